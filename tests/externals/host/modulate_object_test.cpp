@@ -1,6 +1,6 @@
 // dova.modulate~ loaded by name: in a device patcher with the host
 // stand-in, rendered offline, and in a patcher without a host.
-#include "externals/framework/kel/device_fixture.h"
+#include "externals/host/host_fixture.h"
 
 #include "support/console_capture.h"
 #include "support/dova_standin.h"
@@ -17,32 +17,8 @@
 namespace zov_test {
 namespace {
 
-class modulate_object : public device_test {
+class modulate_object : public host_objects {
 protected:
-    static void SetUpTestSuite()
-    {
-        device_test::SetUpTestSuite();
-        folder = std::make_unique<temp_folder>();
-        const char *build = std::getenv("ZOV_TEST_BINARY_DIR");
-        const std::string from = std::string(build ? build : ".") + "/app/bin/externals/";
-        std::filesystem::create_directories(*folder / "bundles");
-        std::filesystem::copy(from + "dova.modulate~.zvo", *folder / "bundles" + "/dova.modulate~.zvo",
-                              std::filesystem::copy_options::recursive);
-    }
-    static void TearDownTestSuite() { folder.reset(); }
-    void SetUp() override
-    {
-        device_test::SetUp();
-        search_path_set({*folder / "bundles"});
-        zovaudio_stop();
-        open(48000, 64);
-    }
-    void TearDown() override
-    {
-        device_test::TearDown();
-        dova_standin_free(host);
-    }
-
     // A modulator in a device patcher with a ready host, loaded, at slot 2.
     t_object *modulator(const std::string &args, bool with_signal)
     {
@@ -68,11 +44,8 @@ protected:
         typedmess(o, gensym("float"), 1, &a);
     }
 
-    static std::unique_ptr<temp_folder> folder;
-    dova_standin *host = nullptr;
     t_object *last_box = nullptr;
 };
-std::unique_ptr<temp_folder> modulate_object::folder;
 
 TEST_F(modulate_object, a_changing_signal_is_thinned_to_one_record_per_smoothing_time)
 {
