@@ -18,11 +18,7 @@ protected:
     {
         device_test::SetUpTestSuite();
         folder = std::make_unique<temp_folder>();
-        const char *build = std::getenv("ZOV_TEST_BINARY_DIR");
-        const std::string from = std::string(build ? build : ".") + "/app/bin/externals/";
-        std::filesystem::create_directories(*folder / "bundles");
-        for (const char *b : {"dova.modulate~.zvo", "dova.padra.zvo"})
-            std::filesystem::copy(from + b, *folder / "bundles" + "/" + b, std::filesystem::copy_options::recursive);
+        copy_delivered_bundles(*folder / "bundles", {"dova.modulate~.zvo", "dova.padra.zvo"});
     }
     static void TearDownTestSuite() { folder.reset(); }
     void SetUp() override
