@@ -66,6 +66,17 @@ ZOV_API float sys_getsr(void);
 ZOV_API int sys_getblksize(void);
 ZOV_API long get_sys_ioblksize(void);
 
+/* A device's plug-in interface, on the audio thread once per vector:
+   its audio buffer, the scheduler time of the current vector in ms (left
+   alone without one), the automation output of the audio thread, and
+   count (1 to 32) records appended to that output. Each is a message to
+   the interface object; null or 0 where it has none. */
+struct _param_automation_event;
+ZOV_API t_object *pluginterface_audiobuffer(t_object *pluginterface);
+ZOV_API void audiobuffer_server_getschedtime(t_object *buffer, double *time);
+ZOV_API t_object *pluginterface_automationoutput_audio(t_object *pluginterface);
+ZOV_API long parambuffer_write(t_object *output, long flags, long count, struct _param_automation_event *records);
+
 /* Starts the engine: its settings, its classes and the object bound to
    "dsp". Called once by the program, or by a test before any box. */
 ZOV_API void z_sysinit(long flags);

@@ -193,6 +193,11 @@ ZOV_API long jpatcher_queryattr_selector(t_jpatcher_queryattr *query, t_object *
 ZOV_API long jpatcher_queryattr(t_object *patcher, t_symbol *attrname, long op, long invert, long vcount,
                                 t_atom *values, long *count, t_atom *atoms);
 ZOV_API long jpatcher_understands(t_object *patcher, t_symbol *selector, long *count, t_atom *atoms);
+/* The patcher holding the parameter hub: the outermost patcher of the
+   enclosing device, else the top (or the patcher below a filtering owner
+   when stopatanyowner is set). jpatcher_get_hubholder never stops early. */
+ZOV_API t_object *jpatcher_get_hubholder_ext(t_object *patcher, long stopatanyowner);
+ZOV_API t_object *jpatcher_get_hubholder(t_object *patcher);
 
 ZOV_EXTERN_C_END
 

@@ -26,7 +26,10 @@ typedef struct _param_automation_event {
     t_atom_long index;    /* host index */
     float value;
     char reserved[4];
-    t_atom_long zero[2];
+    union {
+        t_atom_long zero[2];
+        double ramp; /* a modulation source's ramp in ms; 0 for the hub's records */
+    };
 } t_param_automation_event;
 
 /* The hub's answer to "api_getinfo". */

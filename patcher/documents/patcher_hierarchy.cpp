@@ -310,6 +310,11 @@ long jpatcher_containedwithin(t_object *patcher, t_symbol *classname, long direc
     return 0;
 }
 
+t_object *jpatcher_get_hubholder(t_object *patcher)
+{
+    return jpatcher_get_hubholder_ext(patcher, 0);
+}
+
 t_object *jpatcher_get_hubholder_ext(t_object *patcher, long stopatanyowner)
 {
     t_jpatcher *p = jpatcher_cast(patcher);

@@ -16,9 +16,6 @@ ZOV_API t_object *jpatcher_gettoppatcher(t_object *patcher);
 // The nearest patcher with a file name, starting with this one; else the top.
 ZOV_API t_object *jpatcher_gettopfilepatcher(t_object *patcher);
 ZOV_API long jpatcher_containedwithin(t_object *patcher, t_symbol *classname, long directonly);
-// The patcher holding the parameter hub: the outermost patcher of the
-// enclosing device, else the top (or the patcher below a filtering owner).
-ZOV_API t_object *jpatcher_get_hubholder_ext(t_object *patcher, long stopatanyowner);
 ZOV_API long jpatcher_enabletracing(t_object *patcher, long on);
 ZOV_API long jpatcher_is_tarn_patcher(t_object *patcher);
 ZOV_API long jpatcher_is_pexo_patcher(t_object *patcher);

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+
 #include <algorithm>
 #include <vector>
 
@@ -117,6 +119,7 @@ TEST_F(host_test, gestures_need_a_plug_interface)
 TEST_F(device_test, gestures_and_values_from_the_patcher_become_automation_events)
 {
     static_assert(sizeof(t_param_automation_event) == 40);
+    static_assert(offsetof(t_param_automation_event, ramp) == 24 && sizeof(double) == 8);
     object_method(hub(), sym("begingesture"));
     typedmess(owner, sym("float"), 1, std::vector<t_atom>{[] {
                                            t_atom a;

@@ -197,6 +197,7 @@ TEST_F(patcher_hierarchy_test, the_hub_holder_is_the_outermost_patcher_of_a_devi
     object_obex_store(c.low, gensym("##plugdevice##"), device);
     object_obex_storeflags(c.mid, gensym("##plugdevice##"), device, CONTAINER_FLAG_REF);
     EXPECT_EQ(jpatcher_get_hubholder_ext(c.low, 0), c.mid);
+    EXPECT_EQ(jpatcher_get_hubholder(c.low), c.mid);
     t_object *found = nullptr;
     object_method(c.low, gensym("getplugdevice"), &found);
     EXPECT_EQ(found, device);

@@ -27,14 +27,11 @@ protected:
     {
         device_test::SetUpTestSuite();
         folder = std::make_unique<temp_folder>();
-        const char *build = std::getenv("ZOV_TEST_BINARY_DIR");
-        const std::string from = std::string(build ? build : ".") + "/app/bin/externals/";
-        std::filesystem::create_directories(*folder / "bundles");
-        for (const char *b : {"dova.adsr~.zvo", "kel.dsp.stereolfo~.zvo", "kel.dsp.euclid~.zvo", "kel.dsp.alternate~.zvo",
-                              "kel.dsp.ramp~.zvo", "kel.dsp.modulator~.zvo", "kel.dsp.pulsate~.zvo",
-                              "kel.dsp.wander~.zvo", "kel.dsp.swarm~.zvo",
-                              "kel.dsp.modalresonator~.zvo"})
-            std::filesystem::copy(from + b, *folder / "bundles" + "/" + b, std::filesystem::copy_options::recursive);
+        copy_delivered_bundles(*folder / "bundles",
+                               {"dova.adsr~.zvo", "kel.dsp.stereolfo~.zvo", "kel.dsp.euclid~.zvo",
+                                "kel.dsp.alternate~.zvo", "kel.dsp.ramp~.zvo", "kel.dsp.modulator~.zvo",
+                                "kel.dsp.pulsate~.zvo", "kel.dsp.wander~.zvo", "kel.dsp.swarm~.zvo",
+                                "kel.dsp.modalresonator~.zvo"});
     }
     static void TearDownTestSuite() { folder.reset(); }
     void SetUp() override

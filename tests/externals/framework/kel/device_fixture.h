@@ -18,6 +18,8 @@
 #include "zov/sysmem.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,6 +30,17 @@ inline std::string device_fixtures()
 {
     const char *build = std::getenv("ZOV_TEST_BINARY_DIR");
     return std::string(build ? build : ".") + "/tests/fixtures/externals/devices";
+}
+
+// Copies of delivered bundles in root, where a search path of that folder
+// finds them alone.
+inline void copy_delivered_bundles(const std::string &root, std::initializer_list<const char *> bundles)
+{
+    const char *build = std::getenv("ZOV_TEST_BINARY_DIR");
+    const std::string from = std::string(build ? build : ".") + "/app/bin/externals/";
+    std::filesystem::create_directories(root);
+    for (const char *b : bundles)
+        std::filesystem::copy(from + b, root + "/" + b, std::filesystem::copy_options::recursive);
 }
 
 // One setter call: "name value @sample".
