@@ -72,10 +72,17 @@ TEST_F(recent_menu_test, the_chosen_text_is_inserted_at_the_menus_place)
     objectcollection_addtext(gensym("box"), gensym("newobj"), gensym("recent"), gensym("print"));
     struct typist : juce::Timer {
         std::vector<int> keys{juce::KeyPress::downKey, juce::KeyPress::returnKey};
+        int seen = 0;
         void timerCallback() override
         {
             auto *modal = juce::Component::getCurrentlyModalComponent();
-            if (!modal)
+            if (!modal) {
+                seen = 0;
+                return;
+            }
+            // Keys only once the menu has been up a while: a slow build (the
+            // sanitizer's) may still be laying it out when it first shows.
+            if (++seen < 3)
                 return;
             if (keys.empty()) {
                 stopTimer();

@@ -248,8 +248,8 @@ TEST_F(DovaApiTest, host_detection_asks_the_holding_patcher)
     object_obex_store(x, gensym("#P"), device.patcher());
     EXPECT_EQ(is_host_dova(x), 1);
     EXPECT_EQ(is_host_zovtilde(x), 0);
-    object_obex_store(device.patcher(), gensym("##plugdevice##"), nullptr);
-    object_free(host);
+    // The device patcher owns the host it stores: storing over it, or
+    // freeing the patcher, frees the host, so the test never does.
     object_free(x);
 }
 

@@ -142,6 +142,7 @@ TEST_F(modulate_object, mapping_registers_with_the_host_and_reports_refusals)
                                                          "r id " + std::to_string(r.id)}))
             << r.code;
         object_free(last_box);
+        outlet_rm(outlet_nth(o, 0), status); // unhooked before it goes
         object_free(status);
     }
 }
@@ -182,6 +183,7 @@ TEST_F(modulate_object, getid_asks_the_host_until_mapped_and_resend_maps_again_w
     sched_dequeue();
     ASSERT_EQ(host->calls.size(), 2u);
     EXPECT_NE(host->calls[1].find(" mod_set_id 17"), std::string::npos) << host->calls[1];
+    outlet_rm(outlet_nth(o, 0), status); // unhooked before it goes
     object_free(status);
 }
 
