@@ -6,14 +6,20 @@
 
 #include "app/object/zov_object.h"
 #include "support/message_loop_wait.h"
+#include "support/window_manager.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 using namespace patcherview_detail;
 
 namespace {
+
+// The menu closes when its application loses the focus: on a server of its
+// own no other test's window takes it.
+std::unique_ptr<zov_test::own_display> s_display;
 
 long box_count(t_object *patcher)
 {
@@ -27,6 +33,7 @@ class recent_menu_test : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
+        s_display = std::make_unique<zov_test::own_display>();
         zov_test::editor_views_init();
         zov_patcher_internals_init();
         m_obj_init();
@@ -34,6 +41,7 @@ protected:
     }
     void SetUp() override
     {
+        ASSERT_TRUE(s_display->ready()) << "Xvfb did not start";
         patcher = static_cast<t_object *>(object_new_typed(_sym_nobox, gensym("jpatcher"), 0, nullptr));
         object_attr_setlong(patcher, _sym_locked, 0);
         t_atom av[2];

@@ -141,8 +141,7 @@ TEST_F(modulate_object, mapping_registers_with_the_host_and_reports_refusals)
         EXPECT_EQ(g_port_log, (std::vector<std::string>{"r mapped " + std::to_string(r.mapped),
                                                          "r id " + std::to_string(r.id)}))
             << r.code;
-        object_free(last_box);
-        outlet_rm(outlet_nth(o, 0), status); // unhooked before it goes
+        object_free(last_box); // the object first: the recorder is then free to go
         object_free(status);
     }
 }
