@@ -3,8 +3,7 @@
 // only the application library is linked).
 #pragma once
 
+#include "browsers/categories/categoryowner.h"
 #include "zov/jwind.h"
 
-extern "C" {
-void browsercategories_startup(void) __attribute__((weak));
-}
+#pragma weak browsercategories_startup

@@ -3,9 +3,10 @@
 // linked.
 #include "app/object/zov_handlers.h"
 
+#include "browsers/categories/categoryowner.h"
 #include "browsers/objects/objdata.h"
 
-extern "C" void categoryowner_definemodule(long argc, t_atom *argv) __attribute__((weak));
+#pragma weak categoryowner_definemodule
 #pragma weak objdata_addobjecttocategory
 #pragma weak objdata_setcategorybadge
 
