@@ -33,14 +33,14 @@ test: test-sanitized test-optimised lto-check dev
 test-sanitized:
 	scripts/install-deps
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZOV_SANITIZE=ON -DZOV_SHARED_LIBS=ON \
-		-DZOV_LINE_TABLES_ONLY=ON
+		-DZOV_BUILD_BENCH=OFF -DZOV_LINE_TABLES_ONLY=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && ../../scripts/with-display ctest --output-on-failure -j $(JOBS)
 
 test-optimised:
 	scripts/install-deps
 	cmake -S . -B $(OPT_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOV_SANITIZE=OFF -DZOV_SHARED_LIBS=ON \
-		-DZOV_BUILD_BENCH=OFF -DZOV_LINE_TABLES_ONLY=ON
+		-DZOV_BUILD_BENCH=ON -DZOV_LINE_TABLES_ONLY=ON
 	cmake --build $(OPT_DIR) -j $(JOBS)
 	cd $(OPT_DIR) && ../../scripts/with-display ctest --output-on-failure -j $(JOBS)
 
@@ -50,7 +50,8 @@ test-optimised:
 dev:
 	scripts/install-deps
 	cmake -S . -B $(DEV_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOV_SANITIZE=OFF \
-		-DZOV_DEVELOPMENT_BUILD=ON -DZOV_BUILD_TESTS=OFF -DZOV_SHARED_LIBS=OFF -DZOV_BUILD_BENCH=OFF
+		-DZOV_DEVELOPMENT_BUILD=ON -DZOV_BUILD_TESTS=OFF -DZOV_SHARED_LIBS=OFF -DZOV_BUILD_BENCH=OFF \
+		-DZOV_LINE_TABLES_ONLY=ON
 	cmake --build $(DEV_DIR) -j $(JOBS) --target zov
 	$(DEV_DIR)/app/bin/zov --quit-after 1000 examples/hello.zovpat
 

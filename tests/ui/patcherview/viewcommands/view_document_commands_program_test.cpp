@@ -185,8 +185,8 @@ protected:
         xdotool({"mouseup", "1"});
     }
     void key(const std::string &keys) { xdotool({"key", "--delay", "60", keys}); }
-    // The viewable windows below the root.
-    std::vector<Window> top_windows()
+    // The viewable windows below the root at least min_w by min_h.
+    std::vector<Window> top_windows(int min_w = 1, int min_h = 1)
     {
         std::vector<Window> out;
         Window root = 0, parent = 0, *list = nullptr;
@@ -194,26 +194,34 @@ protected:
         if (XQueryTree(display.get(), DefaultRootWindow(display.get()), &root, &parent, &list, &n) && list) {
             for (unsigned int i = 0; i < n; ++i) {
                 XWindowAttributes a{};
-                if (XGetWindowAttributes(display.get(), list[i], &a) && a.map_state == IsViewable)
+                if (XGetWindowAttributes(display.get(), list[i], &a) && a.map_state == IsViewable &&
+                    a.width >= min_w && a.height >= min_h)
                     out.push_back(list[i]);
             }
             XFree(list);
         }
         return out;
     }
-    // A window the program opens next, once it shows.
-    Window next_window(const std::vector<Window> &before)
+    // A window the program opens next, at least min_w by min_h, once it has
+    // shown for half a second: the toolkit's shadows and other short-lived
+    // windows come and go around a window that opens, most of all on a busy
+    // machine.
+    Window next_window(const std::vector<Window> &before, int min_w = 1, int min_h = 1)
     {
         Window found = 0;
         zov_test::wait_until(
             [&] {
-                for (Window w : top_windows())
+                found = 0;
+                for (Window w : top_windows(min_w, min_h))
                     if (std::find(before.begin(), before.end(), w) == before.end())
                         found = w;
-                return found != 0;
+                if (!found)
+                    return false;
+                std::this_thread::sleep_for(500ms);
+                const std::vector<Window> now = top_windows(min_w, min_h);
+                return std::find(now.begin(), now.end(), found) != now.end();
             },
-            20000, 20);
-        std::this_thread::sleep_for(500ms);
+            30000, 20);
         return found;
     }
     // The first item of the menu under (x, y) of the menu bar, by the keys once the menu shows.
@@ -231,7 +239,7 @@ protected:
     {
         const std::vector<Window> before = top_windows();
         key("ctrl+shift+s");
-        const Window panel = next_window(before);
+        const Window panel = next_window(before, 457, 472);
         ASSERT_NE(panel, 0u) << "the save panel opens";
         click(panel, 300, 408);
         key("ctrl+a");
