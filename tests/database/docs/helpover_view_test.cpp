@@ -11,6 +11,7 @@
 #include "patcher/documents/jpatcher_newobject.h"
 #include "platform/uiboxes/uiboxes.h"
 #include "support/interface_colours.h"
+#include "support/log_files.h"
 #include "support/patcher_fixture.h"
 #include "support/search_path.h"
 #include "ui/patcherview/component/patcher_component.h"
@@ -35,6 +36,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -223,6 +225,74 @@ TEST_F(helpover_view_test, the_overlay_goes_with_its_operator_box_and_once_hidde
     EXPECT_TRUE(watch->freed);
     overlay = nullptr;
     object_free(watch);
+}
+
+// Stands in for the application object: what it is asked to show.
+struct doc_recorder {
+    t_object ob;
+    std::string *shown;
+};
+
+void doc_recorder_showdoc(doc_recorder *x, t_symbol *, long ac, t_atom *av)
+{
+    if (ac > 0 && atom_gettype(av) == ATOM_SYMBOL)
+        *x->shown = atom_getsym(av)->s_name;
+}
+
+TEST_F(helpover_view_test, a_link_or_the_button_opens_the_documentation_and_the_overlay_goes)
+{
+    static t_class *c = [] {
+        t_class *k = class_new("helpovertest_app", nullptr, nullptr, sizeof(doc_recorder), nullptr, 0, 0);
+        class_addmethod(k, fn_cast<method>(doc_recorder_showdoc), "showdoc", ATOM_VARARGS, 0);
+        return k;
+    }();
+    std::string shown;
+    auto *app = static_cast<doc_recorder *>(object_alloc(c));
+    app->shown = &shown;
+    t_object *before = static_cast<t_object *>(S("zov")->s_thing);
+    S("zov")->s_thing = &app->ob;
+    ASSERT_NE(make("*", "Multiplies."), nullptr);
+    free_watch *watch = free_watch_new(overlay);
+    object_method(overlay, S("linkaction"));
+    EXPECT_EQ(shown, "") << "on the low-priority queue";
+    pump_low_priority_queue();
+    pump_low_priority_queue();
+    EXPECT_EQ(shown, "/userguide/tarn/_tarn_overview");
+    EXPECT_TRUE(watch->freed);
+    overlay = nullptr;
+    object_free(watch);
+    S("zov")->s_thing = before;
+    object_free(app);
+}
+
+TEST_F(helpover_view_test, a_description_that_is_not_markup_is_shown_with_its_entities)
+{
+    ASSERT_NE(make("a", "x < y & \"z"), nullptr);
+    object_method(overlay, _sym_vis);
+    pump_for(100);
+    t_object *text = box_of(popup_patcher(shown_popup()), "markup");
+    ASSERT_NE(text, nullptr);
+    long ac = 0;
+    t_atom *av = nullptr;
+    object_attr_getvalueof(text, S("text"), &ac, &av);
+    ASSERT_EQ(ac, 1);
+    const std::string shown = atom_getsym(av)->s_name;
+    sysmem_freeptr(av);
+    EXPECT_NE(shown.find("<br /><br />x &lt; y &amp; &quot;z<br />"), std::string::npos) << shown;
+}
+
+TEST_F(helpover_view_test, an_operators_help_patcher_opens_in_place_of_the_balloon)
+{
+    temp_folder dir;
+    // "<=" is filed under its file-name part.
+    std::ofstream(dir.path() + "/dsp.tarn-lte.zovhelp")
+        << R"({"patcher": {"rect": [0, 0, 100, 100], "boxes": [], "lines": []}})";
+    search_path_set({dir.path()});
+    auto *made = static_cast<t_object *>(
+        object_new(_sym_nobox, S("helpover"), view, S("dsp.tarn"), box, S("<="), "less or equal"));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(object_classname(made), S("jpatcher"));
+    object_free(made);
 }
 
 }
