@@ -5,7 +5,7 @@
 // dictionary; a selected object only sets the name its commands act on.
 #include "database/docs/refbarwindow.h"
 #include "database/docs/refbarwindow_record.h"
-#include "ui/patcherview/patcherview.h"
+#include "ui/sidebars/sidebar_patcher.h"
 
 #include "core/object/messages/dispatch.h"
 #include "patcher/documents/jpatcher_newobject.h"
@@ -293,35 +293,13 @@ void make_patcher(t_refbarwindow *x)
     t_dictionary *d = dictionary_sprintf("@defrect %.6f %.6f %.6f %.6f @title Documentation @presentation 0 @noedit 1 "
                                          "@toolbarid refbar",
                                          k_rect[0], k_rect[1], k_rect[2], k_rect[3]);
-    t_atom a;
-    atom_setobj(&a, d);
-    x->patcher = static_cast<t_object *>(object_new_typed(_sym_nobox, S("jpatcher"), 1, &a));
+    x->patcher = sidebar_patcher_new(x, d);
     object_free(d);
-    if (!x->patcher)
-        return;
-    jcolor_linkcolor(x->patcher, S("inspector_background"), S("locked_bgcolor"));
-    jpatcher_set_locked(x->patcher, 1);
-    object_attr_setlong(x->patcher, S("enablehscroll"), 0);
-    object_attr_setlong(x->patcher, S("enablevscroll"), 0);
-    attach(x, x->patcher);
 }
 
 t_object *refbarwindow_makepatcherview(t_refbarwindow *x, long flag)
 {
-    if (t_object *old = x->view) {
-        x->view = nullptr;
-        detach(x, old);
-        object_free(old);
-    }
-    if (!x->patcher)
-        return nullptr;
-    t_object *v = patcherview_new_of(x->patcher, flag != 0);
-    if (!v)
-        return nullptr;
-    x->view = v;
-    attach(x, v);
-    object_attr_setobj(v, S("owner"), &x->ob);
-    return v;
+    return sidebar_view_replace(&x->ob, x->view, x->patcher, flag != 0);
 }
 
 void *refbarwindow_new(t_symbol *name, t_symbol *refpage, void *, t_object *owner)
