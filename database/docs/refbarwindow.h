@@ -1,5 +1,6 @@
-// The reference side bar's window, least form: a locked patcher holding one
-// reference bar box for the documented class, and its views.
+// The reference side bar's window ("refbarwindow" in "nobox"): made by a
+// patcher window's side bar with an object name, a reference page name, an
+// unused argument and the owner view; "makepatcherview" gives its view.
 #pragma once
 
 #include "zov/types.h"

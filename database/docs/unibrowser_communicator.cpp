@@ -9,6 +9,7 @@
 #include "database/docs/unibrowser_communicator.h"
 
 #include "database/docs/package_download.h"
+#include "database/index/zovdb_user.h"
 
 #include "app/interface/doc_commands.h"
 #include "app/interface/open_files.h"
@@ -44,6 +45,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 // Images are read by the drawing library, which some programs leave out.
 #pragma weak jgraphics_image_surface_create_from_file
@@ -284,6 +286,54 @@ void bridge_removefiles(t_object *, t_symbol *, long ac, t_atom *av)
             set_long(entry, "removed", 1);
     });
     reply(server, "removed_files", request);
+}
+
+// The index keeps folders conformed, without a final "/": a page's native
+// folder path finds its row too (the stored form stays as it is).
+std::string stored_folder(const char *path)
+{
+    char conformed[MAX_PATH_CHARS];
+    if (path_nameconform(path, conformed, 0, 10) != 0 || !conformed[0])
+        return path;
+    std::string out = conformed;
+    while (out.size() > 1 && out.back() == '/')
+        out.pop_back();
+    return out;
+}
+
+void bridge_tagfiles(t_object *, t_symbol *, long ac, t_atom *av)
+{
+    t_dictionary *request = dict_arg(ac, av);
+    const char *tags = text(request, "tags");
+    t_atomarray *files = list_of(request, "filelist");
+    if (!tags || !files)
+        return;
+    // Copies: the reply gives the page its own entries back.
+    t_atomarray *conformed = atomarray_new(0, nullptr);
+    std::vector<t_dictionary *> copies;
+    each_entry(files, [&](t_dictionary *entry) {
+        const char *filename = text(entry, "filename");
+        const char *path = text(entry, "path");
+        if (!filename || !path)
+            return;
+        t_dictionary *copy = dictionary_new();
+        dictionary_appendstring(copy, sym("filename"), filename);
+        dictionary_appendstring(copy, sym("path"), stored_folder(path).c_str());
+        t_atom a;
+        atom_setobj(&a, copy);
+        atomarray_appendatom(conformed, &a);
+        copies.push_back(copy);
+    });
+    char *result = nullptr;
+    const long err = zovdb_user_tags_set(conformed, tags, &result);
+    for (t_dictionary *copy : copies)
+        object_free(copy);
+    object_free(conformed);
+    set_long(request, "tagged", err == 0 ? 1 : 0);
+    if (err == 0 && result)
+        dictionary_appendstring(request, sym("tags"), result);
+    sysmem_freeptr(result);
+    reply(reply_server(request), "tagged_files", request);
 }
 
 // Direct methods.
@@ -613,8 +663,10 @@ void unibrowser_communicator_initclass(void)
     for (const row &r : direct)
         if (const bool service = !std::strncmp(r.name, "package", 7); packages || !service)
             class_addmethod(c, r.fn, std::strncmp(r.name, "packages:", 9) ? r.name : r.name + 9, ATOM_PRIVATE, 0);
-    if (packages)
+    if (packages) {
         class_addmethod(c, fn_cast<method>(bridge_installpackage), "installpackage", ATOM_PRIVATE, 0);
+        class_addmethod(c, fn_cast<method>(bridge_tagfiles), "tagfiles", ATOM_VARARGS, 0);
+    }
     class_addmethod(c, fn_cast<method>(bridge_openhelp), "openhelp", ATOM_SYMBOL, ATOM_DEFAULT_SYMBOL, 0);
     class_register(sym("nobox"), c);
     s_class = c;

@@ -278,6 +278,8 @@ void markup_newpatcherview(t_markup *x, t_object *view)
     auto *c = new MarkupComponent(&x->box.b_ob, !x->noviewport);
     c->setVisible(true);
     c->setBorderSize(x->border);
+    // Shown before any text is laid out (an empty details area, say).
+    c->setBackgroundColor(juce_color_from_jrgba(&x->bgcolor));
     delete x->component;
     x->component = new juce::Component::SafePointer<MarkupComponent>(c);
     object_method(view, _sym_setcontainedcomponent, x, c);

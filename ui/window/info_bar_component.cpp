@@ -2,21 +2,31 @@
 
 #include "app/prefs/preferences.h"
 #include "app/ui/theme_colour.h"
+#include "database/docs/tabmenu.h"
 #include "database/docs/topics.h"
 #include "graphics/draw/draw_records.h"
 #include "ui/window/patcher_frame_component.h"
 
 #include "zov/attr.h"
 #include "zov/jpatcher_api.h"
+#include "zov/jpopupmenu.h"
+#include "zov/linklist.h"
+#include "zov/obex.h"
+#include "zov/object.h"
+#include "zov/refpage.h"
 #include "zov/symbol.h"
 #include "zov/systemfont.h"
 #include "zov/utils.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
-// The topics come with the application library, which some programs leave out.
+// The topics and the object menu come with the application library, which
+// some programs leave out.
 #pragma weak topics_getmoreassistance
+#pragma weak tabmenu_makeobjectmenu
+#pragma weak tabmenu_result
 
 namespace {
 
@@ -257,10 +267,33 @@ void PatcherFrameInfoComponent::showMenu()
     timerCallback();
 }
 
-void PatcherFrameInfoComponent::objectPopup(const char *, const char *)
+void PatcherFrameInfoComponent::objectPopup(const char *nameSpace, const char *className)
 {
-    // The object's help menu (the documentation's object menu) is not shown
-    // here yet.
+    if (!tabmenu_makeobjectmenu || !tabmenu_result)
+        return;
+    // An object being annotated names its own pages; otherwise the class does.
+    char refpage[512], help[512];
+    std::snprintf(refpage, sizeof refpage, "%s", className);
+    std::snprintf(help, sizeof help, "%s", className);
+    t_object *view = frame.getActivePatcherview();
+    t_object *annotated = nullptr;
+    if (view && object_obex_lookup(view, gensym("##annotating##"), &annotated) == ERR_NONE && annotated) {
+        object_getrefpagefilename(annotated, refpage, sizeof refpage);
+        object_gethelpfilename(annotated, help, sizeof help);
+    }
+    t_jpopupmenu *menu = nullptr;
+    linklist *related = nullptr;
+    tabmenu_makeobjectmenu(gensym(nameSpace), className, gensym(refpage), 1, &menu, &related);
+    if (menu) {
+        const juce::Rectangle<int> r = getScreenBounds();
+        const t_rect above{static_cast<double>(r.getX()), static_cast<double>(r.getY()),
+                           static_cast<double>(r.getWidth()), static_cast<double>(r.getHeight())};
+        if (const int chosen = jpopupmenu_popup_aboverect(menu, above, -1))
+            tabmenu_result(menu, gensym(className), gensym(help), gensym(refpage), chosen, related);
+        jpopupmenu_destroy(menu);
+    }
+    if (related)
+        object_free(related);
 }
 
 juce::AttributedString PatcherFrameInfoComponent::buildText(int descriptionChars, bool cut) const

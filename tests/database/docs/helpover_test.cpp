@@ -49,7 +49,7 @@ TEST_F(helpover_test, a_description_reduced_to_its_plain_text)
     }
 }
 
-TEST_F(helpover_test, without_a_help_patcher_no_overlay_is_made)
+TEST_F(helpover_test, without_the_toolkit_or_a_help_patcher_no_overlay_is_made)
 {
     temp_folder dir;
     search_path_set({dir.path()});

@@ -236,6 +236,18 @@ TEST_F(markup_test, bad_markup_reports_the_line_and_keeps_what_came_before)
     EXPECT_EQ(console.size(), 2u); // the parser's error, never the bottom font removed
 }
 
+TEST_F(markup_test, an_empty_box_shows_its_background)
+{
+    long ac = 0;
+    t_atom *av = nullptr;
+    atom_setparse(&ac, &av, "0.25 0.5 0.75 1.");
+    object_attr_setvalueof(box, gensym("bgcolor"), ac, av);
+    sysmem_freeptr(av);
+    shown();
+    auto *c = static_cast<MarkupComponent *>(view->component);
+    EXPECT_EQ(c->getBackgroundColor(), juce::Colour::fromFloatRGBA(0.25f, 0.5f, 0.75f, 1.0f));
+}
+
 TEST_F(markup_test, links_go_out_to_the_listener)
 {
     object_attr_setobj(box, gensym("listener"), &listener->ob);

@@ -114,7 +114,7 @@ TEST_F(drawer_tab_commands_test, each_tab_button_shows_its_side_bar_in_the_drawe
         const char *owner;     // the side bar object owning the view
     } cases[] = {
         {"openinspectorsidebar", "Inspector", "inspector", "inspectorcontroller"},
-        {"openreferencesidebar", "Reference", "", "refbarwindow"},
+        {"openreferencesidebar", "Reference", "refbar", "refbarwindow"},
         {"openzovwindowsidebar", "Zov", "sidebarzovwindow", "zovwindowcontroller"},
         {"opensnapshotssidebar", "Snapshots", "snapshots", "snapshotwindow"},
         {"showsidebarsearch", "Search", "", "sidebarsearch"},

@@ -8,13 +8,22 @@
 
 #include "app/object/zov_object.h"
 #include "app/prefs/preferences.h"
+#include "database/docs/tabmenu.h"
 #include "zov/jcolor.h"
+#include "zov/jpopupmenu.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
+
+// The object menu as the popup layer was asked to show it, and the item
+// the user chooses there.
+std::vector<std::string> g_menu;
+int g_choice = 0;
 
 juce::MouseEvent mouse_at(juce::Component &c, float x)
 {
@@ -151,6 +160,23 @@ TEST_F(info_bar, clicking_the_title_opens_and_closes_its_menu_and_the_clue_goes)
     bar().mouseDown(mouse_at(bar(), 10.0f));
     EXPECT_FALSE(bar().isMenuOpen());
     EXPECT_FALSE(bar().isVisible());
+}
+
+TEST_F(info_bar, the_title_menu_names_the_object_with_help_and_reference)
+{
+    bar().activate(1, 0, "metro", "Output bangs");
+    bar().setBounds(0, 0, 400, 30);
+    for (int choice : {0, 2}) {
+        g_menu.clear();
+        g_choice = choice;
+        bar().mouseDown(mouse_at(bar(), 10.0f));
+        const std::vector<std::string> shown{"header metro", "item 1 Help", "item 2 Reference", "above -1"};
+        std::vector<std::string> expected = shown;
+        if (choice)
+            expected.push_back("result 2 metro help metro ref metro");
+        EXPECT_EQ(g_menu, expected) << choice;
+    }
+    g_choice = 0;
 }
 
 TEST_F(info_bar, the_bubble_ends_at_the_transport_entry_and_starts_past_the_edit_entry)
@@ -293,3 +319,27 @@ TEST_F(info_bar, the_bubble_picture)
 }
 
 } // namespace
+
+// The popup layer's calls, answered here: no menu opens.
+extern "C" void jpopupmenu_addheader(t_jpopupmenu *, const char *text)
+{
+    g_menu.push_back(std::string("header ") + (text ? text : ""));
+}
+
+extern "C" void jpopupmenu_additem(t_jpopupmenu *, int id, const char *text, t_jrgba *, int, int, struct _jsurface *)
+{
+    g_menu.push_back("item " + std::to_string(id) + " " + (text ? text : ""));
+}
+
+extern "C" int jpopupmenu_popup_aboverect(t_jpopupmenu *, t_rect, int keep)
+{
+    g_menu.push_back("above " + std::to_string(keep));
+    return g_choice;
+}
+
+extern "C" void tabmenu_result(t_jpopupmenu *, t_symbol *name, t_symbol *help, t_symbol *refpage, long item,
+                               struct linklist *)
+{
+    g_menu.push_back("result " + std::to_string(item) + " " + name->s_name + " help " + help->s_name + " ref " +
+                     refpage->s_name);
+}

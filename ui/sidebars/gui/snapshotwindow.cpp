@@ -1,5 +1,5 @@
 #include "ui/sidebars/gui/snapshotwindow.h"
-#include "ui/patcherview/patcherview.h"
+#include "ui/sidebars/sidebar_patcher.h"
 #include "ui/sidebars/gui/snapshotwindow_record.h"
 #include "ui/sidebars/gui/snapshotlistview.h"
 
@@ -14,7 +14,6 @@
 #include "zov/dictionary_text.h"
 #include "zov/dispatch.h"
 #include "zov/jbox.h"
-#include "zov/jcolor.h"
 #include "zov/jpatcher_api.h"
 #include "zov/jpatchercontroller.h"
 #include "zov/object.h"
@@ -190,17 +189,10 @@ void make_patcher(t_snapshotwindow *x, t_object *first)
     t_dictionary *d = dictionary_sprintf(
         "@defrect %.6f %.6f %.6f %.6f @title snapshots @presentation 0 @noedit 1 @toolbarid snapshots", k_rect[0],
         k_rect[1], k_rect[2], k_rect[3]);
-    t_atom a;
-    atom_setobj(&a, d);
-    x->patcher = static_cast<t_object *>(object_new_typed(_sym_nobox, S("jpatcher"), 1, &a));
+    x->patcher = sidebar_patcher_new(x, d);
     object_free(d);
     if (!x->patcher)
         return;
-    jcolor_linkcolor(x->patcher, S("inspector_background"), S("locked_bgcolor"));
-    jpatcher_set_locked(x->patcher, 1);
-    object_attr_setlong(x->patcher, S("enablehscroll"), 0);
-    object_attr_setlong(x->patcher, S("enablevscroll"), 0);
-    attach(x, x->patcher);
     x->listbox = newobject_sprintf(x->patcher, "@zovclass snapshotlistview @patching_rect %.2f %.2f %.2f %.2f",
                                    k_rect[0], k_rect[1], k_rect[2], k_rect[3]);
     if (x->listbox)
@@ -212,20 +204,7 @@ void make_patcher(t_snapshotwindow *x, t_object *first)
 
 t_object *snapshotwindow_makepatcherview(t_snapshotwindow *x, long flag)
 {
-    if (t_object *old = x->patcherview) {
-        x->patcherview = nullptr;
-        detach(x, old);
-        object_free(old);
-    }
-    if (!x->patcher)
-        return nullptr;
-    t_object *v = patcherview_new_of(x->patcher, flag != 0);
-    if (!v)
-        return nullptr;
-    x->patcherview = v;
-    attach(x, v);
-    object_attr_setobj(v, S("owner"), &x->ob);
-    return v;
+    return sidebar_view_replace(&x->ob, x->patcherview, x->patcher, flag != 0);
 }
 
 void *snapshotwindow_new(t_object *first, t_object *host)
