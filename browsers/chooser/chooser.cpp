@@ -954,6 +954,11 @@ void chooser_schedule_update(t_chooser *x)
     schedule_update(x);
 }
 
+void chooser_measure_rows(t_chooser *x)
+{
+    measure_rows(x);
+}
+
 std::vector<std::string> chooser_texts(t_object *box)
 {
     std::vector<std::string> out;
@@ -1045,6 +1050,7 @@ void chooser_initclass(void)
     class_addmethod(c, fn_cast<method>(chooser_dictionary), "dictionary", ATOM_SYMBOL, 0);
     add_attributes(c);
     chooser_preview_addmethods(c);
+    chooser_view_addmethods(c);
     class_attr_addattr_parse(c, S("textjustification"), "style", _sym_long, 0, "1");
     class_attr_addattr_parse(c, S("patching_rect"), "default", _sym_float64, 0, "0. 0. 100. 100.");
     class_register(_sym_box, c);
