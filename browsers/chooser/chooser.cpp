@@ -644,10 +644,11 @@ void chooser_paint(t_chooser *x, t_object *pv)
     jgraphics_fill(g);
 }
 
-void chooser_paintitem_method(t_chooser *x, t_object *pv, t_symbol *col, t_rowref rr, long width, long height,
-                              long selected)
+// The grid's custom paint call: selection and row index, then the cell's size.
+void chooser_paintitem_method(t_chooser *x, t_object *pv, t_symbol *col, t_rowref rr, long selected, long,
+                              double width, double height)
 {
-    chooser_paintitem(x, pv, col, rr, width, height, selected);
+    chooser_paintitem(x, pv, col, rr, static_cast<long>(width), static_cast<long>(height), selected);
 }
 
 long chooser_oksize(t_chooser *x, t_rect *r)
