@@ -153,13 +153,21 @@ bool ObjectsByCategory::paintSectionRowItem(void *section, int row, juce::Graphi
 
 bool ObjectsByCategory::paintSectionHeader(void *section, juce::Graphics &g, int width, int height, bool selected)
 {
-    auto *look = dynamic_cast<ZovLookAndFeel *>(&juce::LookAndFeel::getDefaultLookAndFeel());
-    if (!look)
-        return false;
     const bool open = isSectionOpen(section);
     const juce::String more = sectionShowsMoreOrLess(section) ? getSectionHeaderShowMoreText(section) : juce::String();
-    look->paintSectionHeader(g, width, height, selected, headerText(section), true, open,
-                             getSectionHeaderFont(section), more, getNumRowsForSection(section) > 0 && open);
+    if (auto *look = dynamic_cast<ZovLookAndFeel *>(&juce::LookAndFeel::getDefaultLookAndFeel())) {
+        look->paintSectionHeader(g, width, height, selected, headerText(section), true, open,
+                                 getSectionHeaderFont(section), more, getNumRowsForSection(section) > 0 && open);
+        return true;
+    }
+    // Another look: the list's own header with this header's text.
+    g.fillAll(getSectionHeaderBackgroundColour(section, false));
+    drawDisclosureTriangle(section, g, width, height, open, selected, false);
+    g.setFont(getSectionHeaderFont(section));
+    g.setColour(getSectionHeaderTextColour(section, selected));
+    g.drawText(headerText(section), 26, 0, width - 26, height, juce::Justification::centredLeft, true);
+    if (open && more.isNotEmpty())
+        drawMoreOrLess(section, g, width, height);
     return true;
 }
 

@@ -126,7 +126,8 @@ t_object *comment(t_palettepopup *x, bool bold, const char *link)
 
 t_object *line(t_palettepopup *x, bool thick)
 {
-    t_object *b = newobject_sprintf(x->patcher, "@zovclass dova.line @patching_rect -100 -100 1 1%s",
+    // Lines across their rectangle.
+    t_object *b = newobject_sprintf(x->patcher, "@zovclass dova.line @patching_rect -100 -100 1 1 @justification 1%s",
                                     thick ? " @border 2" : "");
     if (b)
         jcolor_linkcolor(b, S("toolbar_disabled_active"), S("linecolor"));
@@ -183,7 +184,8 @@ void make_labels(t_palettepopup *x)
             "@textcolor %.2f %.2f %.2f %.2f",
             mayquote(systemfontname()), off.red, off.green, off.blue, off.alpha);
         x->catlabels->push_back(label);
-        if (x->catcount >= 2) {
+        // Without the click-screen class the labels stay as they are.
+        if (x->catcount >= 2 && class_findbyname(_sym_box, S("clickscreen"))) {
             t_object *tab = newobject_sprintf(x->patcher, "@zovclass clickscreen @patching_rect -100 -100 1 1");
             if (tab)
                 object_attr_setobj(tab, S("listener"), &x->ob);
@@ -268,7 +270,7 @@ void palettepopup_layout(t_palettepopup *x, bool intro)
             }
         }
     const double y = g.separator;
-    place(x->separator, 0, y, static_cast<double>(x->width), x->window ? static_cast<double>(x->height) : 0);
+    place(x->separator, 0, y, static_cast<double>(x->width), 1);
     place(x->title, 8, y, 100, 0);
     place(x->description, 108, y, static_cast<double>(x->width) - 108, 0);
     if (intro)

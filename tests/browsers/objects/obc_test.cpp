@@ -124,7 +124,7 @@ protected:
         t_dictionary *d = zov_test::box_dictionary({{"zovclass", "obc"}, {"patching_rect", rect}});
         t_object *b = newobject_fromdictionary(patcher.patcher(), d);
         object_free(d);
-        view(true, 300, 400);
+        last_view = view(true, 300, 400);
         return reinterpret_cast<t_obc *>(b);
     }
     static void filter(t_obc *x, objdata_filterfn fn = keep_all)
@@ -178,6 +178,7 @@ protected:
 
     static inline zov_test::temp_home *home = nullptr;
     std::vector<heard_box *> listeners;
+    t_object *last_view = nullptr;
 };
 
 TEST_F(obc_test, no_categories_leave_the_list_empty)
@@ -299,6 +300,19 @@ TEST_F(obc_test, a_drag_without_selection_carries_the_first_row_and_makes_its_cl
     EXPECT_EQ(zov_editing::box_text(made), "metro") << "the first row of Timing";
     object_free(tv);
     object_free(target);
+}
+
+TEST_F(obc_test, the_picture_of_headers_with_counts_and_rows)
+{
+    t_obc *x = obc();
+    filter(x);
+    model(x).sectionSetShowsAll(section(x, "Math"), false);
+    model(x).sectionSetOpen(section(x, "Lists"), false);
+    x->component->getList().updateContent();
+    pump(200);
+    zov_test::expect_matches_golden(snapshot(last_view), zov_test::source_folder("tests/browsers/objects/golden"),
+                                    "obc_sections");
+    model(x).sectionSetOpen(section(x, "Lists"), true);
 }
 
 }

@@ -4,7 +4,9 @@
 // click inserting its class, and closing.
 #include "browsers/objects/palettepopup.h"
 #include "browsers/objects/palettepopup_layout.h"
+#include "tests/graphics/draw/golden_compare.h"
 #include "tests/ui/patcherview/view_test_support.h"
+#include "ui/patcherview/component/patcher_component.h"
 #include "ui/patcherview/viewcommands/view_commands.h"
 
 #include "app/object/zov_object.h"
@@ -156,6 +158,9 @@ TEST_F(palettepopup_test, three_categories_make_a_400_by_114_popup_with_labels_o
     patcherview_get_rect(p->window, &shown);
     EXPECT_DOUBLE_EQ(shown.width, 400);
     EXPECT_DOUBLE_EQ(shown.height, 114);
+    PatcherComponent *c = reinterpret_cast<view *>(p->window)->patchercomponent;
+    zov_test::expect_matches_golden(c->createComponentSnapshot(c->getLocalBounds(), false),
+                                    zov_test::source_folder("tests/browsers/objects/golden"), "palette_three");
 }
 
 TEST_F(palettepopup_test, no_data_leaves_a_560_by_49_window_with_the_text_row_only)
