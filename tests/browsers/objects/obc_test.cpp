@@ -253,6 +253,22 @@ TEST_F(obc_test, disclosecategory_opens_one_and_closes_the_rest_or_opens_all)
     EXPECT_EQ(open_ones(), (texts{"Basic", "Lists", "Math", "Timing"}));
 }
 
+TEST_F(obc_test, scrolltocategory_brings_the_sections_header_into_view)
+{
+    t_obc *x = obc();
+    filter(x);
+    HierarchicalListBox &list = x->component->getList();
+    list.setBounds(0, 0, 300, 100);
+    object_method(x, gensym("scrolltocategory"), gensym("Nothing Like It"));
+    EXPECT_EQ(list.getViewport()->getViewPositionY(), 0) << "no such section";
+    object_method(x, gensym("scrolltocategory"), gensym("Timing"));
+    int row = 0;
+    list.sectionAndRowToRow(section(x, "Timing"), -1, row);
+    EXPECT_GT(list.getViewport()->getViewPositionY(), 0);
+    EXPECT_LE(list.getViewport()->getViewPositionY(), row * 22);
+    EXPECT_GE(list.getViewport()->getViewPositionY() + 100, (row + 1) * 22) << "the header shows";
+}
+
 TEST_F(obc_test, clicks_select_alt_clicks_report_and_double_clicks_ask_for_one)
 {
     t_obc *x = obc();
