@@ -1,10 +1,15 @@
 #include "browsers/objectinfo.h"
 
 #include "core/object/messages/dispatch.h"
+#include "zov/atom.h"
+#include "zov/attr.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
 #include "zov/registration.h"
 #include "zov/symbol.h"
+
+#include <cstddef>
+#include <cstdio>
 
 namespace {
 
@@ -18,7 +23,36 @@ void *objectinfo_alloc()
     x->name = x->name_space = x->kind = x->digest = x->displayname = x->link = nullptr;
     x->marked = 1;
     x->classinfo = nullptr;
+    x->dragrole = nullptr;
+    x->record = nullptr;
     return x;
+}
+
+void objectinfo_getname(t_objectinfo *x, t_symbol **name)
+{
+    if (name)
+        *name = x->name ? x->name : _sym_nothing;
+}
+
+void objectinfo_refpagename(t_objectinfo *x, char *text, long size)
+{
+    if (text && size > 0)
+        std::snprintf(text, static_cast<size_t>(size), "%s", x->name ? x->name->s_name : "");
+}
+
+// No value without a role, so drop targets see none.
+t_zov_err objectinfo_dragrole_get(t_objectinfo *x, void *, long *ac, t_atom **av)
+{
+    if (!x->dragrole) {
+        *ac = 0;
+        return ERR_NONE;
+    }
+    char alloc = 0;
+    if (atom_alloc(ac, av, &alloc) != ERR_NONE)
+        return ERR_NO_MEMORY;
+    atom_setsym(*av, x->dragrole);
+    *ac = 1;
+    return ERR_NONE;
 }
 
 }
@@ -29,6 +63,11 @@ void objectinfo_initclass()
         return;
     t_class *c = class_new("obc_objectinfo", fn_cast<method>(objectinfo_alloc), nullptr, sizeof(t_objectinfo),
                            nullptr, 0);
+    class_addmethod(c, fn_cast<method>(objectinfo_getname), "getname", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(objectinfo_getname), "getmsgname", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(objectinfo_refpagename), "refpagename", ATOM_PRIVATE, 0);
+    class_addattr(c, attr_offset_new("dragrole", _sym_symbol, 0, fn_cast<method>(objectinfo_dragrole_get), nullptr,
+                                     static_cast<long>(offsetof(t_objectinfo, dragrole))));
     class_register(_sym_nobox, c);
     s_class = c;
 }

@@ -1,6 +1,7 @@
 // The documentation entry ("obc_objectinfo", "nobox"): one item of the
 // reference lists, a message, attribute or argument of a class, an object,
-// a tutorial, topic, web address or user-guide page.
+// a tutorial, topic, web address or user-guide page; also a row of the
+// object browser, which a patcher view takes as a class to create.
 #pragma once
 
 #include "zov/dictionary.h"
@@ -16,6 +17,8 @@ struct t_objectinfo {
     t_dictionary *classinfo; // fetched for the digest; not owned (the index keeps it)
     t_symbol *displayname;
     t_symbol *link; // a "url" item's address
+    t_symbol *dragrole;   // "object" for a class dragged into a patcher; null: no role
+    t_dictionary *record; // the class's category record; not owned
 };
 
 /** Registers the class once. */

@@ -14,8 +14,11 @@
 #include "browsers/caption.h"
 #include "browsers/categories/browsermodel.h"
 #include "browsers/categories/categoryowner.h"
+#include "browsers/objects/obc.h"
 #include "browsers/objects/objdata.h"
 #include "browsers/objects/objectcollection.h"
+#include "browsers/objects/objectsearch.h"
+#include "browsers/objects/palettepopup.h"
 #include "browsers/favoritesave.h"
 #include "browsers/playcircle.h"
 #include "browsers/results.h"
@@ -125,6 +128,9 @@
 #pragma weak browsermodel_initclass
 #pragma weak objdata_init
 #pragma weak objectcollection_initclass
+#pragma weak objectsearch_initclass
+#pragma weak obc_initclass
+#pragma weak palettepopup_initclass
 #pragma weak playcircle_initclass
 #pragma weak favoritesave_initclass
 
@@ -221,7 +227,7 @@ const ui_step k_steps[] = {
     {"querykind_initclass", querykind_initclass, k_plain},
     {"querylist_initclass", [] { run_if(querylist_initclass); }, k_plain},
     {"refbar_initclass", [] { run_if(refbar_initclass); }, k_plain},
-    {"obc_initclass", obc_initclass, k_plain},
+    {"obc_initclass", [] { run_if(obc_initclass); }, k_plain},
     {"projectview_initclass", projectview_initclass, k_plain},
     {"jpluginwrapper_initclass", jpluginwrapper_initclass, k_plain},
     {"jaudiowrapper_initclass", jaudiowrapper_initclass, k_plain},
@@ -255,7 +261,7 @@ const ui_step k_steps[] = {
     // The palette popup is made of the dynamic palette's classes.
     {"palettepopup_initclass",
      [] {
-         palettepopup_initclass();
+         run_if(palettepopup_initclass);
          dynamicpalette_initclass();
      },
      k_plain},
@@ -282,7 +288,7 @@ const ui_step k_steps[] = {
          uiboxes_initclasses();
      },
      k_plain},
-    {"objectsearch_initclass", objectsearch_initclass, k_plain},
+    {"objectsearch_initclass", [] { run_if(objectsearch_initclass); }, k_plain},
     {"objectcollection_initclass", [] { run_if(objectcollection_initclass); }, k_plain},
     {"caption_initclass", caption_initclass, k_plain},
     {"rectbar_initclass", rectbar_initclass, k_plain},

@@ -5,10 +5,6 @@ extern "C" {
 // No plug-in hosting: the plug-in wrapper registers nothing.
 // Projects, lessons and the activity calendar have no classes yet either.
 
-void obc_initclass(void)
-{
-}
-
 void projectview_initclass(void)
 {
 }
@@ -26,10 +22,6 @@ void photogrid2_initclass(void)
 }
 
 void projectsave_initclass(void)
-{
-}
-
-void palettepopup_initclass(void)
 {
 }
 
@@ -54,10 +46,6 @@ void calendar_init(void)
 }
 
 void calendarstream_initclass(void)
-{
-}
-
-void objectsearch_initclass(void)
 {
 }
 

@@ -7,7 +7,6 @@ extern "C" {
 
 void jdatatest_initclass(void);
 void jinspector_initclass(void);
-void obc_initclass(void);
 void projectview_initclass(void);
 void dictionaryview_initclass(void);
 void toolbarmeterslider_initclass(void);
@@ -22,14 +21,12 @@ void toolbarquickrecord_initclass(void);
 void toolbarcalendar_initclass(void);
 void photogrid2_initclass(void);
 void projectsave_initclass(void);
-void palettepopup_initclass(void);
 void lesson_initclass(void);
 void lessonwindow_initclass(void);
 void lessonbrowser_initclass(void);
 void calendargrid_initclass(void);
 void calendar_init(void);
 void calendarstream_initclass(void);
-void objectsearch_initclass(void);
 void toolbarautosavesnapshot_initclass(void);
 void toolbarsnapshotmenu_initclass(void);
 void toolbaraudiopower_initclass(void);

@@ -644,10 +644,11 @@ void chooser_paint(t_chooser *x, t_object *pv)
     jgraphics_fill(g);
 }
 
-void chooser_paintitem_method(t_chooser *x, t_object *pv, t_symbol *col, t_rowref rr, long width, long height,
-                              long selected)
+// The grid's custom paint call: selection and row index, then the cell's size.
+void chooser_paintitem_method(t_chooser *x, t_object *pv, t_symbol *col, t_rowref rr, long selected, long,
+                              double width, double height)
 {
-    chooser_paintitem(x, pv, col, rr, width, height, selected);
+    chooser_paintitem(x, pv, col, rr, static_cast<long>(width), static_cast<long>(height), selected);
 }
 
 long chooser_oksize(t_chooser *x, t_rect *r)
@@ -954,6 +955,11 @@ void chooser_schedule_update(t_chooser *x)
     schedule_update(x);
 }
 
+void chooser_measure_rows(t_chooser *x)
+{
+    measure_rows(x);
+}
+
 std::vector<std::string> chooser_texts(t_object *box)
 {
     std::vector<std::string> out;
@@ -1045,6 +1051,7 @@ void chooser_initclass(void)
     class_addmethod(c, fn_cast<method>(chooser_dictionary), "dictionary", ATOM_SYMBOL, 0);
     add_attributes(c);
     chooser_preview_addmethods(c);
+    chooser_view_addmethods(c);
     class_attr_addattr_parse(c, S("textjustification"), "style", _sym_long, 0, "1");
     class_attr_addattr_parse(c, S("patching_rect"), "default", _sym_float64, 0, "0. 0. 100. 100.");
     class_register(_sym_box, c);

@@ -137,5 +137,11 @@ void chooser_paintitem(t_chooser *x, t_object *pv, t_symbol *col, t_rowref rr, l
                        long selected);
 // The box font's line height, measured.
 double chooser_lineheight(t_chooser *x);
+// The grid's row height and the text margin from the box font.
+void chooser_measure_rows(t_chooser *x);
+
+// Answers to the grid's views (chooser_view.cpp): focus, tooltips, mouse
+// entry and painting over the grid.
+void chooser_view_addmethods(t_class *c);
 
 }

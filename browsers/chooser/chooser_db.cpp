@@ -3,9 +3,11 @@
 // as bound parameters).
 #include "browsers/chooser/chooser.h"
 
+#include "browsers/search/collection.h"
 #include "core/object/messages/dispatch.h"
 #include "core/path/files/fileformat.h"
 #include "zov/atom.h"
+#include "zov/atomarray.h"
 #include "zov/attr.h"
 #include "zov/browsersearch.h"
 #include "zov/class.h"
@@ -26,8 +28,10 @@ namespace {
 
 constexpr size_t max_query = 2047;
 
-// The kind count the menu was last built from; shared by every chooser.
+// The kind and collection counts the menus were last built from; shared by
+// every chooser.
 long s_kindcount = 0;
+long s_collectioncount = 0;
 
 t_symbol *S(const char *s)
 {
@@ -136,6 +140,43 @@ t_zov_err filekind_set(t_chooser *x, void *, long ac, t_atom *av)
     return ERR_NONE;
 }
 
+// The menu offers no collection first, then the user's and the packages'
+// collections in alphabetical order; rebuilt only when their number
+// changed. A failed read leaves the menu as it is.
+void refresh_collection_menu(t_chooser *x)
+{
+    t_atomarray *names = nullptr;
+    if (collection_getallnames(&names, COLLECTION_PLACE_USER | COLLECTION_PLACE_PACKAGES) != 0 || !names)
+        return;
+    long ac = 0;
+    t_atom *av = nullptr;
+    atomarray_getatoms(names, &ac, &av);
+    if (ac != s_collectioncount) {
+        std::vector<t_symbol *> sorted{_sym_nothing};
+        for (long i = 0; i < ac; ++i)
+            sorted.push_back(atom_getsym(av + i));
+        symbolarray_sort(static_cast<t_atom_long>(sorted.size()), sorted.data());
+        std::vector<t_atom> values(sorted.size());
+        for (size_t i = 0; i < sorted.size(); ++i)
+            atom_setsym(&values[i], sorted[i]);
+        class_attr_addattr_atoms(object_class(x), S("collection"), "enumvals", _sym_atom, 0,
+                                 static_cast<long>(values.size()), values.data());
+        s_collectioncount = ac;
+    }
+    object_free(names);
+}
+
+t_zov_err collection_get(t_chooser *x, void *, long *ac, t_atom **av)
+{
+    refresh_collection_menu(x);
+    char alloc = 0;
+    if (atom_alloc(ac, av, &alloc) != ERR_NONE)
+        return ERR_NO_MEMORY;
+    atom_setsym(*av, x->collection ? x->collection : _sym_nothing);
+    *ac = 1;
+    return ERR_NONE;
+}
+
 t_zov_err factorycontent_set(t_chooser *x, void *, long ac, t_atom *av)
 {
     const char on = ac > 0 && av && atom_getlong(av) != 0 ? 1 : 0;
@@ -203,7 +244,7 @@ void chooser_db_addattributes(t_class *c)
     chooser_add_file_attr(c, "factorycontent", _sym_char, OFS(factorycontent), fn_cast<method>(factorycontent_set),
                           "Include Factory Content", "onoff");
     chooser_add_file_attr(c, "collection", _sym_symbol, OFS(collection), fn_cast<method>(collection_set),
-                          "Collection Name", "enum");
+                          "Collection Name", "enum", fn_cast<method>(collection_get));
     chooser_add_file_attr(c, "filekind", _sym_symbol, OFS(filekind), fn_cast<method>(filekind_set), "File Kind",
                           "enum");
 #undef OFS

@@ -121,6 +121,8 @@ void chooser_paintitem(t_chooser *x, t_object *pv, t_symbol *, t_rowref rr, long
     t_jfont *font = box_font(x);
     if (!font)
         return;
+    if (x->measurepending)
+        chooser_measure_rows(x);
     double offset = 0;
     if (x->preview) {
         offset = 1.2 * static_cast<double>(height);

@@ -143,6 +143,15 @@ void doplay(t_chooser *x, long index, bool start)
         object_method_typed(x->player, S("loop"), 1, &off, nullptr);
     }
     object_method_typed(x->player, S("toggleplay"), 0, nullptr, nullptr);
+    // A matrix-engine movie reports nothing: the state read back would never
+    // differ from the one just set, so the polling clock follows the start
+    // and stop here.
+    if (x->previewkind == 1) {
+        if (start)
+            clock_fdelay(x->previewclock, fast_poll_ms);
+        else
+            clock_unset(x->previewclock);
+    }
     schedule_redraw(x);
 }
 

@@ -14,10 +14,13 @@
 #include "zov/db.h"
 #include "zov/jdataview.h"
 #include "zov/object.h"
+#include "zov/path.h"
 #include "zov/symbol.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -124,6 +127,45 @@ TEST_F(chooser_db, the_file_kind_menu_offers_no_kind_then_every_kind)
     EXPECT_EQ(menu[0], "");
     EXPECT_NE(std::find(menu.begin(), menu.end(), "patcher"), menu.end());
     EXPECT_TRUE(std::is_sorted(menu.begin() + 1, menu.end()));
+    object_free(box);
+}
+
+}
+
+namespace {
+
+void write_filelist(const char *name, short folder)
+{
+    t_object *c = collection_new(gensym(name), COLLECTION_TYPE_FILELIST, 0, nullptr);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(collection_write(c, folder), 0);
+    object_free(c);
+}
+
+TEST_F(chooser_db, the_collection_menu_is_read_with_the_attribute_and_rebuilt_when_the_count_changes)
+{
+    const short user = collection_userfolder(true);
+    ASSERT_NE(user, 0);
+    t_object *box = make({});
+    object_attr_getsym(box, gensym("collection"));
+    const texts none = enumvals_texts(box, "collection");
+    EXPECT_TRUE(none.empty() || none == texts{"<failed>"}) << "no collections: no menu yet";
+    write_filelist("Zeta", user);
+    write_filelist("my sounds", user);
+    object_attr_getsym(box, gensym("collection"));
+    EXPECT_EQ(enumvals_texts(box, "collection"), (texts{"", "Zeta", "my sounds"}));
+    // Same count: the menu stays as it was built.
+    char path[MAX_PATH_CHARS] = "";
+    ASSERT_EQ(path_topathname(user, "Zeta.zovcoll", path), 0);
+    // The volume's name comes first: "Volume:/folder/file".
+    const char *colon = std::strchr(path, ':');
+    ASSERT_EQ(std::remove(colon ? colon + 1 : path), 0);
+    write_filelist("Alpha", user);
+    object_attr_getsym(box, gensym("collection"));
+    EXPECT_EQ(enumvals_texts(box, "collection"), (texts{"", "Zeta", "my sounds"}));
+    write_filelist("Beta", user);
+    object_attr_getsym(box, gensym("collection"));
+    EXPECT_EQ(enumvals_texts(box, "collection"), (texts{"", "Alpha", "Beta", "my sounds"}));
     object_free(box);
 }
 

@@ -6,6 +6,7 @@
 #include "support/console_capture.h"
 #include "support/kernel_fixture.h"
 #include "support/patcher_fixture.h"
+#include "support/sched_driver.h"
 
 #include "core/object/messages/dispatch.h"
 #include "patcher/documents/jpatcher_newobject.h"
@@ -14,7 +15,9 @@
 #include "zov/class.h"
 #include "zov/dataobj.h"
 #include "zov/dictionary.h"
+#include "zov/jbox.h"
 #include "zov/jdataview.h"
+#include "zov/obex.h"
 #include "zov/object.h"
 #include "zov/outlet.h"
 #include "zov/symbol.h"
@@ -30,48 +33,9 @@ namespace {
 
 using namespace zov_test;
 
-// What one outlet received: "outlet: selector atoms".
-struct capture {
-    t_object ob;
-    long outlet;
-    std::vector<std::string> *heard;
-};
-
-t_class *s_capture = nullptr;
-
 std::string atom_word(const t_atom &a)
 {
-    switch (atom_gettype(&a)) {
-    case ATOM_LONG:
-        return std::to_string(atom_getlong(&a));
-    case ATOM_SYMBOL:
-        return atom_getsym(&a)->s_name;
-    default:
-        return "?";
-    }
-}
-
-void capture_record(capture *x, const std::string &what)
-{
-    x->heard->push_back(std::to_string(x->outlet) + ": " + what);
-}
-
-void capture_int(capture *x, t_atom_long n)
-{
-    capture_record(x, "int " + std::to_string(n));
-}
-
-void capture_anything(capture *x, t_symbol *s, long ac, t_atom *av)
-{
-    std::string text = s->s_name;
-    for (long i = 0; i < ac; ++i)
-        text += " " + atom_word(av[i]);
-    capture_record(x, "[" + text + "]");
-}
-
-void *capture_new()
-{
-    return object_alloc(s_capture);
+    return chooser_atom_word(a);
 }
 
 class chooser_messages : public ::testing::Test {
@@ -79,18 +43,12 @@ protected:
     void SetUp() override
     {
         start_chooser_tests();
-        if (!s_capture) {
-            s_capture = class_new("chooser_capture", fn_cast<method>(capture_new), nullptr, sizeof(capture), nullptr,
-                                  0, 0);
-            class_addmethod(s_capture, fn_cast<method>(capture_int), "int", ATOM_LONG, 0);
-            class_addmethod(s_capture, fn_cast<method>(capture_anything), "anything", ATOM_VARARGS, 0);
-            class_register(gensym("nobox"), s_capture);
-        }
+        chooser_capture_initclass();
     }
 
     void TearDown() override
     {
-        for (capture *c : captures)
+        for (chooser_capture *c : captures)
             object_free(c);
     }
 
@@ -100,7 +58,7 @@ protected:
         if (!box)
             return nullptr;
         for (long k = 0; k < 6; ++k) {
-            auto *c = static_cast<capture *>(object_new(gensym("nobox"), gensym("chooser_capture")));
+            auto *c = static_cast<chooser_capture *>(object_new(gensym("nobox"), gensym("chooser_capture")));
             c->outlet = k;
             c->heard = &heard;
             outlet_add(outlet_nth(box, k), c);
@@ -160,7 +118,7 @@ protected:
     }
 
     patcher_fixture patcher;
-    std::vector<capture *> captures;
+    std::vector<chooser_capture *> captures;
     std::vector<std::string> heard;
 };
 
@@ -433,6 +391,72 @@ TEST_F(chooser_messages, colours_come_from_the_style_and_theme)
         EXPECT_GT(atom_getfloat(av + 3), 0.0) << name << " has a colour";
         sysmem_freeptr(av);
     }
+    object_free(box);
+}
+
+}
+
+namespace {
+
+// The interval is the scheduler's: the test moves its clock, not the wall.
+TEST_F(chooser_messages, selectedclick_sends_the_current_item_again_after_the_double_click_interval)
+{
+    const struct {
+        bool on;
+        long row; // the grid's row: index + 1
+        double at;
+        texts heard;
+    } cases[] = {
+        {true, 2, 100, {}},                             // within the interval
+        {true, 2, 401, {"1: [green]", "0: int 1"}},     // past it
+        {true, 3, 401, {}},                             // not the current item
+        {false, 2, 401, {}},                            // attribute off
+    };
+    for (const auto &c : cases) {
+        sched_driver sched;
+        t_object *box = make_with({"red", "green", "blue"}, {{"selectedclick", c.on ? "1" : "0"}});
+        t_jdataview *dv = zov_chooser::chooser_grid(box);
+        sched.poll(0);
+        object_method(box, gensym("selectedrow"), reinterpret_cast<t_rowref>(2));
+        EXPECT_EQ(heard, (texts{"1: [green]", "0: int 1"}));
+        heard.clear();
+        sched.poll(c.at);
+        t_rect cell{0, 0, 100, 20};
+        jdataview_cellclick(dv, gensym("list"), reinterpret_cast<t_rowref>(static_cast<t_atom_long>(c.row)), &cell,
+                            5, 5);
+        EXPECT_EQ(heard, c.heard) << c.on << " row " << c.row << " at " << c.at;
+        if (!c.heard.empty()) {
+            // The repeat counts as the last selection.
+            heard.clear();
+            sched.poll(c.at + 300);
+            jdataview_cellclick(dv, gensym("list"), reinterpret_cast<t_rowref>(2), &cell, 5, 5);
+            EXPECT_TRUE(heard.empty());
+        }
+        object_free(box);
+        heard.clear();
+    }
+}
+
+TEST_F(chooser_messages, tooltips_answer_the_hint_and_a_scripted_painter_paints_over_the_grid)
+{
+    t_object *box = make_with({"red"});
+    t_jdataview *dv = zov_chooser::chooser_grid(box);
+    char text[8] = "x";
+    t_rect cell{0, 0, 100, 20};
+    jdataview_getcelltooltip(dv, gensym("list"), reinterpret_cast<t_rowref>(1), &cell, text, sizeof text);
+    EXPECT_STREQ(text, "") << "no hint";
+    jbox_set_hintstring(box, "Pick a colour");
+    jdataview_getcelltooltip(dv, gensym("list"), reinterpret_cast<t_rowref>(1), &cell, text, sizeof text);
+    EXPECT_STREQ(text, "Pick a ") << "cut to the buffer";
+    char wide[64] = "";
+    jdataview_getbackgroundtooltip(dv, wide, sizeof wide);
+    EXPECT_STREQ(wide, "Pick a colour");
+    EXPECT_EQ(jdataview_getpaintoverchildren(dv), 0);
+    t_object *painter = static_cast<t_object *>(object_new(gensym("nobox"), gensym("chooser_capture")));
+    object_obex_store(box, gensym("jspainter"), painter);
+    EXPECT_EQ(jdataview_getpaintoverchildren(dv), 1);
+    object_obex_chuck(box, gensym("jspainter"));
+    object_free(painter);
     object_free(box);
 }
 

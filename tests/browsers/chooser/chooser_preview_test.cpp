@@ -5,6 +5,7 @@
 #include "browsers/chooser/chooser.h"
 #include "chooser_fixture.h"
 #include "support/kernel_fixture.h"
+#include "support/sched_driver.h"
 
 #include "core/object/messages/dispatch.h"
 #include "ui/newobj/jnewobj.h"
@@ -245,6 +246,57 @@ TEST_F(chooser_preview, the_play_button_starts_then_pauses_and_resumes_the_row)
         << "the other row stops first";
     object_free(player);
     object_free(box);
+}
+
+}
+
+namespace {
+
+// Matrix-engine movies report nothing: the chooser polls them while they
+// play, banging those that do not draw by themselves.
+TEST_F(chooser_preview, a_matrix_movie_is_polled_while_it_plays_and_banged_unless_automatic)
+{
+    const struct {
+        const char *cls;
+        bool polled;
+    } cases[] = {{"vdr.movie", true}, {"movie", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.cls);
+        sched_driver sched;
+        t_object *box = chooser();
+        t_object *pbox = player_box(c.cls);
+        auto *player = reinterpret_cast<test_player *>(jbox_get_object(pbox));
+        ASSERT_NE(player, nullptr);
+        player->automatic = 0;
+        cord(box, 4, pbox);
+        ASSERT_TRUE(sched.advance(1));
+        auto *x = reinterpret_cast<zov_chooser::t_chooser *>(box);
+        g_player.clear();
+        send(box, "play", 1);
+        EXPECT_EQ(g_player, (texts{"read green", "loop 0", "toggleplay"}));
+        g_player.clear();
+        player->position = 0.25;
+        ASSERT_TRUE(sched.advance(40));
+        if (c.polled) {
+            EXPECT_EQ(g_player, (texts{"bang"}));
+            EXPECT_DOUBLE_EQ(x->playprogress, 0.25);
+        } else {
+            EXPECT_TRUE(g_player.empty());
+        }
+        ASSERT_TRUE(sched.advance(75));
+        EXPECT_EQ(g_player.size(), c.polled ? 2u : 0u) << "every 33 ms while playing";
+        // The movie ends: polling stops with it.
+        player->state = 0;
+        ASSERT_TRUE(sched.advance(110));
+        if (c.polled)
+            EXPECT_EQ(x->playing, 0) << "read back";
+        const size_t heard = g_player.size();
+        ASSERT_TRUE(sched.advance(600));
+        EXPECT_EQ(g_player.size(), heard) << "no bangs once it stopped";
+        object_free(pbox);
+        object_free(box);
+        g_player.clear();
+    }
 }
 
 }
