@@ -121,3 +121,13 @@ void dova_client_take_reply(long ac, t_atom *av,
     if (text)
         object_free(text);
 }
+
+void dova_client_add_persistence(t_class *c, std::size_t offset)
+{
+    t_symbol *name = gensym("_persistence"), *lng = gensym("long");
+    class_addattr(c, attr_offset_new("_persistence", lng, 0, nullptr, nullptr, static_cast<long>(offset)));
+    class_attr_addattr_parse(c, name, "style", gensym("symbol"), 0, "onoff");
+    class_attr_addattr_parse(c, name, "label", gensym("symbol"), 0, "\"Use Persistent Mapping\"");
+    for (const char *flag : {"hidefromquickref", "undocumented", "nofreeze", "dragdisabled", "save"})
+        class_attr_addattr_parse(c, name, flag, lng, 0, "1");
+}

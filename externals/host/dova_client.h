@@ -4,7 +4,10 @@
 // Compiled into each host-object bundle beside the text library.
 #pragma once
 
+#include "zov/class.h"
 #include "zov/types.h"
+
+#include <cstddef>
 
 #include <functional>
 
@@ -42,3 +45,7 @@ t_atom_long dova_client_defer_reply(t_object *owner, method handler, const char 
 // both strings freed. Nothing for fewer than two atoms or a missing string.
 void dova_client_take_reply(long ac, t_atom *av,
                             const std::function<void(t_symbol *selector, long ac, t_atom *av)> &act);
+// The clients' `_persistence` attribute (a long at offset): style "onoff",
+// labelled "Use Persistent Mapping", saved, kept out of the quick
+// reference, the documentation, freezing and dragging.
+void dova_client_add_persistence(t_class *c, std::size_t offset);

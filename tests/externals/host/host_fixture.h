@@ -18,7 +18,7 @@ protected:
     {
         device_test::SetUpTestSuite();
         folder = std::make_unique<temp_folder>();
-        copy_delivered_bundles(*folder / "bundles", {"dova.modulate~.zvo", "dova.padra.zvo"});
+        copy_delivered_bundles(*folder / "bundles", {"dova.modulate~.zvo", "dova.padra.zvo", "dova.map.zvo"});
     }
     static void TearDownTestSuite() { folder.reset(); }
     void SetUp() override
