@@ -295,7 +295,7 @@ void handle_mapping(t_dova_map *x, t_symbol *s, long ac, t_atom *av)
 
 void map_reply(t_dova_map *x, t_symbol *, long ac, t_atom *av)
 {
-    dova_client_take_reply(ac, av, [x](t_symbol *s, long n, t_atom *a) {
+    dova_client_take_reply(ac, av, [x](t_symbol *s, long n, t_atom *a, const char *) {
         if (n < 1)
             return;
         switch (x->kind) {
@@ -468,12 +468,8 @@ void map_assist(t_dova_map *, void *, long kind, long i, char *text)
 
 t_zov_err get_mapping(t_dova_map *x, t_object *, long *ac, t_atom **av)
 {
-    if (!*av || *ac < 1) {
-        *av = static_cast<t_atom *>(sysmem_newptr(sizeof(t_atom)));
-        if (!*av)
-            return ERR_FAILED;
-    }
-    *ac = 1;
+    if (dova_answer_one(ac, av) != ERR_NONE)
+        return ERR_FAILED;
     atom_setlong(*av, x->viewid != 0 ? 1 : 0);
     return ERR_NONE;
 }

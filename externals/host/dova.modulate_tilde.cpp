@@ -456,12 +456,8 @@ t_zov_err set_depth(t_dova_modulate *x, t_object *, long ac, t_atom *av)
 t_zov_err get_lastindex(t_dova_modulate *x, t_object *, long *ac, t_atom **av)
 {
     const t_atom_long key = x->st->slotkey.load(std::memory_order_relaxed);
-    if (!*av || *ac < 1) {
-        *av = static_cast<t_atom *>(sysmem_newptr(sizeof(t_atom)));
-        if (!*av)
-            return ERR_FAILED;
-    }
-    *ac = 1;
+    if (dova_answer_one(ac, av) != ERR_NONE)
+        return ERR_FAILED;
     atom_setlong(*av, key < kSlotBase ? -1 : key - kSlotBase);
     return ERR_NONE;
 }

@@ -14,7 +14,7 @@
 #include "zov/sched.h"
 
 #include <algorithm>
-#include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -25,18 +25,6 @@ const char *const kOwnDevice = "dova_set tracks 0 devices 1";
 
 class map_object : public host_objects {
 protected:
-    void TearDown() override
-    {
-        // Recorders unhooked and the objects freed before the host goes.
-        for (auto &hooked : recorders) {
-            outlet_rm(outlet_nth(hooked.object, hooked.outlet), hooked.port);
-            object_free(hooked.port);
-        }
-        for (t_object *b : boxes)
-            object_free(b);
-        host_objects::TearDown();
-    }
-
     // A ready host answering the view, its device path and no bound id.
     void ready_host()
     {
@@ -59,58 +47,31 @@ protected:
     // A dova.map with its five outlets recorded as "NAME.k ...".
     t_object *mapper(const std::string &name, const std::string &args = "")
     {
-        t_object *b = box("dova.map" + args);
+        t_object *b = kept_box("dova.map" + args);
         EXPECT_NE(b, nullptr);
-        boxes.push_back(b);
         t_object *o = object_of(b);
-        for (long k = 0; k < 5; ++k) {
-            names.push_back(name + "." + std::to_string(k));
-            port_ob *port = port_new(names.back().c_str(), PORT_ALL);
-            EXPECT_EQ(outlet_add(outlet_nth(o, k), port), 0);
-            recorders.push_back({o, k, port});
-        }
+        paths[o] = boxpath_of(b);
+        record_outlets(o, name, 5);
         return o;
-    }
-    std::string identity(t_object *o) const
-    {
-        for (t_object *b : boxes)
-            if (object_of(b) == o)
-                return jbox_get_boxpath(reinterpret_cast<t_jbox *>(b))->s_name;
-        return "";
     }
     // The user selects a parameter in the host; the selection completes
     // on the main thread's queue.
     void select(t_object *o, const std::string &id)
     {
-        EXPECT_EQ(dova_standin_send(host, identity(o), "obs_id_val", id), 0);
+        EXPECT_EQ(dova_standin_send(host, paths[o], "obs_id_val", id), 0);
         sched_dequeue();
     }
-    // The requests sent since the last clear, as "selector text".
+    // The requests of every object, as "selector text".
     std::vector<std::string> requests() const
     {
         std::vector<std::string> out;
-        for (const std::string &c : host->calls) {
-            const std::string prefix = "api_handlemessage ";
-            if (c.rfind(prefix, 0) != 0)
-                continue;
-            const size_t after_identity = c.find(' ', prefix.size());
-            out.push_back(c.substr(after_identity + 1));
-        }
+        for (const auto &entry : paths)
+            for (const std::string &r : requests_from(entry.second))
+                out.push_back(r);
         return out;
     }
-    static bool has(const std::vector<std::string> &v, const std::string &item)
-    {
-        return std::find(v.begin(), v.end(), item) != v.end();
-    }
 
-    struct hooked {
-        t_object *object;
-        long outlet;
-        port_ob *port;
-    };
-    std::vector<hooked> recorders;
-    std::vector<t_object *> boxes;
-    std::deque<std::string> names; // the recorders keep pointers into these
+    std::map<t_object *, std::string> paths;
 };
 
 TEST_F(map_object, a_selected_parameter_is_mapped_output_and_its_range_kept)
@@ -242,9 +203,8 @@ TEST_F(map_object, mapping_as_a_box_argument_warns_and_stays_off)
 {
     ready_host();
     console_capture console;
-    t_object *b = box("dova.map @mapping 1");
+    t_object *b = kept_box("dova.map @mapping 1");
     ASSERT_NE(b, nullptr);
-    boxes.push_back(b);
     EXPECT_EQ(console.texts(), std::vector<std::string>{"cannot start mapping during object load"});
     EXPECT_EQ(object_attr_getlong(object_of(b), gensym("mapping")), 0);
 }
