@@ -124,6 +124,11 @@ t_zov_err device_typed(standin_device *x, t_symbol *s, long ac, t_atom *av, t_at
     return ERR_NONE;
 }
 
+void device_varargs(standin_device *x, t_symbol *s, long ac, t_atom *av)
+{
+    record(x, s, ac, av);
+}
+
 double buffer_schedtime(standin_part *x)
 {
     return x->owner->schedule_time;
@@ -163,10 +168,11 @@ void register_classes()
         return;
     s_device = class_new("zfd_device", nullptr, nullptr, sizeof(standin_device), nullptr, 0);
     class_obexoffset_set(s_device, offsetof(standin_device, obex));
-    for (const char *name : {"api_handlemessage", "set_modulation_depth", "set_padra_play_pref_long",
-                             "miditool_in_register", "miditool_in_deregister", "miditool_patchstate_changed",
-                             "miditool_out"})
+    for (const char *name : {"api_handlemessage", "set_modulation_depth", "set_padra_play_pref_long", "miditool_out"})
         class_addmethod(s_device, as_method(device_typed), name, ATOM_VARARGS_RESULT, 0);
+    // The MIDI-tool input calls these without a result atom.
+    for (const char *name : {"miditool_in_register", "miditool_in_deregister", "miditool_patchstate_changed"})
+        class_addmethod(s_device, as_method(device_varargs), name, ATOM_VARARGS, 0);
     t_symbol *longtype = gensym("long");
     struct {
         const char *name;
