@@ -3,6 +3,7 @@
 // buffer on the audio thread.
 #include "dova_api.h"
 #include "dova_client.h"
+#include "modulate_scan.h"
 
 #include "zov/atom.h"
 #include "zov/attr.h"
@@ -101,11 +102,6 @@ bool take(std::atomic<int> &flag)
 double max_time(const t_dova_modulate *x)
 {
     return x->st->itm ? itm_sampstoms(x->st->itm, 999999) : 22000;
-}
-
-float limited(double v)
-{
-    return v > -1 ? static_cast<float>(std::min(v, 1.0)) : -1.0f;
 }
 
 void send_status(t_dova_modulate *x, const char *what, t_atom_long v)
@@ -327,7 +323,7 @@ void drain(modulate_state &s, record_batch &batch, double time, t_atom_long key,
 {
     queued_value q;
     while (lockfreequeue_pop(s.queue, &q) == 0) {
-        batch.add(time, key, limited(q.value), q.ramp);
+        batch.add(time, key, modulate_limited(q.value), q.ramp);
         s.countdown = static_cast<long>(q.ramp * f);
     }
 }
@@ -353,19 +349,10 @@ void modulate_perform_signal(t_dova_modulate *x, t_object *, double **ins, long,
     record_batch batch(output);
     drain(s, batch, time, key, f);
     float c = s.lastsent.load(std::memory_order_relaxed);
-    long countdown = s.countdown;
-    const double *in = ins[0];
-    for (long j = 0; j < frames; ++j) {
-        const float v = limited(in[j]);
-        if (v != c && countdown <= 0) {
-            batch.add(time + static_cast<double>(j) * 1000.0 / s.samplerate, key, v, smoothing);
-            countdown = hold;
-            c = v;
-        }
-        if (countdown > 0)
-            --countdown;
-    }
-    s.countdown = countdown;
+    const double rate = s.samplerate;
+    modulate_scan(ins[0], frames, c, s.countdown, hold, [&](long j, float v) {
+        batch.add(time + static_cast<double>(j) * 1000.0 / rate, key, v, smoothing);
+    });
     s.lastsent.store(c, std::memory_order_relaxed);
     batch.flush();
 }
@@ -396,7 +383,7 @@ void modulate_perform_control(t_dova_modulate *x, t_object *, double **, long, d
     }
     if (send) {
         const float current = s.current.load(std::memory_order_relaxed);
-        const float v = limited(current);
+        const float v = modulate_limited(current);
         if (v != s.lastsent.load(std::memory_order_relaxed) && s.countdown < frames && current != kNone) {
             batch.add(time, key, v, x->smoothing);
             s.lastsent.store(v, std::memory_order_relaxed);
