@@ -7,6 +7,7 @@
 #include "zov/jbox.h"
 #include "zov/jpatcher_api.h"
 #include "zov/linklist.h"
+#include "zov/nametab.h"
 #include "zov/obex.h"
 #include "zov/object.h"
 #include "zov/registration.h"
@@ -207,24 +208,36 @@ void register_classes()
     class_register(gensym("nobox"), s_output);
 }
 
-// The client answering to identity: the box of the patcher whose box path
-// it is, or the object under KEY in that box's object's table.
+// The client answering to identity: the box whose box path it is, in the
+// patcher or any subpatcher below it, or the object under KEY in that
+// box's object's table.
+t_object *client_in(t_object *patcher, const std::string &path, const std::string &key, int depth)
+{
+    if (!patcher || depth > 32)
+        return nullptr;
+    for (t_object *b = jpatcher_get_firstobject(patcher); b; b = jbox_get_nextobject(b)) {
+        t_object *o = jbox_get_object(b);
+        t_symbol *p = jbox_get_boxpath(reinterpret_cast<t_jbox *>(b));
+        if (p && path == p->s_name) {
+            if (key.empty())
+                return o;
+            t_object *sub = nullptr;
+            object_obex_lookup(o, gensym(key.c_str()), &sub);
+            return sub;
+        }
+        long index = 0;
+        while (t_object *inner = o ? static_cast<t_object *>(object_subpatcher(o, &index, nullptr)) : nullptr)
+            if (t_object *found = client_in(inner, path, key, depth + 1))
+                return found;
+    }
+    return nullptr;
+}
+
 t_object *client_of(dova_standin *x, const std::string &identity)
 {
     const size_t space = identity.find(' ');
-    const std::string path = identity.substr(0, space);
-    for (t_object *b = jpatcher_get_firstobject(x->patcher); b; b = jbox_get_nextobject(b)) {
-        t_symbol *p = jbox_get_boxpath(reinterpret_cast<t_jbox *>(b));
-        if (!p || path != p->s_name)
-            continue;
-        t_object *client = jbox_get_object(b);
-        if (space == std::string::npos)
-            return client;
-        t_object *sub = nullptr;
-        object_obex_lookup(client, gensym(identity.substr(space + 1).c_str()), &sub);
-        return sub;
-    }
-    return nullptr;
+    return client_in(x->patcher, identity.substr(0, space),
+                     space == std::string::npos ? std::string() : identity.substr(space + 1), 0);
 }
 
 } // namespace

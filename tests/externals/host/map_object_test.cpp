@@ -10,6 +10,10 @@
 
 #include "zov/attr.h"
 #include "zov/jbox.h"
+#include "zov/jpatcher_api.h"
+#include "zov/linklist.h"
+#include "zov/nametab.h"
+#include "zov/obex.h"
 #include "zov/outlet.h"
 #include "zov/sched.h"
 
@@ -197,6 +201,29 @@ TEST_F(map_object, a_device_not_ready_is_asked_nothing_until_it_says_so)
     dova_standin_set_ready(host, 1);
     dova_standin_notify(host, "deviceready");
     EXPECT_EQ(requests(), std::vector<std::string>{"obj_get_id "});
+}
+
+TEST_F(map_object, the_host_answers_a_client_in_a_subpatcher)
+{
+    ready_host();
+    t_object *holder = kept_box("p inner");
+    ASSERT_NE(holder, nullptr);
+    long index = 0;
+    auto *sub = static_cast<t_object *>(object_subpatcher(jbox_get_object(holder), &index, nullptr));
+    ASSERT_NE(sub, nullptr);
+    // The device in the subpatcher too, where the client looks for it.
+    object_obex_storeflags(sub, gensym("##plugdevice##"), host->device, CONTAINER_FLAG_REF);
+    dova_standin_set_ready(host, 0);
+    t_object *b = newobject_sprintf(sub, "@zovclass newobj @text \"dova.map\" @patching_rect 0 0 80 20");
+    ASSERT_NE(b, nullptr);
+    t_object *o = jbox_get_object(b);
+    paths[o] = boxpath_of(b);
+    record_outlets(o, "m", 5);
+    dova_standin_set_ready(host, 1);
+    dova_standin_notify(host, "deviceready");
+    g_port_log.clear();
+    typedmess(o, gensym("bang"), 0, nullptr);
+    EXPECT_EQ(g_port_log, std::vector<std::string>{"m.3 int 1"}); // the view id reached it
 }
 
 TEST_F(map_object, mapping_as_a_box_argument_warns_and_stays_off)
