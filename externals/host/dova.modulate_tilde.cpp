@@ -476,8 +476,10 @@ void *modulate_new(t_symbol *, long ac, t_atom *av)
     set_persistent_mapping_availability(&x->z.z_ob, &available);
     x->persistence = available;
     s.itm = itm_getfromarg(&x->z.z_ob, gensym(""));
-    if (s.itm)
+    if (s.itm) {
         itm_reference(s.itm);
+        object_attach_byptr_register(x, s.itm, gensym("nobox"));
+    }
     x->outlet = outlet_new(x, nullptr);
     s.queue = lockfreequeue_new(64, sizeof(queued_value));
     attr_args_process(x, ac, av);
@@ -498,8 +500,10 @@ void modulate_free(t_dova_modulate *x)
     }
     s.client.freeing = true;
     dova_client_forget(s.client);
-    if (s.itm)
+    if (s.itm) {
+        object_detach_byptr(x, s.itm);
         itm_dereference(s.itm);
+    }
     if (s.queue)
         lockfreequeue_free(s.queue);
     object_unregister(x);
@@ -526,14 +530,20 @@ extern "C" ZOV_API void ext_main(void *)
     class_addmethod(s_class, as_method(modulate_sendmessage), "api_sendmessage", ATOM_PRIVATE, 0);
     class_addmethod(s_class, as_method(modulate_notify), "notify", ATOM_PRIVATE, 0);
     class_addmethod(s_class, as_method(modulate_assist), "assist", ATOM_PRIVATE, 0);
-    t_symbol *f64 = gensym("float64"), *f32 = gensym("float32"), *lng = gensym("long");
+    t_symbol *f64 = gensym("float64"), *f32 = gensym("float32"), *sym = gensym("symbol"), *lng = gensym("long");
     class_addattr(s_class, attr_offset_new("smoothing", f64, 0, nullptr, as_method(set_smoothing),
                                            offsetof(t_dova_modulate, smoothing)));
+    class_attr_addattr_parse(s_class, gensym("smoothing"), "label", sym, 0, "\"Smoothing (ms)\"");
+    class_attr_addattr_parse(s_class, gensym("smoothing"), "save", lng, 0, "1");
     class_addattr(s_class,
                   attr_offset_new("depth", f32, 0, nullptr, as_method(set_depth), offsetof(t_dova_modulate, depth)));
-    class_addattr(s_class, attr_offset_new("_persistence", lng, 0, nullptr, nullptr,
-                                           offsetof(t_dova_modulate, persistence)));
-    class_addattr(s_class, attr_offset_new("lastindex", lng, 0, as_method(get_lastindex), as_method(set_nothing),
+    class_attr_addattr_parse(s_class, gensym("depth"), "label", sym, 0, "\"Depth [0., 1.]\"");
+    class_attr_addattr_parse(s_class, gensym("depth"), "save", lng, 0, "1");
+    dova_client_add_persistence(s_class, offsetof(t_dova_modulate, persistence));
+    // Read only: the slot index the host gave, not for users to set.
+    class_addattr(s_class, attr_offset_new("lastindex", gensym("atom_long"), ATTR_FLAG_NO_USER_SET,
+                                           as_method(get_lastindex), as_method(set_nothing),
                                            offsetof(t_dova_modulate, lastindex)));
+    class_attr_addattr_parse(s_class, gensym("lastindex"), "invisible", lng, 0, "1");
     class_register(gensym("box"), s_class);
 }

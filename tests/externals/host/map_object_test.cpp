@@ -236,6 +236,24 @@ TEST_F(map_object, mapping_as_a_box_argument_warns_and_stays_off)
     EXPECT_EQ(object_attr_getlong(object_of(b), gensym("mapping")), 0);
 }
 
+TEST_F(map_object, its_switches_are_labelled_onoff_attributes)
+{
+    t_object *o = object_of(kept_box("dova.map"));
+    ASSERT_NE(o, nullptr);
+    const struct {
+        const char *attr, *label;
+    } rows[] = {
+        {"mapping", "Mapping Mode Enabled (listening)"},
+        {"strict", "Disallow Mapping to This Device"},
+        {"_persistence", "Use Persistent Mapping"},
+    };
+    for (const auto &r : rows) {
+        EXPECT_EQ(object_attr_attr_getsym(o, gensym(r.attr), gensym("label")), gensym(r.label)) << r.attr;
+        EXPECT_EQ(object_attr_attr_getsym(o, gensym(r.attr), gensym("style")), gensym("onoff")) << r.attr;
+    }
+    EXPECT_EQ(object_attr_getlong(o, gensym("strict")), 0);
+}
+
 TEST_F(map_object, outside_the_host_it_sends_and_posts_nothing)
 {
     console_capture console;
