@@ -3,6 +3,7 @@
 // buffer on the audio thread.
 #include "dova_api.h"
 #include "dova_client.h"
+#include "modulate_scan.h"
 
 #include "zov/atom.h"
 #include "zov/attr.h"
@@ -101,11 +102,6 @@ bool take(std::atomic<int> &flag)
 double max_time(const t_dova_modulate *x)
 {
     return x->st->itm ? itm_sampstoms(x->st->itm, 999999) : 22000;
-}
-
-float limited(double v)
-{
-    return v > -1 ? static_cast<float>(std::min(v, 1.0)) : -1.0f;
 }
 
 void send_status(t_dova_modulate *x, const char *what, t_atom_long v)
@@ -327,7 +323,7 @@ void drain(modulate_state &s, record_batch &batch, double time, t_atom_long key,
 {
     queued_value q;
     while (lockfreequeue_pop(s.queue, &q) == 0) {
-        batch.add(time, key, limited(q.value), q.ramp);
+        batch.add(time, key, modulate_limited(q.value), q.ramp);
         s.countdown = static_cast<long>(q.ramp * f);
     }
 }
@@ -353,19 +349,10 @@ void modulate_perform_signal(t_dova_modulate *x, t_object *, double **ins, long,
     record_batch batch(output);
     drain(s, batch, time, key, f);
     float c = s.lastsent.load(std::memory_order_relaxed);
-    long countdown = s.countdown;
-    const double *in = ins[0];
-    for (long j = 0; j < frames; ++j) {
-        const float v = limited(in[j]);
-        if (v != c && countdown <= 0) {
-            batch.add(time + static_cast<double>(j) * 1000.0 / s.samplerate, key, v, smoothing);
-            countdown = hold;
-            c = v;
-        }
-        if (countdown > 0)
-            --countdown;
-    }
-    s.countdown = countdown;
+    const double rate = s.samplerate;
+    modulate_scan(ins[0], frames, c, s.countdown, hold, [&](long j, float v) {
+        batch.add(time + static_cast<double>(j) * 1000.0 / rate, key, v, smoothing);
+    });
     s.lastsent.store(c, std::memory_order_relaxed);
     batch.flush();
 }
@@ -396,7 +383,7 @@ void modulate_perform_control(t_dova_modulate *x, t_object *, double **, long, d
     }
     if (send) {
         const float current = s.current.load(std::memory_order_relaxed);
-        const float v = limited(current);
+        const float v = modulate_limited(current);
         if (v != s.lastsent.load(std::memory_order_relaxed) && s.countdown < frames && current != kNone) {
             batch.add(time, key, v, x->smoothing);
             s.lastsent.store(v, std::memory_order_relaxed);
@@ -456,12 +443,8 @@ t_zov_err set_depth(t_dova_modulate *x, t_object *, long ac, t_atom *av)
 t_zov_err get_lastindex(t_dova_modulate *x, t_object *, long *ac, t_atom **av)
 {
     const t_atom_long key = x->st->slotkey.load(std::memory_order_relaxed);
-    if (!*av || *ac < 1) {
-        *av = static_cast<t_atom *>(sysmem_newptr(sizeof(t_atom)));
-        if (!*av)
-            return ERR_FAILED;
-    }
-    *ac = 1;
+    if (dova_answer_one(ac, av) != ERR_NONE)
+        return ERR_FAILED;
     atom_setlong(*av, key < kSlotBase ? -1 : key - kSlotBase);
     return ERR_NONE;
 }
@@ -493,8 +476,10 @@ void *modulate_new(t_symbol *, long ac, t_atom *av)
     set_persistent_mapping_availability(&x->z.z_ob, &available);
     x->persistence = available;
     s.itm = itm_getfromarg(&x->z.z_ob, gensym(""));
-    if (s.itm)
+    if (s.itm) {
         itm_reference(s.itm);
+        object_attach_byptr_register(x, s.itm, gensym("nobox"));
+    }
     x->outlet = outlet_new(x, nullptr);
     s.queue = lockfreequeue_new(64, sizeof(queued_value));
     attr_args_process(x, ac, av);
@@ -515,8 +500,10 @@ void modulate_free(t_dova_modulate *x)
     }
     s.client.freeing = true;
     dova_client_forget(s.client);
-    if (s.itm)
+    if (s.itm) {
+        object_detach_byptr(x, s.itm);
         itm_dereference(s.itm);
+    }
     if (s.queue)
         lockfreequeue_free(s.queue);
     object_unregister(x);
@@ -543,14 +530,20 @@ extern "C" ZOV_API void ext_main(void *)
     class_addmethod(s_class, as_method(modulate_sendmessage), "api_sendmessage", ATOM_PRIVATE, 0);
     class_addmethod(s_class, as_method(modulate_notify), "notify", ATOM_PRIVATE, 0);
     class_addmethod(s_class, as_method(modulate_assist), "assist", ATOM_PRIVATE, 0);
-    t_symbol *f64 = gensym("float64"), *f32 = gensym("float32"), *lng = gensym("long");
+    t_symbol *f64 = gensym("float64"), *f32 = gensym("float32"), *sym = gensym("symbol"), *lng = gensym("long");
     class_addattr(s_class, attr_offset_new("smoothing", f64, 0, nullptr, as_method(set_smoothing),
                                            offsetof(t_dova_modulate, smoothing)));
+    class_attr_addattr_parse(s_class, gensym("smoothing"), "label", sym, 0, "\"Smoothing (ms)\"");
+    class_attr_addattr_parse(s_class, gensym("smoothing"), "save", lng, 0, "1");
     class_addattr(s_class,
                   attr_offset_new("depth", f32, 0, nullptr, as_method(set_depth), offsetof(t_dova_modulate, depth)));
-    class_addattr(s_class, attr_offset_new("_persistence", lng, 0, nullptr, nullptr,
-                                           offsetof(t_dova_modulate, persistence)));
-    class_addattr(s_class, attr_offset_new("lastindex", lng, 0, as_method(get_lastindex), as_method(set_nothing),
+    class_attr_addattr_parse(s_class, gensym("depth"), "label", sym, 0, "\"Depth [0., 1.]\"");
+    class_attr_addattr_parse(s_class, gensym("depth"), "save", lng, 0, "1");
+    dova_client_add_persistence(s_class, offsetof(t_dova_modulate, persistence));
+    // Read only: the slot index the host gave, not for users to set.
+    class_addattr(s_class, attr_offset_new("lastindex", gensym("atom_long"), ATTR_FLAG_NO_USER_SET,
+                                           as_method(get_lastindex), as_method(set_nothing),
                                            offsetof(t_dova_modulate, lastindex)));
+    class_attr_addattr_parse(s_class, gensym("lastindex"), "invisible", lng, 0, "1");
     class_register(gensym("box"), s_class);
 }

@@ -101,8 +101,8 @@ t_atom_long dova_client_defer_reply(t_object *owner, method handler, const char 
     return 0;
 }
 
-void dova_client_take_reply(long ac, t_atom *av,
-                            const std::function<void(t_symbol *selector, long ac, t_atom *av)> &act)
+void dova_client_take_reply(
+    long ac, t_atom *av, const std::function<void(t_symbol *selector, long ac, t_atom *av, const char *text)> &act)
 {
     if (ac < 2 || !av)
         return;
@@ -112,7 +112,7 @@ void dova_client_take_reply(long ac, t_atom *av,
         long parsed_count = 0;
         t_atom *parsed = nullptr;
         atom_setparse(&parsed_count, &parsed, string_getptr(text));
-        act(gensym(string_getptr(selector)), parsed_count, parsed);
+        act(gensym(string_getptr(selector)), parsed_count, parsed, string_getptr(text));
         if (parsed)
             sysmem_freeptr(parsed);
     }
@@ -120,4 +120,25 @@ void dova_client_take_reply(long ac, t_atom *av,
         object_free(selector);
     if (text)
         object_free(text);
+}
+
+void dova_client_add_persistence(t_class *c, std::size_t offset)
+{
+    t_symbol *name = gensym("_persistence"), *lng = gensym("long");
+    class_addattr(c, attr_offset_new("_persistence", lng, 0, nullptr, nullptr, static_cast<long>(offset)));
+    class_attr_addattr_parse(c, name, "style", gensym("symbol"), 0, "onoff");
+    class_attr_addattr_parse(c, name, "label", gensym("symbol"), 0, "\"Use Persistent Mapping\"");
+    for (const char *flag : {"hidefromquickref", "undocumented", "nofreeze", "dragdisabled", "save"})
+        class_attr_addattr_parse(c, name, flag, lng, 0, "1");
+}
+
+t_zov_err dova_answer_one(long *ac, t_atom **av)
+{
+    if (!*av || *ac < 1) {
+        *av = static_cast<t_atom *>(sysmem_newptr(sizeof(t_atom)));
+        if (!*av)
+            return ERR_FAILED;
+    }
+    *ac = 1;
+    return ERR_NONE;
 }

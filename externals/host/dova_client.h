@@ -4,7 +4,10 @@
 // Compiled into each host-object bundle beside the text library.
 #pragma once
 
+#include "zov/class.h"
 #include "zov/types.h"
+
+#include <cstddef>
 
 #include <functional>
 
@@ -38,7 +41,15 @@ void dova_client_forget(dova_client &c);
 // selector and text as two string objects handed to defer with handler.
 // -1 for a null selector or a failed conversion, else 0.
 t_atom_long dova_client_defer_reply(t_object *owner, method handler, const char *selector, const char *text);
-// Inside that handler: the selector and the parsed atoms of the text, then
-// both strings freed. Nothing for fewer than two atoms or a missing string.
-void dova_client_take_reply(long ac, t_atom *av,
-                            const std::function<void(t_symbol *selector, long ac, t_atom *av)> &act);
+// Inside that handler: the selector, the parsed atoms of the text and the
+// text itself, then both strings freed. Nothing for fewer than two atoms
+// or a missing string.
+void dova_client_take_reply(
+    long ac, t_atom *av, const std::function<void(t_symbol *selector, long ac, t_atom *av, const char *text)> &act);
+// The clients' `_persistence` attribute (a long at offset): style "onoff",
+// labelled "Use Persistent Mapping", saved, kept out of the quick
+// reference, the documentation, freezing and dragging.
+void dova_client_add_persistence(t_class *c, std::size_t offset);
+// An attribute getter's room for one atom: the caller's when it has some,
+// else a new block. ERR_FAILED when none can be had.
+t_zov_err dova_answer_one(long *ac, t_atom **av);

@@ -7,6 +7,7 @@
 #include "zov/jbox.h"
 #include "zov/jpatcher_api.h"
 #include "zov/linklist.h"
+#include "zov/nametab.h"
 #include "zov/obex.h"
 #include "zov/object.h"
 #include "zov/registration.h"
@@ -124,6 +125,11 @@ t_zov_err device_typed(standin_device *x, t_symbol *s, long ac, t_atom *av, t_at
     return ERR_NONE;
 }
 
+void device_varargs(standin_device *x, t_symbol *s, long ac, t_atom *av)
+{
+    record(x, s, ac, av);
+}
+
 double buffer_schedtime(standin_part *x)
 {
     return x->owner->schedule_time;
@@ -163,10 +169,11 @@ void register_classes()
         return;
     s_device = class_new("zfd_device", nullptr, nullptr, sizeof(standin_device), nullptr, 0);
     class_obexoffset_set(s_device, offsetof(standin_device, obex));
-    for (const char *name : {"api_handlemessage", "set_modulation_depth", "set_padra_play_pref_long",
-                             "miditool_in_register", "miditool_in_deregister", "miditool_patchstate_changed",
-                             "miditool_out"})
+    for (const char *name : {"api_handlemessage", "set_modulation_depth", "set_padra_play_pref_long", "miditool_out"})
         class_addmethod(s_device, as_method(device_typed), name, ATOM_VARARGS_RESULT, 0);
+    // The MIDI-tool input calls these without a result atom.
+    for (const char *name : {"miditool_in_register", "miditool_in_deregister", "miditool_patchstate_changed"})
+        class_addmethod(s_device, as_method(device_varargs), name, ATOM_VARARGS, 0);
     t_symbol *longtype = gensym("long");
     struct {
         const char *name;
@@ -201,24 +208,36 @@ void register_classes()
     class_register(gensym("nobox"), s_output);
 }
 
-// The client answering to identity: the box of the patcher whose box path
-// it is, or the object under KEY in that box's object's table.
+// The client answering to identity: the box whose box path it is, in the
+// patcher or any subpatcher below it, or the object under KEY in that
+// box's object's table.
+t_object *client_in(t_object *patcher, const std::string &path, const std::string &key, int depth)
+{
+    if (!patcher || depth > 32)
+        return nullptr;
+    for (t_object *b = jpatcher_get_firstobject(patcher); b; b = jbox_get_nextobject(b)) {
+        t_object *o = jbox_get_object(b);
+        t_symbol *p = jbox_get_boxpath(reinterpret_cast<t_jbox *>(b));
+        if (p && path == p->s_name) {
+            if (key.empty())
+                return o;
+            t_object *sub = nullptr;
+            object_obex_lookup(o, gensym(key.c_str()), &sub);
+            return sub;
+        }
+        long index = 0;
+        while (t_object *inner = o ? static_cast<t_object *>(object_subpatcher(o, &index, nullptr)) : nullptr)
+            if (t_object *found = client_in(inner, path, key, depth + 1))
+                return found;
+    }
+    return nullptr;
+}
+
 t_object *client_of(dova_standin *x, const std::string &identity)
 {
     const size_t space = identity.find(' ');
-    const std::string path = identity.substr(0, space);
-    for (t_object *b = jpatcher_get_firstobject(x->patcher); b; b = jbox_get_nextobject(b)) {
-        t_symbol *p = jbox_get_boxpath(reinterpret_cast<t_jbox *>(b));
-        if (!p || path != p->s_name)
-            continue;
-        t_object *client = jbox_get_object(b);
-        if (space == std::string::npos)
-            return client;
-        t_object *sub = nullptr;
-        object_obex_lookup(client, gensym(identity.substr(space + 1).c_str()), &sub);
-        return sub;
-    }
-    return nullptr;
+    return client_in(x->patcher, identity.substr(0, space),
+                     space == std::string::npos ? std::string() : identity.substr(space + 1), 0);
 }
 
 } // namespace

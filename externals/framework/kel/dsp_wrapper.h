@@ -347,12 +347,16 @@ private:
         m_last_samplerate = rate;
         if (m_block_hook)
             m_block_hook(rate, static_cast<int>(vector_size()));
-        for (const auto &p : m_smoothing)
+        for (const auto &p : m_smoothing) {
             p->start_block(rate);
+            p->set_replaying(true);
+        }
         for (const auto &entry : this->attributes()) {
             orv::min::attribute_base *a = entry.second;
             a->set(a->get_atoms(), true, false);
         }
+        for (const auto &p : m_smoothing)
+            p->set_replaying(false);
         if (m_samplerate_hook)
             m_samplerate_hook(rate, static_cast<int>(vector_size()));
     }

@@ -44,7 +44,9 @@ public:
 
     smooth_base(orv::min::object_base *owner, info i, double default_value, range r, setter<double> fn, bool inlet)
         : m_info(std::move(i)), m_current(default_value), m_target(default_value), m_reported(default_value),
-          m_minimum(r.first), m_maximum(r.second), m_setter(std::move(fn)), m_owner(owner), m_has_inlet(inlet)
+          m_minimum(r.first), m_maximum(r.second), m_default(default_value),
+          m_default_outside(default_value < r.first || default_value > r.second), m_setter(std::move(fn)),
+          m_owner(owner), m_has_inlet(inlet)
     {
         namespace min = orv::min;
         m_attribute = std::make_unique<min::attribute<double, min::threadsafe::yes>>(
@@ -55,6 +57,7 @@ public:
                 return as;
             }},
             min::getter{[this] { return min::atoms{min::make_atom(m_reported.load())}; }});
+        m_replaying.store(false, std::memory_order_relaxed);
         if (inlet)
             m_qelem = qelem_new(this, orv::min::as_method(&smooth_base::show_disabled));
     }
@@ -67,9 +70,18 @@ public:
     smooth_base &operator=(const smooth_base &) = delete;
 
     // The attribute setter's and "number"'s step: clamped (not a number
-    // gives the minimum), then ramped to or jumped to.
+    // gives the minimum), then ramped to or jumped to. A default outside
+    // the range (a device silent until it is given a value) stays as given
+    // while it is only being applied again, at construction or a set-up.
     void set_target(double x) noexcept
     {
+        if (m_default_outside && x == m_default && m_replaying.load(std::memory_order_relaxed)) {
+            m_target.store(x);
+            m_current.store(x);
+            m_steps_left.store(0, std::memory_order_relaxed);
+            m_reported.store(x);
+            return;
+        }
         if (x > m_maximum)
             x = m_maximum;
         if (x < m_minimum || std::isnan(x))
@@ -166,6 +178,9 @@ public:
         m_reported.store(m_target.load());
     }
 
+    // Around the wrapper's applying of every attribute's value again.
+    void set_replaying(bool flag) noexcept { m_replaying.store(flag, std::memory_order_relaxed); }
+
     // At a new rate: the ramp length, then the new block gets the value.
     void start_block(double samplerate)
     {
@@ -222,6 +237,10 @@ private:
     std::atomic<uint64_t> m_ramp_length{0};
     double m_minimum;
     double m_maximum;
+    double m_default;
+    bool m_default_outside;
+    // True while the attribute is built and while a set-up applies it again.
+    std::atomic<bool> m_replaying{true};
     setter<double> m_setter;
     int32_t m_state = settled;
     orv::min::object_base *m_owner;

@@ -34,7 +34,7 @@ const dova_check_rules kRules{};
 
 void client_reply(test_client *x, t_symbol *, long ac, t_atom *av)
 {
-    dova_client_take_reply(ac, av, [x](t_symbol *selector, long n, t_atom *atoms) {
+    dova_client_take_reply(ac, av, [x](t_symbol *selector, long n, t_atom *atoms, const char *) {
         std::string r = selector->s_name;
         for (long i = 0; i < n; ++i)
             r += std::string(" ") + (atom_gettype(atoms + i) == ATOM_SYMBOL ? atom_getsym(atoms + i)->s_name

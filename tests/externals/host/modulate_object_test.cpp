@@ -195,6 +195,32 @@ TEST_F(modulate_object, a_constant_signal_writes_one_record)
     EXPECT_FLOAT_EQ(host->records[0].value, 0.3f);
 }
 
+TEST_F(modulate_object, its_attributes_carry_their_labels_styles_and_flags)
+{
+    t_object *o = object_of(kept_box("dova.modulate~"));
+    ASSERT_NE(o, nullptr);
+    const struct {
+        const char *attr, *label, *style;
+    } rows[] = {
+        {"smoothing", "Smoothing (ms)", nullptr},
+        {"depth", "Depth [0., 1.]", nullptr},
+        {"_persistence", "Use Persistent Mapping", "onoff"},
+    };
+    for (const auto &r : rows) {
+        EXPECT_EQ(object_attr_attr_getsym(o, gensym(r.attr), gensym("label")), gensym(r.label)) << r.attr;
+        if (r.style) {
+            EXPECT_EQ(object_attr_attr_getsym(o, gensym(r.attr), gensym("style")), gensym(r.style)) << r.attr;
+        }
+        EXPECT_EQ(object_attr_attr_getlong(o, gensym(r.attr), gensym("save")), 1) << r.attr;
+    }
+    for (const char *flag : {"hidefromquickref", "undocumented", "nofreeze", "dragdisabled"})
+        EXPECT_EQ(object_attr_attr_getlong(o, gensym("_persistence"), gensym(flag)), 1) << flag;
+    EXPECT_EQ(object_attr_attr_getlong(o, gensym("lastindex"), gensym("invisible")), 1);
+    // Not for users to set: a box argument leaves it as it reads.
+    t_object *given = object_of(kept_box("dova.modulate~ @lastindex 5"));
+    EXPECT_EQ(object_attr_getlong(given, gensym("lastindex")), -1);
+}
+
 TEST_F(modulate_object, outside_the_host_it_warns_on_id_and_writes_nothing)
 {
     t_object *b = box("dova.modulate~");

@@ -61,9 +61,7 @@ TEST_F(modalresonator_object, has_its_ports_attributes_arguments_and_reference_p
     };
     const std::string page = read_file(*folder / (std::string("docs/") + kName + ".zovref.xml"));
     for (const auto &r : rows) {
-        if (std::string(r.name) != "frequency") { // its default lies outside its range
-            EXPECT_EQ(get(o, r.name), r.value) << r.name;
-        }
+        EXPECT_EQ(get(o, r.name), r.value) << r.name; // frequency's default lies outside its range
         EXPECT_EQ(label_of(o, r.name), r.label) << r.name;
         EXPECT_NE(page.find(r.description), std::string::npos) << r.name;
     }
@@ -93,6 +91,9 @@ TEST_F(modalresonator_object, silent_until_a_frequency_then_rings_switches_and_r
         t_object *b = excited();
         t_object *o = object_of(b);
         zovaudio_start();
+        // No frequency yet: the default 0 reaches the new block as it is.
+        EXPECT_EQ(get(o, "frequency"), 0);
+        EXPECT_EQ(energy(render(20, {impulse(1280)})[0]), 0.0);
         set(o, "frequency", 300);
         set(o, "decay", 0.8);
         render(2);

@@ -65,6 +65,9 @@ TEST_F(swarm_object, sounds_a_bounded_swarm_at_each_rate_and_stands_at_frequency
         zovaudio_stop();
         open(rate, 64);
         t_object *b = wired_to_outputs(kName);
+        // The last chord's distinct ratios: the energy no longer hangs on
+        // the random start phases, which can all but cancel a unison.
+        set(object_of(b), "spacing", 1);
         zovaudio_start();
         const auto out = render(200);
         double peak = 0, energy = 0;

@@ -94,6 +94,77 @@ TEST(SwarmOscillator, voices_above_half_the_rate_are_held_there)
     EXPECT_LT(s.incrementA[0][2], 0.5f); // a quarter of 20 kHz
 }
 
+// The waveforms as written out, in double: w(p, dt) of one voice.
+double blep_ref(double t, double dt)
+{
+    double r = 0;
+    if (t > 1 - dt)
+        r += std::pow((t - 1 + dt) / dt, 2);
+    if (t < dt)
+        r -= std::pow(t / dt - 1, 2);
+    return r;
+}
+double blamp_ref(double t, double dt)
+{
+    double r = 0;
+    if (t > 1 - dt)
+        r += std::pow((t - 1) / dt + 1, 3);
+    if (t < dt)
+        r -= std::pow(t / dt - 1, 3);
+    return r;
+}
+double wrap_ref(double x) { return x - std::floor(x); }
+double wave_ref(SwarmOscType kind, double p, double dt)
+{
+    const double fold = 1 - std::fabs(2 - std::fabs(4 * p - 3));
+    switch (kind) {
+    case SwarmOscType::Sine: {
+        const double x = 1.5707963267948966 * fold;
+        return x * (0.99999833 + x * x * (-0.16664949 + x * x * (0.008304825 - 0.00018284567 * x * x)));
+    }
+    case SwarmOscType::Triangle:
+        return fold + 4.0 / 3.0 * dt * (blamp_ref(wrap_ref(p - 0.75), dt) - blamp_ref(wrap_ref(p - 0.25), dt));
+    case SwarmOscType::Saw:
+        return 2 * (p < 0.5 ? p : p - 1) - blep_ref(wrap_ref(p + 0.5), dt);
+    case SwarmOscType::Square:
+        return (p < 0.5 ? 1 : -1) + blep_ref(p, dt) - blep_ref(wrap_ref(p + 0.5), dt);
+    }
+    return 0;
+}
+
+// Each kind's output against the formulas, at a pitch high enough that
+// the voices often sit within a step of an edge or corner.
+template <SwarmOscType Kind> void check_waveform()
+{
+    SwarmOscillator<Kind> s(48000.0f);
+    s.setFrequency(2500.0f);
+    s.setMotion(0.5f);
+    s.setChord(0.3f); // both sets sound
+    s.tick();
+    for (int i = 0; i < 4000; ++i) {
+        const bool updating = s.updateTrigger.remaining == 1; // new increments before the waveforms
+        double a = 0, b = 0;
+        for (int k = 0; k < 3; ++k)
+            for (int lane = 0; lane < 4; ++lane) {
+                a += wave_ref(Kind, s.phaseA[k][lane], std::fabs(s.incrementA[k][lane]));
+                b += wave_ref(Kind, s.phaseB[k][lane], std::fabs(s.incrementB[k][lane]));
+            }
+        const double expected = 0.28867513 * (s.weightA[0] * a + s.weightB[0] * b);
+        const float got = s.tick();
+        if (!updating) {
+            ASSERT_NEAR(got, expected, 2e-5) << "kind " << static_cast<int>(Kind) << " sample " << i;
+        }
+    }
+}
+
+TEST(SwarmOscillator, each_kind_sounds_its_band_limited_waveform)
+{
+    check_waveform<SwarmOscType::Sine>();
+    check_waveform<SwarmOscType::Triangle>();
+    check_waveform<SwarmOscType::Saw>();
+    check_waveform<SwarmOscType::Square>();
+}
+
 TEST(SwarmOscillator, frequency_zero_stands_still)
 {
     SwarmOscillator<SwarmOscType::Saw> s(48000.0f);

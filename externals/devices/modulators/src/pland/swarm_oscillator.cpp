@@ -21,31 +21,26 @@ SwarmVec draw(Noise &n) noexcept
 SwarmVec drawUnipolar(Noise &n) noexcept { return draw(n) * 0.5f - 1.0f; }
 SwarmVec drawBipolar(Noise &n) noexcept { return draw(n) - 3.0f; }
 
-template <SwarmOscType Kind> float wave(float p, float dt) noexcept
+// Four voices at once; a is the increments' magnitude.
+template <SwarmOscType Kind> SwarmVec wave(const SwarmVec &p, const SwarmVec &a) noexcept
 {
     if constexpr (Kind == SwarmOscType::Sine)
         return dsp::sineFullPeriod(p);
     else if constexpr (Kind == SwarmOscType::Triangle)
-        return basic_shapes::triangle(p, dt);
+        return basic_shapes::triangle(p, a);
     else if constexpr (Kind == SwarmOscType::Saw)
-        return basic_shapes::saw(p, dt);
+        return basic_shapes::saw(p, a);
     else
-        return basic_shapes::square(p, dt);
+        return basic_shapes::square(p, a);
 }
 
-// The sum of a bank's four voices, each then stepped on.
+// The sum of a bank's four voices, lane 0 first, each then stepped on.
 template <SwarmOscType Kind> float runBank(SwarmVec &phase, const SwarmVec &increment) noexcept
 {
-    float sum = 0;
-    for (int lane = 0; lane < 4; ++lane) {
-        const float p = phase[lane], inc = increment[lane];
-        sum += wave<Kind>(p, std::fabs(inc));
-        float next = p + inc;
-        if (next >= 1.0f)
-            next -= 1.0f;
-        phase.v[lane] = next;
-    }
-    return sum;
+    const SwarmVec values = wave<Kind>(phase, dsp::abs(increment));
+    const SwarmVec next = phase + increment;
+    phase = dsp::select<float, 4>(next >= SwarmVec(1.0f), next - 1.0f, next);
+    return values[0] + values[1] + values[2] + values[3];
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 
 #include "externals/devices/voice/blocks/devices/pland/linear_ramp.h"
 #include "externals/dsp/fast_math.h"
+#include "externals/dsp/vec.h"
 
 namespace kelmara::blocks::pland::basic_shapes {
 
@@ -75,6 +76,47 @@ inline float square(const float &p, const float &dt) noexcept
 {
     const float a = std::fabs(dt);
     return (p < 0.5f ? 1.0f : -1.0f) + blep(p, a) - blep(wrap(p, 0.5f), a);
+}
+
+// The four-lane forms, lane by lane the same as the ones above: a term
+// whose condition fails is masked to exactly 0, also where a = 0.
+using Lanes = dsp::Vec<float, 4>;
+
+inline Lanes wrap(const Lanes &x, float o) noexcept
+{
+    const Lanes d = x - o;
+    return dsp::select<float, 4>(d >= Lanes(0.0f), d, d + 1.0f);
+}
+
+inline Lanes blep(const Lanes &t, const Lanes &a) noexcept
+{
+    const Lanes zero(0.0f), low = t / a - 1.0f, high = (t + a - 1.0f) / a;
+    return dsp::select<float, 4>(t < a, -(low * low), zero) +
+           dsp::select<float, 4>(t > Lanes(1.0f) - a, high * high, zero);
+}
+
+inline Lanes blamp(const Lanes &t, const Lanes &a) noexcept
+{
+    const Lanes zero(0.0f), low = t / a - 1.0f, high = (t + a - 1.0f) / a;
+    return dsp::select<float, 4>(t > Lanes(1.0f) - a, high * high * high, zero) -
+           dsp::select<float, 4>(t < a, low * low * low, zero);
+}
+
+/// a is the increment's magnitude.
+inline Lanes triangle(const Lanes &p, const Lanes &a) noexcept
+{
+    const Lanes naive = Lanes(1.0f) - dsp::abs(Lanes(2.0f) - dsp::abs(Lanes(4.0f) * p - 3.0f));
+    return naive + Lanes(1.3333334f) * a * (blamp(wrap(p, 0.75f), a) - blamp(wrap(p, 0.25f), a));
+}
+
+inline Lanes saw(const Lanes &p, const Lanes &a) noexcept
+{
+    return Lanes(2.0f) * dsp::select<float, 4>(p < Lanes(0.5f), p, p - 1.0f) - blep(wrap(p, 0.5f), a);
+}
+
+inline Lanes square(const Lanes &p, const Lanes &a) noexcept
+{
+    return dsp::select<float, 4>(p < Lanes(0.5f), Lanes(1.0f), Lanes(-1.0f)) + blep(p, a) - blep(wrap(p, 0.5f), a);
 }
 
 using Shape = float (*)(const float &, const float &);
