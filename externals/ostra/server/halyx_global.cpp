@@ -134,8 +134,7 @@ void global_notify(t_halyx_global *x, t_symbol *, t_symbol *msg, void *sender, v
             from = hosted;
     t_symbol *cls = object_classname(from);
     if (cls == sym("jpatcher")) {
-        if (msg == sym("willfree"))
-            halyx_remove_patcher_mirror(t, from);
+        halyx_patcher_notified(t, from, msg, data);
         return;
     }
     if (cls == sym("patcherview")) {
