@@ -3,6 +3,7 @@
 #include "ostra_motion.h"
 
 #include "core/sched/timing/sched_testing.h"
+#include "input_receiver.h"
 #include "support/dispatch_recorder.h"
 #include "support/kernel_fixture.h"
 #include "zov/atom.h"
@@ -18,53 +19,38 @@
 
 namespace {
 
-std::vector<std::string> s_out;
-
-void heard(t_object *, t_symbol *s, long ac, t_atom *av)
-{
-    s_out.push_back(std::string(s->s_name) + (ac ? " " + zov_test::describe_atoms(ac, av) : ""));
-}
-
-t_object *new_receiver()
-{
-    static t_class *c = [] {
-        t_class *k = class_new("ostra_motion_receiver", nullptr, nullptr, sizeof(t_object), nullptr, 0);
-        class_addmethod(k, reinterpret_cast<method>(reinterpret_cast<void (*)()>(heard)), "anything", ATOM_VARARGS, 0);
-        class_register(gensym("nobox"), k);
-        return k;
-    }();
-    return static_cast<t_object *>(object_alloc(c));
-}
+using ostra_test::new_receiver;
 
 class OstraMotionTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
         zov_test::kernel_init();
+        sched_testing_begin();
         ostra_motion_initclass();
     }
+    static void TearDownTestSuite() { sched_testing_end(); }
     void SetUp() override
     {
-        sched_testing_begin();
         motion = static_cast<t_object *>(object_new_typed(gensym("box"), gensym("ostra.motion"), 0, nullptr));
         ASSERT_NE(motion, nullptr);
         receiver = new_receiver();
         ASSERT_EQ(outlet_add(outlet_nth(motion, 0), receiver), 0);
-        s_out.clear();
+        ostra_test::g_received.clear();
     }
     void TearDown() override
     {
         object_free(motion);
         object_free(receiver);
-        sched_testing_end();
     }
     std::string relay(const char *reading, std::vector<t_atom> atoms)
     {
-        s_out.clear();
+        ostra_test::g_received.clear();
         object_method_typed(motion, gensym(reading), (long)atoms.size(), atoms.data(), nullptr);
-        EXPECT_TRUE(s_out.empty()) << "not before the scheduler runs";
-        sched_testing_advance(sched_testing_gettime() + 1);
-        return s_out.empty() ? "" : s_out.front();
+        EXPECT_TRUE(ostra_test::g_received.empty()) << "not before the scheduler runs";
+        // Well past the output, which is due at once.
+        sched_testing_advance(sched_testing_gettime() + 100);
+        return ostra_test::g_received.empty() ? "" : ostra_test::g_received.front();
     }
     t_object *motion = nullptr;
     t_object *receiver = nullptr;
