@@ -352,6 +352,11 @@ void *frame_new(t_symbol *, long argc, t_atom *argv)
     x->orientation = 1;
     x->aspect = 0;
     x->ostraweb_aspect = 1;
+    // The defaults a saved box without these entries keeps.
+    x->draw_tab_name = 1;
+    x->tabname = sym("");
+    const double color[4] = {0.75, 0.75, 0.75, 0.3};
+    std::copy(color, color + 4, x->color);
     x->connections = new std::vector<int64_t>;
     halyx_tables *t = halyx_tables_get();
     t->take_focus = &take_focus;

@@ -13,6 +13,7 @@
 #include "zov/sched.h"
 #include "zov/symbol.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <initializer_list>
 #include <string_view>
@@ -168,6 +169,11 @@ void *multitouch_new(t_symbol *, long argc, t_atom *argv)
     x->box.b_firstin = &x->box.b_ob;
     x->outlet = outlet_new(x, nullptr);
     x->touches = new ostra_touch_table;
+    // The defaults a saved box without these entries keeps.
+    const double color[4] = {0.75, 0.75, 0.75, 0.2};
+    std::copy(color, color + 4, x->color);
+    x->local_circles = x->remote_circles = x->remote_gestures = 1;
+    x->hsegments = x->vsegments = 1;
     attr_dictionary_process(x, d);
     jbox_ready(&x->box);
     return x;
