@@ -4,6 +4,7 @@
 #pragma once
 
 #include "zov/class.h"
+#include "zov/preferences.h"
 #include "zov/sysmem.h"
 #include "zov/types.h"
 
@@ -22,9 +23,6 @@ typedef void (*preferences_notifier)(t_object *attr, signed char value);
 // A client of loads (kind 1) and saves (kind 2), with the preferences folder.
 typedef void (*preferences_client)(long kind, short path);
 
-ZOV_API t_object *preferences_define(const char *name, const char *type, const char *label, const char *style,
-                                     const char *category, long attrflags, method getter, method setter,
-                                     long flags);
 ZOV_API t_object *preferences_defineoption(const char *name, const char *label, const char *category,
                                            char *optionpointer, preferences_notifier notifier, long flags);
 ZOV_API t_object *preferences_class_define(t_class *c, const char *name, const char *type, const char *label,

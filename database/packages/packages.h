@@ -5,6 +5,7 @@
 #pragma once
 
 #include "zov/dictionary.h"
+#include "zov/packages.h"
 #include "zov/types.h"
 
 struct linklist;
@@ -97,7 +98,6 @@ ZOV_API t_symbol *packages_getlogicalname(t_symbol *name);
 void packages_clearlogicalnames(void);
 ZOV_API t_symbol *packages_checkduplicatepackagename(t_symbol *name);
 ZOV_API t_symbol *packages_verifypackagename(t_symbol *name);
-ZOV_API short packages_getpackagepath(const char *name);
 ZOV_API short packages_getpackagepath_caseinsensitive(const char *name);
 // Names removed during this run stay out of the registry.
 ZOV_API void packages_markremoved(t_symbol *name);

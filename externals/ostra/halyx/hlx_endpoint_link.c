@@ -164,9 +164,13 @@ void HLXEndpoint_RemoveConnection(HLXEndpoint *e, HLXConnection *c)
         e->releasedUids = realloc(e->releasedUids, e->releasedCapacity * sizeof *e->releasedUids);
     }
     e->releasedUids[e->releasedCount++] = r->uid;
+    apr_thread_rwlock_unlock(e->recordsLock);
+    /* The owner may still ask for the connection's uid. Removal runs on the
+       main thread alone, so the record is still this one afterwards. */
+    HLXEndpoint_RaiseEvent(e, HLX_EVENT_REMOVING, c);
+    apr_thread_rwlock_wrlock(e->recordsLock);
     apr_hash_set(e->records, &c, sizeof c, NULL);
     apr_thread_rwlock_unlock(e->recordsLock);
-    HLXEndpoint_RaiseEvent(e, HLX_EVENT_REMOVING, c);
     hlx_endpoint_free_waiting(r->waiting);
     free(r->indexTable);
     apr_thread_mutex_destroy(r->mutex);

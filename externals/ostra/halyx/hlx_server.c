@@ -403,6 +403,8 @@ void HLXEndpoint_FreeServer(HLXEndpoint *e)
         HLXEndpoint_Free(e);
         return;
     }
+    /* The ping thread's self-test may reset the listeners: it ends first. */
+    HLXEndpoint_Stop(e);
     while (s->registrations)
         HLXServer_StopBonjour(e);
     HLXServer_StopAccepting(e);

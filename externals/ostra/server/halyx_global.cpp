@@ -10,6 +10,7 @@
 #include "zov/atomarray.h"
 #include "zov/class.h"
 #include "zov/jbox.h"
+#include "zov/quittask.h"
 #include "zov/registration.h"
 #include "zov/sched.h"
 
@@ -19,6 +20,7 @@ namespace {
 
 t_class *s_class = nullptr;
 t_halyx_global *s_server = nullptr;
+bool s_quitting = false; // the quit task is running: it is removed by its list
 
 const char *const supported_classes[] = {
     "jpatcher", "patcherview", "ostra.frame", "ostra.multitouch", "ostra.motion", "button", "dova.button",
@@ -132,8 +134,7 @@ void global_notify(t_halyx_global *x, t_symbol *, t_symbol *msg, void *sender, v
             from = hosted;
     t_symbol *cls = object_classname(from);
     if (cls == sym("jpatcher")) {
-        if (msg == sym("willfree"))
-            halyx_remove_patcher_mirror(t, from);
+        halyx_patcher_notified(t, from, msg, data);
         return;
     }
     if (cls == sym("patcherview")) {
@@ -142,6 +143,13 @@ void global_notify(t_halyx_global *x, t_symbol *, t_symbol *msg, void *sender, v
         return;
     }
     halyx_object_notified(t, from, msg, data);
+}
+
+void global_quit(t_halyx_global *)
+{
+    s_quitting = true;
+    halyx_global_free();
+    s_quitting = false;
 }
 
 t_class *global_class()
@@ -158,7 +166,7 @@ t_class *global_class()
 
 } // namespace
 
-t_halyx_global *halyx_global_create()
+t_halyx_global *halyx_global_create(t_symbol *version, const std::string &rules_path)
 {
     if (s_server)
         return s_server;
@@ -180,16 +188,22 @@ t_halyx_global *halyx_global_create()
     t->state = HLXEndpoint_GetState(x->endpoint);
     t->listener = &x->ob;
     t->profiles.lookup = &HalyxFuncForSymbol;
+    t->profiles.rules_path = rules_path;
+    if (HLXServer *server = HLXEndpoint_GetServer(x->endpoint))
+        t->adname = sym(server->name ? server->name : "");
     halyx_log_set_sender(&x->ob);
     halyx_create_meta_parameters(t);
     HLXEndpoint_AddFunction(x->endpoint, "SetSupportedObjects", HLX_KIND_MAIN, &HLXSetSupportedObjects, t);
     HLXEndpoint_AddFunction(x->endpoint, "SetClientParam", HLX_KIND_MAIN, &HLXSetClientParam, t);
+    HLXServer_AdvertiseBonjour(x->endpoint);
+    quittask_install(as_method(global_quit), x);
+    object_register(sym("nobox"), sym("halyx_global"), x);
+    sym("halyx_global")->s_thing = &x->ob;
+    s_server = x;
+    HLXError_Log(0, "Ostra Initialized, package version: %s\n", version ? version->s_name : "");
     halyx_create_adname_parameter(t);
     for (const char *cls : supported_classes)
         halyx_add_supported_class(t, sym(cls));
-    object_register(sym("nobox"), sym("halyx_global"), x);
-    sym("halyx_global")->s_thing = x;
-    s_server = x;
     return x;
 }
 
@@ -204,6 +218,8 @@ void halyx_global_free()
     if (!x)
         return;
     HLXError_Log(3, "Freeing global halyx object\n");
+    if (!s_quitting)
+        quittask_remove2(as_method(global_quit), x);
     s_server = nullptr;
     sym("halyx_global")->s_thing = nullptr;
     halyx_log_set_sender(nullptr);

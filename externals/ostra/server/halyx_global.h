@@ -7,6 +7,8 @@
 #include "hlx_endpoint.h"
 #include "zov/clock.h"
 
+#include <string>
+
 struct t_halyx_global {
     t_object ob;
     HLXEndpoint *endpoint;
@@ -15,8 +17,10 @@ struct t_halyx_global {
 };
 
 // Makes and starts the server (endpoint, tables, "meta" parameters, client
-// functions, supported classes); null when the endpoint cannot be made.
-t_halyx_global *halyx_global_create();
+// functions, advertising, the free task at quit, "adname", the supported
+// classes) with the installed package's version and the rules resource
+// (empty: none); null when the endpoint cannot be made.
+t_halyx_global *halyx_global_create(t_symbol *version, const std::string &rules_path);
 t_halyx_global *halyx_get_global_singleton();
 // Frees the server: at quit, and by tests.
 void halyx_global_free();

@@ -13,5 +13,9 @@ long halyx_log_get_level();
 void halyx_log_set_console(bool to_stdout);
 // The object the console lines are posted from.
 void halyx_log_set_sender(t_object *server);
+// Defines the preferences `halyx_loglevel` and `halyx_consolelog` and takes
+// the server's threshold and the console switch from them; the protocol
+// library's threshold starts at 0.
+void halyx_log_define_preferences();
 // The log function installed in the protocol library.
 void halyx_log_line(int level, const char *format, va_list args);

@@ -50,6 +50,12 @@ long frame_count(halyx_tables *t, t_object *patcher)
 
 } // namespace
 
+void halyx_ostra_frame_init(halyx_tables *t, t_object *frame)
+{
+    if (t_object *patcher = halyx_patcher_of(frame))
+        add_first_view(t, patcher);
+}
+
 void halyx_patcher_increment(halyx_tables *t, t_object *patcher)
 {
     if (frame_count(t, patcher) == 0) {

@@ -10,6 +10,8 @@ void halyx_patcher_decrement(halyx_tables *t, t_object *patcher);
 void halyx_scan_patcher(halyx_tables *t, t_object *patcher);
 void halyx_remove_patcher_mirror(halyx_tables *t, t_object *patcher);
 void HLXAddObjectWithJbox(halyx_tables *t, t_object *box);
+// A frame's first paint: its patcher's first view is mirrored if it is not yet.
+void halyx_ostra_frame_init(halyx_tables *t, t_object *frame);
 
 // "SetSupportedObjects": a JSON object of class names to arrays of attribute names.
 void halyx_set_supported_objects(halyx_tables *t, const char *json);

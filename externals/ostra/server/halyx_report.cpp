@@ -8,6 +8,8 @@
 #include "zov/attr.h"
 #include "zov/dictionary.h"
 #include "zov/dispatch.h"
+#include "zov/class.h"
+#include "zov/hashtab.h"
 
 #include <algorithm>
 #include <cstring>
@@ -63,6 +65,38 @@ void report_one(halyx_tables *t, t_object *x, t_symbol *attr, int64_t uid)
         HLXState_NotifyParam(t->state, uid, attr->s_name);
 }
 
+// The name of the attribute an "attr_modified" notification is about.
+t_symbol *modified_name(void *attr)
+{
+    return attr ? static_cast<t_symbol *>(object_method(attr, sym("getname"))) : nullptr;
+}
+
+// The class's own attribute behind a style name, or the name itself.
+t_symbol *style_mapped(t_object *x, t_symbol *name)
+{
+    auto *table = static_cast<hashtab *>(class_extra_lookup(object_class(x), sym("stylemaptab")));
+    void *attr = nullptr;
+    if (table && hashtab_lookup(table, name, &attr) == ERR_NONE && attr)
+        if (t_symbol *mapped = modified_name(attr))
+            return mapped;
+    return name;
+}
+
+void end_transaction(halyx_tables *t, t_object *patcher, const std::vector<t_symbol *> &names)
+{
+    for (t_symbol *name : names)
+        for (t_object *b = jpatcher_get_firstobject(patcher); b; b = jbox_get_nextobject(b)) {
+            t_object *o = jbox_get_object(b);
+            t_symbol *cls = o ? object_classname(o) : nullptr;
+            if (!o || !t->supported.count(cls) || cls == sym("jpatcher") ||
+                object_attr_getsym(o, sym("style")) != sym(""))
+                continue;
+            t_symbol *mapped = style_mapped(o, name);
+            if (is_watched(t, o, mapped))
+                halyx_report_attribute(t, o, mapped);
+        }
+}
+
 } // namespace
 
 void halyx_report_attribute(halyx_tables *t, t_object *x, t_symbol *attr)
@@ -77,10 +111,29 @@ void halyx_report_attribute(halyx_tables *t, t_object *x, t_symbol *attr)
             report_one(t, x, buddy, uid);
 }
 
+void halyx_patcher_notified(halyx_tables *t, t_object *patcher, t_symbol *msg, void *data)
+{
+    if (msg == sym("attr_modified")) {
+        t_symbol *name = modified_name(data);
+        if (!name)
+            return;
+        if (is_watched(t, patcher, name))
+            halyx_report_attribute(t, patcher, name);
+        if (t_symbol *key = halyx_object_findname(patcher)) {
+            auto open = t->transactions.find(key);
+            if (open != t->transactions.end())
+                open->second.push_back(name);
+        }
+        return;
+    }
+    if (msg == sym("willfree"))
+        halyx_remove_patcher_mirror(t, patcher);
+}
+
 void halyx_object_notified(halyx_tables *t, t_object *x, t_symbol *msg, void *data)
 {
-    if (msg == sym("attr_modified") && data) {
-        auto *name = static_cast<t_symbol *>(object_method(data, sym("getname")));
+    if (msg == sym("attr_modified")) {
+        t_symbol *name = modified_name(data);
         if (name && is_watched(t, x, name))
             halyx_report_attribute(t, x, name);
         return;
@@ -110,6 +163,28 @@ void halyx_object_notified(halyx_tables *t, t_object *x, t_symbol *msg, void *da
 
 bool halyx_view_notified(halyx_tables *t, t_object *view, t_symbol *msg, t_object *box)
 {
+    if (msg == sym("attr_modified")) {
+        halyx_object_notified(t, view, msg, box);
+        return false;
+    }
+    if (msg == sym("begintransaction") || msg == sym("endtransaction")) {
+        t_object *patcher = patcherview_get_patcher(view);
+        t_symbol *key = patcher ? halyx_object_findname(patcher) : nullptr;
+        if (!key)
+            return false;
+        if (msg == sym("begintransaction")) {
+            t->transactions[key].clear();
+            return false;
+        }
+        auto open = t->transactions.find(key);
+        if (open == t->transactions.end())
+            return false;
+        std::vector<t_symbol *> names;
+        names.swap(open->second);
+        t->transactions.erase(open);
+        end_transaction(t, patcher, names);
+        return false;
+    }
     t_object *o = box ? jbox_get_object(box) : nullptr;
     if (!o)
         return false;

@@ -12,6 +12,15 @@ void halyx_report_attribute(halyx_tables *t, t_object *x, t_symbol *attr);
 // "attr_modified" (data: the attribute object).
 void halyx_object_notified(halyx_tables *t, t_object *x, t_symbol *msg, void *data);
 
+// The notifications of a mirrored patcher: a watched attribute is reported,
+// and every changed attribute joins the patcher's open transaction;
+// "willfree" removes the patcher's mirror.
+void halyx_patcher_notified(halyx_tables *t, t_object *patcher, t_symbol *msg, void *data);
+
+// A view's transactions: "begintransaction" opens an empty list for its
+// patcher, "endtransaction" reports, for every box of a supported class
+// without a style of its own, each listed attribute through the class's
+// style map, and drops the list.
 // The box notifications of a mirrored patcher's view: new boxes wait for the
 // next flush (so a box made and deleted at once is never added), a freed box
 // leaves the waiting list, a box moved in z-order takes its new place.

@@ -67,7 +67,9 @@ t_object *halyx_patcher_of(t_object *x)
         return nullptr;
     if (object_obex_lookup(x, gensym("#P"), &patcher) == ERR_NONE && patcher)
         return patcher;
-    return class_is_box(object_class(x)) ? jbox_get_patcher(x) : nullptr;
+    // Only a box itself holds its patcher; every object of the "box" name space
+    // is of a box class.
+    return class_is_ui(object_class(x)) ? jbox_get_patcher(x) : nullptr;
 }
 
 void halyx_listen_to(halyx_tables *t, t_object *x)

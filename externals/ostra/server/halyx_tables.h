@@ -33,6 +33,9 @@ struct halyx_tables {
     std::unordered_map<t_object *, long> patcher_counts;
     std::vector<int64_t> connections;
     std::vector<t_object *> pending_boxes; // made in a mirrored patcher, added at the next flush
+    // By patcher name: the attributes changed on the patcher since its view
+    // began a transaction.
+    std::unordered_map<t_symbol *, std::vector<t_symbol *>> transactions;
     // Receivers of motion data: changed on the main thread, read by the relay
     // on protocol threads under this lock.
     std::mutex motion_lock;

@@ -243,11 +243,18 @@ struct RawLink {
 struct Owner {
     std::atomic<int> wakes{0};
     std::atomic<int> events[8] = {};
-    static void callback(HLXEndpoint *, int code, void *, void *owner)
+    // The uid each connection still had when its removal was announced.
+    std::mutex removingLock;
+    std::vector<int64_t> removingUids;
+    static void callback(HLXEndpoint *e, int code, void *data, void *owner)
     {
         auto *self = static_cast<Owner *>(owner);
         if (code >= 0 && code < 8)
             ++self->events[code];
+        if (code == HLX_EVENT_REMOVING && e && data) {
+            std::lock_guard<std::mutex> hold(self->removingLock);
+            self->removingUids.push_back(HLXEndpoint_GetConnectionUID(e, static_cast<HLXConnection *>(data)));
+        }
         if (code == HLX_EVENT_PROCESS)
             ++self->wakes;
     }

@@ -40,6 +40,7 @@ TEST_F(hlx_endpoint_link, uids_count_from_one_and_the_latest_released_comes_back
     drop_peer(0);
     drop_peer(1);
     EXPECT_EQ(owner.events[HLX_EVENT_REMOVING].load(), 2);
+    EXPECT_EQ(owner.removingUids, (std::vector<int64_t>{1, 2})) << "the uid is still known when its removal is told";
     add_peer();
     EXPECT_EQ(HLXEndpoint_GetConnectionUID(e, adopted[2]), 2);
     add_peer();

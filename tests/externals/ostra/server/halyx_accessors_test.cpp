@@ -298,3 +298,17 @@ TEST_F(HalyxAccessorsTest, count_getters_and_fixed_answers)
 }
 
 } // namespace
+namespace {
+
+// The probe's class is a box class, but the probe is no box: its fields are
+// not a box's, and its patcher is only what "#P" says.
+TEST_F(HalyxAccessorsTest, an_object_of_a_box_class_has_no_patcher_without_one)
+{
+    host->size = 4; // where a box keeps its patcher
+    EXPECT_EQ(halyx_patcher_of(&host->ob), nullptr);
+    HLXAtom a;
+    fn<HLXParamValuesFunc>("ZorderGetArgv")(nullptr, &parent, &node, 1, &a);
+    EXPECT_EQ(a.value.i, 0);
+}
+
+} // namespace

@@ -51,9 +51,9 @@ protected:
 
 TEST_F(HalyxGlobalTest, one_server_registered_and_listening)
 {
-    t_halyx_global *x = halyx_global_create();
+    t_halyx_global *x = halyx_global_create(gensym("1.2.0"), "");
     ASSERT_NE(x, nullptr);
-    EXPECT_EQ(halyx_global_create(), x);
+    EXPECT_EQ(halyx_global_create(gensym("1.2.0"), ""), x);
     EXPECT_EQ(halyx_get_global_singleton(), x);
     EXPECT_EQ(object_findregistered(gensym("nobox"), gensym("halyx_global")), x);
     EXPECT_EQ(gensym("halyx_global")->s_thing, x);
@@ -75,7 +75,7 @@ TEST_F(HalyxGlobalTest, one_server_registered_and_listening)
 
 TEST_F(HalyxGlobalTest, a_clients_name_is_added_once_then_changed)
 {
-    t_halyx_global *x = halyx_global_create();
+    t_halyx_global *x = halyx_global_create(gensym("1.2.0"), "");
     ASSERT_NE(x, nullptr);
     t_object *listener = new_listener();
     ASSERT_EQ(object_attach_byptr(listener, x), ERR_NONE);
@@ -91,12 +91,12 @@ TEST_F(HalyxGlobalTest, a_clients_name_is_added_once_then_changed)
 
 TEST_F(HalyxGlobalTest, freed_server_clears_its_name)
 {
-    ASSERT_NE(halyx_global_create(), nullptr);
+    ASSERT_NE(halyx_global_create(gensym("1.2.0"), ""), nullptr);
     halyx_global_free();
     EXPECT_EQ(halyx_get_global_singleton(), nullptr);
     EXPECT_EQ(gensym("halyx_global")->s_thing, nullptr);
     EXPECT_EQ(halyx_tables_get(), nullptr);
-    ASSERT_NE(halyx_global_create(), nullptr); // made again
+    ASSERT_NE(halyx_global_create(gensym("1.2.0"), ""), nullptr); // made again
 }
 
 } // namespace

@@ -3,12 +3,15 @@
 #include "halyx_mirror.h"
 #include "hlx_log.h"
 #include "support/patcher_fixture.h"
+#include "support/style_boxes.h"
 #include "zov/attr.h"
 #include "zov/common_symbols.h"
 #include "zov/dictionary.h"
+#include "zov/dispatch.h"
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -164,6 +167,89 @@ TEST_F(HalyxReportTest, a_box_made_and_freed_before_the_flush_is_never_added)
     EXPECT_GT(HLXIDForObject(kept), 0);
     EXPECT_TRUE(t->pending_boxes.empty());
     EXPECT_FALSE(halyx_view_notified(t, &view->ob, gensym("boxnotify_newobject"), kept)); // already added
+}
+
+} // namespace
+
+namespace {
+
+// The names the patcher's attribute changes carry: attribute objects that
+// answer "getname".
+t_object *named_attribute(const char *name)
+{
+    static std::vector<t_object *> made;
+    for (t_object *a : made)
+        if (object_method(a, gensym("getname")) == gensym(name))
+            return a;
+    made.push_back(attribute_new(name, _sym_long, 0, nullptr, nullptr));
+    return made.back();
+}
+
+// A view that knows its patcher, as a patcher view answers "patcher".
+struct patcher_view {
+    t_object ob;
+    t_object *patcher;
+};
+
+patcher_view *new_patcher_view(t_object *patcher)
+{
+    static t_class *c = [] {
+        t_class *k = class_new("halyx_report_view", nullptr, nullptr, sizeof(patcher_view), nullptr, 0);
+        class_addattr(k, attr_offset_new("patcher", _sym_object, 0, nullptr, nullptr, offsetof(patcher_view, patcher)));
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    auto *v = static_cast<patcher_view *>(object_alloc(c));
+    v->patcher = patcher;
+    return v;
+}
+
+TEST_F(HalyxReportTest, a_transaction_reports_its_changes_through_each_class_style_map_at_its_end)
+{
+    t_symbol *cls = gensym("halyx_report_styled");
+    zov_test::styled_box_class(cls->s_name);
+    t->supported.insert(cls);
+    for (const char *name : {"mycolor", "bgcolor"})
+        halyx_watch_attribute(t, cls, gensym(name));
+    add(cls->s_name);
+    t_object *styled_own = add(cls->s_name);
+    object_attr_setsym(styled_own, gensym("style"), gensym("mine")); // a style of its own
+    t_object *patcher = fixture.patcher();
+    patcher_view *view = new_patcher_view(patcher);
+    s_modified.clear();
+
+    halyx_view_notified(t, &view->ob, gensym("begintransaction"), nullptr);
+    for (const char *name : {"elementcolor", "bgcolor", "unwatched"})
+        halyx_patcher_notified(t, patcher, gensym("attr_modified"), named_attribute(name));
+    EXPECT_TRUE(reported().empty()); // the patcher watches none of them
+    halyx_view_notified(t, &view->ob, gensym("endtransaction"), nullptr);
+    // "elementcolor" is the style's name of "mycolor".
+    std::vector<std::string> expected{"mycolor", "bgcolor"};
+    EXPECT_EQ(reported(), expected);
+    EXPECT_TRUE(t->transactions.empty());
+
+    // No open transaction: nothing is kept, and an end reports nothing.
+    halyx_patcher_notified(t, patcher, gensym("attr_modified"), named_attribute("bgcolor"));
+    halyx_view_notified(t, &view->ob, gensym("endtransaction"), nullptr);
+    EXPECT_TRUE(reported().empty());
+
+    // A new begin replaces an open list.
+    halyx_view_notified(t, &view->ob, gensym("begintransaction"), nullptr);
+    halyx_patcher_notified(t, patcher, gensym("attr_modified"), named_attribute("bgcolor"));
+    halyx_view_notified(t, &view->ob, gensym("begintransaction"), nullptr);
+    halyx_view_notified(t, &view->ob, gensym("endtransaction"), nullptr);
+    EXPECT_TRUE(reported().empty());
+    object_free(view);
+}
+
+TEST_F(HalyxReportTest, a_patchers_watched_attribute_is_reported)
+{
+    t_symbol *cls = gensym("jpatcher");
+    halyx_watch_attribute(t, cls, gensym("halyx_test_attr"));
+    HLXAddParametersForObject(t, fixture.patcher());
+    s_modified.clear();
+    halyx_patcher_notified(t, fixture.patcher(), gensym("attr_modified"), named_attribute("halyx_test_attr"));
+    EXPECT_EQ(reported(), (std::vector<std::string>{"halyx_test_attr"}));
 }
 
 } // namespace
