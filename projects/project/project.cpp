@@ -582,6 +582,7 @@ void project_init(void)
     add_message(c, M(project_filechanged), "filechanged");
     add_message(c, M(project_notify), "notify");
     project_commands_install(c);
+    project_viewmodel_install(c);
     add_message(c, M(project_getfoldername_message), "getfoldername");
     project_searchpath_install_messages(c);
     add_message(c, M(project_addfile_message), "addfile");

@@ -282,6 +282,8 @@ long project_watch_dataspec_forfile(t_project *x, t_dataspec *item, short folder
 
 void project_free_dataspec(t_project *x, t_dataspec *item)
 {
+    if (x->selectioncache == item)
+        x->selectioncache = nullptr;
     char name[MAX_PATH_CHARS] = "";
     short folder = 0;
     if (project_locate_dataspec(x, item, name, &folder, nullptr) != 0)

@@ -111,6 +111,15 @@ struct t_project {
     // Set while organising or consolidating moves files: the folder
     // watchers stay stopped, so the moves never come back as changes.
     char holdwatchers;
+    // The item remembered while the view rebuilds its tree.
+    t_dataspec *selectioncache;
+};
+
+// An implicit item handed to the view: its category and name; the
+// receiver frees the record.
+struct t_project_itemref {
+    t_symbol *category;
+    t_symbol *name;
 };
 
 // The category table.
@@ -118,6 +127,8 @@ t_symbol *project_category_name(int index);
 // The index of the kind's category (-1 for none), or of the exact name.
 int project_category_of_kind(t_symbol *kind);
 int project_category_named(t_symbol *name);
+// The kinds the category lists; empty for the last, which takes the rest.
+std::vector<t_symbol *> project_category_kinds(int category);
 std::vector<t_dataspec *> &project_category_items(t_project *x, int category);
 
 // A name that stays inside the folder it is used in: no separator, not
@@ -164,6 +175,8 @@ bool project_name_never_moved(const char *name);
 // Commands (project_commands.cpp): the command table and its messages,
 // and the setters of the attributes whose change has effects.
 void project_commands_install(t_class *c);
+// The view's questions (project_viewmodel.cpp).
+void project_viewmodel_install(t_class *c);
 method project_attr_setter(const char *name);
 
 // Device projects (project_folders.cpp).
