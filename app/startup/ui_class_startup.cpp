@@ -63,6 +63,7 @@
 #include "ui/popupholder/jpopupholder.h"
 #include "ui/sidebars/drawercontroller.h"
 #include "ui/sidebars/gui/querylist.h"
+#include "projects/window/projectview.h"
 #include "ui/sidebars/gui/refbar.h"
 #include "ui/sidebars/gui/sidebarextension.h"
 #include "ui/sidebars/gui/snapshotwindow.h"
@@ -93,6 +94,7 @@
 #pragma weak snapshotwindow_initclass
 #pragma weak refbar_initclass
 #pragma weak querylist_initclass
+#pragma weak projectview_initclass
 #pragma weak ced_web_editor_initclass
 #pragma weak cedproxy_initclass
 #pragma weak jdatatest_initclass
@@ -222,7 +224,7 @@ const ui_step k_steps[] = {
     {"querylist_initclass", [] { run_if(querylist_initclass); }, k_plain},
     {"refbar_initclass", [] { run_if(refbar_initclass); }, k_plain},
     {"obc_initclass", obc_initclass, k_plain},
-    {"projectview_initclass", projectview_initclass, k_plain},
+    {"projectview_initclass", [] { run_if(projectview_initclass); }, k_plain},
     {"jpluginwrapper_initclass", jpluginwrapper_initclass, k_plain},
     {"jaudiowrapper_initclass", jaudiowrapper_initclass, k_plain},
     {"jipcwrapper_initclass", [] { run_if(jipcwrapper_initclass); }, k_plain},

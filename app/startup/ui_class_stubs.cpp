@@ -9,10 +9,6 @@ void obc_initclass(void)
 {
 }
 
-void projectview_initclass(void)
-{
-}
-
 void dictionaryview_initclass(void)
 {
 }

@@ -8,7 +8,6 @@ extern "C" {
 void jdatatest_initclass(void);
 void jinspector_initclass(void);
 void obc_initclass(void);
-void projectview_initclass(void);
 void dictionaryview_initclass(void);
 void toolbarmeterslider_initclass(void);
 void toolbarpexostatus_initclass(void);
