@@ -63,6 +63,7 @@
 #include "ui/popupholder/jpopupholder.h"
 #include "ui/sidebars/drawercontroller.h"
 #include "ui/sidebars/gui/querylist.h"
+#include "projects/window/projectsave.h"
 #include "projects/window/projectview.h"
 #include "ui/sidebars/gui/refbar.h"
 #include "ui/sidebars/gui/sidebarextension.h"
@@ -95,6 +96,7 @@
 #pragma weak refbar_initclass
 #pragma weak querylist_initclass
 #pragma weak projectview_initclass
+#pragma weak projectsave_initclass
 #pragma weak ced_web_editor_initclass
 #pragma weak cedproxy_initclass
 #pragma weak jdatatest_initclass
@@ -252,7 +254,7 @@ const ui_step k_steps[] = {
     {"photogrid2_initclass", photogrid2_initclass, k_plain},
     {"colorwell_initclass", colorwell_initclass, k_plain},
     {"favoritesave_initclass", [] { run_if(favoritesave_initclass); }, k_plain},
-    {"projectsave_initclass", projectsave_initclass, k_plain},
+    {"projectsave_initclass", [] { run_if(projectsave_initclass); }, k_plain},
     {"svgcolor_initclass", svgcolor_initclass, k_plain},
     // The palette popup is made of the dynamic palette's classes.
     {"palettepopup_initclass",

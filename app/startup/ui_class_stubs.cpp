@@ -21,10 +21,6 @@ void photogrid2_initclass(void)
 {
 }
 
-void projectsave_initclass(void)
-{
-}
-
 void palettepopup_initclass(void)
 {
 }

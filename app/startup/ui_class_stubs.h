@@ -20,7 +20,6 @@ void toolbarcpumeter_initclass(void);
 void toolbarquickrecord_initclass(void);
 void toolbarcalendar_initclass(void);
 void photogrid2_initclass(void);
-void projectsave_initclass(void);
 void palettepopup_initclass(void);
 void lesson_initclass(void);
 void lessonwindow_initclass(void);
