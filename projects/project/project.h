@@ -144,6 +144,12 @@ ZOV_API void project_filewatchers_free(t_project *x);
 // Adding a file by name and folder (0 or a folder id): 1 when an item was
 // added, inserted before the item named `before` when it is in the category.
 ZOV_API long project_add_file(t_project *x, t_symbol *name, short folder, t_symbol *before, t_dataspec **item);
+// The new-file dialog (a category or none, a patcher to save or none), and
+// the commands "addnewfile", "addexistingfile" and "addtemplatepatcher".
+ZOV_API void project_do_add_newfile(t_project *x, t_symbol *category, t_object *patcher);
+ZOV_API long project_add_newfile(t_project *x, t_symbol *s, long ac, t_atom *av, t_atom *rv);
+ZOV_API long project_add_existingfile(t_project *x, t_symbol *s, long ac, t_atom *av, t_atom *rv);
+ZOV_API long project_add_newpatcher_fromtemplate(t_project *x, t_symbol *s, long ac, t_atom *av, t_atom *rv);
 // Moves the item to before the entry at the index: 0, or -1.
 ZOV_API long project_reorderitem(t_project *x, t_symbol *category, t_symbol *name, long index);
 // Shutting the project manager down; deleting an empty default folder.

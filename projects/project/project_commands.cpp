@@ -234,6 +234,9 @@ void project_commands_install(t_class *c)
         {M(project_buildcollective), M(always), "savecoll"},
         {M(project_toolbar_dupeproject), M(not_device), "dupeproject"},
         {M(project_toolbar_projectviewmode), M(always), "projectviewmode"},
+        {M(project_add_newfile), M(always), "addnewfile"},
+        {M(project_add_existingfile), M(always), "addexistingfile"},
+        {M(project_add_newpatcher_fromtemplate), M(always), "addtemplatepatcher"},
     };
     for (const row &r : rows)
         class_addcommand(c, r.handler, r.enabler, nullptr, r.name);
