@@ -8,14 +8,18 @@
 #include "app/ui/zov_look_and_feel.h"
 #include "core/object/messages/dispatch.h"
 #include "projects/project/project_record.h"
+#include "ui/dragdrop/jdrag.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
+#include "zov/charset.h"
+#include "zov/jdrag.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -44,6 +48,36 @@ bool matches(const std::string &pattern, t_symbol *name)
 long model_long(t_object *model, const char *message)
 {
     return model ? static_cast<long>(object_attr_getlong(model, S(message))) : 0;
+}
+
+// Dropped paths as symbol atoms, in the product's precomposed form.
+std::vector<t_atom> filename_list(const juce::StringArray &files)
+{
+    std::vector<t_atom> out(static_cast<size_t>(files.size()));
+    for (int i = 0; i < files.size(); ++i) {
+        const juce::String &f = files[i];
+        char *conformed = nullptr;
+        long size = 0;
+        t_symbol *name = gensym(f.toRawUTF8());
+        if (zovstring_conform(f.toRawUTF8(), static_cast<long>(f.getNumBytesAsUTF8()), &conformed, &size) &&
+            conformed) {
+            name = gensym(conformed);
+            sysmem_freeptr(conformed);
+        }
+        atom_setsym(&out[static_cast<size_t>(i)], name);
+    }
+    return out;
+}
+
+// Rebuilt after the toolkit's drop callback has returned: the rows that
+// took the drop are deleted by the rebuild.
+void rebuild_later(ProjectViewComponent &owner)
+{
+    juce::Component::SafePointer<ProjectViewComponent> safe(&owner);
+    juce::MessageManager::callAsync([safe] {
+        if (safe)
+            safe->regenerateTree();
+    });
 }
 
 class ProjectItem;
@@ -102,10 +136,43 @@ public:
             object_method(owner.getModel(), S("headeritemselected"), category);
     }
 
+    bool isInterestedInFileDrag(const juce::StringArray &files) override
+    {
+        std::vector<t_atom> names = filename_list(files);
+        return object_method(owner.getModel(), S("candropfiles"), category, firstName(),
+                             reinterpret_cast<void *>(static_cast<t_ptr_int>(names.size())), names.data()) != nullptr;
+    }
+
+    void filesDropped(const juce::StringArray &files, int index) override
+    {
+        std::vector<t_atom> names = filename_list(files);
+        if (object_method(owner.getModel(), S("dropfiles"), category, nameAt(index),
+                          reinterpret_cast<void *>(static_cast<t_ptr_int>(names.size())), names.data()))
+            rebuild_later(owner);
+    }
+
+    bool isInterestedInDragSource(const juce::DragAndDropTarget::SourceDetails &details) override
+    {
+        t_object *drag = jdrag_fromstring(details.description.toString().toRawUTF8());
+        return drag && object_method(owner.getModel(), S("item_acceptsdrag"), category, firstName(), drag);
+    }
+
+    void itemDropped(const juce::DragAndDropTarget::SourceDetails &details, int index) override
+    {
+        t_object *drag = jdrag_fromstring(details.description.toString().toRawUTF8());
+        if (drag && object_method(owner.getModel(), S("item_dragdrop"), category, nameAt(index), drag))
+            rebuild_later(owner);
+    }
+
+    juce::var getDragSourceDescription() override { return owner.dragDescription(category, firstName()); }
+
     // Items are added one at a time into the order the sort mode asks for.
     void addItem(ProjectItem *row, long sortmode);
 
 private:
+    t_symbol *firstName();
+    t_symbol *nameAt(int index);
+
     ProjectViewComponent &owner;
     t_symbol *category;
 };
@@ -212,6 +279,10 @@ public:
             object_method(owner.getModel(), S("categoryitemselected"), nullptr, nullptr);
     }
 
+    juce::var getDragSourceDescription() override { return owner.dragDescription(category, name); }
+    bool isInterestedInFileDrag(const juce::StringArray &) override { return false; }
+    bool isInterestedInDragSource(const juce::DragAndDropTarget::SourceDetails &) override { return false; }
+
     juce::String getTooltip() override
     {
         char *path = nullptr;
@@ -262,6 +333,16 @@ struct ItemOrder {
     }
 };
 
+t_symbol *ProjectCategoryHeaderItem::firstName()
+{
+    return getNumSubItems() ? static_cast<ProjectItem *>(getSubItem(0))->getName() : S("");
+}
+
+t_symbol *ProjectCategoryHeaderItem::nameAt(int index)
+{
+    return index >= 0 && index < getNumSubItems() ? static_cast<ProjectItem *>(getSubItem(index))->getName() : nullptr;
+}
+
 void ProjectCategoryHeaderItem::addItem(ProjectItem *row, long sortmode)
 {
     if (sortmode == 1 || sortmode == 2) {
@@ -278,14 +359,27 @@ void ProjectCategoryHeaderItem::addItem(ProjectItem *row, long sortmode)
 // The hidden root: it holds the headers.
 class RootItem : public juce::TreeViewItem {
 public:
+    explicit RootItem(ProjectViewComponent &owner) : owner(owner) {}
     bool mightContainSubItems() override { return true; }
     int getItemHeight() const override { return 24; }
+    bool isInterestedInFileDrag(const juce::StringArray &) override { return true; }
+    void filesDropped(const juce::StringArray &files, int) override
+    {
+        std::vector<t_atom> names = filename_list(files);
+        if (object_method(owner.getModel(), S("dropfiles"), nullptr, nullptr,
+                          reinterpret_cast<void *>(static_cast<t_ptr_int>(names.size())), names.data()))
+            rebuild_later(owner);
+    }
+    bool isInterestedInDragSource(const juce::DragAndDropTarget::SourceDetails &) override { return false; }
+
+private:
+    ProjectViewComponent &owner;
 };
 
 } // namespace
 
 ProjectViewComponent::ProjectViewComponent(t_projectview *b, t_object *pv)
-    : box(b), patcherview(pv), root(std::make_unique<RootItem>())
+    : box(b), patcherview(pv), root(std::make_unique<RootItem>(*this))
 {
     tree.setIndentSize(0);
     tree.setDefaultOpenness(true);
@@ -397,6 +491,18 @@ void ProjectViewComponent::restoreSelection(t_symbol *category, t_symbol *name)
                 return;
             }
     }
+}
+
+juce::var ProjectViewComponent::dragDescription(t_symbol *category, t_symbol *name)
+{
+    t_symbol *dragname = nullptr, *role = nullptr;
+    if (!box || !name || !object_method(getModel(), S("getdragdescription"), category, name, &dragname, &role))
+        return {};
+    t_object *drag = jdrag_new();
+    object_attr_setsym(box, S("dragrole"), role);
+    object_method(box, S("setname"), dragname);
+    jdrag_addsource(drag, &box->box.b_ob, nullptr);
+    return juce::String::fromUTF8(jdrag_tostring(drag));
 }
 
 void ProjectViewComponent::deselect()

@@ -23,6 +23,9 @@ public:
     /** The selected item row's category and name; false when none. */
     bool getSelection(t_symbol **category, t_symbol **name) const;
     void deselect();
+    /** A drag of the row's item: the drag's text form, or nothing when the
+        model lets no drag out of the row. */
+    juce::var dragDescription(t_symbol *category, t_symbol *name);
     /** The box is being freed: ask it nothing more. */
     void forgetBox() noexcept { box = nullptr; }
 

@@ -3,6 +3,7 @@
 // model attribute; a picture of the tree is written for a person to see.
 #include "projects/window/projectview.h"
 #include "projects/window/projectview_component.h"
+#include "ui/dragdrop/jdrag.h"
 
 #include "projects/project/project_record.h"
 #include "tests/graphics/draw/golden_compare.h"
@@ -202,6 +203,29 @@ TEST_F(ProjectView, an_empty_project_shows_a_big_plus_when_there_is_room)
         for (int x = 0; x < low.getWidth(); ++x)
             marked += low.getPixelAt(x, y) != juce::Colours::white;
     EXPECT_EQ(marked, 0);
+}
+
+TEST_F(ProjectView, files_dropped_on_a_header_are_added_and_explicit_items_drag_out)
+{
+    jdrag_initclass();
+    item("a.zovpat");
+    item("dep.txt", 0)->dependents = new std::set<t_symbol *>{gensym("a.zovpat")};
+    file("outside/b.zovpat", "{}");
+    ProjectViewComponent &c = show();
+    juce::TreeViewItem *header = c.getRoot()->getSubItem(0);
+    const juce::StringArray files{juce::String((home / "outside/b.zovpat").c_str())};
+    EXPECT_TRUE(header->isInterestedInFileDrag(files));
+    EXPECT_FALSE(header->isInterestedInFileDrag(juce::StringArray{juce::String((home / "outside/x.txt").c_str())}))
+        << "not a patcher";
+    header->filesDropped(files, 0);
+    EXPECT_EQ(project_category_items(x, 0).size(), 2u);
+    EXPECT_EQ(project_category_items(x, 0)[0]->name, gensym("b.zovpat")) << "inserted before the row at the index";
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    EXPECT_EQ(c.getRoot()->getSubItem(0)->getNumSubItems(), 2) << "the tree is rebuilt after the drop";
+    juce::TreeViewItem *row = c.getRoot()->getSubItem(0)->getSubItem(1);
+    EXPECT_FALSE(row->getDragSourceDescription().isVoid()) << "an explicit item drags out";
+    EXPECT_EQ(object_attr_getsym(box, gensym("dragrole")), gensym("patcher"));
+    EXPECT_TRUE(row->getSubItem(0)->getDragSourceDescription().isVoid()) << "an implicit one does not";
 }
 
 TEST_F(ProjectView, the_model_takes_an_object_or_an_address_and_refuses_other_atoms)
