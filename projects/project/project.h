@@ -152,6 +152,9 @@ ZOV_API long project_add_existingfile(t_project *x, t_symbol *s, long ac, t_atom
 ZOV_API long project_add_newpatcher_fromtemplate(t_project *x, t_symbol *s, long ac, t_atom *av, t_atom *rv);
 // Moves the item to before the entry at the index: 0, or -1.
 ZOV_API long project_reorderitem(t_project *x, t_symbol *category, t_symbol *name, long index);
+// Closes the item documents as the user would, then frees the project and
+// loads it again from its file; a refused close stops it untouched.
+ZOV_API void project_do_reload(t_project *x);
 // Shutting the project manager down; deleting an empty default folder.
 ZOV_API void project_shutdown(void);
 ZOV_API void project_clean_defaultpath(long device);

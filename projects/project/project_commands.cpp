@@ -10,6 +10,8 @@
 #include "zov/class_commands.h"
 #include "zov/common_symbols.h"
 #include "zov/jed.h"
+#include "zov/jmenu.h"
+#include "zov/sched.h"
 #include "zov/obex.h"
 #include "zov/object.h"
 #include "zov/path.h"
@@ -95,6 +97,50 @@ long project_toolbar_dupeproject(t_project *, t_symbol *, long, t_atom *, t_atom
 {
     // The duplicate is made by the save-by-name popup of the project view.
     set_result(rv);
+    return 0;
+}
+
+long viewmode_enabled(t_project *x, t_symbol *command)
+{
+    jmenu_command_setstate(command, x->viewmode ? 1 : 0);
+    return 1;
+}
+
+long details_enabled(t_project *x, t_symbol *command)
+{
+    jmenu_command_setstate(command, x->detailsvisible ? 1 : 0);
+    return 1;
+}
+
+// The details pane is laid out by the project's window, when there is one.
+long project_details(t_project *x, t_symbol *, long, t_atom *, t_atom *)
+{
+    x->detailsvisible = x->detailsvisible ? 0 : 1;
+    return 0;
+}
+
+// A document that refuses to close stops the reload with the project
+// untouched.
+long itfn_closeall(t_project *x, t_dataspec *item, t_symbol *, void *)
+{
+    if (!item->openobject || item->path == k_project_nofolder)
+        return 0;
+    object_method(item->openobject, S("wclose"));
+    if (item->openobject)
+        return 2;
+    if (x->autoorganize)
+        project_organize(x, 0);
+    return 0;
+}
+
+void do_reload(t_project *x, t_symbol *, long, t_atom *)
+{
+    project_do_reload(x);
+}
+
+long project_reload(t_project *x, t_symbol *, long, t_atom *, t_atom *)
+{
+    defer_low(x, M(do_reload), nullptr, 0, nullptr);
     return 0;
 }
 
@@ -233,7 +279,9 @@ void project_commands_install(t_class *c)
         {M(project_toolbar_deconsolidate), M(with_folder), "deconsolidate"},
         {M(project_buildcollective), M(always), "savecoll"},
         {M(project_toolbar_dupeproject), M(not_device), "dupeproject"},
-        {M(project_toolbar_projectviewmode), M(always), "projectviewmode"},
+        {M(project_toolbar_projectviewmode), M(viewmode_enabled), "projectviewmode"},
+        {M(project_details), M(details_enabled), "showitemdetails"},
+        {M(project_reload), M(with_folder), "reloadproject"},
         {M(project_add_newfile), M(always), "addnewfile"},
         {M(project_add_existingfile), M(always), "addexistingfile"},
         {M(project_add_newpatcher_fromtemplate), M(always), "addtemplatepatcher"},
@@ -261,6 +309,17 @@ method project_attr_setter(const char *name)
 }
 
 extern "C" {
+
+void project_do_reload(t_project *x)
+{
+    if (!project_has_path(x) || project_iterate_specs(x, itfn_closeall, nullptr) != 0)
+        return;
+    char file[MAX_PATH_CHARS];
+    std::snprintf(file, sizeof file, "%s.zovproj", x->name->s_name);
+    const short folder = project_getprojectpath(x);
+    object_free(x);
+    project_load(file, folder);
+}
 
 void project_shutdown(void)
 {

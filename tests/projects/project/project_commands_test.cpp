@@ -3,7 +3,10 @@
 #include "tests/projects/project/project_fixture.h"
 
 #include "projects/project/project_record.h"
+#include "core/object/messages/dispatch.h"
+#include "zov/class.h"
 #include "zov/class_commands.h"
+#include "zov/linklist.h"
 
 #include <cstring>
 #include <filesystem>
@@ -112,6 +115,46 @@ TEST_F(ProjectCommands, setters_translate_and_apply_their_values)
     EXPECT_EQ(object_attr_getlong(x, gensym("sortmode")), 2);
     object_handlecommand(x, gensym("projectviewmode"), 0, nullptr, nullptr);
     EXPECT_EQ(object_attr_getlong(x, gensym("viewmode")), 1);
+}
+
+TEST_F(ProjectCommands, reloading_reads_the_project_again_unless_a_document_refuses_to_close)
+{
+    t_project *x = song();
+    project_write(x);
+    t_dataspec *d = item(x, "notes.txt", 1);
+    static t_class *stubborn = [] {
+        t_class *c = class_new("projcmdstubborn", nullptr, nullptr, sizeof(t_object), nullptr, 0);
+        class_addmethod(c, fn_cast<method>(+[](t_object *) {}), "wclose", 0);
+        class_register(gensym("nobox"), c);
+        return c;
+    }();
+    t_object *doc = static_cast<t_object *>(object_alloc(stubborn));
+    d->openobject = doc;
+    ++x->openitemcount;
+    project_do_reload(x);
+    EXPECT_EQ(project_spec_from_cat_item_impl(x, gensym("data"), gensym("notes.txt"), 0), d) << "untouched";
+    d->openobject = nullptr;
+    --x->openitemcount;
+    object_free(doc);
+    project_write(x);
+    forget(x);
+    project_do_reload(x); // x is freed and read again
+    auto *open = static_cast<linklist *>(gensym("##currently_open_projects##")->s_thing);
+    ASSERT_NE(open, nullptr);
+    ASSERT_EQ(linklist_getsize(open), 1);
+    t_project *again = keep(static_cast<t_project *>(linklist_getindex(open, 0)));
+    EXPECT_EQ(object_attr_getsym(again, gensym("name")), gensym("Song"));
+    EXPECT_NE(project_spec_from_cat_item_impl(again, gensym("data"), gensym("notes.txt"), 0), nullptr);
+}
+
+TEST_F(ProjectCommands, the_details_command_flips_the_pane)
+{
+    t_project *x = song();
+    EXPECT_EQ(object_commandenabled(x, gensym("showitemdetails")), 1);
+    object_handlecommand(x, gensym("showitemdetails"), 0, nullptr, nullptr);
+    EXPECT_EQ(x->detailsvisible, 1);
+    object_handlecommand(x, gensym("showitemdetails"), 0, nullptr, nullptr);
+    EXPECT_EQ(x->detailsvisible, 0);
 }
 
 TEST_F(ProjectCommands, releaseresources_frees_the_folder_watchers)
