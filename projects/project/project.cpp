@@ -233,8 +233,25 @@ void project_filechanged(t_project *x, const char *name, short)
 // A closed item document is forgotten; organising waits for the last.
 void project_notify(t_project *x, t_symbol *, t_symbol *msg, void *sender, void *)
 {
+    if (msg == S("wclose") && sender == x->searchpathwindow) {
+        if (x->searchpathdirty) {
+            project_pathcache_rebuild(x);
+            x->searchpathdirty = 0;
+        }
+        return;
+    }
     if (msg != S("free"))
         return;
+    if (sender == x->window) {
+        object_detach_byptr(x, x->window);
+        if (x->view) {
+            object_detach_byptr(x, x->view);
+            if (x->watchedobject == x->view)
+                x->watchedobject = nullptr;
+        }
+        x->window = x->view = nullptr;
+        return;
+    }
     if (x->watchedobject == sender)
         x->watchedobject = nullptr;
     for (int c = 0; c < k_project_categories; ++c)

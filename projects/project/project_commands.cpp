@@ -3,6 +3,7 @@
 #include "projects/project/project_record.h"
 
 #include "app/platform/workspace.h"
+#include "ui/inspector/gui/filepreferences/filepreferences.h"
 #include "core/object/messages/dispatch.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
@@ -68,6 +69,23 @@ long project_toolbar_showprojectfolder(t_project *x, t_symbol *, long, t_atom *,
 long project_inspector(t_project *x, t_symbol *, long, t_atom *, t_atom *)
 {
     object_new(_sym_nobox, _sym_singleinspector, x);
+    return 0;
+}
+
+// The search-path window, made once; its edits rebuild the path cache when
+// it closes.
+long project_searchpath_inspector(t_project *x, t_symbol *, long, t_atom *, t_atom *)
+{
+    if (!x->searchpathwindow) {
+        filepreferences_initclass();
+        x->searchpathwindow = static_cast<t_object *>(object_new(_sym_nobox, S("filepreferences"), x));
+        if (!x->searchpathwindow)
+            return 0;
+        object_attr_setlong(x->searchpathwindow, S("showincludeincollective"), 1);
+        object_attach_byptr_register(x, x->searchpathwindow, _sym_nobox);
+        object_attr_setsym(x->searchpathwindow, S("title"), gensym_tr("Project Search Paths"));
+    }
+    filepreferences_doshow(x->searchpathwindow);
     return 0;
 }
 
@@ -273,6 +291,7 @@ void project_commands_install(t_class *c)
     const row rows[] = {
         {M(project_toolbar_showprojectfolder), M(with_folder), "showprojectfolder"},
         {M(project_inspector), M(always), "showprojectinspector"},
+        {M(project_searchpath_inspector), M(always), "projectsearchpaths"},
         {M(project_openactions_open), M(with_folder), "showopenactions"},
         {M(project_toolbar_consolidate), M(with_folder), "consolidate"},
         {M(project_toolbar_archive), M(with_folder), "archive"},

@@ -147,6 +147,19 @@ TEST_F(ProjectCommands, reloading_reads_the_project_again_unless_a_document_refu
     EXPECT_NE(project_spec_from_cat_item_impl(again, gensym("data"), gensym("notes.txt"), 0), nullptr);
 }
 
+TEST_F(ProjectCommands, the_search_path_window_is_made_once_and_its_close_rebuilds_the_cache)
+{
+    t_project *x = song();
+    object_handlecommand(x, gensym("projectsearchpaths"), 0, nullptr, nullptr);
+    t_object *window = x->searchpathwindow;
+    ASSERT_NE(window, nullptr);
+    object_handlecommand(x, gensym("projectsearchpaths"), 0, nullptr, nullptr);
+    EXPECT_EQ(x->searchpathwindow, window);
+    x->searchpathdirty = 1;
+    object_method(x, gensym("notify"), gensym("x"), gensym("wclose"), window, nullptr);
+    EXPECT_EQ(x->searchpathdirty, 0);
+}
+
 TEST_F(ProjectCommands, the_details_command_flips_the_pane)
 {
     t_project *x = song();
