@@ -13,6 +13,7 @@
 #include "zov/attr.h"
 #include "zov/charset.h"
 #include "zov/jdrag.h"
+#include "zov/jmenu.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
@@ -125,6 +126,10 @@ public:
 
     void itemClicked(const juce::MouseEvent &e) override
     {
+        if (e.mods.isPopupMenu()) {
+            owner.popupAddMenu(e.getScreenPosition());
+            return;
+        }
         if (e.getPosition().x < 24)
             setOpen(!isOpen());
         object_method(owner.getModel(), S("headeritemclicked"), category);
@@ -258,7 +263,7 @@ public:
         if (getOwnerView())
             getOwnerView()->repaint();
         if (e.mods.isPopupMenu()) {
-            showMenu();
+            showMenu(e.getScreenPosition());
             return;
         }
         if (e.getPosition().x < 24)
@@ -291,30 +296,19 @@ public:
     }
 
 private:
-    void showMenu()
+    void showMenu(juce::Point<int> at)
     {
         long count = 0;
         t_symbol **entries = nullptr;
-        object_method(owner.getModel(), S("getcontextualmenu"), category, name, &count, &entries);
+        t_object *model = owner.getModel();
+        object_method(model, S("getcontextualmenu"), category, name, &count, &entries);
         if (!entries)
             return;
-        juce::PopupMenu menu;
-        for (long i = 0; i < count; ++i) {
-            const char *text = entries[i]->s_name;
-            if (!std::strcmp(text, "-"))
-                menu.addSeparator();
-            else if (text[0] == '(')
-                menu.addItem(static_cast<int>(i + 1), juce::String::fromUTF8(text + 1), false);
-            else
-                menu.addItem(static_cast<int>(i + 1), juce::String::fromUTF8(text));
-        }
+        const t_atom_long chosen =
+            count && owner.getPatcherView() ? jmenu_proxy_popup(count, entries, model, at.x, at.y) : -1;
         sysmem_freeptr(entries);
-        t_object *model = owner.getModel();
-        t_symbol *c = category, *n = name;
-        menu.showMenuAsync(juce::PopupMenu::Options(), [model, c, n](int chosen) {
-            if (chosen > 0 && model)
-                object_method(model, S("contextualmenuresult"), c, n, reinterpret_cast<void *>(t_ptr_int{chosen - 1}));
-        });
+        if (chosen >= 0)
+            object_method(model, S("contextualmenuresult"), category, name, reinterpret_cast<void *>(t_ptr_int{chosen}));
     }
 
     ProjectViewComponent &owner;
@@ -389,12 +383,14 @@ ProjectViewComponent::ProjectViewComponent(t_projectview *b, t_object *pv)
     tree.setColour(juce::TreeView::backgroundColourId, juce::Colours::transparentBlack);
     tree.setRootItem(root.get());
     addAndMakeVisible(tree);
+    tree.addMouseListener(&emptyclicks, true);
     setWantsKeyboardFocus(true);
     regenerateTree();
 }
 
 ProjectViewComponent::~ProjectViewComponent()
 {
+    tree.removeMouseListener(&emptyclicks);
     tree.setRootItem(nullptr);
     if (box && box->component == this)
         box->component = nullptr;
@@ -503,6 +499,23 @@ juce::var ProjectViewComponent::dragDescription(t_symbol *category, t_symbol *na
     object_method(box, S("setname"), dragname);
     jdrag_addsource(drag, &box->box.b_ob, nullptr);
     return juce::String::fromUTF8(jdrag_tostring(drag));
+}
+
+void ProjectViewComponent::EmptyClicks::mouseDown(const juce::MouseEvent &e)
+{
+    if (!e.mods.isPopupMenu())
+        return;
+    const juce::MouseEvent local = e.getEventRelativeTo(&owner.tree);
+    if (!owner.tree.getItemAt(local.getPosition().y))
+        owner.popupAddMenu(e.getScreenPosition());
+}
+
+void ProjectViewComponent::popupAddMenu(juce::Point<int> screen)
+{
+    if (t_jmenu *menu = jmenu_lookup(S("addprojectitem")))
+        if (patcherview)
+            object_method(patcherview, S("popupmenu"), menu, reinterpret_cast<void *>(t_ptr_int{screen.x}),
+                          reinterpret_cast<void *>(t_ptr_int{screen.y}));
 }
 
 void ProjectViewComponent::deselect()

@@ -23,6 +23,8 @@ public:
     /** The selected item row's category and name; false when none. */
     bool getSelection(t_symbol **category, t_symbol **name) const;
     void deselect();
+    /** Pops the "addprojectitem" menu up through the patcher view. */
+    void popupAddMenu(juce::Point<int> screen);
     /** A drag of the row's item: the drag's text form, or nothing when the
         model lets no drag out of the row. */
     juce::var dragDescription(t_symbol *category, t_symbol *name);
@@ -39,8 +41,16 @@ public:
     void resized() override;
 
 private:
+    // A popup click on the tree where there is no row.
+    struct EmptyClicks : juce::MouseListener {
+        explicit EmptyClicks(ProjectViewComponent &o) : owner(o) {}
+        void mouseDown(const juce::MouseEvent &e) override;
+        ProjectViewComponent &owner;
+    };
+
     t_projectview *box;
     t_object *patcherview;
     std::unique_ptr<juce::TreeViewItem> root;
     juce::TreeView tree;
+    EmptyClicks emptyclicks{*this};
 };

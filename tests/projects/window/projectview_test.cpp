@@ -11,6 +11,9 @@
 #include "tests/ui/sidebars/gui/sidebar_fixture.h"
 #include "zov/common_symbols.h"
 #include "zov/dictionary.h"
+#include "zov/jmenu.h"
+#include "core/object/messages/dispatch.h"
+#include "zov/class.h"
 #include "zov/sysmem.h"
 
 #include <filesystem>
@@ -226,6 +229,62 @@ TEST_F(ProjectView, files_dropped_on_a_header_are_added_and_explicit_items_drag_
     EXPECT_FALSE(row->getDragSourceDescription().isVoid()) << "an explicit item drags out";
     EXPECT_EQ(object_attr_getsym(box, gensym("dragrole")), gensym("patcher"));
     EXPECT_TRUE(row->getSubItem(0)->getDragSourceDescription().isVoid()) << "an implicit one does not";
+}
+
+// A view that takes the component and records the menus it is asked to pop up.
+struct menu_view {
+    t_object ob;
+    juce::Component *component;
+    long popups;
+};
+
+void menu_view_setcontained(menu_view *v, t_object *, juce::Component *c)
+{
+    v->component = c;
+}
+
+void menu_view_popupmenu(menu_view *v, t_jmenu *, t_ptr_int, t_ptr_int)
+{
+    ++v->popups;
+}
+
+TEST_F(ProjectView, a_popup_click_on_a_header_offers_the_add_menu)
+{
+    static t_class *k = [] {
+        t_class *c = class_new("projviewtestmenuview", nullptr, nullptr, sizeof(menu_view), nullptr, 0, 0);
+        class_addmethod(c, fn_cast<method>(menu_view_setcontained), "setcontainedcomponent", ATOM_PRIVATE, 0);
+        class_addmethod(c, fn_cast<method>(menu_view_popupmenu), "popupmenu", ATOM_PRIVATE, 0);
+        return c;
+    }();
+    if (!jmenu_lookup(gensym("addprojectitem")))
+        jmenu_new(gensym("addprojectitem"), gensym("addprojectitem"), nullptr, nullptr, nullptr, nullptr, nullptr,
+                  nullptr, 0, 0, 0, nullptr);
+    item("a.zovpat");
+    make_box();
+    t_atom m;
+    atom_setobj(&m, x);
+    object_attr_setvalueof(box, gensym("model"), 1, &m);
+    auto *v = static_cast<menu_view *>(object_alloc(k));
+    v->component = nullptr;
+    v->popups = 0;
+    object_method(box, gensym("newpatcherview"), v);
+    auto *c = dynamic_cast<ProjectViewComponent *>(v->component);
+    ASSERT_NE(c, nullptr);
+    c->setBounds(0, 0, 260, 200);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    auto click = [&](int y, bool popup) {
+        const juce::ModifierKeys mods = popup ? juce::ModifierKeys::rightButtonModifier : juce::ModifierKeys();
+        juce::MouseEvent e(juce::Desktop::getInstance().getMainMouseSource(), juce::Point<float>(100.0f, float(y)),
+                           mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c->getTree(), &c->getTree(), juce::Time::getCurrentTime(),
+                           juce::Point<float>(100.0f, float(y)), juce::Time::getCurrentTime(), 1, false);
+        return e;
+    };
+    c->getRoot()->getSubItem(0)->itemClicked(click(12, true));
+    EXPECT_EQ(v->popups, 1) << "on the header";
+    c->getRoot()->getSubItem(0)->itemClicked(click(12, false));
+    EXPECT_EQ(v->popups, 1) << "a plain click pops nothing up";
+    delete v->component;
+    object_free(v);
 }
 
 TEST_F(ProjectView, the_model_takes_an_object_or_an_address_and_refuses_other_atoms)
