@@ -249,7 +249,7 @@ void project_notify(t_project *x, t_symbol *, t_symbol *msg, void *sender, void 
             if (x->watchedobject == x->view)
                 x->watchedobject = nullptr;
         }
-        x->window = x->view = nullptr;
+        x->window = x->view = x->detailsbox = x->divider = nullptr;
         return;
     }
     if (x->watchedobject == sender)

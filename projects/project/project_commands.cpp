@@ -227,7 +227,7 @@ void project_unvis(t_project *x)
         object_detach_byptr(x, x->view);
     object_detach_byptr(x, x->window);
     t_object *window = x->window;
-    x->window = x->view = nullptr;
+    x->window = x->view = x->detailsbox = x->divider = nullptr;
     object_method(window, S("wclose"));
 }
 

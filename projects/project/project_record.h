@@ -113,6 +113,10 @@ struct t_project {
     char holdwatchers;
     // The item remembered while the view rebuilds its tree.
     t_dataspec *selectioncache;
+    // The project window's details box and its divider, when a window
+    // holds them.
+    t_object *detailsbox;
+    t_object *divider;
 };
 
 // An implicit item handed to the view: its category and name; the

@@ -541,10 +541,78 @@ t_dataspec *view_selection(t_project *x)
     return item_of(x, cat, name);
 }
 
-void categoryitemselected(t_project *x, t_symbol *, t_symbol *)
+// A piece of details text with its name or path escaped by the box.
+std::string escaped_piece(t_object *box, const char *format, const char *text)
+{
+    char *out = nullptr;
+    object_method(box, S("escapedtext"), text, &out);
+    char piece[2048];
+    std::snprintf(piece, sizeof piece, format, out ? out : "");
+    if (out)
+        sysmem_freeptr(out);
+    return piece;
+}
+
+void set_details(t_project *x, t_symbol *category, t_dataspec *item)
+{
+    t_object *box = x->detailsbox;
+    if (!box)
+        return;
+    object_attr_setobj(box, S("listener"), &x->ob);
+    object_attr_setsym(box, S("listenermessage"), S("linkaction"));
+    object_attr_setsym(box, S("text"), S(""));
+    std::string text;
+    if (!item) {
+        text = escaped_piece(box, "%s", category ? category->s_name : "");
+    } else {
+        text += escaped_piece(box, "<b>%s</b><br />", item->name->s_name);
+        text += escaped_piece(box, "Kind: <i>%s</i><br />", item->kind ? item->kind->s_name : "");
+        char found[MAX_PATH_CHARS], full[MAX_PATH_CHARS] = "", shown[MAX_PATH_CHARS] = "";
+        short folder = 0;
+        long local = item->local;
+        if (item->missing || project_locate_dataspec(x, item, found, &folder, &local) != 0 ||
+            path_topathname(folder, found, full) != 0 ||
+            path_nameconform(full, shown, pathstyle_default, pathform_database) != 0) {
+            text += "Path: <i><b>missing</b></i><br />";
+        } else {
+            const char *place = !local                       ? "global"
+                                : inside_project(x, found) ? "project folder"
+                                                           : "project search path";
+            const char *note = !item->localchanged ? "" : local ? " [expected global]" : " [expected project-managed]";
+            char piece[2048];
+            std::snprintf(piece, sizeof piece, "Path: <i>%%s</i> (%s)%s<br />", place, note);
+            text += escaped_piece(box, piece, shown);
+        }
+        if (item->dependents && !item->dependents->empty()) {
+            char piece[2048];
+            std::snprintf(piece, sizeof piece,
+                          "<i>%s</i> dependency [<showparents>show parent(s)</showparents>]<br />",
+                          item->explicit_ ? "Explicit" : "Implicit");
+            text += piece;
+        }
+        if (is_patcher_kind(item)) {
+            char piece[2048];
+            std::snprintf(piece, sizeof piece, "Is%s opened on project load%s<br />", item->toplevel ? "" : " <i>not</i>",
+                          item->openobject ? " (currently open)" : "");
+            text += piece;
+        }
+    }
+    if (text.size() > 4095)
+        text.resize(4095);
+    object_method(box, S("prepend2"), text.c_str());
+}
+
+void headeritemselected(t_project *x, t_symbol *category)
+{
+    set_details(x, category, nullptr);
+}
+
+void categoryitemselected(t_project *x, t_symbol *category, t_symbol *name)
 {
     if (!x->selectioncache)
         project_iterate_specs(x, clearmarks, nullptr);
+    if (t_dataspec *item = item_of(x, category, name))
+        set_details(x, category, item);
 }
 
 t_dataspec *regenerate_cacheselection(t_project *x, t_symbol *cat, t_symbol *name)
@@ -605,7 +673,7 @@ void project_viewmodel_install(t_class *c)
         {M(getcontextualmenu), "getcontextualmenu"},
         {M(contextualmenuresult), "contextualmenuresult"},
         {M(nothing), "headeritemclicked"},
-        {M(nothing), "headeritemselected"},
+        {M(headeritemselected), "headeritemselected"},
         {M(categoryitemselected), "categoryitemselected"},
         {M(regenerate_cacheselection), "regenerate_cacheselection"},
         {M(regenerate_restoreselection), "regenerate_restoreselection"},

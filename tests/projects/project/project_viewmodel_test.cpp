@@ -5,8 +5,12 @@
 #include "projects/project/project_record.h"
 #include "ui/dragdrop/jdrag.h"
 #include "zov/jdrag.h"
+#include "core/object/messages/dispatch.h"
+#include "zov/attr.h"
+#include "zov/class.h"
 #include "zov/sysmem.h"
 
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -218,6 +222,77 @@ TEST_F(ProjectViewModel, the_contextual_menu_follows_the_item)
     char *path = nullptr;
     object_method(x, gensym("getitempathname"), gensym("data"), gensym("gone.txt"), &path);
     EXPECT_STREQ(path, "gone.txt");
+}
+
+}
+
+namespace {
+
+// A details box stand-in: escapes "<" and keeps what it is given.
+struct details_box {
+    t_object ob;
+    t_object *listener;
+    t_symbol *listenermessage;
+    t_symbol *text;
+    std::string *shown;
+};
+
+void details_escapedtext(details_box *, const char *in, char **out)
+{
+    std::string e;
+    for (const char *c = in; *c; ++c)
+        e += *c == '<' ? std::string("&lt;") : std::string(1, *c);
+    *out = static_cast<char *>(sysmem_newptr(static_cast<t_ptr_size>(e.size() + 1)));
+    std::memcpy(*out, e.c_str(), e.size() + 1);
+}
+
+void details_prepend2(details_box *x, const char *text)
+{
+    *x->shown = text;
+}
+
+t_object *details_new(std::string *shown)
+{
+    static t_class *c = [] {
+        t_class *k = class_new("projtestdetails", nullptr, nullptr, sizeof(details_box), nullptr, 0, 0);
+        class_addmethod(k, fn_cast<method>(details_escapedtext), "escapedtext", ATOM_PRIVATE, 0);
+        class_addmethod(k, fn_cast<method>(details_prepend2), "prepend2", ATOM_PRIVATE, 0);
+        class_addattr(k, attr_offset_new("listener", gensym("object"), 0, nullptr, nullptr, offsetof(details_box, listener)));
+        class_addattr(k, attr_offset_new("listenermessage", gensym("symbol"), 0, nullptr, nullptr,
+                                         offsetof(details_box, listenermessage)));
+        class_addattr(k, attr_offset_new("text", gensym("symbol"), 0, nullptr, nullptr, offsetof(details_box, text)));
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    auto *x = static_cast<details_box *>(object_alloc(c));
+    x->shown = shown;
+    return &x->ob;
+}
+
+TEST_F(ProjectViewModel, the_details_pane_describes_the_selected_item_or_header)
+{
+    t_project *x = song({"<main>.zovpat"});
+    project_pathcache_rebuild(x);
+    t_dataspec *main = item(x, "<main>.zovpat");
+    main->toplevel = 1;
+    t_dataspec *dep = item(x, "dep.txt", 0);
+    dep->dependents = new std::set<t_symbol *>{gensym("<main>.zovpat")};
+    std::string shown;
+    t_object *box = details_new(&shown);
+    x->detailsbox = box;
+    object_method(x, gensym("headeritemselected"), gensym("patchers"));
+    EXPECT_EQ(shown, "patchers");
+    EXPECT_EQ(object_attr_getobj(box, gensym("listener")), &x->ob);
+    EXPECT_EQ(object_attr_getsym(box, gensym("listenermessage")), gensym("linkaction"));
+    object_method(x, gensym("categoryitemselected"), gensym("patchers"), gensym("<main>.zovpat"));
+    EXPECT_EQ(shown.rfind("<b>&lt;main>.zovpat</b><br />Kind: <i>patcher</i><br />Path: <i>", 0), 0u) << shown;
+    EXPECT_NE(shown.find("(project folder)<br />"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Is opened on project load<br />"), std::string::npos) << shown;
+    object_method(x, gensym("categoryitemselected"), gensym("data"), gensym("dep.txt"));
+    EXPECT_EQ(shown, "<b>dep.txt</b><br />Kind: <i>textfile</i><br />Path: <i><b>missing</b></i><br />"
+                     "<i>Implicit</i> dependency [<showparents>show parent(s)</showparents>]<br />");
+    x->detailsbox = nullptr;
+    object_free(box);
 }
 
 }
