@@ -18,6 +18,7 @@
 #include "zov/path.h"
 #include "zov/post.h"
 #include "zov/registration.h"
+#include "zov/sched.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
 #include "zov/utils.h"
@@ -230,6 +231,11 @@ void project_filechanged(t_project *x, const char *name, short)
     qelem_set(x->updateqelem);
 }
 
+void project_free_self(t_project *x, t_symbol *, long, t_atom *)
+{
+    object_free(x);
+}
+
 // A closed item document is forgotten; organising waits for the last.
 void project_notify(t_project *x, t_symbol *, t_symbol *msg, void *sender, void *)
 {
@@ -262,6 +268,11 @@ void project_notify(t_project *x, t_symbol *, t_symbol *msg, void *sender, void 
                 --x->openitemcount;
                 if (x->autoorganize && !x->freeing)
                     project_organize(x, 0);
+                // A project lives while its window or a document is open;
+                // freeing it first drops the pending call.
+                if (!x->freeing && !x->window && x->openitemcount <= 0 && d->path != k_project_nofolder &&
+                    !project_is_device(x))
+                    defer_low(x, fn_cast<method>(project_free_self), nullptr, 0, nullptr);
                 return;
             }
 }
