@@ -51,6 +51,7 @@
 #pragma weak midisetup_show
 #pragma weak filepreferences_initclass
 #pragma weak filepreferences_doshow
+#pragma weak project_newfrommenu
 
 namespace {
 
@@ -137,7 +138,7 @@ void zov_newjpatcher(t_object *, t_symbol *, long, t_atom *)
 
 void zov_newproj(t_object *, t_symbol *, long, t_atom *)
 {
-    if (editing())
+    if (editing() && project_newfrommenu)
         project_newfrommenu();
 }
 

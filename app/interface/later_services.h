@@ -14,6 +14,7 @@
 #include "zov/types.h"
 
 extern "C" {
-// Documents.
-void project_newfrommenu(void);
+// Documents: the new project (a t_project) from the new-project dialog.
+// The project module's, weak here: absent in headless programs.
+t_object *project_newfrommenu(void);
 }

@@ -1,6 +1,6 @@
 // The project table: default folders, location through the current
-// project and its package folders are the project module's; device
-// projects from patchers keep the kernel's built-in answers.
+// project, its package folders and device projects from patchers are the
+// project module's.
 #include "app/interfaces/interfaces.h"
 
 #include "core/object/interfaces/project_interface.h"
@@ -10,6 +10,8 @@
 #pragma weak project_getdefaultpotentialvol
 #pragma weak project_object_locatefile
 #pragma weak project_getpackagepath
+#pragma weak project_newfrompatcherdictionary
+#pragma weak project_newfromdevicepatcher
 
 namespace {
 
@@ -35,11 +37,15 @@ public:
     }
     t_object *project_newfrompatcherdictionary(t_object *patcher, dictionary *d) override
     {
-        return builtin()->project_newfrompatcherdictionary(patcher, d);
+        if (!::project_newfrompatcherdictionary)
+            return builtin()->project_newfrompatcherdictionary(patcher, d);
+        return reinterpret_cast<t_object *>(::project_newfrompatcherdictionary(patcher, d));
     }
     t_object *project_newfromdevicepatcher(t_symbol *device, t_object *patcher) override
     {
-        return builtin()->project_newfromdevicepatcher(device, patcher);
+        if (!::project_newfromdevicepatcher)
+            return builtin()->project_newfromdevicepatcher(device, patcher);
+        return reinterpret_cast<t_object *>(::project_newfromdevicepatcher(device, patcher));
     }
     short project_getpackagepath(const char *name) override
     {

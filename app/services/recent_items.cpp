@@ -29,6 +29,7 @@
 
 // Projects are the toolkit library's: absent in headless programs.
 #pragma weak project_load
+#pragma weak project_unpack
 #include <string>
 #include <vector>
 
@@ -118,13 +119,6 @@ void send_list(recent_list *list, t_symbol *name)
 
 extern "C" {
 
-// Projects are not built here yet: an archive is not unpacked and no
-// project results.
-__attribute__((weak)) t_object *project_unpack(const char *, short)
-{
-    return nullptr;
-}
-
 void recent_init(void)
 {
     make_tables();
@@ -203,7 +197,8 @@ uint64_t recent_openfile(const char *name, short path, uint32_t type)
         if (project_load)
             project_load(name, path);
     } else if (type == tag("zZip")) {
-        project_unpack(name, path);
+        if (project_unpack)
+            project_unpack(name, path);
     } else if (type == tag("zovc") || type == tag("zv@c")) {
         xpcoll_open(name, path, type, 1, 0, nullptr);
     } else if (name && std::strstr(name, ".zovlesson")) {

@@ -52,8 +52,8 @@ void zov_sendrecentprojectlist(t_object *x, t_symbol *name);
 // The class-registration hook of "zov" that adds the messages above.
 void zovobj_register_recent(t_class *c);
 
-// Unpacks a downloaded project archive and opens it: the project; until
-// projects are built, a weak least form that unpacks nothing (null).
+// Unpacks a downloaded project archive and opens it: the project. The
+// project module's (weak: absent in headless programs).
 t_object *project_unpack(const char *name, short folder);
 
 }

@@ -25,13 +25,15 @@
 
 // With the toolkit library only.
 #pragma weak fontpanel_shutdown
+#pragma weak project_shutdown
 
 void zov_shutdown(void)
 {
     const unsigned flags = zov_target_flags_get();
     obex_shutdown();
     object_refpage_free();
-    project_shutdown();
+    if (project_shutdown)
+        project_shutdown();
     if ((flags & ZOV_TARGET_ANY_EDITOR) && !(flags & ZOV_TARGET_EDITOR_NODB))
         zovdb_free();
     unibrowser_communicator_shutdown();

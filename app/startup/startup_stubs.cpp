@@ -46,10 +46,6 @@ void zov_cef_preparetoquit(void (*done)(void))
         done();
 }
 
-void project_shutdown(void)
-{
-}
-
 void defaults_shutdown(void)
 {
 }

@@ -43,7 +43,7 @@ void zov_startuptour(void);
 // No browser is ever open: the completion runs at once.
 void zov_cef_preparetoquit(void (*done)(void));
 
-// Shut-down.
+// Shut-down. The project manager's is the toolkit library's (weak here).
 void project_shutdown(void);
 void defaults_shutdown(void);
 

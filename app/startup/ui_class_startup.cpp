@@ -66,6 +66,8 @@
 #include "ui/popupholder/jpopupholder.h"
 #include "ui/sidebars/drawercontroller.h"
 #include "ui/sidebars/gui/querylist.h"
+#include "projects/window/projectsave.h"
+#include "projects/window/projectview.h"
 #include "ui/sidebars/gui/refbar.h"
 #include "ui/sidebars/gui/sidebarextension.h"
 #include "ui/sidebars/gui/snapshotwindow.h"
@@ -96,6 +98,8 @@
 #pragma weak snapshotwindow_initclass
 #pragma weak refbar_initclass
 #pragma weak querylist_initclass
+#pragma weak projectview_initclass
+#pragma weak projectsave_initclass
 #pragma weak ced_web_editor_initclass
 #pragma weak cedproxy_initclass
 #pragma weak jdatatest_initclass
@@ -228,7 +232,7 @@ const ui_step k_steps[] = {
     {"querylist_initclass", [] { run_if(querylist_initclass); }, k_plain},
     {"refbar_initclass", [] { run_if(refbar_initclass); }, k_plain},
     {"obc_initclass", [] { run_if(obc_initclass); }, k_plain},
-    {"projectview_initclass", projectview_initclass, k_plain},
+    {"projectview_initclass", [] { run_if(projectview_initclass); }, k_plain},
     {"jpluginwrapper_initclass", jpluginwrapper_initclass, k_plain},
     {"jaudiowrapper_initclass", jaudiowrapper_initclass, k_plain},
     {"jipcwrapper_initclass", [] { run_if(jipcwrapper_initclass); }, k_plain},
@@ -256,7 +260,7 @@ const ui_step k_steps[] = {
     {"photogrid2_initclass", photogrid2_initclass, k_plain},
     {"colorwell_initclass", colorwell_initclass, k_plain},
     {"favoritesave_initclass", [] { run_if(favoritesave_initclass); }, k_plain},
-    {"projectsave_initclass", projectsave_initclass, k_plain},
+    {"projectsave_initclass", [] { run_if(projectsave_initclass); }, k_plain},
     {"svgcolor_initclass", svgcolor_initclass, k_plain},
     // The palette popup is made of the dynamic palette's classes.
     {"palettepopup_initclass",

@@ -3,11 +3,7 @@
 extern "C" {
 
 // No plug-in hosting: the plug-in wrapper registers nothing.
-// Projects, lessons and the activity calendar have no classes yet either.
-
-void projectview_initclass(void)
-{
-}
+// Lessons and the activity calendar have no classes yet either.
 
 void dictionaryview_initclass(void)
 {
@@ -18,10 +14,6 @@ void patcherbrowser_initclass(void)
 }
 
 void photogrid2_initclass(void)
-{
-}
-
-void projectsave_initclass(void)
 {
 }
 

@@ -7,7 +7,6 @@ extern "C" {
 
 void jdatatest_initclass(void);
 void jinspector_initclass(void);
-void projectview_initclass(void);
 void dictionaryview_initclass(void);
 void toolbarmeterslider_initclass(void);
 void toolbarpexostatus_initclass(void);
@@ -20,7 +19,6 @@ void toolbarcpumeter_initclass(void);
 void toolbarquickrecord_initclass(void);
 void toolbarcalendar_initclass(void);
 void photogrid2_initclass(void);
-void projectsave_initclass(void);
 void lesson_initclass(void);
 void lessonwindow_initclass(void);
 void lessonbrowser_initclass(void);

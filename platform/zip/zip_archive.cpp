@@ -424,6 +424,27 @@ bool add_tree(zip_builder &b, const std::filesystem::path &folder, const std::st
     return true;
 }
 
+// Writes a new archive through fill; a failed one is removed.
+template <typename Fill>
+bool write_archive(const std::string &archive, std::string &error, Fill fill)
+{
+    zip_builder b;
+    b.out.open(archive, std::ios::binary | std::ios::trunc);
+    if (!b.out) {
+        error = "cannot write " + archive;
+        return false;
+    }
+    if (!fill(b) || !b.finish()) {
+        if (error.empty())
+            error = "cannot write " + archive;
+        b.out.close();
+        std::error_code ec;
+        std::filesystem::remove(archive, ec);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool zip_pack(const std::string &folder, const std::string &archive, std::string &error)
@@ -437,19 +458,21 @@ bool zip_pack(const std::string &folder, const std::string &archive, std::string
         error = "no folder " + folder;
         return false;
     }
-    zip_builder b;
-    b.out.open(archive, std::ios::binary | std::ios::trunc);
-    if (!b.out) {
-        error = "cannot write " + archive;
-        return false;
-    }
     const std::string name = top.filename().string() + "/";
-    if (!b.add(name, "", true) || !add_tree(b, top, name, error) || !b.finish()) {
-        if (error.empty())
-            error = "cannot write " + archive;
-        b.out.close();
-        fs::remove(archive, ec);
+    return write_archive(archive, error,
+                         [&](zip_builder &b) { return b.add(name, "", true) && add_tree(b, top, name, error); });
+}
+
+bool zip_pack_file(const std::string &file, const std::string &archive, std::string &error)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::vector<unsigned char> bytes;
+    if (!fs::is_regular_file(file, ec) || !read_all(file, bytes)) {
+        error = "cannot read " + file;
         return false;
     }
-    return true;
+    return write_archive(archive, error, [&](zip_builder &b) {
+        return b.add(fs::path(file).filename().string(), std::string(bytes.begin(), bytes.end()), false);
+    });
 }

@@ -31,3 +31,7 @@ bool zip_read_member(const std::string &archive, const std::string &name, std::s
 // archive (replacing a file of that name): folders stored, files deflated,
 // links left out. False with the reason.
 bool zip_pack(const std::string &folder, const std::string &archive, std::string &error);
+
+// Packs one file, under its own name, into a new archive (replacing a file
+// of that name). False with the reason.
+bool zip_pack_file(const std::string &file, const std::string &archive, std::string &error);

@@ -1,7 +1,10 @@
 // "zovzlib": the zip tool of collectives and packages. Made by name in the
 // "nobox" name space; its messages take path names (system or POSIX form):
 // "unzip" (archive, destination), "zipext" (folder, archive, extension),
-// "getfilelist" (archive) and "getfiledata" (archive, member, data, size).
+// "getfilelist" (archive) and "getfiledata" (archive, member, data, size);
+// for projects "zovzip" (folder, archive), "unzovzip" (archive,
+// destination, project file name out, its folder out) and "zip" (file,
+// archive).
 #include "platform/zip/zovzlib.h"
 
 #include "core/object/messages/dispatch.h"
@@ -16,6 +19,7 @@
 #include "zov/sysmem.h"
 #include "zov/zstring.h"
 
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -82,6 +86,64 @@ long zovzlib_zipext(t_zovzlib *x, const char *folder, const char *archive, const
     return 0;
 }
 
+long zovzlib_zovzip(t_zovzlib *x, const char *folder, const char *archive)
+{
+    return zovzlib_zipext(x, folder, archive, nullptr);
+}
+
+long zovzlib_zip(t_zovzlib *x, const char *file, const char *archive)
+{
+    std::string from = file ? posix_of(file) : std::string(), to = archive ? posix_of(archive) : std::string();
+    std::string error;
+    if (from.empty() || to.empty()) {
+        object_error(&x->z_ob, "zip: bad path name");
+        return -1;
+    }
+    if (!zip_pack_file(from, to, error)) {
+        object_error(&x->z_ob, "zip: %s", error.c_str());
+        return -1;
+    }
+    return 0;
+}
+
+// Unpacks as "unzip" does (names that would leave the destination are
+// refused) and names the first project file unpacked, with its folder;
+// the name stays empty when there is none.
+long zovzlib_unzovzip(t_zovzlib *x, const char *archive, const char *destination, char *projectname,
+                      short *projectfolder)
+{
+    if (projectname)
+        projectname[0] = 0;
+    if (projectfolder)
+        *projectfolder = 0;
+    std::vector<std::string> names;
+    std::string error;
+    const std::string from = archive ? posix_of(archive) : std::string();
+    if (zovzlib_unzip(x, archive, destination) != 0)
+        return -1;
+    if (!zip_list(from, names, error))
+        return -1;
+    const std::string to = posix_of(destination);
+    for (const std::string &n : names) {
+        const size_t slash = n.find_last_of('/');
+        const std::string leaf = slash == std::string::npos ? n : n.substr(slash + 1);
+        const size_t suffix = leaf.size() > 8 ? leaf.size() - 8 : std::string::npos;
+        if (suffix == std::string::npos || leaf.compare(suffix, 8, ".zovproj") != 0 || !zip_name_is_safe(n))
+            continue;
+        const std::string dir = to + "/" + (slash == std::string::npos ? std::string() : n.substr(0, slash));
+        char file[MAX_PATH_CHARS] = "";
+        short folder = 0;
+        if (leaf.size() >= MAX_PATH_CHARS || path_frompathname(dir.c_str(), &folder, file) != 0 || file[0])
+            continue;
+        if (projectname)
+            std::snprintf(projectname, 2048, "%s", leaf.c_str());
+        if (projectfolder)
+            *projectfolder = folder;
+        break;
+    }
+    return 0;
+}
+
 // A new atom array of string objects (owned by it), or null.
 void *zovzlib_getfilelist(t_zovzlib *x, const char *archive)
 {
@@ -138,6 +200,9 @@ void zovzlib_initclass(void)
         class_addmethod(c, fn_cast<method>(zovzlib_unzip), "unzip", ATOM_PRIVATE, 0);
         class_addmethod(c, fn_cast<method>(zovzlib_zipext), "zipext", ATOM_PRIVATE, 0);
         class_addmethod(c, fn_cast<method>(zovzlib_getfilelist), "getfilelist", ATOM_PRIVATE, 0);
+        class_addmethod(c, fn_cast<method>(zovzlib_zovzip), "zovzip", ATOM_PRIVATE, 0);
+        class_addmethod(c, fn_cast<method>(zovzlib_unzovzip), "unzovzip", ATOM_PRIVATE, 0);
+        class_addmethod(c, fn_cast<method>(zovzlib_zip), "zip", ATOM_PRIVATE, 0);
         class_addmethod(c, fn_cast<method>(zovzlib_getfiledata), "getfiledata", ATOM_PRIVATE, 0);
         class_register(gensym("nobox"), c);
         s_class = c;

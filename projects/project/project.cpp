@@ -18,6 +18,7 @@
 #include "zov/path.h"
 #include "zov/post.h"
 #include "zov/registration.h"
+#include "zov/sched.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
 #include "zov/utils.h"
@@ -148,17 +149,9 @@ long project_addfolder(t_project *x, t_ptr_int folder_arg)
     return 0;
 }
 
-t_dataspec *find_any(t_project *x, t_symbol *name)
-{
-    for (int c = 0; c < k_project_categories; ++c)
-        if (t_dataspec *d = project_spec_from_cat_item_impl(x, project_category_name(c), name, 1))
-            return d;
-    return nullptr;
-}
-
 void project_setfilewantsglobal(t_project *x, t_symbol *name, t_ptr_int flag)
 {
-    if (t_dataspec *d = find_any(x, name)) {
+    if (t_dataspec *d = project_item_named(x, name)) {
         d->local = flag ? 0 : 1;
         project_changed(x);
     }
@@ -166,7 +159,7 @@ void project_setfilewantsglobal(t_project *x, t_symbol *name, t_ptr_int flag)
 
 long project_filewantsglobal(t_project *x, t_symbol *name)
 {
-    t_dataspec *d = find_any(x, name);
+    t_dataspec *d = project_item_named(x, name);
     return d && !d->local ? 1 : 0;
 }
 
@@ -211,12 +204,77 @@ long project_addfilename_message(t_project *x, t_ptr_int flags, t_symbol *name)
     return project_fileusage_addfilename(x, static_cast<long>(flags), name);
 }
 
-void project_filechanged(t_project *x, const char *, short)
+void project_filechanged(t_project *x, const char *name, short)
 {
     if (x->freeing)
         return;
-    project_iterate_specs(x, project_itfn_update_deps2, nullptr);
+    if (!name || !name[0]) {
+        // A folder changed: organising rebuilds the path cache itself.
+        if (x->autoorganize && project_organize(x, 0))
+            return;
+        project_filewatchers_stop(x);
+        project_pathcache_rebuild(x);
+        project_filewatchers_start(x);
+        return;
+    }
+    t_dataspec *item = project_item_named(x, gensym(name));
+    if (!item)
+        return;
+    char found[MAX_PATH_CHARS] = "";
+    short folder = 0;
+    if (project_locate_dataspec(x, item, found, &folder, nullptr) != 0) {
+        std::snprintf(found, sizeof found, "%s", item->name->s_name);
+        folder = 0;
+    }
+    project_item_update_dependencies(x, item);
+    project_item_notify(x, "modified", found, folder);
     qelem_set(x->updateqelem);
+}
+
+void project_free_self(t_project *x, t_symbol *, long, t_atom *)
+{
+    object_free(x);
+}
+
+// A closed item document is forgotten; organising waits for the last.
+void project_notify(t_project *x, t_symbol *, t_symbol *msg, void *sender, void *)
+{
+    if (msg == S("wclose") && sender == x->searchpathwindow) {
+        if (x->searchpathdirty) {
+            project_pathcache_rebuild(x);
+            x->searchpathdirty = 0;
+        }
+        return;
+    }
+    if (msg != S("free"))
+        return;
+    if (sender == x->window) {
+        object_detach_byptr(x, x->window);
+        if (x->view) {
+            object_detach_byptr(x, x->view);
+            if (x->watchedobject == x->view)
+                x->watchedobject = nullptr;
+        }
+        x->window = x->view = x->detailsbox = x->divider = nullptr;
+        return;
+    }
+    if (x->watchedobject == sender)
+        x->watchedobject = nullptr;
+    for (int c = 0; c < k_project_categories; ++c)
+        for (t_dataspec *d : project_category_items(x, c))
+            if (d->openobject == sender) {
+                object_detach_byptr(x, sender);
+                d->openobject = nullptr;
+                --x->openitemcount;
+                if (x->autoorganize && !x->freeing)
+                    project_organize(x, 0);
+                // A project lives while its window or a document is open;
+                // freeing it first drops the pending call.
+                if (!x->freeing && !x->window && x->openitemcount <= 0 && d->path != k_project_nofolder &&
+                    !project_is_device(x))
+                    defer_low(x, fn_cast<method>(project_free_self), nullptr, 0, nullptr);
+                return;
+            }
 }
 
 void project_setzdevtype(t_project *x, t_ptr_int code)
@@ -319,7 +377,9 @@ t_zov_err get_zdevtype(t_project *x, t_object *, long *ac, t_atom **av)
 
 t_zov_err set_zdevtype(t_project *x, t_object *, long ac, t_atom *av)
 {
-    const t_atom_long index = ac > 0 ? atom_getlong(av) : 0;
+    if (ac < 1 || !av)
+        return ERR_NONE;
+    const t_atom_long index = atom_getlong(av);
     x->zdevtype = index > 0 && index < 6 ? k_zdev_codes[index] : 0;
     project_changed(x);
     return ERR_NONE;
@@ -349,27 +409,21 @@ t_zov_err set_char(t_project *x, t_object *, long ac, t_atom *av)
 }
 
 template <size_t Offset>
-t_zov_err set_byte(t_project *x, t_object *, long ac, t_atom *av)
-{
-    *reinterpret_cast<char *>(reinterpret_cast<char *>(x) + Offset) =
-        static_cast<char>(ac > 0 ? atom_getlong(av) & 0xff : 0);
-    project_changed(x);
-    return ERR_NONE;
-}
-
-template <size_t Offset>
-t_zov_err set_long(t_project *x, t_object *, long ac, t_atom *av)
-{
-    *reinterpret_cast<t_atom_long *>(reinterpret_cast<char *>(x) + Offset) = ac > 0 ? atom_getlong(av) : 0;
-    project_changed(x);
-    return ERR_NONE;
-}
-
-template <size_t Offset>
 t_zov_err set_sym(t_project *x, t_object *, long ac, t_atom *av)
 {
     t_symbol *v = ac > 0 ? atom_getsym(av) : nullptr;
     *reinterpret_cast<t_symbol **>(reinterpret_cast<char *>(x) + Offset) = v ? v : S("");
+    project_changed(x);
+    return ERR_NONE;
+}
+
+// Turning organising on organises at once; off frees the category watchers.
+t_zov_err project_autoorganize_attr_set(t_project *x, t_object *, long ac, t_atom *av)
+{
+    if (ac < 1 || !av)
+        return ERR_NONE;
+    x->autoorganize = atom_getlong(av) ? 1 : 0;
+    project_organize_setup(x, 0);
     project_changed(x);
     return ERR_NONE;
 }
@@ -398,11 +452,11 @@ void add_attributes(t_class *c)
 {
     constexpr long hidden = ATTR_FLAG_NO_USER_SET;
     add_attr(c, "autoorganize", "char", offsetof(t_project, autoorganize), "Project", "onoff",
-             "Keep Project Folder Organized", 0, nullptr, CHAR_SETTER(autoorganize));
+             "Keep Project Folder Organized", 0, nullptr, fn_cast<method>(project_autoorganize_attr_set));
     add_attr(c, "hideprojectwindow", "char", offsetof(t_project, hideprojectwindow), "Project", "onoff",
              "Hide Project Window After Opening", 0, nullptr, CHAR_SETTER(hideprojectwindow));
     add_attr(c, "showdependencies", "char", offsetof(t_project, showdependencies), "Project", "onoff",
-             "Show Patcher Dependencies", 0, nullptr, CHAR_SETTER(showdependencies));
+             "Show Patcher Dependencies", 0, nullptr, project_attr_setter("showdependencies"));
     add_attr(c, "autolocalize", "char", offsetof(t_project, autolocalize), "Project", "onoff",
              "Always Localize Project Items", 0, nullptr, CHAR_SETTER(autolocalize));
     add_attr(c, "browsertext", "symbol", offsetof(t_project, browsertext), "Project", "text_onesymbol", "Annotation", 0,
@@ -413,12 +467,12 @@ void add_attributes(t_class *c)
     add_attr(c, "filepath", "symbol", 0, "Project", nullptr, nullptr, hidden, fn_cast<method>(get_filepath));
     add_meta(c, "filepath", "invisible", "1");
     add_attr(c, "sortmode", "long", offsetof(t_project, sortmode), "Project", "enumindex", "Project Items Sort Order", 0,
-             nullptr, fn_cast<method>(set_long<offsetof(t_project, sortmode)>));
+             nullptr, project_attr_setter("sortmode"));
     add_meta(c, "sortmode", "enumvals", "Manual Ascending Descending");
     add_meta(c, "sortmode", "save", "1");
     add_meta(c, "sortmode", "basic", "1");
     add_attr(c, "viewmode", "char", offsetof(t_project, viewmode), "Project", nullptr, nullptr, 0, nullptr,
-             fn_cast<method>(set_byte<offsetof(t_project, viewmode)>));
+             project_attr_setter("viewmode"));
     add_meta(c, "viewmode", "save", "1");
     add_meta(c, "viewmode", "invisible", "1");
     add_attr(c, "devpathtype", "long", offsetof(t_project, devpathtype), "Project", "enumindex",
@@ -554,6 +608,9 @@ void project_init(void)
     add_message(c, M(project_nothing), "vis");
     add_message(c, M(project_buildtohandle), "buildtohandle");
     add_message(c, M(project_filechanged), "filechanged");
+    add_message(c, M(project_notify), "notify");
+    project_commands_install(c);
+    project_viewmodel_install(c);
     add_message(c, M(project_getfoldername_message), "getfoldername");
     project_searchpath_install_messages(c);
     add_message(c, M(project_addfile_message), "addfile");
@@ -625,11 +682,7 @@ t_project *project_new(t_symbol *name, short path, long flags)
 void project_free(t_project *x)
 {
     x->freeing = 1;
-    for (t_object *&w : x->categoryfolderwatchers)
-        if (w) {
-            filewatcher_free(w);
-            w = nullptr;
-        }
+    project_filewatchers_free(x);
     open_list_remove(x);
     delete x->openactions;
     x->openactions = nullptr;

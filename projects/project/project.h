@@ -132,6 +132,48 @@ ZOV_API void project_unfreezing(t_project *x, long flag);
 ZOV_API short project_getpotentialprojectpathname(t_project *x, char *text);
 ZOV_API void project_organize_setup(t_project *x, long all);
 
+// Organising, consolidating and archiving the project folder.
+ZOV_API long project_organize(t_project *x, long all);
+ZOV_API long project_do_organize(t_project *x, short folder, const char *foldername, long *moved,
+                                 const char *dated, long all);
+ZOV_API short project_getpathforcategory(t_project *x, t_symbol *category);
+ZOV_API void project_copylocalfile(t_project *x, t_symbol *category, const char *name, short from, short *out);
+ZOV_API void project_filewatchers_start(t_project *x);
+ZOV_API void project_filewatchers_stop(t_project *x);
+ZOV_API void project_filewatchers_free(t_project *x);
+// Adding a file by name and folder (0 or a folder id): 1 when an item was
+// added, inserted before the item named `before` when it is in the category.
+ZOV_API long project_add_file(t_project *x, t_symbol *name, short folder, t_symbol *before, t_dataspec **item);
+// The new-file dialog (a category or none, a patcher to save or none), and
+// the commands "addnewfile", "addexistingfile" and "addtemplatepatcher".
+ZOV_API void project_do_add_newfile(t_project *x, t_symbol *category, t_object *patcher);
+ZOV_API long project_add_newfile(t_project *x, t_symbol *s, long ac, t_atom *av, t_atom *rv);
+ZOV_API long project_add_existingfile(t_project *x, t_symbol *s, long ac, t_atom *av, t_atom *rv);
+ZOV_API long project_add_newpatcher_fromtemplate(t_project *x, t_symbol *s, long ac, t_atom *av, t_atom *rv);
+// Moves the item to before the entry at the index: 0, or -1.
+ZOV_API long project_reorderitem(t_project *x, t_symbol *category, t_symbol *name, long index);
+// Closes the item documents as the user would, then frees the project and
+// loads it again from its file; a refused close stops it untouched.
+ZOV_API void project_do_reload(t_project *x);
+// Shutting the project manager down; deleting an empty default folder.
+ZOV_API void project_shutdown(void);
+ZOV_API void project_clean_defaultpath(long device);
+
+// New projects. The name buffer holds 2,048 bytes and gets the name used.
+ZOV_API t_project *project_newatpath(char *name, short parent, long flags, long replace);
+ZOV_API t_object *project_newfrommenu(void);
+// The project unpacked and opened (a t_project), or null.
+ZOV_API t_object *project_unpack(const char *archive, short folder);
+ZOV_API t_project *project_newfrompatcherdictionary(t_object *patcher, t_dictionary *d);
+ZOV_API t_project *project_newfromdevicepatcher(t_symbol *name, t_object *patcher);
+ZOV_API long project_embed_in_existing_patcher(t_project *x, t_object *patcher);
+ZOV_API long project_load_find(t_project *x, const char *file, short folder);
+// consolidate (1, 0), archive (1, 1) or deconsolidate (0, 0).
+ZOV_API long project_consolidate(t_project *x, long consolidate, long archive);
+ZOV_API long project_toolbar_consolidate(t_project *x, t_symbol *s, long ac, t_atom *av, t_atom *rv);
+ZOV_API long project_toolbar_archive(t_project *x, t_symbol *s, long ac, t_atom *av, t_atom *rv);
+ZOV_API long project_toolbar_deconsolidate(t_project *x, t_symbol *s, long ac, t_atom *av, t_atom *rv);
+
 }
 
 // The full searches for objects and the default folders tested so far

@@ -60,3 +60,12 @@ std::vector<t_dataspec *> &project_category_items(t_project *x, int category)
 {
     return (*x->contents)[category];
 }
+
+std::vector<t_symbol *> project_category_kinds(int category)
+{
+    std::vector<t_symbol *> out;
+    if (category >= 0 && category < k_project_categories)
+        for (const std::string &k : table()[category].kinds)
+            out.push_back(gensym(k.c_str()));
+    return out;
+}

@@ -104,7 +104,9 @@ short relative_base(t_project *x)
     return x->pluginvol;
 }
 
-void clean_defaultpath(long device)
+} // namespace
+
+extern "C" void project_clean_defaultpath(long device)
 {
     const short old = s_defaults[device ? 1 : 0].id;
     char name[MAX_PATH_CHARS] = "";
@@ -112,6 +114,8 @@ void clean_defaultpath(long device)
     if (old && path_folder_is_essentially_empty(old) && path_getname(old, name, &parent) == 0 && parent != old)
         path_deletefolder(parent, name);
 }
+
+namespace {
 
 bool same_file_name(t_project *p, const char *name)
 {
@@ -398,7 +402,7 @@ void project_setdefaultpotentialpath(char *path, long device)
     }
     if (text.size() >= MAX_PATH_CHARS)
         return;
-    clean_defaultpath(device);
+    project_clean_defaultpath(device);
     short id = 0;
     char file[MAX_PATH_CHARS] = "";
     if (path_frompathname(text.c_str(), &id, file) != 0 || file[0])
@@ -660,18 +664,6 @@ short project_getpotentialprojectpathname(t_project *x, char *text)
     }
     project_getprojectfoldername(x, text);
     return project_get_defaultpath(x);
-}
-
-void project_organize_setup(t_project *x, long)
-{
-    if (!x->pathcache || x->autoorganize)
-        return;
-    // Organising is off: only the project folder's own watcher stays.
-    for (int i = 1; i < k_project_categories; ++i)
-        if (x->categoryfolderwatchers[i]) {
-            filewatcher_free(x->categoryfolderwatchers[i]);
-            x->categoryfolderwatchers[i] = nullptr;
-        }
 }
 
 }

@@ -36,12 +36,6 @@ struct item_notice {
     short path;
 };
 
-void notify(t_project *x, const char *what, const char *name, short path)
-{
-    item_notice n{name, path};
-    object_notify(x, gensym(what), &n);
-}
-
 // The file types of the item's kind: none for "file" or an unknown kind.
 struct kind_types {
     uint32_t *types = nullptr;
@@ -64,12 +58,6 @@ struct kind_types {
 short watched_folder(const t_dataspec *item)
 {
     return item->watcher ? static_cast<short>(object_attr_getlong(item->watcher, gensym("path"))) : 0;
-}
-
-void update_dependencies(t_project *x, t_dataspec *item)
-{
-    project_iterate_specs(x, project_itfn_update_deps1, item);
-    project_iterate_specs(x, project_itfn_update_deps2, nullptr);
 }
 
 int category_of(const t_dataspec *item)
@@ -110,23 +98,19 @@ void add_subfolders(t_project *x, short folder, std::vector<short> *out)
     }
 }
 
-// The category folder of a kind inside the project folder, made when
-// missing: the folder's name is the category's.
-short category_folder(t_project *x, int category, bool create)
+} // namespace
+
+void project_item_notify(t_project *x, const char *what, const char *name, short path)
 {
-    const short folder = project_getprojectpath(x);
-    if (!folder || folder == k_project_nofolder)
-        return 0;
-    short sub = 0;
-    const char *name = project_category_name(category)->s_name;
-    if (path_getpath(folder, name, &sub) == 0)
-        return sub;
-    if (create && path_createfolder(folder, name, &sub) == 0)
-        return sub;
-    return 0;
+    item_notice n{name, path};
+    object_notify(x, gensym(what), &n);
 }
 
-} // namespace
+void project_item_update_dependencies(t_project *x, t_dataspec *item)
+{
+    project_iterate_specs(x, project_itfn_update_deps1, item);
+    project_iterate_specs(x, project_itfn_update_deps2, nullptr);
+}
 
 extern "C" {
 
@@ -193,7 +177,7 @@ t_dataspec *project_create_dataspec_forjpatcher(t_project *x, t_object *patcher)
     d->patcher = patcher;
     d->openobject = patcher;
     if (x && patcher) {
-        update_dependencies(x, d);
+        project_item_update_dependencies(x, d);
         ++x->openitemcount;
     }
     return d;
@@ -261,7 +245,7 @@ long project_add_dataspec(t_project *x, t_dataspec *item)
     else
         items.push_back(item);
     project_watch_dataspec_forfile(x, item, folder);
-    notify(x, "add", name, folder);
+    project_item_notify(x, "add", name, folder);
     project_changed(x);
     return 0;
 }
@@ -298,6 +282,8 @@ long project_watch_dataspec_forfile(t_project *x, t_dataspec *item, short folder
 
 void project_free_dataspec(t_project *x, t_dataspec *item)
 {
+    if (x->selectioncache == item)
+        x->selectioncache = nullptr;
     char name[MAX_PATH_CHARS] = "";
     short folder = 0;
     if (project_locate_dataspec(x, item, name, &folder, nullptr) != 0)
@@ -315,7 +301,7 @@ void project_free_dataspec(t_project *x, t_dataspec *item)
         --x->openitemcount;
     }
     delete item;
-    notify(x, "delete", name, folder);
+    project_item_notify(x, "delete", name, folder);
 }
 
 void project_delete_dataspec(t_project *x, t_dataspec *item, long force)
@@ -448,7 +434,7 @@ long project_open_dataspec_vis(t_project *x, t_dataspec *item, long show)
                 object_method(document, gensym("vis"));
             object_attach_byptr_register(x, document, gensym("nobox"));
             item->openobject = document;
-            update_dependencies(x, item);
+            project_item_update_dependencies(x, item);
             ++x->openitemcount;
             result = 1;
         }
@@ -563,10 +549,8 @@ long project_fileusage_addfile(t_project *x, long flags, t_symbol *name, short f
     const int category = project_category_of_kind(kind);
     if (category < 0)
         return 0;
-    short target = category_folder(x, category, false);
-    if (target && path_exists(target, name->s_name))
-        return 0;
-    if (!target && !(target = category_folder(x, category, true)))
+    const short target = project_getpathforcategory(x, project_category_name(category));
+    if (!target || path_exists(target, name->s_name))
         return 0;
     if (path_copyfile(folder, name->s_name, target, name->s_name) == 0)
         project_pathcache_rebuild(x);

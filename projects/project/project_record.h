@@ -14,6 +14,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 constexpr short k_project_nofolder = 0x7fff;
@@ -107,6 +108,22 @@ struct t_project {
     // changes, never while it is read.
     t_qelem *saveqelem;
     char reading;
+    // Set while organising or consolidating moves files: the folder
+    // watchers stay stopped, so the moves never come back as changes.
+    char holdwatchers;
+    // The item remembered while the view rebuilds its tree.
+    t_dataspec *selectioncache;
+    // The project window's details box and its divider, when a window
+    // holds them.
+    t_object *detailsbox;
+    t_object *divider;
+};
+
+// An implicit item handed to the view: its category and name; the
+// receiver frees the record.
+struct t_project_itemref {
+    t_symbol *category;
+    t_symbol *name;
 };
 
 // The category table.
@@ -114,6 +131,8 @@ t_symbol *project_category_name(int index);
 // The index of the kind's category (-1 for none), or of the exact name.
 int project_category_of_kind(t_symbol *kind);
 int project_category_named(t_symbol *name);
+// The kinds the category lists; empty for the last, which takes the rest.
+std::vector<t_symbol *> project_category_kinds(int category);
 std::vector<t_dataspec *> &project_category_items(t_project *x, int category);
 
 // A name that stays inside the folder it is used in: no separator, not
@@ -141,6 +160,28 @@ linklist *project_open_list(bool make);
 void project_searchpath_free(t_project *x);
 void project_searchpath_install_messages(t_class *c);
 long project_folder_filtered_impl(t_project *x, short parent, const char *name, long packagecheck);
+
+// Items (project_items.cpp): observers hear the message with a record of
+// the name and the folder where it was found (0 when it was not).
+void project_item_notify(t_project *x, const char *what, const char *name, short path);
+// The item out of every dependents table, then implicit items left
+// without dependents dropped.
+void project_item_update_dependencies(t_project *x, t_dataspec *item);
+
+// Organising (project_organize.cpp): the first item of the name in any
+// category, ignoring case; names organising and consolidating leave alone.
+t_dataspec *project_item_named(t_project *x, t_symbol *name);
+// A folder's entries (name and type) in the order the folder gives them.
+std::vector<std::pair<std::string, uint32_t>> project_folder_entries(short folder);
+bool project_is_folder_type(uint32_t type);
+bool project_name_never_moved(const char *name);
+
+// Commands (project_commands.cpp): the command table and its messages,
+// and the setters of the attributes whose change has effects.
+void project_commands_install(t_class *c);
+// The view's questions (project_viewmodel.cpp).
+void project_viewmodel_install(t_class *c);
+method project_attr_setter(const char *name);
 
 // Device projects (project_folders.cpp).
 long project_is_frozen(t_project *x);

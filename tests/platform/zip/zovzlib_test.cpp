@@ -201,3 +201,90 @@ TEST_F(Zovzlib, packs_a_folder_under_its_name_that_python_and_unzip_read_back)
 }
 
 }
+
+namespace {
+
+class ZovzlibProjects : public Zovzlib {
+protected:
+    long send(const char *message, const std::string &a, const std::string &b)
+    {
+        t_object *tool = static_cast<t_object *>(object_new(gensym("nobox"), gensym("zovzlib")));
+        const long r = long(reinterpret_cast<t_ptr_int>(object_method(tool, gensym(message), a.c_str(), b.c_str())));
+        object_free(tool);
+        return r;
+    }
+    long unzovzip(const std::string &archive, const std::string &dest, char *name, short *folder)
+    {
+        t_object *tool = static_cast<t_object *>(object_new(gensym("nobox"), gensym("zovzlib")));
+        const long r = long(reinterpret_cast<t_ptr_int>(
+            object_method(tool, gensym("unzovzip"), archive.c_str(), dest.c_str(), name, folder)));
+        object_free(tool);
+        return r;
+    }
+    // The member names and whether `unzip -t` finds the archive sound.
+    std::string namelist(const std::string &archive)
+    {
+        zov_test::write_file(tmp / "names.py", "import zipfile,sys\nz=zipfile.ZipFile(sys.argv[1])\n"
+                                               "assert z.testzip() is None\nprint(' '.join(z.namelist()))\n");
+        const std::string out = tmp / "names.txt";
+        if (std::system(("python3 '" + (tmp / "names.py") + "' '" + archive + "' > '" + out + "'").c_str()) != 0)
+            return "unreadable";
+        EXPECT_EQ(std::system(("unzip -tq '" + archive + "' > /dev/null").c_str()), 0);
+        return zov_test::read_file(out);
+    }
+};
+
+TEST_F(ZovzlibProjects, zovzip_packs_a_project_folder_that_unzovzip_unpacks_and_names)
+{
+    zov_test::write_file(tmp / "Song_1/Song_1.zovproj", "{}");
+    zov_test::write_file(tmp / "Song_1/media/a.wav", "RIFF");
+    EXPECT_EQ(send("zovzip", tmp / "Song_1", tmp / "Song_1.zovzip"), 0);
+    EXPECT_EQ(namelist(tmp / "Song_1.zovzip"), "Song_1/ Song_1/Song_1.zovproj Song_1/media/ Song_1/media/a.wav\n");
+    char name[2048] = "left";
+    short folder = 0;
+    EXPECT_EQ(unzovzip(tmp / "Song_1.zovzip", tmp / "Projects", name, &folder), 0);
+    EXPECT_STREQ(name, "Song_1.zovproj");
+    EXPECT_EQ(folder, zov_test::folder_id(tmp / "Projects/Song_1"));
+    EXPECT_EQ(zov_test::read_file(tmp / "Projects/Song_1/media/a.wav"), "RIFF");
+}
+
+TEST_F(ZovzlibProjects, unzovzip_refuses_names_that_leave_the_destination)
+{
+    zip_writer z;
+    z.add("Evil/Evil.zovproj", "{}");
+    z.add("../outside.txt", "x");
+    z.add("/abs.txt", "x");
+    zov_test::console_capture console;
+    char name[2048] = "";
+    short folder = 0;
+    EXPECT_EQ(unzovzip(write_zip(z), tmp / "Projects", name, &folder), -1);
+    EXPECT_STREQ(name, "") << "a hostile archive names no project to open";
+    EXPECT_FALSE(std::filesystem::exists(tmp / "outside.txt"));
+    EXPECT_FALSE(std::filesystem::exists("/abs.txt") && zov_test::read_file("/abs.txt") == "x");
+    EXPECT_GE(console.size(), 2u);
+}
+
+TEST_F(ZovzlibProjects, an_archive_without_a_project_file_unpacks_and_names_none)
+{
+    zip_writer z;
+    z.add("Loose/a.txt", "a");
+    char name[2048] = "x";
+    short folder = 1;
+    EXPECT_EQ(unzovzip(write_zip(z), tmp / "Projects", name, &folder), 0);
+    EXPECT_STREQ(name, "");
+    EXPECT_EQ(folder, 0);
+    EXPECT_EQ(zov_test::read_file(tmp / "Projects/Loose/a.txt"), "a");
+}
+
+TEST_F(ZovzlibProjects, zip_packs_one_file_under_its_name)
+{
+    zov_test::write_file(tmp / "dev/Song_1.zdev", std::string(5000, 'z'));
+    EXPECT_EQ(send("zip", tmp / "dev/Song_1.zdev", tmp / "Song_1.zdev.zip"), 0);
+    EXPECT_EQ(namelist(tmp / "Song_1.zdev.zip"), "Song_1.zdev\n");
+    zov_test::console_capture console;
+    EXPECT_EQ(send("zip", tmp / "dev/missing.zdev", tmp / "m.zip"), -1);
+    EXPECT_FALSE(std::filesystem::exists(tmp / "m.zip"));
+    EXPECT_EQ(console.size(), 1u);
+}
+
+}

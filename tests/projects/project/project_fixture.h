@@ -34,12 +34,17 @@ protected:
         project_init();
         // Project files are known by their suffix, as the start-up file
         // of the application declares it.
+        declare_format(".zovproj", "zPrj", "Zov project", "project");
+    }
+    // A file format row as the start-up file declares one.
+    static void declare_format(const char *suffix, const char *type, const char *description, const char *kind)
+    {
         t_atom row[5];
-        atom_setsym(row, gensym(".zovproj"));
-        atom_setsym(row + 1, gensym("zPrj"));
+        atom_setsym(row, gensym(suffix));
+        atom_setsym(row + 1, gensym(type));
         atom_setlong(row + 2, 0);
-        atom_setsym(row + 3, gensym("Zov project"));
-        atom_setsym(row + 4, gensym("project"));
+        atom_setsym(row + 3, gensym(description));
+        atom_setsym(row + 4, gensym(kind));
         fileformat_message(5, row);
     }
     // The user's application folder, where the default folders go.

@@ -153,7 +153,7 @@ TEST_F(ProjectFolders, a_clone_is_a_copy_with_its_own_name_and_no_first_search_e
     ASSERT_NE(copy, nullptr);
     EXPECT_TRUE(fs::exists(home / "Copies/Tune/Tune.zovproj"));
     EXPECT_FALSE(fs::exists(home / "Copies/Tune/Song.zovproj"));
-    EXPECT_TRUE(fs::exists(home / "Copies/Tune/notes.txt"));
+    EXPECT_TRUE(fs::exists(home / "Copies/Tune/data/notes.txt")) << "the copy, read with organising on, organises";
     t_dictionary *d = nullptr;
     ASSERT_EQ(dictionary_read("Tune.zovproj", folder("Copies/Tune"), &d), 0);
     t_symbol *name = nullptr;

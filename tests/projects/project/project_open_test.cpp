@@ -2,6 +2,8 @@
 // the file database.
 #include "tests/projects/project/project_fixture.h"
 
+#include "support/patcher_fixture.h"
+
 #include "projects/project/project_record.h"
 
 #include "app/interfaces/interfaces.h"
@@ -96,6 +98,23 @@ TEST_F(ProjectOpen, an_item_opens_once_as_a_document_of_the_project)
     eventcontext_begin(EVENTCONTEXT_CLASS_UI, 0, 0, doc);
     EXPECT_EQ(event_getproject(nullptr), reinterpret_cast<t_object *>(x));
     eventcontext_end();
+}
+
+TEST_F(ProjectOpen, a_project_goes_with_its_last_document)
+{
+    file("Song Project/Song.zovproj", "{\"autoorganize\": 0}");
+    file("Song Project/main.zovpat", k_patcher);
+    t_project *x = project_load("Song.zovproj", folder("Song Project"));
+    ASSERT_NE(x, nullptr);
+    t_dataspec *d = project_create_dataspec(x, gensym("main.zovpat"), nullptr, 1, 1, 1, 0);
+    ASSERT_EQ(project_add_dataspec(x, d), 0);
+    ASSERT_TRUE(project_open_dataspec_vis(x, d, 0));
+    t_object *doc = project_dataspec_openobject(d);
+    ASSERT_NE(doc, nullptr);
+    object_free(doc);
+    EXPECT_EQ(x->openitemcount, 0) << "the closed document is forgotten";
+    zov_test::pump_low_priority_queue();
+    EXPECT_EQ(gensym("##currently_open_projects##")->s_thing, nullptr) << "the project freed itself";
 }
 
 TEST_F(ProjectOpen, a_text_item_goes_to_the_text_editor_and_is_no_document)
