@@ -2,6 +2,11 @@
 // table that makes an owner by command, and the owner keys.
 #include "browsers/categories/categoryowner.h"
 
+#include "browsers/categories/collections_categoryowner.h"
+#include "browsers/categories/grid_categoryowner.h"
+#include "browsers/categories/modules_categoryowner.h"
+#include "browsers/categories/objects_categoryowner.h"
+
 #include "zov/symbol.h"
 
 #include <cstdio>
@@ -19,15 +24,15 @@ struct category_row {
 };
 
 const category_row k_categories[] = {
-    {"objects_categoryowner", "browser_objects", "Objects", nullptr},
+    {"objects_categoryowner", "browser_objects", "Objects", objects_categoryowner_initclass},
     {"audio_categoryowner", "browser_audio", "Audio", nullptr},
-    {"video_categoryowner", "browser_video", "Videos", nullptr},
-    {"image_categoryowner", "browser_images", "Images", nullptr},
-    {"snippet_categoryowner", "browser_snippet", "Snippets", nullptr},
+    {"video_categoryowner", "browser_video", "Videos", video_categoryowner_initclass},
+    {"image_categoryowner", "browser_images", "Images", image_categoryowner_initclass},
+    {"snippet_categoryowner", "browser_snippet", "Snippets", snippet_categoryowner_initclass},
     {"zovfordova_categoryowner", "browsezovfordova", "Zov for Dova", nullptr},
     {"lumio_categoryowner", "browselumio", "Lumio", nullptr},
     {"tenzo_categoryowner", "browsetenzo", "Tenzo", nullptr},
-    {"collections_categoryowner", "browsecollections", "Collections", nullptr},
+    {"collections_categoryowner", "browsecollections", "Collections", collections_categoryowner_initclass},
     {"plugin_categoryowner", "browser_plugin", "Plug-ins", nullptr},
     {"tarnop_dsp_categoryowner", "browsetarnop_dsp", "Operators", nullptr},
     {"tarnop_vdr_categoryowner", "browsetarnop_vdr", "Operators", nullptr},
@@ -35,7 +40,7 @@ const category_row k_categories[] = {
     {"tarndsp_categoryowner", "browsetarndsp", "Tarn DSP", nullptr},
     {"tarnvdr_categoryowner", "browsetarnvdr", "Tarn Vidra", nullptr},
     {"patcherlist_categoryowner", "browser_patcherlist", "List", nullptr},
-    {"modules_categoryowner", "browser_module", "Modules", nullptr},
+    {"modules_categoryowner", "browser_module", "Modules", modules_categoryowner_initclass},
     {"singlemod_categoryowner", nullptr, nullptr, nullptr},
     {"extension_categoryowner", nullptr, nullptr, nullptr},
 };

@@ -54,6 +54,9 @@ long categoryowner_membertest_cb(hashtab_entry *entry, _membertest *record);
 // Every collection of the table, then the row's package once.
 void categoryowner_membertest(_membertest *record);
 
+// Whether the collection tester of that name holds the file.
+bool categoryowner_collectionholds(t_symbol *collection, t_symbol *filename);
+
 void categoryowner_getouclabel(t_dictionary *filter, t_symbol **label);
 
 // "definemodule" of the application object (zov_definemodule).

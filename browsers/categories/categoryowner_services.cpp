@@ -120,6 +120,13 @@ void categoryowner_membertest(_membertest *record)
     gather_package(record);
 }
 
+bool categoryowner_collectionholds(t_symbol *collection, t_symbol *filename)
+{
+    void *test = nullptr;
+    return s_testers && collection && filename && hashtab_lookup(s_testers, collection, &test) == ERR_NONE && test &&
+           dictionary_hasentry(static_cast<t_dictionary *>(test), filename);
+}
+
 void categoryowner_getouclabel(t_dictionary *filter, t_symbol **label)
 {
     *label = nullptr;
