@@ -6,6 +6,7 @@
 #include "browsers/categories/grid_categoryowner.h"
 #include "browsers/categories/modules_categoryowner.h"
 #include "browsers/categories/objects_categoryowner.h"
+#include "browsers/categories/plugin_categoryowner.h"
 
 #include "zov/symbol.h"
 
@@ -33,12 +34,12 @@ const category_row k_categories[] = {
     {"lumio_categoryowner", "browselumio", "Lumio", nullptr},
     {"tenzo_categoryowner", "browsetenzo", "Tenzo", nullptr},
     {"collections_categoryowner", "browsecollections", "Collections", collections_categoryowner_initclass},
-    {"plugin_categoryowner", "browser_plugin", "Plug-ins", nullptr},
+    {"plugin_categoryowner", "browser_plugin", "Plug-ins", plugin_categoryowner_initclass},
     {"tarnop_dsp_categoryowner", "browsetarnop_dsp", "Operators", nullptr},
     {"tarnop_vdr_categoryowner", "browsetarnop_vdr", "Operators", nullptr},
     {"pexo_categoryowner", "browsepexo", "Objects", nullptr},
-    {"tarndsp_categoryowner", "browsetarndsp", "Tarn DSP", nullptr},
-    {"tarnvdr_categoryowner", "browsetarnvdr", "Tarn Vidra", nullptr},
+    {"tarndsp_categoryowner", "browsetarndsp", "Tarn DSP", tarndsp_categoryowner_initclass},
+    {"tarnvdr_categoryowner", "browsetarnvdr", "Tarn Vidra", tarnvdr_categoryowner_initclass},
     {"patcherlist_categoryowner", "browser_patcherlist", "List", nullptr},
     {"modules_categoryowner", "browser_module", "Modules", modules_categoryowner_initclass},
     {"singlemod_categoryowner", nullptr, nullptr, nullptr},

@@ -112,6 +112,12 @@ long categoryowner_membertest_cb(hashtab_entry *entry, _membertest *record)
     return 0;
 }
 
+void categoryowner_membertest_walk(_membertest *record)
+{
+    if (s_testers)
+        hashtab_funall(s_testers, fn_cast<method>(categoryowner_membertest_cb), record);
+}
+
 void categoryowner_membertest(_membertest *record)
 {
     if (s_testers)
