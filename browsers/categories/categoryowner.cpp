@@ -7,6 +7,7 @@
 #include "browsers/categories/modules_categoryowner.h"
 #include "browsers/categories/objects_categoryowner.h"
 #include "browsers/categories/plugin_categoryowner.h"
+#include "browsers/categories/singlemod_categoryowner.h"
 
 #include "zov/symbol.h"
 
@@ -42,7 +43,7 @@ const category_row k_categories[] = {
     {"tarnvdr_categoryowner", "browsetarnvdr", "Tarn Vidra", tarnvdr_categoryowner_initclass},
     {"patcherlist_categoryowner", "browser_patcherlist", "List", nullptr},
     {"modules_categoryowner", "browser_module", "Modules", modules_categoryowner_initclass},
-    {"singlemod_categoryowner", nullptr, nullptr, nullptr},
+    {"singlemod_categoryowner", nullptr, nullptr, singlemod_categoryowner_initclass},
     {"extension_categoryowner", nullptr, nullptr, nullptr},
 };
 
@@ -63,11 +64,9 @@ void browsercategories_initclass(void)
 
 void browsercategories_startup(void)
 {
-    // The single-module owners enter one key per module package here once
-    // their class exists; until then there is none to start.
-    for (const category_row &row : k_categories)
-        if (!row.command && row.initclass)
-            row.initclass();
+    // One category per module package; the extensions enter theirs as
+    // they are inserted.
+    singlemod_categoryowner_startup();
 }
 
 hashtab *categoryowner_getcreatortab(void)

@@ -208,3 +208,13 @@ t_dictionary *categoryowner_treetabs(const std::vector<t_dictionary *> &tabs)
     dictionary_appendlong(d, gensym("defaultvalue"), 0);
     return d;
 }
+
+std::string categoryowner_moduledisplayname(const char *filename, t_symbol *package, bool *prefixed)
+{
+    t_symbol *prefix = categoryowner_moduleprefix(package, nullptr);
+    const char *name = filename ? filename : "";
+    const char *found = prefix && *prefix->s_name ? std::strstr(name, prefix->s_name) : nullptr;
+    if (prefixed)
+        *prefixed = found != nullptr;
+    return categoryowner_withoutextension(found ? found + std::strlen(prefix->s_name) : name);
+}

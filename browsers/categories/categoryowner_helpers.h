@@ -55,5 +55,8 @@ void categoryowner_addattr(t_class *c, const char *name, t_symbol *type, size_t 
 t_dictionary *categoryowner_treetab(t_symbol *label, const std::vector<std::string> *subcategories);
 // The "tabs" of "All", "Recent" and the given tab dictionaries (taken).
 t_dictionary *categoryowner_treetabs(const std::vector<t_dictionary *> &tabs);
+// A module's display name: the text after the package's module prefix
+// when the file name holds it, cut at the last "."; prefixed tells which.
+std::string categoryowner_moduledisplayname(const char *filename, t_symbol *package, bool *prefixed);
 // "path/filename" of a result's metadata "path"; empty without a path.
 std::string categoryowner_resultpath(t_dictionary *result);

@@ -230,9 +230,8 @@ void modules_filter(owner *x, long, long count, char **fields, t_dictionary *, c
         return;
     }
     t_symbol *package = S(field(4));
-    t_symbol *prefix = categoryowner_moduleprefix(package, nullptr);
-    const char *found = prefix && *prefix->s_name ? std::strstr(filename, prefix->s_name) : nullptr;
-    const std::string name = categoryowner_withoutextension(found ? found + std::strlen(prefix->s_name) : filename);
+    bool found = false;
+    const std::string name = categoryowner_moduledisplayname(filename, package, &found);
     std::snprintf(displayname, k_categoryowner_displayname_max, "%s", name.c_str());
     *kind = S(field(1));
     t_dictionary *m = dictionary_new();
