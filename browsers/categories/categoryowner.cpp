@@ -6,6 +6,7 @@
 #include "browsers/categories/grid_categoryowner.h"
 #include "browsers/categories/modules_categoryowner.h"
 #include "browsers/categories/objects_categoryowner.h"
+#include "browsers/categories/package_categoryowners.h"
 #include "browsers/categories/plugin_categoryowner.h"
 #include "browsers/categories/singlemod_categoryowner.h"
 
@@ -31,9 +32,9 @@ const category_row k_categories[] = {
     {"video_categoryowner", "browser_video", "Videos", video_categoryowner_initclass},
     {"image_categoryowner", "browser_images", "Images", image_categoryowner_initclass},
     {"snippet_categoryowner", "browser_snippet", "Snippets", snippet_categoryowner_initclass},
-    {"zovfordova_categoryowner", "browsezovfordova", "Zov for Dova", nullptr},
-    {"lumio_categoryowner", "browselumio", "Lumio", nullptr},
-    {"tenzo_categoryowner", "browsetenzo", "Tenzo", nullptr},
+    {"zovfordova_categoryowner", "browsezovfordova", "Zov for Dova", zovfordova_categoryowner_initclass},
+    {"lumio_categoryowner", "browselumio", "Lumio", lumio_categoryowner_initclass},
+    {"tenzo_categoryowner", "browsetenzo", "Tenzo", tenzo_categoryowner_initclass},
     {"collections_categoryowner", "browsecollections", "Collections", collections_categoryowner_initclass},
     {"plugin_categoryowner", "browser_plugin", "Plug-ins", plugin_categoryowner_initclass},
     {"tarnop_dsp_categoryowner", "browsetarnop_dsp", "Operators", nullptr},

@@ -191,14 +191,16 @@ t_dictionary *categoryowner_treetab(t_symbol *label, const std::vector<std::stri
     return tab;
 }
 
-t_dictionary *categoryowner_treetabs(const std::vector<t_dictionary *> &tabs)
+t_dictionary *categoryowner_treetabs(const std::vector<t_dictionary *> &tabs, bool recent)
 {
     t_atomarray *list = atomarray_newflags(0, nullptr, ATOMARRAY_FLAG_OWNED);
     t_atom a;
     atom_setobj(&a, tab_named(gensym_tr("All")));
     atomarray_appendatom(list, &a);
-    atom_setobj(&a, tab_named(gensym_tr("Recent")));
-    atomarray_appendatom(list, &a);
+    if (recent) {
+        atom_setobj(&a, tab_named(gensym_tr("Recent")));
+        atomarray_appendatom(list, &a);
+    }
     for (t_dictionary *tab : tabs) {
         atom_setobj(&a, tab);
         atomarray_appendatom(list, &a);
@@ -217,4 +219,9 @@ std::string categoryowner_moduledisplayname(const char *filename, t_symbol *pack
     if (prefixed)
         *prefixed = found != nullptr;
     return categoryowner_withoutextension(found ? found + std::strlen(prefix->s_name) : name);
+}
+
+std::string categoryowner_escaped(const char *text)
+{
+    return escaped(text);
 }

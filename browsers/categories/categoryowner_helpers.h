@@ -53,8 +53,11 @@ void categoryowner_addattr(t_class *c, const char *name, t_symbol *type, size_t 
 // A tab dictionary of the tree categories: "label" and, when given,
 // "subcategories" (the translated "All" first).
 t_dictionary *categoryowner_treetab(t_symbol *label, const std::vector<std::string> *subcategories);
-// The "tabs" of "All", "Recent" and the given tab dictionaries (taken).
-t_dictionary *categoryowner_treetabs(const std::vector<t_dictionary *> &tabs);
+// The "tabs" of "All", "Recent" (unless left out) and the given tab
+// dictionaries (taken).
+t_dictionary *categoryowner_treetabs(const std::vector<t_dictionary *> &tabs, bool recent = true);
+// A copy of the text escaped for the details markup.
+std::string categoryowner_escaped(const char *text);
 // A module's display name: the text after the package's module prefix
 // when the file name holds it, cut at the last "."; prefixed tells which.
 std::string categoryowner_moduledisplayname(const char *filename, t_symbol *package, bool *prefixed);
