@@ -6,6 +6,7 @@
 #include "browsers/categories/grid_categoryowner.h"
 #include "browsers/categories/modules_categoryowner.h"
 #include "browsers/categories/objects_categoryowner.h"
+#include "browsers/categories/operator_categoryowners.h"
 #include "browsers/categories/package_categoryowners.h"
 #include "browsers/categories/plugin_categoryowner.h"
 #include "browsers/categories/singlemod_categoryowner.h"
@@ -37,9 +38,9 @@ const category_row k_categories[] = {
     {"tenzo_categoryowner", "browsetenzo", "Tenzo", tenzo_categoryowner_initclass},
     {"collections_categoryowner", "browsecollections", "Collections", collections_categoryowner_initclass},
     {"plugin_categoryowner", "browser_plugin", "Plug-ins", plugin_categoryowner_initclass},
-    {"tarnop_dsp_categoryowner", "browsetarnop_dsp", "Operators", nullptr},
-    {"tarnop_vdr_categoryowner", "browsetarnop_vdr", "Operators", nullptr},
-    {"pexo_categoryowner", "browsepexo", "Objects", nullptr},
+    {"tarnop_dsp_categoryowner", "browsetarnop_dsp", "Operators", tarnop_dsp_categoryowner_initclass},
+    {"tarnop_vdr_categoryowner", "browsetarnop_vdr", "Operators", tarnop_vdr_categoryowner_initclass},
+    {"pexo_categoryowner", "browsepexo", "Objects", pexo_categoryowner_initclass},
     {"tarndsp_categoryowner", "browsetarndsp", "Tarn DSP", tarndsp_categoryowner_initclass},
     {"tarnvdr_categoryowner", "browsetarnvdr", "Tarn Vidra", tarnvdr_categoryowner_initclass},
     {"patcherlist_categoryowner", "browser_patcherlist", "List", nullptr},
