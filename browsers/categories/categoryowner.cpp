@@ -3,6 +3,7 @@
 #include "browsers/categories/categoryowner.h"
 
 #include "browsers/categories/collections_categoryowner.h"
+#include "browsers/categories/extension_categoryowner.h"
 #include "browsers/categories/grid_categoryowner.h"
 #include "browsers/categories/modules_categoryowner.h"
 #include "browsers/categories/objects_categoryowner.h"
@@ -46,7 +47,7 @@ const category_row k_categories[] = {
     {"patcherlist_categoryowner", "browser_patcherlist", "List", nullptr},
     {"modules_categoryowner", "browser_module", "Modules", modules_categoryowner_initclass},
     {"singlemod_categoryowner", nullptr, nullptr, singlemod_categoryowner_initclass},
-    {"extension_categoryowner", nullptr, nullptr, nullptr},
+    {"extension_categoryowner", nullptr, nullptr, extension_categoryowner_initclass},
 };
 
 hashtab *s_creators = nullptr;
