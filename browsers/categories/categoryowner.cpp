@@ -9,6 +9,7 @@
 #include "browsers/categories/objects_categoryowner.h"
 #include "browsers/categories/operator_categoryowners.h"
 #include "browsers/categories/package_categoryowners.h"
+#include "browsers/categories/patcherlist_categoryowner.h"
 #include "browsers/categories/plugin_categoryowner.h"
 #include "browsers/categories/singlemod_categoryowner.h"
 
@@ -44,7 +45,7 @@ const category_row k_categories[] = {
     {"pexo_categoryowner", "browsepexo", "Objects", pexo_categoryowner_initclass},
     {"tarndsp_categoryowner", "browsetarndsp", "Tarn DSP", tarndsp_categoryowner_initclass},
     {"tarnvdr_categoryowner", "browsetarnvdr", "Tarn Vidra", tarnvdr_categoryowner_initclass},
-    {"patcherlist_categoryowner", "browser_patcherlist", "List", nullptr},
+    {"patcherlist_categoryowner", "browser_patcherlist", "List", patcherlist_categoryowner_initclass},
     {"modules_categoryowner", "browser_module", "Modules", modules_categoryowner_initclass},
     {"singlemod_categoryowner", nullptr, nullptr, singlemod_categoryowner_initclass},
     {"extension_categoryowner", nullptr, nullptr, extension_categoryowner_initclass},
