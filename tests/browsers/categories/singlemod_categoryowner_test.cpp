@@ -6,7 +6,11 @@
 #include "app/interface/jtoolbar.h"
 #include "owner_fixture.h"
 #include "support/kernel_fixture.h"
+#include "database/packages/packages.h"
 #include "zov/jmenu.h"
+#include "zov/path.h"
+
+#include <filesystem>
 
 namespace {
 
@@ -100,6 +104,40 @@ TEST_F(singlemod_categoryowner_test, the_toolbar_button_goes_before_the_star_onc
     EXPECT_EQ(command->icon, nullptr);
     for (const char *group : {"default_excluded", "pexopatcher_hidden", "tarneditor_hidden", "readonlypatcher_hidden"})
         EXPECT_TRUE(jcommandgroup_contains(S(group), S("My Pack"))) << group;
+}
+
+TEST_F(singlemod_categoryowner_test, start_up_enters_module_packages_but_not_zov_for_dova)
+{
+    namespace fs = std::filesystem;
+    struct {
+        const char *package, *folder;
+        bool entered;
+    } cases[] = {
+        {"Clip Pack", "clippings", true},
+        {"Snip Pack", "snippets", true},
+        {"Zov for Dova", "clippings", false},
+        {"Plain Pack", "patchers", false},
+    };
+    for (const auto &c : cases) {
+        const fs::path folder = fs::path(home->path()) / "packages" / c.package;
+        fs::create_directories(folder / c.folder);
+        short vol = 0;
+        char name[MAX_PATH_CHARS];
+        ASSERT_EQ(path_frompathname(folder.c_str(), &vol, name), 0);
+        t_dictionary *record = dictionary_new();
+        dictionary_appendsym(record, S("name"), S(c.package));
+        dictionary_appendlong(record, S("vol"), vol);
+        packages_append_packageinfo(S(c.package), record, vol);
+    }
+    singlemod_categoryowner_startup();
+    for (const auto &c : cases) {
+        t_object *o = categoryowner_create(S(c.package), S("box"));
+        EXPECT_EQ(o != nullptr, c.entered) << c.package;
+        if (o) {
+            EXPECT_EQ(object_attr_getsym(o, S("label")), S(c.package));
+            object_free(o);
+        }
+    }
 }
 
 }
