@@ -12,6 +12,7 @@
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/class.h"
+#include "zov/dispatch.h"
 #include "zov/jbox.h"
 #include "zov/jpatcher_api.h"
 #include "zov/object.h"
@@ -60,6 +61,11 @@ t_zov_err selected_set(test_view *x, void *, long ac, t_atom *av)
     return ERR_NONE;
 }
 
+// A box that is its own object and counts what reaches it.
+long s_bangs = 0, s_dblclicks = 0;
+void counted_bang(t_object *) { ++s_bangs; }
+void counted_dblclick(t_object *) { ++s_dblclicks; }
+
 class patcherlist_categoryowner_test : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -81,6 +87,9 @@ protected:
             class_addattr(s_view, attribute_new("selectedboxes", _sym_atom, 0, fn_cast<method>(selected_get),
                                                 fn_cast<method>(selected_set)));
             class_register(_sym_nobox, s_view);
+            t_class *counted = zov_test::test_box_class("plcountedbox", 0);
+            class_addmethod(counted, fn_cast<method>(counted_bang), "bang", 0);
+            class_addmethod(counted, fn_cast<method>(counted_dblclick), "dblclick", 0);
             return true;
         }();
         (void)started;
@@ -231,6 +240,26 @@ TEST_F(patcherlist_categoryowner_test, selections_and_keys_reach_the_boxes)
     object_method_typed(list, S("set"), 1, &row, nullptr);
     object_method(owner, S("notify"), S("l"), S("modified"), list, nullptr);
     EXPECT_EQ(*view->selected, std::vector<t_object *>{b});
+}
+
+TEST_F(patcherlist_categoryowner_test, return_bangs_only_in_the_box_name_space)
+{
+    target.make_at("plcountedbox", 10, 10);
+    for (const char *ns : {"box", "dsp.tarn"}) {
+        s_bangs = s_dblclicks = 0;
+        if (owner)
+            object_free(owner);
+        list = nullptr;
+        open(ns);
+        ASSERT_EQ(rows().size(), 1u) << ns;
+        object_method_long(owner, S("chooser_cellreturn"), 1, nullptr);
+        // Called as the chooser calls its listener.
+        method m = zgetfn(owner, S("chooser_celldoubleclick"));
+        ASSERT_NE(m, nullptr);
+        fn_cast<void (*)(t_object *, t_symbol *, long, t_pt, t_rect *)>(m)(owner, S("list"), 1, t_pt{30, 5}, nullptr);
+        EXPECT_EQ(s_bangs, std::string(ns) == "box" ? 1 : 0) << ns;
+        EXPECT_EQ(s_dblclicks, 1) << ns;
+    }
 }
 
 }
