@@ -6,6 +6,7 @@
 #include "app/prefs/simple_prefs.h"
 #include "browsers/categories/categoryowner_helpers.h"
 #include "core/object/messages/dispatch.h"
+#include "ui/patcherview/boxmenus/post_circular_menu.h"
 #include "patcher/documents/jpatcher_newobject.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
@@ -15,6 +16,7 @@
 #include "zov/jbox.h"
 #include "zov/jcolor.h"
 #include "zov/jpatcher_api.h"
+#include "zov/jgraphics.h"
 #include "zov/jpopupmenu.h"
 #include "zov/object.h"
 #include "zov/qelem.h"
@@ -426,6 +428,63 @@ void patcherlist_cellenter(owner *x, t_symbol *, long row, t_pt pt)
     x->arrowrow = pt.x < x->arrowwidth ? row : -1;
 }
 
+t_jrgba theme(const char *id)
+{
+    t_jrgba on{0, 0, 0, 1}, off{0, 0, 0, 1};
+    jcolor_getcolor(S(id), &on, &off);
+    return on;
+}
+
+// The arrow area at the left of the cells; its circle where the mouse is.
+void patcherlist_cellpaint(owner *x, t_symbol *, long row, t_jgraphics *g, double, double h, double *offset)
+{
+    x->arrowwidth = 0.75 * h;
+    x->cellheight = h;
+    if (offset)
+        *offset = 0.75 * h;
+    if (!g || !x->targetview || view_long(x->targetview, "locked") || (row != x->arrowrow && row != x->clickrow))
+        return;
+    t_jrgba fill = theme("patcher_circle_fill"), stroke = theme("toolbar_enabled_off");
+    t_jrgba mark = theme("patcher_circle_outline");
+    jgraphics_jrgba_darker(&mark, &mark, 0.4);
+    jgraphics_ellipse(g, 2, 3, h - 6, h - 6);
+    jgraphics_set_source_jrgba(g, &fill);
+    jgraphics_fill_preserve(g);
+    jgraphics_set_source_jrgba(g, &stroke);
+    jgraphics_set_line_width(g, 1);
+    jgraphics_stroke(g);
+    jgraphics_set_font_size(g, 27);
+    jgraphics_set_source_jrgba(g, &mark);
+    jgraphics_move_to(g, 0.2 * h + 1, h);
+    jgraphics_show_text(g, "\u2023");
+}
+
+// A click on the arrow opens the box's message menu beside it.
+void patcherlist_cellclick(owner *x, t_symbol *, long row, t_pt pt, t_rect *)
+{
+    if (pt.x >= x->arrowwidth || !x->targetview || view_long(x->targetview, "locked"))
+        return;
+    t_object *b = box_of(x, row - 1);
+    t_object *first = x->windowpatcher ? jpatcher_get_firstview(x->windowpatcher) : nullptr;
+    if (!b || !first || !x->list)
+        return;
+    x->clickrow = row;
+    t_rect r{};
+    jbox_get_patching_rect(x->list, &r);
+    long sx = 0, sy = 0;
+    if (method m = zgetfn(first, S("canvastoscreen")))
+        fn_cast<void (*)(t_object *, double, double, long *, long *)>(m)(first, r.x + pt.x + x->arrowwidth,
+                                                                         r.y + pt.y, &sx, &sy);
+    if (!view_long(x->targetview, "locked")) {
+        object_method(x->targetview, S("endeditbox"));
+        t_atom a;
+        atom_setobj(&a, b);
+        object_attr_setvalueof(x->targetview, S("selectedboxes"), 1, &a);
+    }
+    PostCircularMenu::show(b, x->targetview, juce::Point<double>(static_cast<double>(sx), static_cast<double>(sy)));
+    x->clickrow = -1;
+}
+
 void patcherlist_cellmoved(owner *x, t_symbol *, long row, t_pt pt)
 {
     x->arrowrow = pt.x < x->arrowwidth ? row : -1;
@@ -571,6 +630,8 @@ void patcherlist_categoryowner_initclass(void)
                                  {"chooser_cellenter", fn_cast<method>(patcherlist_cellenter)},
                                  {"chooser_cellexit", fn_cast<method>(patcherlist_cellexit)},
                                  {"chooser_cellmoved", fn_cast<method>(patcherlist_cellmoved)},
+                                 {"chooser_cellpaint", fn_cast<method>(patcherlist_cellpaint)},
+                                 {"chooser_cellclick", fn_cast<method>(patcherlist_cellclick)},
                                  {"chooser_celldoubleclick", fn_cast<method>(patcherlist_celldoubleclick)},
                                  {"notify", fn_cast<method>(patcherlist_notify)},
                                  {"clickscreen_mousedown", fn_cast<method>(patcherlist_clickscreen_mousedown)},

@@ -14,6 +14,7 @@
 #include "zov/class.h"
 #include "zov/dispatch.h"
 #include "zov/jbox.h"
+#include "zov/jgraphics.h"
 #include "zov/jpatcher_api.h"
 #include "zov/object.h"
 #include "zov/common_symbols.h"
@@ -260,6 +261,33 @@ TEST_F(patcherlist_categoryowner_test, return_bangs_only_in_the_box_name_space)
         EXPECT_EQ(s_bangs, std::string(ns) == "box" ? 1 : 0) << ns;
         EXPECT_EQ(s_dblclicks, 1) << ns;
     }
+}
+
+TEST_F(patcherlist_categoryowner_test, the_arrow_area_takes_no_double_click_and_no_locked_click)
+{
+    target.make_at("plcountedbox", 10, 10);
+    open();
+    s_dblclicks = 0;
+    t_jsurface *surface = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, 200, 20);
+    t_jgraphics *g = jgraphics_create(surface);
+    double offset = 0;
+    method paint = zgetfn(owner, S("chooser_cellpaint"));
+    ASSERT_NE(paint, nullptr);
+    fn_cast<void (*)(t_object *, t_symbol *, long, t_jgraphics *, double, double, double *)>(paint)(
+        owner, S("list"), 1, g, 200, 20, &offset);
+    EXPECT_DOUBLE_EQ(offset, 15);
+    jgraphics_destroy(g);
+    jgraphics_surface_destroy(surface);
+    method dbl = zgetfn(owner, S("chooser_celldoubleclick"));
+    fn_cast<void (*)(t_object *, t_symbol *, long, t_pt, t_rect *)>(dbl)(owner, S("list"), 1, t_pt{10, 5}, nullptr);
+    EXPECT_EQ(s_dblclicks, 0) << "inside the arrow area";
+    fn_cast<void (*)(t_object *, t_symbol *, long, t_pt, t_rect *)>(dbl)(owner, S("list"), 1, t_pt{16, 5}, nullptr);
+    EXPECT_EQ(s_dblclicks, 1);
+    // A locked view: the arrow opens nothing and selects nothing.
+    view->locked = 1;
+    method click = zgetfn(owner, S("chooser_cellclick"));
+    fn_cast<void (*)(t_object *, t_symbol *, long, t_pt, t_rect *)>(click)(owner, S("list"), 1, t_pt{5, 5}, nullptr);
+    EXPECT_TRUE(view->selected->empty());
 }
 
 }
