@@ -2,6 +2,17 @@
 // table that makes an owner by command, and the owner keys.
 #include "browsers/categories/categoryowner.h"
 
+#include "browsers/categories/collections_categoryowner.h"
+#include "browsers/categories/extension_categoryowner.h"
+#include "browsers/categories/grid_categoryowner.h"
+#include "browsers/categories/modules_categoryowner.h"
+#include "browsers/categories/objects_categoryowner.h"
+#include "browsers/categories/operator_categoryowners.h"
+#include "browsers/categories/package_categoryowners.h"
+#include "browsers/categories/patcherlist_categoryowner.h"
+#include "browsers/categories/plugin_categoryowner.h"
+#include "browsers/categories/singlemod_categoryowner.h"
+
 #include "zov/symbol.h"
 
 #include <cstdio>
@@ -19,25 +30,25 @@ struct category_row {
 };
 
 const category_row k_categories[] = {
-    {"objects_categoryowner", "browser_objects", "Objects", nullptr},
+    {"objects_categoryowner", "browser_objects", "Objects", objects_categoryowner_initclass},
     {"audio_categoryowner", "browser_audio", "Audio", nullptr},
-    {"video_categoryowner", "browser_video", "Videos", nullptr},
-    {"image_categoryowner", "browser_images", "Images", nullptr},
-    {"snippet_categoryowner", "browser_snippet", "Snippets", nullptr},
-    {"zovfordova_categoryowner", "browsezovfordova", "Zov for Dova", nullptr},
-    {"lumio_categoryowner", "browselumio", "Lumio", nullptr},
-    {"tenzo_categoryowner", "browsetenzo", "Tenzo", nullptr},
-    {"collections_categoryowner", "browsecollections", "Collections", nullptr},
-    {"plugin_categoryowner", "browser_plugin", "Plug-ins", nullptr},
-    {"tarnop_dsp_categoryowner", "browsetarnop_dsp", "Operators", nullptr},
-    {"tarnop_vdr_categoryowner", "browsetarnop_vdr", "Operators", nullptr},
-    {"pexo_categoryowner", "browsepexo", "Objects", nullptr},
-    {"tarndsp_categoryowner", "browsetarndsp", "Tarn DSP", nullptr},
-    {"tarnvdr_categoryowner", "browsetarnvdr", "Tarn Vidra", nullptr},
-    {"patcherlist_categoryowner", "browser_patcherlist", "List", nullptr},
-    {"modules_categoryowner", "browser_module", "Modules", nullptr},
-    {"singlemod_categoryowner", nullptr, nullptr, nullptr},
-    {"extension_categoryowner", nullptr, nullptr, nullptr},
+    {"video_categoryowner", "browser_video", "Videos", video_categoryowner_initclass},
+    {"image_categoryowner", "browser_images", "Images", image_categoryowner_initclass},
+    {"snippet_categoryowner", "browser_snippet", "Snippets", snippet_categoryowner_initclass},
+    {"zovfordova_categoryowner", "browsezovfordova", "Zov for Dova", zovfordova_categoryowner_initclass},
+    {"lumio_categoryowner", "browselumio", "Lumio", lumio_categoryowner_initclass},
+    {"tenzo_categoryowner", "browsetenzo", "Tenzo", tenzo_categoryowner_initclass},
+    {"collections_categoryowner", "browsecollections", "Collections", collections_categoryowner_initclass},
+    {"plugin_categoryowner", "browser_plugin", "Plug-ins", plugin_categoryowner_initclass},
+    {"tarnop_dsp_categoryowner", "browsetarnop_dsp", "Operators", tarnop_dsp_categoryowner_initclass},
+    {"tarnop_vdr_categoryowner", "browsetarnop_vdr", "Operators", tarnop_vdr_categoryowner_initclass},
+    {"pexo_categoryowner", "browsepexo", "Objects", pexo_categoryowner_initclass},
+    {"tarndsp_categoryowner", "browsetarndsp", "Tarn DSP", tarndsp_categoryowner_initclass},
+    {"tarnvdr_categoryowner", "browsetarnvdr", "Tarn Vidra", tarnvdr_categoryowner_initclass},
+    {"patcherlist_categoryowner", "browser_patcherlist", "List", patcherlist_categoryowner_initclass},
+    {"modules_categoryowner", "browser_module", "Modules", modules_categoryowner_initclass},
+    {"singlemod_categoryowner", nullptr, nullptr, singlemod_categoryowner_initclass},
+    {"extension_categoryowner", nullptr, nullptr, extension_categoryowner_initclass},
 };
 
 hashtab *s_creators = nullptr;
@@ -57,11 +68,9 @@ void browsercategories_initclass(void)
 
 void browsercategories_startup(void)
 {
-    // The single-module owners enter one key per module package here once
-    // their class exists; until then there is none to start.
-    for (const category_row &row : k_categories)
-        if (!row.command && row.initclass)
-            row.initclass();
+    // One category per module package; the extensions enter theirs as
+    // they are inserted.
+    singlemod_categoryowner_startup();
 }
 
 hashtab *categoryowner_getcreatortab(void)

@@ -51,8 +51,13 @@ void categoryowner_setupcollections(void);
 // Drops the table, to be built again on the next set-up.
 void categoryowner_discardcollections(void);
 long categoryowner_membertest_cb(hashtab_entry *entry, _membertest *record);
+// The walk of the collection table alone: with no collection no key.
+void categoryowner_membertest_walk(_membertest *record);
 // Every collection of the table, then the row's package once.
 void categoryowner_membertest(_membertest *record);
+
+// Whether the collection tester of that name holds the file.
+bool categoryowner_collectionholds(t_symbol *collection, t_symbol *filename);
 
 void categoryowner_getouclabel(t_dictionary *filter, t_symbol **label);
 

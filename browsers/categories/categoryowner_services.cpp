@@ -112,12 +112,25 @@ long categoryowner_membertest_cb(hashtab_entry *entry, _membertest *record)
     return 0;
 }
 
+void categoryowner_membertest_walk(_membertest *record)
+{
+    if (s_testers)
+        hashtab_funall(s_testers, fn_cast<method>(categoryowner_membertest_cb), record);
+}
+
 void categoryowner_membertest(_membertest *record)
 {
     if (s_testers)
         hashtab_funall(s_testers, fn_cast<method>(categoryowner_membertest_cb), record);
     // The package is a key whatever the collections, none included.
     gather_package(record);
+}
+
+bool categoryowner_collectionholds(t_symbol *collection, t_symbol *filename)
+{
+    void *test = nullptr;
+    return s_testers && collection && filename && hashtab_lookup(s_testers, collection, &test) == ERR_NONE && test &&
+           dictionary_hasentry(static_cast<t_dictionary *>(test), filename);
 }
 
 void categoryowner_getouclabel(t_dictionary *filter, t_symbol **label)

@@ -1,0 +1,402 @@
+// The video, image and snippet owners through the query model: listings by
+// tab, search text, built-in content and code kind, their tabs, details,
+// drag names, pictures, the snippet's removal and the video's thumbnails
+// and moving preview over a test movie class.
+#include "browsers/categories/grid_categoryowner.h"
+
+#include "browsers/search/collection.h"
+#include "app/prefs/preferences.h"
+#include "owner_fixture.h"
+#include "zov/attr.h"
+#include "zov/jgraphics.h"
+#include "zov/path.h"
+#include "zov/registration.h"
+#include "zov/utils.h"
+#include "zov/sysmem.h"
+#include "zov/zovcache.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using zov_test::texts;
+
+t_symbol *S(const char *s)
+{
+    return gensym(s);
+}
+
+// A stand-in for the movie box: keeps what the owner sets and counts reads.
+struct test_movie {
+    t_object ob;
+    long playing, duration, time, adapt, autostart, loop, vol, output_texture;
+    long dim[2], movie_dim[2];
+    double position;
+    t_symbol *out_name, *engine;
+    long reads, frames, starts, stops;
+};
+
+test_movie *s_movie = nullptr;
+
+void *movie_new(t_symbol *, long, t_atom *)
+{
+    t_class *c = class_findbyname(S("box"), S("vdr.movie"));
+    auto *x = static_cast<test_movie *>(object_alloc(c));
+    x->duration = 1000;
+    x->movie_dim[0] = 640;
+    x->movie_dim[1] = 480;
+    x->engine = S("pellix");
+    s_movie = x;
+    return x;
+}
+
+void movie_read(test_movie *x, t_symbol *)
+{
+    ++x->reads;
+    x->playing = 0;
+}
+
+void movie_start(test_movie *x)
+{
+    ++x->starts;
+    x->playing = 1;
+}
+
+void movie_stop(test_movie *x)
+{
+    ++x->stops;
+    x->playing = 0;
+}
+
+void movie_nothing(test_movie *) {}
+
+t_jsurface *movie_frame(test_movie *x, t_symbol *, double *at, long w, long h)
+{
+    ++x->frames;
+    EXPECT_DOUBLE_EQ(*at, 0.2);
+    return jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, static_cast<int>(w), static_cast<int>(h));
+}
+
+void movie_initclass()
+{
+    if (class_findbyname(S("box"), S("vdr.movie")))
+        return;
+    t_class *c = class_new("vdr.movie", fn_cast<method>(movie_new), nullptr, sizeof(test_movie), nullptr,
+                           ATOM_VARARGS, 0);
+    class_addmethod(c, fn_cast<method>(movie_read), "read", ATOM_SYMBOL, 0);
+    class_addmethod(c, fn_cast<method>(movie_start), "start", 0);
+    class_addmethod(c, fn_cast<method>(movie_stop), "stop", 0);
+    class_addmethod(c, fn_cast<method>(movie_nothing), "dispose", 0);
+    class_addmethod(c, fn_cast<method>(movie_nothing), "outputmatrix", 0);
+    class_addmethod(c, fn_cast<method>(movie_frame), "frameasjsurface", ATOM_PRIVATE, 0);
+    for (auto [name, off] : {std::pair{"playing", offsetof(test_movie, playing)},
+                             {"duration", offsetof(test_movie, duration)}, {"time", offsetof(test_movie, time)},
+                             {"adapt", offsetof(test_movie, adapt)}, {"autostart", offsetof(test_movie, autostart)},
+                             {"loop", offsetof(test_movie, loop)}, {"vol", offsetof(test_movie, vol)},
+                             {"output_texture", offsetof(test_movie, output_texture)}})
+        class_addattr(c, attr_offset_new(name, _sym_long, 0, nullptr, nullptr, static_cast<long>(off)));
+    class_addattr(c, attr_offset_array_new("dim", _sym_long, 2, 0, nullptr, nullptr, 0,
+                                           static_cast<long>(offsetof(test_movie, dim))));
+    class_addattr(c, attr_offset_array_new("movie_dim", _sym_long, 2, 0, nullptr, nullptr, 0,
+                                           static_cast<long>(offsetof(test_movie, movie_dim))));
+    class_addattr(c, attr_offset_new("position", _sym_float64, 0, nullptr, nullptr,
+                                     static_cast<long>(offsetof(test_movie, position))));
+    class_addattr(c, attr_offset_new("out_name", _sym_symbol, 0, nullptr, nullptr,
+                                     static_cast<long>(offsetof(test_movie, out_name))));
+    class_addattr(c, attr_offset_new("engine", _sym_symbol, 0, nullptr, nullptr,
+                                     static_cast<long>(offsetof(test_movie, engine))));
+    class_register(S("box"), c);
+}
+
+class grid_categoryowner_test : public zov_test::owner_suite {
+protected:
+    static void SetUpTestSuite()
+    {
+        start_owners({
+            {"sunset.jpg", nullptr, "imagefile", "/u/pics", "", nullptr, nullptr, nullptr},
+            {"logo.svg", nullptr, "vectorimagefile", "ORV:/media", "Zov", nullptr, nullptr, nullptr},
+            {"beach.png", nullptr, "imagefile", "/u/examples/pics", "", nullptr, nullptr, nullptr},
+            {"drop.png", nullptr, "imagefile", "./rel", "", nullptr, nullptr, nullptr},
+            {"tiles.png", nullptr, "imagefile", "/p/Tiles/media", "Tiles", nullptr, nullptr, nullptr},
+            {"50%_off.png", nullptr, "imagefile", "/u/pics", "", nullptr, nullptr, nullptr},
+            {"clip.mov", nullptr, "moviefile", "/u/movies", "", nullptr, nullptr, nullptr},
+            {"sunrise.mov", nullptr, "moviefile", "ORV:/media", "", nullptr, nullptr, nullptr},
+            {"plain.zovsnip", nullptr, "snippetfile", "/u/snip", "", nullptr, nullptr, nullptr},
+            {"tarn.zovsnip", nullptr, "snippetfile", "/u/snip", "", nullptr, nullptr,
+             "{\"codekind\" : \"tarnaudio\"}"},
+            {"pexo.zovsnip", nullptr, "snippetfile", "/p/Pk/snippets", "Pk", nullptr, nullptr,
+             "{\"codekind\" : \"pexo\"}"},
+            {"factory.zovsnip", nullptr, "snippetfile", "ORV:/snippets/basic", "", nullptr, nullptr, nullptr},
+        });
+        movie_initclass();
+    }
+    static void TearDownTestSuite() { stop_suite(); }
+    void TearDown() override
+    {
+        owner_suite::TearDown();
+        for (t_object *o : made)
+            object_free(o);
+        made.clear();
+    }
+    t_object *owner(const char *command, const char *ns = "box")
+    {
+        t_object *o = categoryowner_create(S(command), S(ns));
+        if (o)
+            made.push_back(o);
+        return o;
+    }
+    std::vector<t_object *> made;
+};
+
+TEST_F(grid_categoryowner_test, listings_follow_tab_text_code_kind_and_built_in_content)
+{
+    categoryowner_addrecentdrag(S("browser_images"), S("box"), S("sunset.jpg"), S("sunset.jpg"));
+    struct {
+        const char *command, *ns, *text;
+        long tab;
+        bool factory;
+        texts expected;
+    } cases[] = {
+        {"browser_images", "box", "", 0, true,
+         {"50%_off.png|imagefile|50%_off", "beach.png|imagefile|beach", "drop.png|imagefile|drop",
+          "logo.svg|vectorimagefile|logo", "sunset.jpg|imagefile|sunset", "tiles.png|imagefile|tiles"}},
+        {"browser_images", "box", "", 0, false,
+         {"50%_off.png|imagefile|50%_off", "sunset.jpg|imagefile|sunset", "tiles.png|imagefile|tiles"}},
+        {"browser_images", "box", "un", 0, true, {"sunset.jpg|imagefile|sunset"}},
+        // The wildcard is a plain character of the search.
+        {"browser_images", "box", "%", 0, true, {"50%_off.png|imagefile|50%_off"}},
+        {"browser_images", "box", "_", 0, true, {"50%_off.png|imagefile|50%_off"}},
+        {"browser_images", "box", "", 1, true, {"sunset.jpg|imagefile|sunset"}},
+        // Tab 2 and on: the packages met by the base pass, in order.
+        {"browser_images", "box", "", 2, true, {"logo.svg|vectorimagefile|logo"}},
+        {"browser_images", "box", "", 3, true, {"tiles.png|imagefile|tiles"}},
+        {"browser_video", "box", "", 0, true, {"clip.mov|moviefile|clip", "sunrise.mov|moviefile|sunrise"}},
+        {"browser_video", "box", "", 0, false, {"clip.mov|moviefile|clip"}},
+        {"browser_snippet", "box", "", 0, true, {"plain.zovsnip|snippetfile|plain"}},
+        {"browser_snippet", "dsp.tarn", "", 0, true, {"tarn.zovsnip|snippetfile|tarn"}},
+        {"browser_snippet", "vdr.tarn", "", 0, true, {}},
+        {"browser_snippet", "pexo", "", 0, true, {"pexo.zovsnip|snippetfile|pexo"}},
+        {"browser_snippet", "pexo", "", 2, true, {"pexo.zovsnip|snippetfile|pexo"}},
+    };
+    for (const auto &c : cases) {
+        t_object *o = owner(c.command, c.ns);
+        ASSERT_NE(o, nullptr) << c.command;
+        basepass(o);
+        const long which = !std::strcmp(c.command, "browser_video") ? 0 : !std::strcmp(c.command, "browser_images") ? 1 : 2;
+        const char *prefs[] = {"videobrowser_factorycontent", "imagebrowser_factorycontent",
+                               "snippetbrowser_factorycontent"};
+        preferences_setchar(prefs[which], c.factory ? 1 : 0);
+        EXPECT_EQ(list(o, c.command, c.ns, c.text, c.tab), c.expected)
+            << c.command << " " << c.ns << " '" << c.text << "' tab " << c.tab << " factory " << c.factory;
+        preferences_setchar(prefs[which], 1);
+    }
+}
+
+TEST_F(grid_categoryowner_test, attributes_follow_the_kind_and_the_view)
+{
+    struct {
+        const char *command, *label, *description, *omnistring, *kind;
+    } cases[] = {
+        {"browser_video", "Videos", "videos", "kind:video factory:true", "videofile"},
+        {"browser_images", "Images", "image files", "kind:image factory:true", "imagefile"},
+        {"browser_snippet", "Snippets", "snippet files", "kind:snippet factory:true", "snippetfile"},
+    };
+    for (const auto &c : cases) {
+        t_object *o = owner(c.command);
+        EXPECT_STREQ(object_attr_getsym(o, S("label"))->s_name, c.label);
+        EXPECT_STREQ(object_attr_getsym(o, S("description"))->s_name, c.description);
+        EXPECT_STREQ(object_attr_getsym(o, S("omnistring"))->s_name, c.omnistring);
+        EXPECT_STREQ(object_attr_getsym(o, S("kind"))->s_name, c.kind);
+        EXPECT_EQ(object_attr_getlong(o, S("rowheight")), 20);
+        EXPECT_EQ(object_attr_getlong(o, S("hasviewcontrol")), 1);
+        EXPECT_EQ(object_attr_getlong(o, S("multiselect")), 1);
+        object_attr_setsym(o, S("results_classname"), S("photogrid"));
+        EXPECT_EQ(object_attr_getlong(o, S("detailsheight")), 60);
+        EXPECT_EQ(object_attr_getlong(o, S("detailsimage")), 0);
+        // The view is kept for the next owner of the kind.
+        t_object *again = owner(c.command, "other");
+        EXPECT_EQ(object_attr_getsym(again, S("results_classname")), S("photogrid"));
+        object_attr_setsym(o, S("results_classname"), S("results"));
+        EXPECT_EQ(object_attr_getlong(o, S("detailsheight")), 100);
+        EXPECT_EQ(object_attr_getlong(o, S("detailsimage")), 1);
+    }
+    EXPECT_EQ(categoryowner_create(S("browser_nothing"), S("box")), nullptr);
+}
+
+TEST_F(grid_categoryowner_test, tabs_details_and_drag_names)
+{
+    t_object *o = owner("browser_images");
+    basepass(o);
+    EXPECT_EQ(tabs(o), (texts{"All", "Recent", "Zov", "Tiles"}));
+    list(o, "browser_images", "box", "un", 0);
+    t_dictionary *row = zov_test::owner_window_getnthresult(window, 0);
+    ASSERT_NE(row, nullptr);
+    char *text = nullptr;
+    char mustfree = 1;
+    object_method(o, S("makedetails"), row, &text, &mustfree);
+    EXPECT_STREQ(text, "<b>sunset.jpg</b><br/>/u/pics<br/>");
+    EXPECT_EQ(mustfree, 0);
+    t_symbol *name = nullptr;
+    object_method(o, S("getname"), window, reinterpret_cast<void *>(0L), S("sunset.jpg"), &name);
+    EXPECT_EQ(name, S("/u/pics/sunset.jpg"));
+    object_method(o, S("getname"), window, reinterpret_cast<void *>(5L), S("gone.jpg"), &name);
+    EXPECT_EQ(name, S("gone.jpg"));
+
+    // Markup in a name is escaped; dimensions make the third line.
+    t_dictionary *result = dictionary_new();
+    dictionary_appendsym(result, S("filename"), S("<i>a&b.png"));
+    t_dictionary *meta = dictionary_new();
+    dictionary_appendsym(meta, S("path"), S("/u/<b>"));
+    t_atom dims[2];
+    atom_setlong(dims, 320);
+    atom_setlong(dims + 1, 200);
+    dictionary_appendatoms(meta, S("dimensions"), 2, dims);
+    dictionary_appenddictionary(result, S("metadata"), reinterpret_cast<t_object *>(meta));
+    object_method(o, S("makedetails"), result, &text, &mustfree);
+    EXPECT_STREQ(text, "<b>&#0060;i&#0062;a&#0038;b.png</b><br/>/u/&#0060;b&#0062;<br/>(320 x 200)");
+    object_free(result);
+}
+
+TEST_F(grid_categoryowner_test, a_collection_made_while_open_shows_after_closing)
+{
+    t_object *o = owner("browser_images");
+    basepass(o);
+    const texts before = tabs(o);
+    t_atom member;
+    atom_setsym(&member, S("drop.png"));
+    t_object *c = collection_new(S("Picks"), COLLECTION_TYPE_FILELIST, 1, &member);
+    ASSERT_NE(c, nullptr);
+    collection_write(c, collection_userfolder(true));
+    object_free(c);
+    object_notify(collection_manager(), S("collectionchanged"), S("Picks"));
+    // Open: the tabs are those of the last base pass.
+    EXPECT_EQ(tabs(o), before);
+    object_method(o, S("close"));
+    basepass(o);
+    const texts after = tabs(o);
+    EXPECT_NE(std::find(after.begin(), after.end(), "Picks"), after.end());
+    // The collection's tab lists its member.
+    const long tab = std::find(after.begin(), after.end(), "Picks") - after.begin();
+    EXPECT_EQ(list(o, "browser_images", "box", "", tab), texts{"drop.png|imagefile|drop"});
+    collection_deletenamed(S("Picks"));
+}
+
+TEST_F(grid_categoryowner_test, pictures_of_images_and_snippets_and_the_snippet_removal)
+{
+    const std::string folder = home->path() + "/pictures";
+    fs::create_directories(folder);
+    std::ofstream(folder + "/shape.svg")
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\"><rect width=\"10\" "
+           "height=\"10\"/></svg>";
+    std::ofstream(folder + "/bad.png") << "not a picture";
+    short path = 0;
+    char name[MAX_PATH_CHARS];
+    ASSERT_EQ(path_frompathname((folder + "/shape.svg").c_str(), &path, name), 0);
+    t_object *image = owner("browser_images");
+    t_jsurface *s = nullptr;
+    double position = 5;
+    object_method(image, S("supplyimage"), reinterpret_cast<void *>(0L), S("shape.svg"),
+                  reinterpret_cast<void *>(static_cast<long>(path)), &s, &position);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(jgraphics_image_surface_get_width(s), 200);
+    EXPECT_EQ(jgraphics_image_surface_get_height(s), 200);
+    EXPECT_EQ(position, 0);
+    jgraphics_surface_destroy(s);
+    s = reinterpret_cast<t_jsurface *>(1);
+    object_method(image, S("supplyimage"), reinterpret_cast<void *>(0L), S("bad.png"),
+                  reinterpret_cast<void *>(static_cast<long>(path)), &s, &position);
+    EXPECT_EQ(s, nullptr);
+
+    // "Remove" deletes the row's file.
+    const std::string snip = home->path() + "/snips";
+    fs::create_directories(snip);
+    std::ofstream(snip + "/gone.zovsnip") << "{\"patcher\": {}}";
+    zov_test::owner_suite::insert({"gone.zovsnip", nullptr, "snippetfile", zov_test::db_form(snip).c_str(), "", nullptr,
+                                   nullptr, nullptr});
+    t_object *snippets = owner("browser_snippet");
+    basepass(snippets);
+    const texts rows = list(snippets, "browser_snippet", "box", "gone", 0);
+    ASSERT_EQ(rows, texts{"gone.zovsnip|snippetfile|gone"});
+    long count = 0;
+    t_symbol **items = nullptr;
+    object_method(snippets, S("getcontextmenu"), window, reinterpret_cast<void *>(0L), &count, &items);
+    ASSERT_EQ(count, 1);
+    EXPECT_STREQ(items[0]->s_name, "Remove gone");
+    sysmem_freeptr(items);
+    object_method(snippets, S("contextmenu"), window, reinterpret_cast<void *>(0L), reinterpret_cast<void *>(1L));
+    EXPECT_FALSE(fs::exists(snip + "/gone.zovsnip"));
+    // Image owners have no context menu.
+    EXPECT_EQ(zgetfn(image, S("getcontextmenu")), nullptr);
+}
+
+TEST_F(grid_categoryowner_test, video_thumbnails_are_cached_and_previews_resume)
+{
+    t_object *video = owner("browser_video");
+    ASSERT_NE(video, nullptr);
+    object_method(video, S("results_customize"), nullptr);
+    ASSERT_NE(s_movie, nullptr);
+    test_movie *m = s_movie;
+    EXPECT_EQ(m->vol, 0);
+    EXPECT_NE(m->out_name, nullptr);
+    const std::string folder = home->path() + "/movies";
+    fs::create_directories(folder);
+    std::ofstream(folder + "/clip.mov") << "movie";
+    short path = 0;
+    char name[MAX_PATH_CHARS];
+    ASSERT_EQ(path_frompathname((folder + "/clip.mov").c_str(), &path, name), 0);
+    const auto supply = [&] {
+        t_jsurface *s = nullptr;
+        object_method(video, S("supplyimage"), reinterpret_cast<void *>(3L), S("clip.mov"),
+                      reinterpret_cast<void *>(static_cast<long>(path)), &s, nullptr);
+        return s;
+    };
+    t_jsurface *s = supply();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(jgraphics_image_surface_get_width(s), 160);
+    jgraphics_surface_destroy(s);
+    EXPECT_EQ(m->frames, 1);
+    ASSERT_NE(zovcache_getpath(), 0);
+    // The second picture comes from the cache.
+    s = supply();
+    ASSERT_NE(s, nullptr);
+    jgraphics_surface_destroy(s);
+    EXPECT_EQ(m->frames, 1);
+
+    // Preview: read once, sized to the cell, restarted after its end.
+    object_method(video, S("imagedimensions"), reinterpret_cast<void *>(100L), reinterpret_cast<void *>(100L));
+    const auto play = [&](long on) {
+        object_method(video, S("playpreview"), nullptr, reinterpret_cast<void *>(3L), S("clip.mov"),
+                      reinterpret_cast<void *>(static_cast<long>(path)), reinterpret_cast<void *>(on));
+    };
+    play(1);
+    EXPECT_EQ(m->reads, 1);
+    EXPECT_EQ(m->dim[0], 133);
+    EXPECT_EQ(m->dim[1], 100);
+    EXPECT_EQ(m->playing, 1);
+    m->time = 7;
+    play(0);
+    EXPECT_EQ(m->playing, 0);
+    play(1);
+    EXPECT_EQ(m->reads, 1);
+    EXPECT_EQ(m->time, 7) << "a stopped preview resumes where it was";
+    m->playing = 0; // reached its end
+    play(1);
+    EXPECT_EQ(m->reads, 1);
+    EXPECT_EQ(m->time, 0);
+    EXPECT_EQ(m->playing, 1);
+    object_method(video, S("close"));
+    EXPECT_EQ(m->playing, 0);
+    // A movie that cannot be played gives no preview.
+    m->duration = 0;
+    play(1);
+    EXPECT_EQ(m->reads, 2);
+    EXPECT_EQ(m->playing, 0);
+}
+
+}
