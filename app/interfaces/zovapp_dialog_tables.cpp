@@ -30,6 +30,9 @@ public:
     }
     short getfolder(short *path) override { return ::getfolder(path); }
     void dialog_setkey(uint32_t key) override { ::dialog_setkey(static_cast<long>(key)); }
+    void opendialog_pathset(short folder) override { ::opendialog_pathset(folder); }
+    // Asked for by name: the folder holds whatever the preference says.
+    void saveasdialog_pathset(short folder) override { ::saveasdialog_pathset(folder, 1); }
 };
 
 class zovapp_wind final : public interface_wind {

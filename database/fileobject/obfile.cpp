@@ -508,9 +508,24 @@ void open_chosen(t_obfile *x, const char *name, short path, uint32_t type, t_sym
     obfile_doopen(x);
 }
 
-t_zov_err obfile_opendialog(t_obfile *x, t_symbol *, long, t_atom *, t_atom *rv)
+// A folder path name given to a dialog message: the folder's id, or 0 when
+// the argument is missing, empty or names no folder.
+short named_folder(long ac, t_atom *av)
+{
+    if (ac < 1 || atom_gettype(av) != ATOM_SYMBOL || !atom_getsym(av)->s_name[0])
+        return 0;
+    short folder = 0;
+    char leaf[k_name_size] = "";
+    if (path_frompathname(atom_getsym(av)->s_name, &folder, leaf) != 0 || leaf[0])
+        return 0;
+    return folder;
+}
+
+t_zov_err obfile_opendialog(t_obfile *x, t_symbol *, long ac, t_atom *av, t_atom *rv)
 {
     obfile_close(x);
+    if (const short folder = named_folder(ac, av))
+        interface_opendialog_pathset(folder);
     std::vector<uint32_t> types;
     dialog_types(x, types);
     char name[k_name_size] = "";
@@ -527,6 +542,8 @@ t_zov_err obfile_opendialog(t_obfile *x, t_symbol *, long, t_atom *, t_atom *rv)
 t_zov_err obfile_savedialog(t_obfile *x, t_symbol *, long ac, t_atom *av, t_atom *rv)
 {
     obfile_close(x);
+    if (const short folder = named_folder(ac, av))
+        interface_saveasdialog_pathset(folder);
     char name[k_name_size] = "";
     if (ac > 1 && atom_gettype(av + 1) == ATOM_SYMBOL)
         std::snprintf(name, sizeof name, "%s", atom_getsym(av + 1)->s_name);

@@ -67,6 +67,8 @@ public:
     }
     short getfolder(short *p) override { return b()->getfolder(p); }
     void dialog_setkey(uint32_t k) override { b()->dialog_setkey(k); }
+    void opendialog_pathset(short f) override { b()->opendialog_pathset(f); }
+    void saveasdialog_pathset(short f) override { b()->saveasdialog_pathset(f); }
 
 private:
     static interface_dialog *b() { return dialog_builtin_interface(); }

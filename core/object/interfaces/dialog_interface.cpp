@@ -20,6 +20,8 @@ public:
         return -1;
     }
     void dialog_setkey(uint32_t) override {}
+    void opendialog_pathset(short) override {}
+    void saveasdialog_pathset(short) override {}
 };
 
 dialog_builtin s_builtin;
@@ -55,5 +57,7 @@ short interface_saveasdialog_extended_filetypelist(char *name, short *path, _fil
 }
 short interface_getfolder(short *path) { return table()->getfolder(path); }
 void interface_dialog_setkey(uint32_t key) { table()->dialog_setkey(key); }
+void interface_opendialog_pathset(short folder) { table()->opendialog_pathset(folder); }
+void interface_saveasdialog_pathset(short folder) { table()->saveasdialog_pathset(folder); }
 
 }

@@ -28,6 +28,9 @@ public:
     virtual short getfolder(short *path) = 0;
     // The key under which the next file dialog remembers its folder.
     virtual void dialog_setkey(uint32_t key) = 0;
+    // The folder the next open dialog, and the next save dialog, starts in.
+    virtual void opendialog_pathset(short folder) = 0;
+    virtual void saveasdialog_pathset(short folder) = 0;
 
 protected:
     // Tables are static objects of the application, never deleted through here.
@@ -53,5 +56,7 @@ ZOV_API short interface_saveasdialog_extended_filetypelist(char *name, short *pa
                                                            _filetypelist *list);
 ZOV_API short interface_getfolder(short *path);
 ZOV_API void interface_dialog_setkey(uint32_t key);
+ZOV_API void interface_opendialog_pathset(short folder);
+ZOV_API void interface_saveasdialog_pathset(short folder);
 
 }

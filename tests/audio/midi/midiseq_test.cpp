@@ -64,6 +64,8 @@ public:
     short saveasdialog_extended_filetypelist(char *, short *, _filetype *, _filetypelist *) override { return 1; }
     short getfolder(short *) override { return 1; }
     void dialog_setkey(uint32_t) override {}
+    void opendialog_pathset(short) override {}
+    void saveasdialog_pathset(short) override {}
 };
 
 // A standard MIDI file of one track at 480 ticks per quarter.

@@ -3,6 +3,9 @@
 // counts that could ask for more than the file holds.
 #include "database/fileobject/obfile.h"
 
+#include "core/object/interfaces/dialog_interface.h"
+
+#include "support/builtin_tables.h"
 #include "support/file_tree.h"
 #include "support/kernel_fixture.h"
 #include "support/log_files.h"
@@ -288,6 +291,81 @@ TEST_F(obfile_test, text_and_the_attributes)
     EXPECT_EQ(atom_getsym(av + 1), S(".txt"));
     sysmem_freeptr(av);
     object_free(x);
+}
+
+// Dialogs that choose a file of the test's folder, or are cancelled, and
+// keep the folder they were told to start in.
+class choosing_dialogs final : public zov_test::dialog_table {
+public:
+    short chosen_folder = 0;
+    std::string chosen_name;
+    short open_start = 0, save_start = 0;
+    std::string proposed;
+
+    short open_dialog(char *name, short *path, uint32_t *type, const uint32_t *, short) override
+    {
+        return choose(name, path, type);
+    }
+    short saveasdialog_extended(char *name, short *path, uint32_t *type, const uint32_t *, short) override
+    {
+        proposed = name;
+        return choose(name, path, type);
+    }
+    void opendialog_pathset(short folder) override { open_start = folder; }
+    void saveasdialog_pathset(short folder) override { save_start = folder; }
+
+private:
+    short choose(char *name, short *path, uint32_t *type)
+    {
+        if (chosen_name.empty())
+            return 1;
+        std::snprintf(name, 2048, "%s", chosen_name.c_str());
+        *path = chosen_folder;
+        *type = 0x54455854; // 'TEXT'
+        return 0;
+    }
+};
+
+TEST_F(obfile_test, a_dialog_starts_in_the_folder_given_and_opens_the_file_chosen)
+{
+    choosing_dialogs dialogs;
+    set_dialog_interface(&dialogs);
+    std::filesystem::create_directory(dir / "start");
+    write_file(dir / "picked.txt", "abc");
+    const short start = folder_id(dir / "start");
+    dialogs.chosen_folder = folder_id(dir.path());
+
+    t_object *x = make("t.txt", "write");
+    // Not a folder, or none: the next dialog's folder is left as it was.
+    for (const char *arg : {"", "/no/such/folder", (dir / "picked.txt").c_str()}) {
+        dialogs.open_start = dialogs.save_start = -1;
+        call(x, "opendialog", syms({arg}));
+        call(x, "savedialog", syms({arg}));
+        EXPECT_EQ(dialogs.open_start, -1) << arg;
+        EXPECT_EQ(dialogs.save_start, -1) << arg;
+    }
+
+    t_atom rv = call(x, "opendialog", syms({(dir / "start").c_str()}));
+    EXPECT_EQ(dialogs.open_start, start);
+    EXPECT_EQ(rv.a_type, ATOM_OBJECT) << "cancelled: a null object";
+    EXPECT_EQ(object_attr_getsym(x, S("filename")), S(""));
+
+    dialogs.chosen_name = "picked.txt";
+    rv = call(x, "opendialog", syms({(dir / "start").c_str()}));
+    ASSERT_EQ(rv.a_type, ATOM_SYMBOL);
+    EXPECT_EQ(atom_getsym(&rv), S("picked.txt"));
+    EXPECT_EQ(object_attr_getlong(x, S("isopen")), 1);
+    EXPECT_EQ(object_attr_getsym(x, S("access")), S("readwrite")) << "write access reads a chosen file too";
+
+    dialogs.chosen_name = "made.txt";
+    rv = call(x, "savedialog", syms({(dir / "start").c_str(), "proposal.txt", "TEXT"}));
+    EXPECT_EQ(dialogs.save_start, start);
+    EXPECT_EQ(dialogs.proposed, "proposal.txt");
+    ASSERT_EQ(rv.a_type, ATOM_SYMBOL);
+    EXPECT_EQ(atom_getsym(&rv), S("made.txt"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "made.txt"));
+    object_free(x);
+    set_dialog_interface(nullptr);
 }
 
 }

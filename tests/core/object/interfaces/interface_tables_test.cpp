@@ -131,6 +131,8 @@ public:
     }
     short getfolder(short *) override { return hit<short>(6); }
     void dialog_setkey(uint32_t) override { hit(7); }
+    void opendialog_pathset(short) override { hit(8); }
+    void saveasdialog_pathset(short) override { hit(9); }
 };
 
 class input_rec final : public input_state_interface, public recorder {
@@ -348,9 +350,11 @@ TEST_F(InterfaceTables, forwarders_reach_their_slots_and_pass_the_answers_back)
                           return interface_saveasdialog_extended_filetypelist(name, &path, nullptr, nullptr);
                       }),
                       slot_call(6, [&] { return interface_getfolder(&path); }),
-                      slot_call(7, [] { interface_dialog_setkey(2); })},
+                      slot_call(7, [] { interface_dialog_setkey(2); }),
+                      slot_call(8, [] { interface_opendialog_pathset(3); }),
+                      slot_call(9, [] { interface_saveasdialog_pathset(3); })},
                      {answer_of<short>(0), answer_of<const char *>(1), 0, 0, answer_of<short>(4), answer_of<short>(5),
-                      answer_of<short>(6), 0});
+                      answer_of<short>(6), 0, 0, 0});
         set_dialog_interface(nullptr);
     }
     {
