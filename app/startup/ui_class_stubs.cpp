@@ -17,14 +17,6 @@ void dictionaryview_initclass(void)
 {
 }
 
-void patcherbrowser_initclass(void)
-{
-}
-
-void photogrid2_initclass(void)
-{
-}
-
 void projectsave_initclass(void)
 {
 }
