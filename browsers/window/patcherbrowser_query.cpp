@@ -36,6 +36,16 @@ void place(t_object *box, double x, double y, double w, double h)
     jbox_set_patching_rect(box, &r);
 }
 
+// "set" of a text box, as typed words.
+void settext(t_object *box, t_symbol *text)
+{
+    if (!box)
+        return;
+    t_atom a;
+    atom_setsym(&a, text ? text : S(""));
+    object_method_typed(box, S("set"), 1, &a, nullptr);
+}
+
 void release(t_dictionary *&d)
 {
     if (d)
@@ -157,7 +167,7 @@ void browser_getprefs(t_patcherbrowser *x, long *tab, long *subcategory)
     if (dictionary_getsym(saved, S("filter"), &filter) == ERR_NONE && filter) {
         x->searchtext = filter;
         if (x->search)
-            object_method(x->search, S("set"), filter);
+            settext(x->search, filter);
     }
     t_symbol *category = nullptr;
     if (dictionary_getsym(saved, S("category"), &category) == ERR_NONE && category) {
@@ -268,7 +278,7 @@ void browser_updatecategorylabel(t_patcherbrowser *x)
         return;
     t_symbol *label = nullptr;
     categoryowner_getouclabel(x->filterdict, &label);
-    object_method(x->categorylabel, S("set"), label ? label : S(""));
+    settext(x->categorylabel, label);
 }
 
 void browser_displayinfo(t_patcherbrowser *x, long row)
@@ -286,9 +296,7 @@ void browser_displayinfo(t_patcherbrowser *x, long row)
     object_method(x->categoryowner, S("makedetails"), browser_result(x, row), &text, &mustfree);
     object_attr_setsym(x->details, S("text"), S(""));
     if (text) {
-        t_atom a;
-        atom_setsym(&a, S(text));
-        object_method_typed(x->details, S("prepend2"), 1, &a, nullptr);
+        object_method(x->details, S("prepend2"), text);
         if (mustfree)
             sysmem_freeptr(text);
     }
@@ -327,8 +335,8 @@ void browser_layoutviewcontrol(t_patcherbrowser *x, const t_rect *r)
         name = "Name";
     }
     t_symbol *pt = *preview ? gensym_tr(preview) : S(""), *nt = *name ? gensym_tr(name) : S("");
-    object_method(x->previewlabel, S("set"), pt);
-    object_method(x->namelabel, S("set"), nt);
+    settext(x->previewlabel, pt);
+    settext(x->namelabel, nt);
     place(x->previewlabel, 22, r->y, w - 22, 24);
     place(x->namelabel, 22 + w, r->y, 98, 24);
     jbox_set_hidden(x->previewlabel, *preview ? 0 : 1);
@@ -349,7 +357,7 @@ extern "C" void patcherbrowser_layout(t_patcherbrowser *x, const t_rect *r)
     if (!owner_long(x, "noheader")) {
         t_symbol *label = owner_sym(x, "label");
         if (x->title)
-            object_method(x->title, S("set"), label ? label : S(""));
+            settext(x->title, label);
         place(x->title, 5, 3, 150, 20);
         if (width > 150) {
             place(x->search, 97, 3, width - 100, 22);
