@@ -120,6 +120,13 @@ void categoryowner_membertest(_membertest *record)
     gather_package(record);
 }
 
+bool categoryowner_collectionholds(t_symbol *collection, t_symbol *file)
+{
+    void *test = nullptr;
+    return s_testers && collection && file && hashtab_lookup(s_testers, collection, &test) == ERR_NONE && test &&
+           dictionary_hasentry(static_cast<t_dictionary *>(test), file);
+}
+
 void categoryowner_getouclabel(t_dictionary *filter, t_symbol **label)
 {
     *label = nullptr;
