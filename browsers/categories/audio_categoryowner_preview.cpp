@@ -55,13 +55,12 @@ void connect(t_object *patcher, t_object *from, long outlet, t_object *to, long 
 {
     if (!patcher || !from || !to)
         return;
-    t_atom av[5];
-    atom_setobj(av, patcher);
-    atom_setobj(av + 1, from);
-    atom_setlong(av + 2, outlet);
-    atom_setobj(av + 3, to);
-    atom_setlong(av + 4, inlet);
-    object_new_typed(_sym_nobox, S("jpatchline"), 5, av);
+    t_atom av[4], rv;
+    atom_setobj(av, from);
+    atom_setlong(av + 1, outlet);
+    atom_setobj(av + 2, to);
+    atom_setlong(av + 3, inlet);
+    object_method_typed(patcher, S("connect"), 4, av, &rv);
 }
 
 // ----- "bbbang" -----

@@ -8,7 +8,14 @@
 #include "app/prefs/simple_prefs.h"
 #include "core/object/messages/dispatch.h"
 #include "graphics/markup/markup.h"
+#include "patcher/record/jpatcher.h"
+#include "ui/newobj/jnewobj.h"
 #include "support/kernel_fixture.h"
+#include "core/sched/timing/sched_poll.h"
+#include "platform/uiboxes/uiboxes.h"
+#include "zov/common_symbols.h"
+#include "zov/jbox.h"
+#include "zov/registration.h"
 #include "support/temp_home.h"
 #include "zov/atom.h"
 #include "zov/dictionary.h"
@@ -33,6 +40,20 @@ t_symbol *S(const char *s)
     return gensym(s);
 }
 
+// A results list that records what the preview tells it.
+std::vector<std::string> s_told;
+t_class *s_results_class = nullptr;
+
+void results_row(t_object *, long row, long playing)
+{
+    s_told.push_back("row " + std::to_string(row) + " " + std::to_string(playing));
+}
+
+void results_progress(t_object *, double p)
+{
+    s_told.push_back("progress " + std::to_string(p));
+}
+
 class audio_categoryowner_test : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -40,8 +61,16 @@ protected:
         home = new zov_test::temp_home;
         zov_test::kernel_init_editor();
         simpleprefs_init();
+        zov_patcher_init();
+        jnewobj_initclass();
         markup_initclass();
+        uiboxes_initclasses();
         audio_categoryowner_initclass();
+        t_class *c = class_new("preview_results", nullptr, nullptr, sizeof(t_object), nullptr, 0);
+        class_addmethod(c, fn_cast<method>(results_row), "setactivepreviewrow", ATOM_LONG, ATOM_LONG, 0);
+        class_addmethod(c, fn_cast<method>(results_progress), "setactivepreviewprogress", ATOM_FLOAT, 0);
+        class_register(_sym_nobox, c);
+        s_results_class = c;
     }
     static void TearDownTestSuite() { delete home; }
     void SetUp() override
@@ -271,6 +300,46 @@ TEST_F(audio_categoryowner_test, the_recent_tab_keeps_only_dragged_files)
     EXPECT_TRUE(passes("kick.wav", recent));
     EXPECT_FALSE(passes("snare.wav", recent));
     object_free(recent);
+}
+
+TEST_F(audio_categoryowner_test, the_preview_follows_its_file_to_the_end_and_survives_a_replacement)
+{
+    ASSERT_NE(x->previewpatcher, nullptr);
+    ASSERT_NE(x->donebox, nullptr);
+    t_object *bang = jbox_get_object(x->donebox);
+    ASSERT_NE(bang, nullptr);
+    auto *results = static_cast<t_object *>(object_alloc(s_results_class));
+    s_told.clear();
+    object_method(owner, S("resume"), S("a.wav"), results, reinterpret_cast<void *>(3L));
+    EXPECT_EQ(x->previewfile, S("a.wav"));
+    EXPECT_EQ(s_told, (std::vector<std::string>{"row 3 1", "progress 0.000000"}));
+    // The player's end: the preview is over and the row is let go.
+    s_told.clear();
+    object_method(bang, S("bang"));
+    EXPECT_EQ(x->previewfile, S(""));
+    sched_dequeue();
+    EXPECT_EQ(s_told, (std::vector<std::string>{"progress 0.000000", "row -1 0"}));
+    // A new file replacing a playing one keeps it when the old player ends.
+    object_method(owner, S("resume"), S("a.wav"), results, reinterpret_cast<void *>(1L));
+    object_method(owner, S("resume"), S("b.wav"), results, reinterpret_cast<void *>(2L));
+    EXPECT_TRUE(x->switching);
+    object_method(bang, S("bang"));
+    EXPECT_EQ(x->previewfile, S("b.wav"));
+    EXPECT_FALSE(x->switching);
+    // Positions from the number box reach the progress once the length is known.
+    x->previewlength = 1000;
+    s_told.clear();
+    t_atom a;
+    atom_setfloat(&a, 250);
+    object_method_typed(x->positionbox, S("float"), 1, &a, nullptr);
+    sched_dequeue();
+    EXPECT_EQ(x->previewpos, 250);
+    EXPECT_EQ(s_told, std::vector<std::string>{"progress 0.250000"});
+    // "close" stops and forgets the preview.
+    object_method(owner, S("close"));
+    EXPECT_EQ(x->previewfile, S(""));
+    EXPECT_EQ(x->previewresults, nullptr);
+    object_free(results);
 }
 
 } // namespace
