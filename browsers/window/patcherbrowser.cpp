@@ -12,6 +12,7 @@
 #include "patcher/documents/jpatcher_newobject.h"
 #include "ui/window/patcher_frame_component.h"
 #include "zov/atom.h"
+#include "zov/browsersearch.h"
 #include "zov/attr.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
@@ -340,6 +341,13 @@ void patcherbrowser_notify(t_patcherbrowser *x, t_symbol *, t_symbol *msg, void 
         }
         browser_saveselectedtab(x);
         browser_sendquery(x);
+        return;
+    }
+    if (msg == S("openquery") && sender == x->search) {
+        // The full file browser, on the owner's words and the search text.
+        t_symbol *omni = owner_sym(x, "omnistring");
+        const std::string text = std::string(omni ? omni->s_name : "") + " " + x->searchtext->s_name;
+        unibrowser_openwithsearchstring(text.c_str(), 1);
         return;
     }
     if (msg == S("update") && sender == x->dblistener) {

@@ -11,8 +11,33 @@
 
 namespace {
 
+struct paint_view {
+    t_object ob;
+    t_jgraphics *g;
+};
+
+void *view_jgraphics(paint_view *v)
+{
+    return v->g;
+}
+
 class browser_boxes_test : public zov_test::uibox_test {
 protected:
+    // The box painted into a surface of its size.
+    juce::Image paint(t_object *box, int w, int h)
+    {
+        static t_class *view_class = [] {
+            t_class *c = class_new("browser_boxes_paint_view", nullptr, nullptr, sizeof(paint_view), nullptr, 0, 0);
+            class_addmethod(c, fn_cast<method>(view_jgraphics), "jgraphics", ATOM_PRIVATE, 0);
+            return c;
+        }();
+        zov_test::canvas canvas(w, h);
+        auto *v = static_cast<paint_view *>(object_alloc(view_class));
+        v->g = canvas.g;
+        object_method(box, gensym("paint"), v);
+        object_free(v);
+        return canvas.surface->image.createCopy();
+    }
     static std::vector<long> values_of(t_object *b)
     {
         long ac = 0;
@@ -78,6 +103,16 @@ TEST_F(browser_boxes_test, the_picture_keeps_a_copy_until_cleared)
     EXPECT_EQ(jgraphics_image_surface_get_width(shown), 40);
     object_method(p, gensym("clearsurfacebuffer"));
     EXPECT_EQ(zov_uiboxes::fpic_surface(p), nullptr);
+}
+
+TEST_F(browser_boxes_test, a_separator_leaves_its_border_free_at_both_ends)
+{
+    t_object *line = make("dova.line", 100, 5, {{"border", 10}});
+    ASSERT_NE(line, nullptr);
+    const juce::Image image = paint(line, 100, 5);
+    EXPECT_EQ(image.getPixelAt(5, 2).getAlpha(), 0);
+    EXPECT_GT(image.getPixelAt(50, 2).getAlpha(), 0);
+    EXPECT_EQ(image.getPixelAt(95, 2).getAlpha(), 0);
 }
 
 TEST_F(browser_boxes_test, a_text_button_tells_of_a_press)
