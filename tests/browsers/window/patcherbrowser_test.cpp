@@ -426,6 +426,25 @@ TEST_F(patcherbrowser_test, the_search_field_goes_under_the_title_at_150_and_bes
     EXPECT_EQ(results.height, 400 - 70 - 31);
     EXPECT_EQ(rect_of(x->details).y, 340);
     EXPECT_EQ(rect_of(x->separator).y, 339);
+
+    // The window as drawn: the title, the tabs, the rows and the details.
+    auto *shown = reinterpret_cast<view *>(x->windowview);
+    ASSERT_NE(shown, nullptr);
+    shown->patchercomponent->setBounds(0, 0, 300, 400);
+    object_method(x, gensym("filtertab_itemselected"), reinterpret_cast<void *>(0L));
+    object_method(x, gensym("results_itemselected"), reinterpret_cast<void *>(0L));
+    const juce::Image image =
+        shown->patchercomponent->createComponentSnapshot(shown->patchercomponent->getLocalBounds(), true, 1.0f);
+    t_jrgba light{};
+    jcolor_getcolor(gensym("patcherbrowser_results_lightrowbg"), &light, nullptr);
+    // Row 0 of the results lies at the right half, under the header.
+    const juce::Colour row0 = image.getPixelAt(290, 31 + 3);
+    EXPECT_NEAR(row0.getFloatRed(), light.red, 0.01);
+    juce::PNGImageFormat png;
+    juce::File out = juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile("patcherbrowser.png");
+    out.deleteFile();
+    if (auto stream = out.createOutputStream())
+        png.writeImageToStream(image, *stream);
 }
 
 TEST_F(patcherbrowser_test, the_view_labels_follow_the_width_and_the_grid_size_scales_the_items)
