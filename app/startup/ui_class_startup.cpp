@@ -10,7 +10,7 @@
 #include "audio/devices/jaudiowrapper.h"
 #include "audio/plugins/jpluginwrapper.h"
 #include "audio/soundfiles/jsoundfile.h"
-#include "browsers/browserbarholder.h"
+#include "browsers/window/browserbarholder.h"
 #include "browsers/caption.h"
 #include "browsers/categories/browsermodel.h"
 #include "browsers/categories/categoryowner.h"
@@ -21,7 +21,9 @@
 #include "browsers/objects/palettepopup.h"
 #include "browsers/favoritesave.h"
 #include "browsers/playcircle.h"
-#include "browsers/results.h"
+#include "browsers/window/patcherbrowser.h"
+#include "browsers/window/photogrid.h"
+#include "browsers/window/results.h"
 #include "core/symbols/atoms/common_symbols.h"
 #include "database/dependency_list.h"
 #include "database/docs/helpover.h"
@@ -106,6 +108,8 @@
 #pragma weak chooser_initclass
 #pragma weak jinspector_initclass
 #pragma weak results_initclass
+#pragma weak photogrid2_initclass
+#pragma weak patcherbrowser_initclass
 #pragma weak valuepopup_initclass
 #pragma weak boxlayer_initclass
 #pragma weak viewzoommenu_initclass
@@ -247,7 +251,7 @@ const ui_step k_steps[] = {
     {"toolbarsearchbar_initclass", [] { run_if(toolbarsearchbar_initclass); }, k_plain},
     {"toolbartitle_initclass", [] { run_if(toolbartitle_initclass); }, k_plain},
     {"viewzoommenu_initclass", [] { run_if(viewzoommenu_initclass); }, k_plain},
-    {"patcherbrowser_initclass", patcherbrowser_initclass, k_plain},
+    {"patcherbrowser_initclass", [] { run_if(patcherbrowser_initclass); }, k_plain},
     {"toolbartransport_initclass", [] { run_if(toolbartransport_initclass); }, k_plain},
     {"toolbarcpumeter_initclass", [] { run_if(toolbarcpumeter_initclass); }, k_plain},
     {"toolbarquickrecord_initclass", [] { run_if(toolbarquickrecord_initclass); }, k_plain},
@@ -257,7 +261,7 @@ const ui_step k_steps[] = {
     {"browserbarholder_initclass", browserbarholder_initclass, k_plain},
     {"browsercategories_initclass", [] { run_if(browsercategories_initclass); }, k_plain},
     {"playcircle_initclass", [] { run_if(playcircle_initclass); }, k_plain},
-    {"photogrid2_initclass", photogrid2_initclass, k_plain},
+    {"photogrid2_initclass", [] { run_if(photogrid2_initclass); }, k_plain},
     {"colorwell_initclass", colorwell_initclass, k_plain},
     {"favoritesave_initclass", [] { run_if(favoritesave_initclass); }, k_plain},
     {"projectsave_initclass", [] { run_if(projectsave_initclass); }, k_plain},

@@ -9,14 +9,6 @@ void dictionaryview_initclass(void)
 {
 }
 
-void patcherbrowser_initclass(void)
-{
-}
-
-void photogrid2_initclass(void)
-{
-}
-
 void lesson_initclass(void)
 {
 }

@@ -1,6 +1,11 @@
 // The category registry: the owner classes in their order, the creator
 // table that makes an owner by command, and the owner keys.
 #include "browsers/categories/categoryowner.h"
+#include "browsers/categories/audio_categoryowner.h"
+
+#include "app/interface/jmenu_records.h"
+#include "ui/patcherview/patcherview_internal.h"
+#include "zov/jmenu.h"
 
 #include "browsers/categories/collections_categoryowner.h"
 #include "browsers/categories/extension_categoryowner.h"
@@ -14,6 +19,7 @@
 #include "browsers/categories/singlemod_categoryowner.h"
 
 #include "zov/symbol.h"
+#include "zov/utils.h"
 
 #include <cstdio>
 
@@ -31,7 +37,7 @@ struct category_row {
 
 const category_row k_categories[] = {
     {"objects_categoryowner", "browser_objects", "Objects", objects_categoryowner_initclass},
-    {"audio_categoryowner", "browser_audio", "Audio", nullptr},
+    {"audio_categoryowner", "browser_audio", "Audio", audio_categoryowner_initclass},
     {"video_categoryowner", "browser_video", "Videos", video_categoryowner_initclass},
     {"image_categoryowner", "browser_images", "Images", image_categoryowner_initclass},
     {"snippet_categoryowner", "browser_snippet", "Snippets", snippet_categoryowner_initclass},
@@ -62,8 +68,25 @@ void browsercategories_initclass(void)
     gensym("displayname");
     gensym("recentdrags");
     for (const category_row &row : k_categories)
-        if (row.initclass)
+        if (row.initclass) {
             row.initclass();
+            if (row.command)
+                categoryowner_addbrowsercommand(gensym(row.command), gensym_tr(row.label));
+        }
+}
+
+void categoryowner_addbrowsercommand(t_symbol *command, t_symbol *label)
+{
+    if (!command)
+        return;
+    // A patcher view command that opens the browser (not while locked), and
+    // the interface command that reaches it.
+    patcherview_detail::patcherview_addcommand_dynamic(
+        fn_cast<method>(patcherview_detail::patcherview_browser),
+        fn_cast<method>(patcherview_detail::patcherview_browser_unlocked_enable), command);
+    if (!jcommand_lookup(command))
+        jcommand_new(command, label, gensym("owner"), nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr,
+                     nullptr, label, nullptr, nullptr, nullptr, nullptr, 0, nullptr);
 }
 
 void browsercategories_startup(void)

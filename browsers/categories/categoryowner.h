@@ -5,6 +5,7 @@
 #pragma once
 
 #include "zov/dictionary.h"
+#include "zov/jgraphics.h"
 #include "zov/hashtab.h"
 #include "zov/linklist.h"
 
@@ -40,6 +41,8 @@ extern "C" {
 
 void browsercategories_initclass(void);
 void browsercategories_startup(void);
+// Enters the browser command as a patcher view command and an interface command.
+void categoryowner_addbrowsercommand(t_symbol *command, t_symbol *label);
 hashtab *categoryowner_getcreatortab(void);
 // Enters a constructor under the command (an owner class as it registers).
 void categoryowner_addcreator(t_symbol *command, categoryowner_constructor fn);
@@ -65,6 +68,29 @@ void categoryowner_getouclabel(t_dictionary *filter, t_symbol **label);
 void categoryowner_definemodule(long argc, t_atom *argv);
 // The module package's file-name prefix; found false for an unknown package.
 t_symbol *categoryowner_moduleprefix(t_symbol *package, bool *found);
+
+// The details text "<b>title</b><br/>second<br/>third", every text escaped
+// for the markup, in one buffer of 2,000 bytes that all owners share (cut
+// to fit). A missing line is empty.
+const char *categoryowner_makedetails(const char *title, const char *second, const char *third);
+// "<b>name</b> - digest", or "<b>name</b>" without a digest; same buffer.
+const char *categoryowner_makemoduledetails(const char *name, const char *digest);
+// Tabs "All", "Recent", then one per label; "defaultvalue" 0. The caller owns it.
+void categoryowner_filtertab_list(t_object *unused, linklist *labels, t_dictionary **out);
+// The text between the first "##" and the next " ##" (or "##"), at most
+// 510 characters, appended as "description"; nothing without both markers.
+void categoryowner_append_description(const char *text, t_dictionary *d);
+
+// The option rows: each makes its controls when its first slot is empty
+// (the owner attached to the check boxes and the slider), else only moves them.
+// The built-in row takes 28; the duration row doubles the height; the
+// auto-preview row adds 28.
+void categoryowner_layout_builtin_checkbox(t_object *owner, t_object *patcher, t_rect *r, t_object **check,
+                                           t_object **label);
+void categoryowner_layout_duration_control(t_object *owner, t_object *patcher, t_rect *r, t_object **slider,
+                                           t_object **check, t_object **label, t_object **rangelabel);
+void categoryowner_layout_autopreview_checkbox(t_object *owner, t_object *patcher, t_rect *r, t_object **check,
+                                               t_object **label);
 
 void categoryowner_addrecentdrag(t_symbol *command, t_symbol *classnamespace, t_symbol *itemkey, t_symbol *dragname);
 t_dictionary *categoryowner_getrecentdrags(t_symbol *command, t_symbol *classnamespace);

@@ -19,9 +19,6 @@
 
 namespace {
 
-constexpr size_t k_details_max = 2000;
-char s_details[k_details_max];
-
 std::string escaped(const char *text)
 {
     if (!text || !*text)
@@ -39,55 +36,6 @@ t_dictionary *tab_named(t_symbol *label)
     t_dictionary *d = dictionary_new();
     dictionary_appendsym(d, gensym("label"), label);
     return d;
-}
-
-}
-
-extern "C" {
-
-char *categoryowner_makedetails(const char *title, const char *second, const char *third)
-{
-    std::snprintf(s_details, sizeof s_details, "<b>%s</b><br/>%s<br/>%s", escaped(title).c_str(),
-                  escaped(second).c_str(), escaped(third).c_str());
-    return s_details;
-}
-
-char *categoryowner_makemoduledetails(const char *name, const char *digest)
-{
-    if (digest && *digest)
-        std::snprintf(s_details, sizeof s_details, "<b>%s</b> - %s", escaped(name).c_str(), escaped(digest).c_str());
-    else
-        std::snprintf(s_details, sizeof s_details, "<b>%s</b>", escaped(name).c_str());
-    return s_details;
-}
-
-void categoryowner_filtertab_list(void *, linklist *labels, t_dictionary **tabs)
-{
-    std::vector<t_dictionary *> named;
-    const t_atom_long n = labels ? linklist_getsize(labels) : 0;
-    // Each label is stored as it is: no text of it is read as a key.
-    for (t_atom_long i = 0; i < n; ++i)
-        named.push_back(tab_named(static_cast<t_symbol *>(linklist_getindex(labels, i))));
-    *tabs = categoryowner_treetabs(named);
-}
-
-void categoryowner_append_description(const char *text, t_dictionary *d)
-{
-    if (!text || !d)
-        return;
-    const char *start = std::strstr(text, "##");
-    if (!start)
-        return;
-    start += 2;
-    if (*start == ' ')
-        ++start;
-    const char *end = std::strstr(start, " ##");
-    if (!end)
-        end = std::strstr(start, "##");
-    if (!end)
-        return;
-    const size_t n = std::min<size_t>(static_cast<size_t>(end - start), 510);
-    dictionary_appendstring(d, gensym("description"), std::string(start, n).c_str());
 }
 
 }

@@ -1,6 +1,6 @@
-// Helpers several category owners share: the details texts, the filter
-// tabs of "All", "Recent" and the gathered categories, the description
-// inside a file's text, and the pieces of their listing statements.
+// Helpers several category owners share beside the registry's (details,
+// filter tabs, descriptions): the tab filters, the tree tabs and the pieces
+// of their listing statements.
 #pragma once
 
 #include "browsers/categories/categoryowner.h"
@@ -12,20 +12,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-extern "C" {
-
-// "<b>title</b><br/>second<br/>third", each text escaped for the markup;
-// one static buffer shared by every owner.
-char *categoryowner_makedetails(const char *title, const char *second, const char *third);
-// "<b>name</b> - digest", or "<b>name</b>" without a digest; same buffer.
-char *categoryowner_makemoduledetails(const char *name, const char *digest);
-// A new filter-tab dictionary: "All", "Recent", then the labels.
-void categoryowner_filtertab_list(void *ignored, linklist *labels, t_dictionary **tabs);
-// The text between the "##" markers of a file text, as "description".
-void categoryowner_append_description(const char *text, t_dictionary *d);
-
-}
 
 // A new filter dictionary for a tab of the "All", "Recent", categories
 // list: "label" for tabs 0 and 1, "category" = categories[tab - 2] after.

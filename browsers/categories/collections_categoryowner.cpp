@@ -252,7 +252,7 @@ void collections_makedetails(owner *x, t_dictionary *result, char **text, char *
     const char *name = filename ? filename->s_name : "";
     filekind_getname_fromfilename(name, k_texttype, &kind);
     x->kind = kind ? kind : S("");
-    *text = categoryowner_makedetails(name, kind ? kind->s_name : "", nullptr);
+    *text = const_cast<char *>(categoryowner_makedetails(name, kind ? kind->s_name : "", nullptr));
     *mustfree = 0;
 }
 

@@ -4,7 +4,7 @@
 // browser's patcher and keeps it between openings.
 #include "browsers/categories/extension_categoryowner.h"
 
-#include "browsers/barextension.h"
+#include "browsers/window/barextension.h"
 #include "browsers/categories/categoryowner_helpers.h"
 #include "core/object/messages/dispatch.h"
 #include "ui/patcherview/patcherview_internal.h"

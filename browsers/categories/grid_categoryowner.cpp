@@ -189,7 +189,7 @@ long grid_finalize(owner *x, long done)
 
 void grid_filtertab(owner *x, t_dictionary **tabs)
 {
-    categoryowner_filtertab_list(x, x->categorylabels, tabs);
+    categoryowner_filtertab_list(reinterpret_cast<t_object *>(x), x->categorylabels, tabs);
 }
 
 void grid_ouc_dictionary(owner *x, long tab, long, t_dictionary **filter)
@@ -253,7 +253,7 @@ void grid_makedetails(owner *, t_dictionary *result, char **text, char *mustfree
             std::snprintf(size, sizeof size, "(%ld x %ld)", static_cast<long>(atom_getlong(av)),
                           static_cast<long>(atom_getlong(av + 1)));
     }
-    *text = categoryowner_makedetails(filename ? filename->s_name : "", path ? path->s_name : "", size);
+    *text = const_cast<char *>(categoryowner_makedetails(filename ? filename->s_name : "", path ? path->s_name : "", size));
     *mustfree = 0;
 }
 

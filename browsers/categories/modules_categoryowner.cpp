@@ -263,7 +263,7 @@ void modules_makedetails(owner *, t_dictionary *result, char **text, char *mustf
         dictionary_getsym(result, S("filename"), &name);
     if (m)
         dictionary_getstring(m, S("description"), &description);
-    *text = categoryowner_makemoduledetails(name ? name->s_name : "", description);
+    *text = const_cast<char *>(categoryowner_makemoduledetails(name ? name->s_name : "", description));
     *mustfree = 0;
 }
 

@@ -244,7 +244,7 @@ void objects_makedetails(owner *x, t_dictionary *result, char **text, char *must
     const char *digest = "";
     if (t_dictionary *info = object_refpage_get_class_info_fromclassname_ex(_sym_box, name))
         dictionary_getstring(info, S("digest"), &digest);
-    *text = categoryowner_makemoduledetails(name->s_name, digest);
+    *text = const_cast<char *>(categoryowner_makemoduledetails(name->s_name, digest));
 }
 
 t_symbol *row_name(owner *x, t_object *browser, long row)

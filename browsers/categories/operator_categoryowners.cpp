@@ -255,7 +255,7 @@ void internal_makedetails(owner *x, t_dictionary *result, char **text, char *mus
     } else if (t_dictionary *entry = sub_dictionary(bound_dictionary(x->classnamespace), name)) {
         dictionary_getstring(entry, S("digest"), &digest);
     }
-    *text = categoryowner_makemoduledetails(name ? name->s_name : "", digest);
+    *text = const_cast<char *>(categoryowner_makemoduledetails(name ? name->s_name : "", digest));
 }
 
 void internal_free(owner *x)

@@ -264,13 +264,13 @@ void package_makedetails(owner *x, t_dictionary *result, char **text, char *must
         return;
     }
     if (x->which == PACKAGE_LUMIO || kind == S("clipping")) {
-        *text = categoryowner_makemoduledetails(without_document_suffix(name).c_str(), description);
+        *text = const_cast<char *>(categoryowner_makemoduledetails(without_document_suffix(name).c_str(), description));
         return;
     }
     const char *digest = "";
     if (t_dictionary *info = object_refpage_get_class_info_fromclassname_ex(_sym_box, filename))
         dictionary_getstring(info, S("digest"), &digest);
-    *text = categoryowner_makemoduledetails(name, digest);
+    *text = const_cast<char *>(categoryowner_makemoduledetails(name, digest));
 }
 
 void package_free(owner *x)

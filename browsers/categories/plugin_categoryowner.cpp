@@ -152,7 +152,7 @@ void plugin_makedetails(t_plugin_categoryowner *, t_dictionary *result, char **t
     dictionary_getsym(result, S("displayname"), &name);
     if (dictionary_getdictionary(result, S("metadata"), &metadata) == ERR_NONE && metadata)
         dictionary_getsym(reinterpret_cast<t_dictionary *>(metadata), S("category"), &category);
-    *text = categoryowner_makedetails(name ? name->s_name : "", category ? category->s_name : "", "");
+    *text = const_cast<char *>(categoryowner_makedetails(name ? name->s_name : "", category ? category->s_name : "", ""));
     *mustfree = 0;
 }
 
@@ -228,7 +228,7 @@ long query_finalize(t_query_categoryowner *x, long done)
 
 void query_filtertab(t_query_categoryowner *x, t_dictionary **tabs)
 {
-    categoryowner_filtertab_list(x, x->labels, tabs);
+    categoryowner_filtertab_list(reinterpret_cast<t_object *>(x), x->labels, tabs);
 }
 
 void query_ouc_dictionary(t_query_categoryowner *x, long tab, long, t_dictionary **filter)
@@ -264,7 +264,7 @@ void query_makedetails(t_query_categoryowner *, t_dictionary *result, char **tex
 {
     t_symbol *filename = nullptr;
     dictionary_getsym(result, S("filename"), &filename);
-    *text = categoryowner_makedetails(filename ? filename->s_name : "", nullptr, nullptr);
+    *text = const_cast<char *>(categoryowner_makedetails(filename ? filename->s_name : "", nullptr, nullptr));
     *mustfree = 0;
 }
 

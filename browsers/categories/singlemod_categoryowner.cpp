@@ -176,7 +176,7 @@ void singlemod_makedetails(owner *, t_dictionary *result, char **text, char *mus
             fallback.resize(at);
         name = fallback.c_str();
     }
-    *text = categoryowner_makemoduledetails(name, description);
+    *text = const_cast<char *>(categoryowner_makemoduledetails(name, description));
     *mustfree = 0;
 }
 

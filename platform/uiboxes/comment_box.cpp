@@ -11,6 +11,7 @@
 #include "zov/object.h"
 #include "zov/registration.h"
 #include "zov/symbol.h"
+#include "zov/zstring.h"
 
 #include <juce_core/juce_core.h>
 
@@ -69,6 +70,15 @@ void comment_set(t_comment *x, t_symbol *, long ac, t_atom *av)
     set_text(x, zov_uiboxes::words_text(ac, av));
 }
 
+// "string" name: the text of the string object registered under the name
+// ("nobox"); nothing for a name that names none.
+void comment_string(t_comment *x, t_symbol *name)
+{
+    auto *found = name ? static_cast<t_string *>(object_findregistered(_sym_nobox, name)) : nullptr;
+    if (found && object_classname(found) == gensym("string"))
+        set_text(x, string_getptr(found));
+}
+
 // "setwithtruncation" text width [suffix]: the text is cut with an ellipsis
 // so that it and the suffix fit the width.
 void comment_setwithtruncation(t_comment *x, t_symbol *, long ac, t_atom *av)
@@ -121,6 +131,7 @@ void comment_initclass()
     class_addmethod(c, fn_cast<method>(comment_paint), "paint", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(comment_set), "set", ATOM_VARARGS, 0);
     class_addmethod(c, fn_cast<method>(comment_setwithtruncation), "setwithtruncation", ATOM_VARARGS, 0);
+    class_addmethod(c, fn_cast<method>(comment_string), "string", ATOM_SYMBOL, 0);
     class_addattr(c, attr_offset_new("text", _sym_symbol, 0, nullptr, nullptr, static_cast<long>(offsetof(t_comment, text))));
     class_addattr(c, attr_offset_array_new("textcolor", _sym_float64, 4, 0, nullptr, nullptr, 0,
                                            static_cast<long>(offsetof(t_comment, textcolor))));

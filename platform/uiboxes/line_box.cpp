@@ -11,12 +11,15 @@
 #include "zov/registration.h"
 #include "zov/symbol.h"
 
+#include <algorithm>
+
 namespace {
 
 // A separator: horizontal (justification 1), else vertical, through the middle.
 struct t_line {
     t_jbox box;
     t_atom_long justification;
+    double border; // left free at both ends
     t_jrgba linecolor;
 };
 
@@ -46,10 +49,11 @@ void line_paint(t_line *x, t_object *view)
     double w = 0, h = 0;
     zov_uiboxes::box_size(&x->box, view, &w, &h);
     jgraphics_set_source_jrgba(g, &x->linecolor);
+    const double b = std::max(0.0, x->border);
     if (x->justification == 1)
-        jgraphics_rectangle(g, 0, h / 2 - 0.5, w, 1);
+        jgraphics_rectangle(g, b, h / 2 - 0.5, std::max(0.0, w - 2 * b), 1);
     else
-        jgraphics_rectangle(g, w / 2 - 0.5, 0, 1, h);
+        jgraphics_rectangle(g, w / 2 - 0.5, b, 1, std::max(0.0, h - 2 * b));
     jgraphics_fill(g);
 }
 
@@ -66,6 +70,7 @@ void line_initclass()
     c->c_flags |= CLASS_FLAG_NEWDICTIONARY;
     jbox_initclass(c, 0);
     class_addmethod(c, fn_cast<method>(line_paint), "paint", ATOM_PRIVATE, 0);
+    class_addattr(c, attr_offset_new("border", _sym_float64, 0, nullptr, nullptr, static_cast<long>(offsetof(t_line, border))));
     class_addattr(c, attr_offset_new("justification", _sym_long, 0, nullptr, nullptr,
                                      static_cast<long>(offsetof(t_line, justification))));
     class_addattr(c, attr_offset_array_new("linecolor", _sym_float64, 4, 0, nullptr, nullptr, 0,

@@ -75,9 +75,13 @@ public:
             if (this->owner)
                 typed(this->owner, getText());
         };
+        // Command-Return asks to open the search in the full browser.
         onReturnKey = [this] {
             if (this->owner)
-                object_notify(this->owner, gensym("searchentry_enter"), nullptr);
+                object_notify(this->owner,
+                              gensym(juce::ModifierKeys::currentModifiers.isCommandDown() ? "openquery"
+                                                                                          : "searchentry_enter"),
+                              nullptr);
         };
     }
 

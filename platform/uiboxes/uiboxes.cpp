@@ -93,4 +93,8 @@ extern "C" void uiboxes_initclasses(void)
     zov_uiboxes::searchentry_initclass();
     zov_uiboxes::flonum_initclass();
     zov_uiboxes::panel_initclass();
+    zov_uiboxes::radiogroup_initclass();
+    zov_uiboxes::rslider_initclass();
+    zov_uiboxes::fpic_initclass();
+    zov_uiboxes::textbutton_initclass();
 }

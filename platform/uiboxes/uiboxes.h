@@ -1,8 +1,9 @@
-// Small interface boxes the colour popup builds its window from: swatch
+// Small interface boxes the colour popup and the browsers build their windows from: swatch
 // strips and grids ("sw2" to "sw5"), text labels ("comment"), a slider, a
 // tab bar and a separator line ("dova.line"); the text field that search
 // and naming windows type into ("searchentry"); and a filled background
-// rectangle ("panel").
+// rectangle ("panel"); a check box or radio column ("radiogroup"), a range
+// slider ("rslider"), a picture ("fpic") and a text button ("textbutton").
 #pragma once
 
 #include "zov/class.h"
@@ -28,6 +29,12 @@ void line_initclass();
 void searchentry_initclass();
 void flonum_initclass();
 void panel_initclass();
+void radiogroup_initclass();
+void rslider_initclass();
+void fpic_initclass();
+void textbutton_initclass();
+// The picture an "fpic" box shows, none while empty.
+t_jsurface *fpic_surface(t_object *box);
 
 // A new box of the class from a box dictionary (null without one), made
 // with the box flags and its own first inlet receiver. The caller applies

@@ -3,6 +3,8 @@
 // enablers of the view's menu items.
 #include "ui/patcherview/patcherview_internal.h"
 
+#include "browsers/window/patcherbrowsercontroller.h"
+
 #include "core/object/messages/dispatch.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
@@ -22,6 +24,9 @@
 
 #include <cstdio>
 #include <cstring>
+
+// The browser windows live in the toolkit library; programs without it show none.
+#pragma weak patcherbrowser_show
 
 namespace patcherview_detail {
 
@@ -139,8 +144,14 @@ long patcherview_focusedbox_menu_enable(view *x, t_symbol *cmd, long *handled)
 
 long patcherview_browser_enable(view *x, t_symbol *cmd)
 {
-    (void)x;
-    (void)cmd;
+    // The command is ticked while its browser is open in this window.
+    PatcherFrameComponent *f = x ? frame(root_view(x)) : nullptr;
+    t_object *controller = f ? f->browserController() : nullptr;
+    if (controller && cmd) {
+        auto *active = static_cast<t_symbol *>(object_method(controller, S("getactivecommand"),
+                                                             reinterpret_cast<void *>(f->isBrowserBarVisible() ? 1L : 0L)));
+        jmenu_command_setstate(cmd, active == cmd ? 1 : 0);
+    }
     return zovdb_state() != -1;
 }
 
@@ -269,8 +280,14 @@ long patcherview_transportbar_enable(view *x, t_symbol *cmd)
 }
 
 // No patcher browser exists yet to show.
-void patcherview_browser(view *, t_symbol *)
+void patcherview_browser(view *x, t_symbol *cmd)
 {
+    PatcherFrameComponent *f = x ? frame(root_view(x)) : nullptr;
+    t_object *controller = f ? f->browserController() : nullptr;
+    if (!controller || !patcherbrowser_show || !x->patcher)
+        return;
+    t_symbol *ns = object_attr_getsym(x->patcher, S("classnamespace"));
+    patcherbrowser_show(controller, &x->ob, ns, cmd);
 }
 
 

@@ -2,6 +2,8 @@
 // the find bar following), presentation and the slide-out browsers.
 #include "ui/patcherview/patcherview_internal.h"
 
+#include "browsers/window/patcherbrowser.h"
+
 #include "app/prefs/preferences.h"
 #include "core/object/messages/dispatch.h"
 #include "patcher/record/jpatcher_internal.h"
@@ -17,6 +19,9 @@
 #include "zov/registration.h"
 
 #include <atomic>
+
+// The browser windows live in the toolkit library; without it there are none.
+#pragma weak patcherbrowser_instances
 
 namespace patcherview_detail {
 
@@ -201,10 +206,23 @@ void patcherview_setpresentation(view *x, long presentation)
     jpatcher_viewnotify(x->patcher, &x->ob, _sym_presentation);
 }
 
-// No patcher browser exists yet, so none belongs to the view: with shift
-// held or not, there is nothing to shrink or free.
-void patcherview_hideslideouts(view *, long)
+// The view's popup browser (never one in the bar) shrinks with bit 0 of the
+// flag and closes without it; nothing while shift is held.
+void patcherview_hideslideouts(view *x, long flags)
 {
+    hashtab *instances = patcherbrowser_instances ? patcherbrowser_instances() : nullptr;
+    if (!x || !instances || juce::ModifierKeys::currentModifiers.isShiftDown())
+        return;
+    void *found = nullptr;
+    if (hashtab_lookup(instances, reinterpret_cast<t_symbol *>(&x->ob), &found) != ERR_NONE || !found)
+        return;
+    auto *browser = static_cast<t_patcherbrowser *>(found);
+    if (browser->inbar)
+        return;
+    if (flags & 1)
+        object_method(browser, S("shrink"));
+    else
+        object_free(browser);
 }
 
 }

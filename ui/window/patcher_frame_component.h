@@ -97,6 +97,8 @@ public:
     bool isClueBarVisible() const noexcept;
     BarComponent *getClueBar() const noexcept { return clueBar.get(); }
     void showSaveByName(t_object *owner);
+    /** The window's browser controller, made on first need once its class exists. */
+    t_object *browserController() const;
 
     /** A screen over the frame that tells the object of clicks; each nonzero
         border side leaves that toolbar uncovered. Replaces an earlier one. */
@@ -169,7 +171,6 @@ private:
     int rightBar() const;
     int bottomBar() const;
     bool inKiosk() const;
-    t_object *browserController() const;
     // Shows or closes an object's bar (the format palette, the transport bar).
     void setObjectBarVisible(bool show, t_object *(*make)(t_object *), t_object *&object,
                              juce::Component::SafePointer<juce::Component> &component,

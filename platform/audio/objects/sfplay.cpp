@@ -1,9 +1,10 @@
 // "sfplay~ CH [BUFMS] [1]": plays a sound file through a "jsoundfile"
 // object opened with CH channels: CH signal outlets, with the third argument
-// 1 a signal of the fraction played, and a bang outlet at the end of play.
-// "open FILE" or the attribute "audiofile" names the file; int 1/0 starts
-// and stops, "toggleplay" flips between them, "loop" and "speed" set the
-// transport. As a preview player it links itself to the controller bound to
+// 1 a signal of the position played in milliseconds, and a bang outlet at
+// the end of play. "open FILE" or the attribute "audiofile" names the file;
+// int 1/0 starts (from the top) and stops, "pause" and "resume" stop and go
+// on where it was, "toggleplay" flips between start and stop, "loop" and
+// "speed" set the transport. As a preview player it links itself to the controller bound to
 // "__controller__", answers "getplaystate" and tells attached objects
 // "update" when it starts or stops.
 #include "platform/audio/objects/audio_objects.h"
@@ -40,6 +41,7 @@ struct t_sfplay {
     char loop;
     char playing; // main thread: set by starting, cleared by stopping or the end of play
     double speed;
+    double lengthms; // of the open file; written before "ready" is set, read by blocks after it
     t_qelem *ended; // the end of play, reported from the audio thread
     void *bang;
     // Opening replaces the file's playback chain: it waits until no block is
@@ -102,6 +104,10 @@ void sfplay_openfile(t_sfplay *x, t_symbol *name)
         std::this_thread::yield();
     const bool opened = locatefile_extended(found, &path, &type, nullptr, 0) == 0 && open &&
                         open(x->file, path, found, x->channels, buffer_frames(x)) == 0;
+    auto frames = direct<long (*)(t_object *)>(x->file, "getlength");
+    auto rate = direct<long (*)(t_object *)>(x->file, "getsr");
+    const long sr = opened && rate ? rate(x->file) : 0;
+    x->lengthms = sr > 0 && frames ? static_cast<double>(frames(x->file)) * 1000.0 / static_cast<double>(sr) : 0;
     x->ready.store(true);
     if (!opened) {
         object_error(&x->z.z_ob, "%s: can't open", name->s_name);
@@ -131,6 +137,20 @@ void sfplay_int(t_sfplay *x, t_atom_long n)
     if (auto go = direct<void (*)(t_object *)>(x->file, n ? "start" : "stop"))
         go(x->file);
     set_playing(x, n != 0);
+}
+
+void sfplay_pause(t_sfplay *x)
+{
+    if (auto pause = direct<void (*)(t_object *)>(x->file, "pause"))
+        pause(x->file);
+    set_playing(x, false);
+}
+
+void sfplay_resume(t_sfplay *x)
+{
+    if (auto resume = direct<void (*)(t_object *)>(x->file, "resume"))
+        resume(x->file);
+    set_playing(x, true);
 }
 
 void sfplay_toggleplay(t_sfplay *x)
@@ -189,6 +209,7 @@ void sfplay_perform(t_object *ob, t_object *, double **, long, double **outs, lo
     if (live && numouts >= x->channels) {
         calls->play(x->file, static_cast<uint32_t>(x->channels), static_cast<uint32_t>(frames), outs);
         calls->position(x->file, &p);
+        p *= x->lengthms;
     } else {
         for (long k = 0; k < numouts; ++k)
             std::fill(outs[k], outs[k] + frames, 0.0);
@@ -235,6 +256,7 @@ void *sfplay_new(t_symbol *, long ac, t_atom *av)
     x->bufferms = args > 1 ? std::max(1.0, atom_getfloat(av + 1)) : 120.0;
     x->hasposition = args > 2 && atom_getlong(av + 2) != 0;
     x->speed = 1.0;
+    x->lengthms = 0;
     x->playing = 0;
     x->audiofile = gensym("");
     new (&x->ready) std::atomic<bool>(true);
@@ -279,6 +301,8 @@ void audioobjects_sfplay_initclass()
     class_addmethod(c, fn_cast<method>(sfplay_open), "open", ATOM_DEFAULT_SYMBOL, 0);
     class_addmethod(c, fn_cast<method>(sfplay_loop), "loop", ATOM_LONG, 0);
     class_addmethod(c, fn_cast<method>(sfplay_toggleplay), "toggleplay", 0);
+    class_addmethod(c, fn_cast<method>(sfplay_pause), "pause", 0);
+    class_addmethod(c, fn_cast<method>(sfplay_resume), "resume", 0);
     class_addmethod(c, fn_cast<method>(sfplay_getplaystate), "getplaystate", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(sfplay_controller), "__controller__", 0);
     class_addmethod(c, fn_cast<method>(sfplay_speed), "speed", ATOM_FLOAT, 0);

@@ -5,7 +5,7 @@
 #include "browsers/categories/extension_categoryowner.h"
 
 #include "app/interface/jtoolbar.h"
-#include "browsers/barextension.h"
+#include "browsers/window/barextension.h"
 #include "browsers/categories/categoryowner.h"
 #include "core/object/messages/dispatch.h"
 #include "patcher/record/jpatcher.h"

@@ -8,33 +8,8 @@
 
 namespace {
 
-struct paint_view {
-    t_object ob;
-    t_jgraphics *g;
-};
-
-void *view_jgraphics(paint_view *v)
-{
-    return v->g;
-}
-
 class panel_box_test : public zov_test::uibox_test {
 protected:
-    // The panel painted into a surface of its size.
-    juce::Image paint(t_object *panel, int w, int h)
-    {
-        static t_class *view_class = [] {
-            t_class *c = class_new("panel_paint_view", nullptr, nullptr, sizeof(paint_view), nullptr, 0, 0);
-            class_addmethod(c, fn_cast<method>(view_jgraphics), "jgraphics", ATOM_PRIVATE, 0);
-            return c;
-        }();
-        zov_test::canvas canvas(w, h);
-        auto *v = static_cast<paint_view *>(object_alloc(view_class));
-        v->g = canvas.g;
-        object_method(panel, gensym("paint"), v);
-        object_free(v);
-        return canvas.surface->image.createCopy();
-    }
     static void set_colour(t_object *panel, const char *name, std::initializer_list<double> rgba)
     {
         std::vector<t_atom> av(rgba.size());

@@ -49,8 +49,34 @@ inline void uibox_observer_notify(uibox_observer *x, t_symbol *, t_symbol *msg, 
     x->heard->push_back(n);
 }
 
+// A view that hands a box the graphics context it paints into.
+struct uibox_paint_view {
+    t_object ob;
+    t_jgraphics *g;
+};
+
+inline void *uibox_paint_view_jgraphics(uibox_paint_view *v)
+{
+    return v->g;
+}
+
 class uibox_test : public draw_test {
 protected:
+    // The box painted into a surface of the size.
+    juce::Image paint(t_object *box, int w, int h)
+    {
+        static t_class *view_class = [] {
+            t_class *c = class_new("uibox_paint_view", nullptr, nullptr, sizeof(uibox_paint_view), nullptr, 0, 0);
+            class_addmethod(c, fn_cast<method>(uibox_paint_view_jgraphics), "jgraphics", ATOM_PRIVATE, 0);
+            return c;
+        }();
+        canvas surface(w, h);
+        auto *v = static_cast<uibox_paint_view *>(object_alloc(view_class));
+        v->g = surface.g;
+        object_method(box, gensym("paint"), v);
+        object_free(v);
+        return surface.surface->image.createCopy();
+    }
     void SetUp() override
     {
         zov_patcher_init();

@@ -3,7 +3,7 @@
 // bar by the browser bar holder.
 #include "tests/ui/patcherview/view_test_support.h"
 #include "support/patcher_fixture.h"
-#include "browsers/browserbarholder.h"
+#include "browsers/window/browserbarholder.h"
 #include "ui/patcherview/component/patcher_component.h"
 #include "ui/patcherview/patcherview.h"
 #include "ui/window/browser_bar_holder_component.h"

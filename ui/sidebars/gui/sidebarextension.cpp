@@ -1,6 +1,6 @@
 #include "ui/sidebars/gui/sidebarextension.h"
 
-#include "browsers/barextension.h"
+#include "browsers/window/barextension.h"
 #include "core/object/messages/dispatch.h"
 #include "ui/patcherview/patcherview_internal.h"
 #include "zov/atom.h"

@@ -1,6 +1,6 @@
 #include "ui/toolbar/items/topbarextension.h"
 
-#include "browsers/barextension.h"
+#include "browsers/window/barextension.h"
 #include "core/object/messages/dispatch.h"
 #include "ui/patcherview/patcherview_internal.h"
 #include "ui/window/patcher_frame_component.h"

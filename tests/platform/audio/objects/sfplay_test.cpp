@@ -123,11 +123,40 @@ TEST_F(sfplay_test, plays_its_file_with_a_position_signal_and_bangs_at_the_end)
         ASSERT_EQ(out[0][size_t(i)], double(zov_test::ramp_sample(i, 0, 2))) << i;
         ASSERT_EQ(out[1][size_t(i)], double(zov_test::ramp_sample(i, 1, 2))) << i;
     }
-    EXPECT_GT(out[2][511], 0.4);
-    EXPECT_LT(out[2][511], 0.6);
+    // Milliseconds played: about half of the file's 22.7.
+    const double length = 1000 * 1000.0 / 44100;
+    EXPECT_GT(out[2][511], 0.4 * length);
+    EXPECT_LT(out[2][511], 0.6 * length);
     render(1024);
     sched_dequeue();
     EXPECT_EQ(g_bangs, 1);
+}
+
+TEST_F(sfplay_test, pause_holds_the_position_and_resume_goes_on_from_it)
+{
+    const std::string path = dir / "held.wav";
+    ASSERT_TRUE(zov_test::write_sound_file(path, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, 44100, 4000));
+    t_object *play = box("sfplay~ 1 10 1");
+    t_object *dac = box("dac~ 1 2");
+    ASSERT_TRUE(play && dac);
+    connect(play, 0, dac, 0);
+    connect(play, 1, dac, 1);
+    t_atom a;
+    atom_setsym(&a, gensym(path.c_str()));
+    send(play, "open", 1, &a);
+    zovaudio_start();
+    atom_setlong(&a, 1);
+    send(play, "int", 1, &a);
+    const double played = render(1024)[1][1023];
+    EXPECT_GT(played, 0.0);
+    send(play, "pause", 0, nullptr);
+    auto held = render(512);
+    EXPECT_EQ(held[0][511], 0.0);
+    EXPECT_NEAR(held[1][511], played, 1000.0 * 64 / 44100);
+    send(play, "resume", 0, nullptr);
+    auto on = render(512);
+    EXPECT_GT(on[1][511], played);
+    EXPECT_NE(on[0][511], 0.0);
 }
 
 TEST_F(sfplay_test, the_audiofile_attribute_opens_and_loop_keeps_playing)

@@ -4,7 +4,7 @@
 // the tab and takes the button away.
 #include "ui/sidebars/gui/sidebarextension.h"
 
-#include "browsers/barextension.h"
+#include "browsers/window/barextension.h"
 #include "tests/ui/patcherview/view_test_support.h"
 #include "tests/ui/toolbar/toolbar_item_fixture.h"
 #include "ui/window/patcher_frame_component.h"

@@ -3,7 +3,7 @@
 // command's state, the bar's patcher loaded once at the right height, and
 // what its freeing takes away. Views are test views that log.
 #include "ui/toolbar/items/topbarextension.h"
-#include "browsers/barextension.h"
+#include "browsers/window/barextension.h"
 #include "tests/ui/toolbar/toolbar_item_fixture.h"
 
 #include "app/interface/jmenu_records.h"

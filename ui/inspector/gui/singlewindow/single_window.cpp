@@ -7,7 +7,7 @@
 #include "ui/inspector/gui/inspector_model.h"
 #include "ui/inspector/gui/tables/table_window.h"
 
-#include "browsers/results.h"
+#include "browsers/window/results.h"
 #include "core/object/messages/dispatch.h"
 #include "patcher/documents/jpatcher_newobject.h"
 #include "ui/patcherview/patcherview_internal.h"
@@ -429,30 +429,31 @@ void inspectorchange(win *, t_symbol *) {}
 
 /* The category list's questions. */
 
-long results_getrowheight(win *)
+void results_getrowheight(win *, long *height)
 {
-    return 26;
+    if (height)
+        *height = 26;
 }
 
-long results_count(win *x)
+void results_count(win *x, long *count)
 {
-    return static_cast<long>(singleinspector_categories(x).size());
+    if (count)
+        *count = static_cast<long>(singleinspector_categories(x).size());
 }
 
-void results_getitem(win *x, long index, char *text, long size, t_object **icon, char *second)
+// The category's name; the list never frees it.
+void results_getitem(win *x, long index, long, char **text, char **, char **, char *mustfree)
 {
     const auto &list = singleinspector_categories(x);
-    if (text && size > 0) {
-        const char *name = index >= 0 && index < static_cast<long>(list.size()) ? list[static_cast<size_t>(index)]->s_name : "";
-        std::snprintf(text, static_cast<size_t>(size), "%s", name);
-    }
-    if (icon)
-        *icon = nullptr;
-    if (second)
-        *second = 0;
+    if (text)
+        *text = const_cast<char *>(index >= 0 && index < static_cast<long>(list.size())
+                                       ? list[static_cast<size_t>(index)]->s_name
+                                       : "");
+    if (mustfree)
+        *mustfree = 0;
 }
 
-void results_itemcolors(win *, long selected, t_jrgba *text, t_jrgba *background)
+void results_itemcolors(win *, long, long selected, t_jrgba *background, t_jrgba *, t_jrgba *text)
 {
     if (text)
         jcolor_getcolor(S(selected ? "toolbar_active_unique" : "patcherbrowser_results_textcolor"), text, nullptr);

@@ -1,4 +1,4 @@
-#include "browsers/barextension.h"
+#include "browsers/window/barextension.h"
 
 #include "app/interface/jtoolbar.h"
 #include "core/object/messages/dispatch.h"

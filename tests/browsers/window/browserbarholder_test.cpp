@@ -1,6 +1,6 @@
 // The browser bar holder: a browser's view shown inside its owner's browser
 // bar, the holder messages it answers, and what is left once the bar goes.
-#include "browsers/browserbarholder.h"
+#include "browsers/window/browserbarholder.h"
 #include "support/console_capture.h"
 #include "tests/ui/ui_services_fixture.h"
 #include "ui/window/browser_bar_holder_component.h"

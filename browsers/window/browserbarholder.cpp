@@ -1,4 +1,4 @@
-#include "browsers/browserbarholder.h"
+#include "browsers/window/browserbarholder.h"
 
 #include "ui/window/browser_bar_holder_component.h"
 #include "ui/window/patcher_frame_component.h"

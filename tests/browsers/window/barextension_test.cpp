@@ -2,7 +2,7 @@
 // extensions, opening and closing through a command's state, and the
 // hidden patchers loaded from files, against test views that log what
 // they are told.
-#include "browsers/barextension.h"
+#include "browsers/window/barextension.h"
 
 #include "app/interface/jmenu_records.h"
 #include "app/interface/jtoolbar.h"

@@ -1,0 +1,174 @@
+// The browser controller of a patcher window with a real frame: a command
+// asked twice toggles its popup, another one replaces it, and with popups
+// off the command opens in the browser bar, which the same command hides.
+#include "browsers/window/patcherbrowser.h"
+#include "browsers/window/patcherbrowsercontroller.h"
+#include "browsers/window/browserbarholder.h"
+#include "browsers/window/photogrid.h"
+#include "browsers/window/results.h"
+#include "tests/ui/patcherview/view_test_support.h"
+
+#include "app/object/zov_object.h"
+#include "app/prefs/preferences.h"
+#include "app/prefs/simple_prefs.h"
+#include "browsers/categories/browsermodel.h"
+#include "browsers/categories/categoryowner.h"
+#include "graphics/colortools/clickscreen.h"
+#include "graphics/markup/markup.h"
+#include "platform/uiboxes/uiboxes.h"
+#include "support/interface_colours.h"
+#include "support/temp_home.h"
+#include "ui/dragdrop/jdrag.h"
+#include "ui/popupholder/jpopupholder.h"
+#include "ui/toolbar/svgcolor.h"
+#include "ui/window/patcher_frame_component.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ctest_owner {
+    t_object ob;
+};
+
+void owner_filtertab(ctest_owner *, t_dictionary **out)
+{
+    *out = dictionary_new();
+}
+
+void owner_ouc(ctest_owner *, long, long, t_dictionary **out)
+{
+    *out = dictionary_new();
+}
+
+t_class *s_owner_class = nullptr;
+
+t_object *make_owner(t_symbol *, t_symbol *)
+{
+    return static_cast<t_object *>(object_alloc(s_owner_class));
+}
+
+t_patcherbrowser *browser_of(t_object *view)
+{
+    void *found = nullptr;
+    hashtab_lookup(patcherbrowser_instances(), reinterpret_cast<t_symbol *>(view), &found);
+    return static_cast<t_patcherbrowser *>(found);
+}
+
+class patcherbrowsercontroller_test : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        home = new zov_test::temp_home;
+        zov_test::editor_views_init();
+        zov_patcher_internals_init();
+        zov_test::load_shipped_interface_colours();
+        simpleprefs_init();
+        jdrag_initclass();
+        jpopupholder_initclass();
+        browserbarholder_initclass();
+        uiboxes_initclasses();
+        markup_initclass();
+        clickscreen_initclass();
+        svgcolor_initclass();
+        results_initclass();
+        photogrid2_initclass();
+        browsermodel_initclass();
+        patcherbrowser_initclass();
+        t_class *c = class_new("ctest_categoryowner", nullptr, nullptr, sizeof(ctest_owner), nullptr, 0);
+        class_addmethod(c, fn_cast<method>(owner_filtertab), "filtertab", ATOM_PRIVATE, 0);
+        class_addmethod(c, fn_cast<method>(owner_ouc), "ouc_dictionary", ATOM_PRIVATE, 0);
+        class_register(_sym_nobox, c);
+        s_owner_class = c;
+        m_obj_init(); // the preferences ("popupbrowserbar")
+        categoryowner_addcreator(gensym("browser_ctest"), make_owner);
+        categoryowner_addcreator(gensym("browser_ctest2"), make_owner);
+    }
+    static void TearDownTestSuite() { delete home; }
+    void SetUp() override
+    {
+        preferences_setchar("popupbrowserbar", 1);
+        patcher = static_cast<t_object *>(object_new_typed(_sym_nobox, gensym("jpatcher"), 0, nullptr));
+        t_atom a;
+        atom_setobj(&a, patcher);
+        v = static_cast<t_patcherview *>(object_new_typed(_sym_nobox, gensym("patcherview"), 1, &a));
+        ASSERT_NE(v, nullptr);
+        frame = v->patcherframe;
+        ASSERT_NE(frame, nullptr);
+        controller = frame->browserController();
+        ASSERT_NE(controller, nullptr);
+    }
+    void TearDown() override
+    {
+        object_free(patcher);
+        zov_test::pump_for(50);
+    }
+    long show(const char *command)
+    {
+        return patcherbrowser_show(controller, &v->ob, gensym("box"), gensym(command));
+    }
+    t_symbol *active(long flag = 0)
+    {
+        return static_cast<t_symbol *>(object_method(controller, gensym("getactivecommand"), reinterpret_cast<void *>(flag)));
+    }
+
+    static inline zov_test::temp_home *home = nullptr;
+    t_object *patcher = nullptr;
+    t_patcherview *v = nullptr;
+    PatcherFrameComponent *frame = nullptr;
+    t_object *controller = nullptr;
+};
+
+TEST_F(patcherbrowsercontroller_test, the_same_command_twice_toggles_the_popup)
+{
+    ASSERT_EQ(preferences_getchar("popupbrowserbar"), 1);
+    ASSERT_FALSE(frame->isBrowserBarVisible());
+    EXPECT_EQ(show("browser_ctest"), 1);
+    t_patcherbrowser *w = browser_of(&v->ob);
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->inbar);
+    EXPECT_NE(frame->getClickScreen(), nullptr);
+    EXPECT_EQ(active(), gensym("browser_ctest"));
+    EXPECT_EQ(show("browser_ctest"), 0);
+    EXPECT_EQ(browser_of(&v->ob), nullptr);
+    EXPECT_EQ(frame->getClickScreen(), nullptr);
+    EXPECT_EQ(active(), gensym(""));
+    // A command without an owner opens nothing.
+    EXPECT_EQ(show("browser_none"), 0);
+}
+
+TEST_F(patcherbrowsercontroller_test, another_command_replaces_the_open_window)
+{
+    ASSERT_EQ(show("browser_ctest"), 1);
+    t_patcherbrowser *first = browser_of(&v->ob);
+    ASSERT_EQ(show("browser_ctest2"), 1);
+    t_patcherbrowser *second = browser_of(&v->ob);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second->command, gensym("browser_ctest2"));
+    EXPECT_EQ(active(), gensym("browser_ctest2"));
+    EXPECT_EQ(second->previous, nullptr);
+    // A click outside the popup closes it.
+    object_method(second, gensym("clickinscreen"));
+    EXPECT_EQ(browser_of(&v->ob), nullptr);
+    EXPECT_EQ(active(), gensym(""));
+}
+
+TEST_F(patcherbrowsercontroller_test, without_popups_the_command_opens_the_bar_and_hides_it_again)
+{
+    preferences_setchar("popupbrowserbar", 0);
+    EXPECT_EQ(show("browser_ctest"), 1);
+    EXPECT_TRUE(frame->isBrowserBarVisible());
+    t_patcherbrowser *w = browser_of(&v->ob);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->inbar);
+    EXPECT_EQ(frame->getClickScreen(), nullptr);
+    // A click elsewhere leaves a window in the bar.
+    object_method(w, gensym("clickinscreen"));
+    EXPECT_EQ(browser_of(&v->ob), w);
+    EXPECT_EQ(show("browser_ctest"), 0);
+    EXPECT_FALSE(frame->isBrowserBarVisible());
+    EXPECT_EQ(browser_of(&v->ob), nullptr);
+}
+
+}
