@@ -39,6 +39,8 @@
 // The package database lives in the application; without it there is no
 // package to read.
 extern "C" __attribute__((weak)) short packages_getpackagepath(const char *name);
+// So is the collection of a package's files.
+#pragma weak fileusage_addpackage
 
 namespace {
 
@@ -429,9 +431,11 @@ void script_fileusage(t_nodejs_script *x, void *collector)
     const char *names[] = {"externals", "help", "init", "misc", "patchers", "source"};
     for (int i = 0; i < 6; ++i)
         atom_setsym(folders + i, sym(names[i]));
-    t_atomarray *extras = atomarray_new(6, folders);
-    fileusage_addpackage(collector, k_package, reinterpret_cast<t_object *>(extras));
-    object_free(extras);
+    if (fileusage_addpackage) {
+        t_atomarray *extras = atomarray_new(6, folders);
+        fileusage_addpackage(collector, k_package, reinterpret_cast<t_object *>(extras));
+        object_free(extras);
+    }
     if (!x->textfile)
         return;
     t_symbol *name = textfile_getfilename(x->textfile);
