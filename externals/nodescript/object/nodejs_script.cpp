@@ -1,6 +1,7 @@
 #include "object/nodejs_script.h"
 
 #include "child/node_child_process_interface.h"
+#include "manager/node_manager_paths.h"
 #include "manager/node_process_manager.h"
 #include "object/nodejs_script_output.h"
 #include "object/nodejs_script_record.h"
@@ -386,7 +387,7 @@ void script_where(t_nodejs_script *x)
     const bool isruntime = app && object_classname(app) && object_attr_getlong(app, sym("isruntime"));
     t_atom atoms[2];
     atom_setsym(atoms, sym("where"));
-    atom_setsym(atoms + 1, sym(islib ? "zovfordova" : isruntime ? "zov:standalone" : "zov"));
+    atom_setsym(atoms + 1, sym(node_manager_environment(islib, isruntime)));
     output_now(x, 0, 2, atoms);
 }
 
