@@ -344,7 +344,9 @@ void script_script(t_nodejs_script *x, t_symbol *, long argc, t_atom *argv)
     t_symbol *sub = argc > 0 ? atom_getsym(argv) : nullptr;
     const long rest = argc > 0 ? argc - 1 : 0;
     t_atom *restv = argc > 0 ? argv + 1 : nullptr;
-    if (sub == sym("processStatus")) {
+    if (sub == sym("npm")) {
+        node_child_process_interface_npm(x->iface, x->node_bin_path, x->npm_bin_path, rest, restv);
+    } else if (sub == sym("processStatus")) {
         if (node_child_process_interface_is_process_running(x->iface)) {
             node_child_process_interface_process_status(x->iface);
             return;

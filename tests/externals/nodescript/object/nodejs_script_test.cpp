@@ -1,5 +1,6 @@
 #include "object/nodejs_script.h"
 #include "object/nodejs_script_output.h"
+#include "child/node_child_process_interface.h"
 #include "manager/node_process_manager.h"
 #include "protocol/zovnode_frame.h"
 
@@ -24,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -314,6 +316,60 @@ TEST_F(NodejsScriptTest, script_values_become_atoms_with_inner_arrays_wrapped)
     console_capture console;
     nodejs_script_schedule_output(x, 0, 0, nullptr);
     EXPECT_EQ(console.texts(), std::vector<std::string>{"Node script tried to outlet an empty value"});
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(NodejsScriptTest, npm_runs_the_given_program_in_the_scripts_folder)
+{
+    make_echo();
+    // pwd for npm: what it prints is the folder it ran in.
+    t_atom path = sym("/bin/pwd");
+    object_attr_setvalueof(x_, gensym("npm_bin_path"), 1, &path);
+    send("script", {sym("npm"), sym("-L")});
+    EXPECT_TRUE(called_prefix(std::string("1 3 npm success { \"code\" : 0, \"stdout\" : \"") +
+                              ZOV_NODESCRIPT_FIXTURES + "\\n\""))
+        << ::testing::PrintToString(g_calls);
+}
+
+TEST_F(NodejsScriptTest, saving_in_the_editor_and_a_watch_change_rebuild_the_interface)
+{
+    make_echo();
+    auto *x = reinterpret_cast<t_nodejs_script *>(x_);
+    struct step {
+        const char *what;
+        std::function<void()> act;
+        bool rebuilds;
+    };
+    const std::vector<step> steps = {
+        {"saved into its own folder, unchanged",
+         [&] { object_method(x_, gensym("textfile_eddidsave"), reinterpret_cast<void *>(1), nullptr); }, false},
+        {"saved without a folder", [&] { object_method(x_, gensym("textfile_eddidsave"), nullptr, nullptr); }, true},
+        {"closed unchanged", [&] { object_method(x_, gensym("textfile_edclose"), nullptr, nullptr); }, false},
+        {"closed after okclose",
+         [&] {
+             object_method(x_, gensym("textfile_okclose"), nullptr, nullptr, nullptr);
+             object_method(x_, gensym("textfile_edclose"), nullptr, nullptr);
+         },
+         true},
+        {"watch set to its value", [&] { object_attr_setlong(x_, gensym("watch"), 0); }, false},
+        {"watch changed", [&] { object_attr_setlong(x_, gensym("watch"), 1); }, true},
+    };
+    // A new interface has no child yet; the old one's child was stopped.
+    for (const step &s : steps) {
+        s.act();
+        EXPECT_EQ(!node_child_process_interface_is_process_running(x->iface), s.rebuilds) << s.what;
+        if (!node_child_process_interface_is_process_running(x->iface)) {
+            t_atom start = sym("start");
+            object_method_typed(x_, gensym("script"), 1, &start, nullptr);
+            ASSERT_TRUE(wait_until([&] {
+                nodescript_test::serve_main_queues();
+                return node_child_process_interface_is_process_running(x->iface);
+            })) << s.what;
+        }
+    }
 }
 
 } // namespace
