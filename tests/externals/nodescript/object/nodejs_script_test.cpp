@@ -237,6 +237,11 @@ TEST_F(NodejsScriptTest, posts_at_each_level_and_answers_process_status_without_
     t_atom stop = sym("stop");
     object_method_typed(x_, gensym("script"), 1, &stop, nullptr);
     EXPECT_TRUE(called_prefix("1 3 stop success"));
+    EXPECT_TRUE(called_prefix("1 3 terminated success"));
+    EXPECT_EQ(object_attr_getlong(x_, gensym("running")), 0);
+    // Not the user's to set.
+    object_attr_setlong(x_, gensym("running"), 1);
+    EXPECT_EQ(object_attr_getlong(x_, gensym("running")), 0);
 }
 
 TEST_F(NodejsScriptTest, an_early_start_is_remembered_and_a_second_replaces_it)
