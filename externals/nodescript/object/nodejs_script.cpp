@@ -17,6 +17,7 @@
 #include "zov/dictionary.h"
 #include "zov/dictionary_text.h"
 #include "zov/dispatch.h"
+#include "zov/fileformat.h"
 #include "zov/fileusage.h"
 #include "zov/json.h"
 #include "zov/obex.h"
@@ -494,6 +495,17 @@ short script_didread(t_nodejs_script *, t_object *)
     return 0;
 }
 
+// The editor's save dialog offers ".js" files.
+long script_getfiletypelist(t_nodejs_script *, t_filetypelist *list)
+{
+    if (!list)
+        return -1;
+    list->ftl_entries[0].ft_kind = FILETYPE_KIND_SUFFIX;
+    list->ftl_entries[0].ft_u.ft_suffix = sym(".js");
+    list->ftl_count = 1;
+    return 0;
+}
+
 void script_appendtodictionary(t_nodejs_script *x, t_dictionary *d)
 {
     if (x->textfile)
@@ -523,7 +535,7 @@ t_zov_err set_watch(t_nodejs_script *x, void *, long argc, t_atom *argv)
     return 0;
 }
 
-t_zov_err set_running_attr(t_nodejs_script *, void *, long, t_atom *)
+t_zov_err ignore_user_set(t_nodejs_script *, void *, long, t_atom *)
 {
     return 0; // reported by the script's replies only
 }
@@ -637,6 +649,7 @@ void nodejs_script_initclass()
     class_addmethod(c, zovnode_method(script_eddidsave), "textfile_eddidsave", ATOM_PRIVATE, 0);
     class_addmethod(c, zovnode_method(script_edclose), "textfile_edclose", ATOM_PRIVATE, 0);
     class_addmethod(c, zovnode_method(script_didread), "textfile_didread", ATOM_PRIVATE, 0);
+    class_addmethod(c, zovnode_method(script_getfiletypelist), "getfiletypelist", ATOM_PRIVATE, 0);
     class_addmethod(c, zovnode_method(script_appendtodictionary), "appendtodictionary", ATOM_PRIVATE, 0);
     class_addmethod(c, zovnode_method(script_assist), "assist", ATOM_PRIVATE, 0);
     nodejs_script_output_addmethods(c);
@@ -653,7 +666,7 @@ void nodejs_script_initclass()
              "Watch Source", "onoff", true, true, false);
     add_attr(c, attr_offset_new("autostart", sym("long"), 0, nullptr, nullptr, offsetof(t_nodejs_script, autostart)),
              "Start automatically", "onoff", true, true, false);
-    add_attr(c, attr_offset_new("running", sym("long"), 0, nullptr, zovnode_method(set_running_attr),
+    add_attr(c, attr_offset_new("running", sym("long"), 0, nullptr, zovnode_method(ignore_user_set),
                                 offsetof(t_nodejs_script, running)),
              "Running", "onoff", true, false, false);
     add_attr(c, attr_offset_array_new("args", sym("atom"), k_max_args, 0, nullptr, nullptr,
@@ -677,7 +690,7 @@ void nodejs_script_initclass()
     add_attr(c, attr_offset_new("callback_object_name", sym("symbol"), 0, nullptr, zovnode_method(set_callback_name),
                                 offsetof(t_nodejs_script, callback_object_name)),
              nullptr, nullptr, false, false, true);
-    add_attr(c, attr_offset_new("textfile", sym("object"), 0, nullptr, zovnode_method(set_running_attr),
+    add_attr(c, attr_offset_new("textfile", sym("object"), 0, nullptr, zovnode_method(ignore_user_set),
                                 offsetof(t_nodejs_script, textfile)),
              nullptr, nullptr, false, false, true);
     class_register(sym("box"), c);

@@ -17,6 +17,7 @@
 #include "zov/dataobj.h"
 #include "zov/dictionary.h"
 #include "zov/dispatch.h"
+#include "zov/fileformat.h"
 #include "zov/object.h"
 #include "zov/registration.h"
 #include "zov/symbol.h"
@@ -280,7 +281,7 @@ TEST_F(NodejsScriptTest, script_subcommand_errors_and_the_package_lookup)
     EXPECT_TRUE(called("1 3 processStatus success { \"running\" : 0 }"));
 }
 
-TEST_F(NodejsScriptTest, the_script_name_gets_its_suffix)
+TEST_F(NodejsScriptTest, the_script_name_gets_its_suffix_and_the_editor_offers_js_files)
 {
     struct row {
         const char *given;
@@ -294,6 +295,10 @@ TEST_F(NodejsScriptTest, the_script_name_gets_its_suffix)
         auto *tf = static_cast<t_object *>(object_attr_getobj(x_, gensym("textfile")));
         ASSERT_NE(tf, nullptr);
         EXPECT_STREQ(textfile_getfilename(tf)->s_name, r.kept);
+        t_filetypelist types{};
+        EXPECT_EQ(object_method(x_, gensym("getfiletypelist"), &types), nullptr);
+        ASSERT_EQ(types.ftl_count, 1);
+        EXPECT_EQ(types.ftl_entries[0].ft_u.ft_suffix, gensym(".js"));
         object_free(x_);
         x_ = nullptr;
     }
