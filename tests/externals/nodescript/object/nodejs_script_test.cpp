@@ -179,6 +179,11 @@ protected:
         object_method_typed(x_, gensym("script"), 1, &start, nullptr);
         ASSERT_TRUE(called_prefix("1 3 start success"));
         ASSERT_TRUE(called("1 2 stdout ready"));
+        // The output line may come before the child's control connection.
+        ASSERT_TRUE(wait_until([&] {
+            nodescript_test::serve_main_queues();
+            return node_child_process_interface_is_process_running(reinterpret_cast<t_nodejs_script *>(x_)->iface);
+        }));
     }
     void send(const char *selector, std::vector<t_atom> atoms)
     {
