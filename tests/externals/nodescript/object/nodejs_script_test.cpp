@@ -19,6 +19,7 @@
 #include "zov/dispatch.h"
 #include "zov/fileformat.h"
 #include "zov/object.h"
+#include "zov/outlet.h"
 #include "zov/registration.h"
 #include "zov/symbol.h"
 #include "zov/textfile.h"
@@ -74,6 +75,30 @@ void *recorder_got(recorder *, t_symbol *, long argc, t_atom *argv)
     std::string row;
     for (long i = 0; i < argc; ++i)
         row += (i ? " " : "") + atom_text(argv[i]);
+    std::lock_guard<std::mutex> hold(g_lock);
+    g_calls.push_back(row);
+    return nullptr;
+}
+
+// A box's outlet target: each message recorded as "selector atoms", a
+// dictionary named after "dictionary" as its JSON text while it is still
+// registered; the names seen are kept.
+std::vector<t_symbol *> g_names;
+
+void *recorder_anything(recorder *, t_symbol *s, long argc, t_atom *argv)
+{
+    std::string row = s->s_name;
+    for (long i = 0; i < argc; ++i)
+        row += " " + atom_text(argv[i]);
+    if (s == gensym("dictionary") && argc == 1) {
+        t_dictionary *d = dictobj_findregistered_retain(atom_getsym(argv));
+        t_atom a;
+        atom_setobj(&a, d);
+        row = "dictionary " + (d ? atom_text(a) : std::string("missing"));
+        g_names.push_back(atom_getsym(argv));
+        if (d)
+            dictobj_release(d);
+    }
     std::lock_guard<std::mutex> hold(g_lock);
     g_calls.push_back(row);
     return nullptr;
@@ -137,6 +162,8 @@ protected:
         nodejs_script_initclass();
         t_class *c = class_new("n4z_test_recorder", nullptr, nullptr, sizeof(recorder), nullptr, 0, 0);
         class_addmethod(c, as_method(recorder_got), "got", ATOM_VARARGS, 0);
+        class_addmethod(c, as_method(recorder_anything), "anything", ATOM_VARARGS, 0);
+        class_addmethod(c, as_method(recorder_anything), "list", ATOM_VARARGS, 0);
         class_register(gensym("nobox"), c);
         recorder_ = static_cast<t_object *>(object_alloc(c));
         object_register(gensym("nobox"), gensym("n4z_test_cb"), recorder_);
@@ -385,6 +412,48 @@ TEST_F(NodejsScriptTest, saving_in_the_editor_and_a_watch_change_rebuild_the_int
             })) << s.what;
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(NodejsScriptTest, dictionaries_leave_as_fresh_names_released_after_the_output)
+{
+    t_atom args[] = {sym("@defer"), num(1)};
+    x_ = static_cast<t_object *>(object_new_typed(gensym("box"), gensym("nodejs.script"), 2, args));
+    ASSERT_NE(x_, nullptr);
+    ASSERT_EQ(outlet_add(outlet_nth(x_, 0), recorder_), 0);
+    auto *x = reinterpret_cast<t_nodejs_script *>(x_);
+    g_names.clear();
+
+    t_dictionary *value = dictionary_new();
+    dictionary_appendlong(value, gensym("k"), 5);
+    t_atom a;
+    atom_setobj(&a, value);
+    nodejs_script_output_value(x, &a);
+    object_free(value); // the output holds its own copy
+
+    t_dictionary *named = dictionary_new();
+    dictionary_appendlong(named, gensym("n"), 6);
+    t_symbol *name = gensym("n4z_named_out");
+    dictobj_register(named, &name);
+    t_atom pair[] = {sym("dictionary"), sym("n4z_named_out")};
+    nodejs_script_schedule_output(x, 0, 2, pair);
+
+    EXPECT_TRUE(called("dictionary { \"k\" : 5 }")) << ::testing::PrintToString(g_calls);
+    EXPECT_TRUE(called("dictionary { \"n\" : 6 }")) << ::testing::PrintToString(g_calls);
+    nodescript_test::serve_main_queues();
+    ASSERT_EQ(g_names.size(), 2u);
+    for (t_symbol *seen : g_names) {
+        EXPECT_NE(seen, name);
+        EXPECT_EQ(dictobj_findregistered_retain(seen), nullptr) << seen->s_name;
+    }
+    // The named one itself is untouched.
+    t_dictionary *still = dictobj_findregistered_retain(name);
+    EXPECT_EQ(still, named);
+    dictobj_release(still);
+    dictobj_release(named);
 }
 
 } // namespace
