@@ -23,6 +23,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <filesystem>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -553,6 +554,30 @@ long node_child_process_interface_process_status(node_child_process_interface *x
     t_dictionary *p = dictionary_new();
     dictionary_appendsym(p, gensym("id"), node_child_process_get_id(x->current));
     return zovnode_send_control_message(x->manager, gensym("processStatus"), p);
+}
+
+long node_child_process_interface_npm(node_child_process_interface *x, t_symbol *executable, t_symbol *npm,
+                                      long argc, t_atom *argv)
+{
+    if (balk_for_no_process_manager(x))
+        return -1;
+    std::error_code ec;
+    const std::filesystem::path script(x->script ? x->script->s_name : "");
+    const std::filesystem::path folder = std::filesystem::is_directory(script, ec) ? script : script.parent_path();
+    t_dictionary *p = dictionary_new();
+    dictionary_appendsym(p, gensym("path"), gensym(folder.string().c_str()));
+    if (executable && executable->s_name[0])
+        dictionary_appendsym(p, gensym("executable"), executable);
+    if (npm && npm->s_name[0])
+        dictionary_appendsym(p, gensym("npmPath"), npm);
+    if (argc > 0)
+        dictionary_appendatomarray(p, gensym("args"), reinterpret_cast<t_object *>(array_of(argc, argv)));
+    return zovnode_send_control_message(x->manager, gensym("npm"), p);
+}
+
+void node_child_process_interface_set_child_process(node_child_process_interface *x, node_child_process *child)
+{
+    set_child(x, child);
 }
 
 long node_child_process_interface_stdin(node_child_process_interface *x, long argc, t_atom *argv)

@@ -31,7 +31,15 @@ long node_child_process_interface_start(node_child_process_interface *x, long re
 long node_child_process_interface_stop(node_child_process_interface *x);
 long node_child_process_interface_status(node_child_process_interface *x);
 long node_child_process_interface_process_status(node_child_process_interface *x);
+// Runs npm with the atoms in the script's folder (the script path itself
+// when it names a folder).
+long node_child_process_interface_npm(node_child_process_interface *x, t_symbol *executable, t_symbol *npm,
+                                      long argc, t_atom *argv);
 long node_child_process_interface_stdin(node_child_process_interface *x, long argc, t_atom *argv);
+// The current child (or none); one it replaces is retired and, when ready,
+// stopped.
+struct node_child_process;
+void node_child_process_interface_set_child_process(node_child_process_interface *x, node_child_process *child);
 void node_child_process_interface_reconnect(node_child_process_interface *x);
 bool node_child_process_interface_is_connected(node_child_process_interface *x);
 bool node_child_process_interface_is_process_running(node_child_process_interface *x);

@@ -1,0 +1,74 @@
+// The program runs a patcher whose nodejs.script box starts the echoing
+// fixture script by itself; the start reply sends it a message and
+// "where", and what comes back is printed.
+#include "support/log_files.h"
+#include "support/program_run.h"
+#include "support/sine_patchers.h"
+#include "support/temp_home.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+TEST(nodejs_script_program_test, a_started_script_echoes_its_input_through_the_box)
+{
+    zov_test::temp_home home;
+    zov_test::temp_folder tmp;
+    const fs::path packages = fs::path(home.path()) / "Documents/zov/packages";
+    fs::create_directories(packages);
+    fs::create_directory_symlink(ZOV_NODE_FOR_ZOV_PACKAGE, packages / "Node for Zov");
+
+    using zov_test::patcher_box;
+    using zov_test::patcher_line;
+    const std::string script = std::string(ZOV_NODESCRIPT_FIXTURES) + "/echo.js";
+    const std::string patcher = (fs::path(home.path()) / "echo.zovpat").string();
+    // The start reply sends the message (queued until the child's control
+    // connection is up: its standard output may come before the reply); the
+    // echo of the message asks whether the script runs.
+    std::ofstream(patcher) << R"({"patcher": {"fileversion": 1, "rect": [100.0, 100.0, 400.0, 300.0], "boxes": [)" +
+                                  patcher_box(1, "newobj", "nodejs.script " + script + " @autostart 1", 20) + ", " +
+                                  patcher_box(2, "newobj", "route stdout start running", 60) + ", " +
+                                  patcher_box(3, "newobj", "print std", 100) + ", " +
+                                  patcher_box(4, "newobj", "print out", 140) + ", " +
+                                  patcher_box(5, "newobj", "t b", 180) + ", " +
+                                  patcher_box(6, "message", "hello 1 2, where", 220) + ", " +
+                                  patcher_box(7, "newobj", "route hello", 260) + ", " +
+                                  patcher_box(8, "newobj", "t b", 300) + ", " +
+                                  patcher_box(9, "message", "script running", 340) + ", " +
+                                  patcher_box(10, "newobj", "print run", 380) + R"(], "lines": [)" +
+                                  patcher_line(1, 1, 2, 0) + ", " + patcher_line(2, 0, 3, 0) + ", " +
+                                  patcher_line(2, 1, 5, 0) + ", " + patcher_line(5, 0, 6, 0) + ", " +
+                                  patcher_line(6, 0, 1, 0) + ", " + patcher_line(1, 0, 4, 0) + ", " +
+                                  patcher_line(1, 0, 7, 0) + ", " + patcher_line(7, 0, 8, 0) + ", " +
+                                  patcher_line(8, 0, 9, 0) + ", " + patcher_line(9, 0, 1, 0) + ", " +
+                                  patcher_line(2, 2, 10, 0) + "]}}";
+
+    const std::string out = (fs::path(home.path()) / "out.txt").string();
+    const char *path = std::getenv("PATH");
+    const std::vector<std::string> env = {"HOME=" + home.path(), "XDG_DATA_HOME=" + home / ".local/share",
+                                          "XDG_DOCUMENTS_DIR=" + home / "Documents",
+                                          "XDG_DATA_DIRS=" + home / "missing:" + home / "shared",
+                                          "TMPDIR=" + tmp.path(), std::string("PATH=") + (path ? path : "/usr/bin")};
+    const pid_t pid =
+        zov_test::start_program_with_env({"--quit-after", "6000", patcher}, home.path(), out, env);
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(zov_test::finish_program(pid, 60s), 0) << zov_test::read_file(out);
+    const std::string console = zov_test::without_refpage_notes(zov_test::read_file(out));
+    EXPECT_NE(console.find("std: ready\n"), std::string::npos) << console;
+    EXPECT_NE(console.find("out: hello 1 2\n"), std::string::npos) << console;
+    // The program without a display runs as a standalone runtime.
+    EXPECT_NE(console.find("out: where zov:standalone\n"), std::string::npos) << console;
+    EXPECT_NE(console.find("run: 1\n"), std::string::npos) << console;
+}
+
+} // namespace
