@@ -7,6 +7,7 @@
 #include "app/interface/jmenu_records.h"
 #include "app/interface/open_files.h"
 #include "app/object/zov_messages.h"
+#include "projects/lessons/lesson.h"
 #include "projects/project/project.h"
 
 #include "core/path/files/fileformat.h"
@@ -29,6 +30,7 @@
 
 // Projects are the toolkit library's: absent in headless programs.
 #pragma weak project_load
+#pragma weak lesson_open
 #include <string>
 #include <vector>
 
@@ -197,7 +199,8 @@ void recent_getlist(t_symbol *cmd, long *count, t_atom **atoms)
 uint64_t recent_openfile(const char *name, short path, uint32_t type)
 {
     if (type == tag("zLsn")) {
-        lesson_open(name, path, 1);
+        if (lesson_open)
+            lesson_open(name, path, 1);
     } else if (type == 0) {
     } else if (type == tag("zPrj")) {
         if (project_load)
@@ -207,7 +210,8 @@ uint64_t recent_openfile(const char *name, short path, uint32_t type)
     } else if (type == tag("zovc") || type == tag("zv@c")) {
         xpcoll_open(name, path, type, 1, 0, nullptr);
     } else if (name && std::strstr(name, ".zovlesson")) {
-        lesson_open(name, path, 1);
+        if (lesson_open)
+            lesson_open(name, path, 1);
     } else if (name) {
         if (auto *loaded = static_cast<t_object *>(fileload(name, path)))
             object_method(loaded, gensym("vis"));

@@ -19,6 +19,8 @@
 #include "browsers/favoritesave.h"
 #include "browsers/playcircle.h"
 #include "browsers/results.h"
+#include "projects/calendar/calendar.h"
+#include "projects/lessons/lessonwindow.h"
 #include "core/symbols/atoms/common_symbols.h"
 #include "database/dependency_list.h"
 #include "database/docs/helpover.h"
@@ -127,6 +129,9 @@
 #pragma weak objectcollection_initclass
 #pragma weak playcircle_initclass
 #pragma weak favoritesave_initclass
+#pragma weak calendar_init
+#pragma weak lesson_initclass
+#pragma weak lessonwindow_initclass
 
 namespace {
 
@@ -260,12 +265,12 @@ const ui_step k_steps[] = {
      },
      k_plain},
     {"collection_initclass", [] { run_if(collection_initclass); }, k_plain},
-    {"lesson_initclass", lesson_initclass, k_plain},
-    {"lessonwindow_initclass", lessonwindow_initclass, k_plain},
+    {"lesson_initclass", [] { run_if(lesson_initclass); }, k_plain},
+    {"lessonwindow_initclass", [] { run_if(lessonwindow_initclass); }, k_plain},
     {"lessonbrowser_initclass", lessonbrowser_initclass, k_plain},
     {"closebutton_initclass", closebutton_initclass, k_plain},
     {"calendargrid_initclass", calendargrid_initclass, k_plain},
-    {"calendar_init", calendar_init, k_plain},
+    {"calendar_init", [] { run_if(calendar_init); }, k_plain},
     {"calendarstream_initclass", calendarstream_initclass, k_plain},
     // The editor's screen picker comes with it.
     {"coloreditor_initclass",

@@ -33,23 +33,11 @@ void palettepopup_initclass(void)
 {
 }
 
-void lesson_initclass(void)
-{
-}
-
-void lessonwindow_initclass(void)
-{
-}
-
 void lessonbrowser_initclass(void)
 {
 }
 
 void calendargrid_initclass(void)
-{
-}
-
-void calendar_init(void)
 {
 }
 

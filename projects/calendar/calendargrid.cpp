@@ -1,11 +1,6 @@
-#include "projects/calendar_services.h"
+#include "projects/calendar/calendargrid.h"
 
 #include <chrono>
-
-extern "C" long calendar_todayisspecial(void)
-{
-    return 0;
-}
 
 extern "C" void calendargrid_firstdayofmonth(long year, long month, long *first, long *previousdays, long *days)
 {
@@ -23,13 +18,4 @@ extern "C" void calendargrid_firstdayofmonth(long year, long month, long *first,
     }
     if (days)
         *days = length(y, m);
-}
-
-extern "C" void calendarwindow_show(t_object *)
-{
-}
-
-extern "C" long calendarwindow_isshowing(t_object *)
-{
-    return 0;
 }
