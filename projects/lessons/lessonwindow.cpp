@@ -181,8 +181,7 @@ void lessonwindow_deferredstep(t_lessonwindow *x)
 
 void lessonwindow_initializecontent(t_lessonwindow *x)
 {
-    if (t_object *o = lessonwindow_boxobject(x->heading))
-        object_method(o, S("set"), S(x->lesson->description->c_str()));
+    lessonwindow_settext(x->heading, x->lesson->description->c_str());
     lessonwindow_remap(x->replaybutton, "remap_off", true, "patcherbrowser_results_textcolor");
     lessonwindow_remap(x->playbutton, "remap_off", true, "lesson_button_background");
     x->stepindex = 0;
@@ -326,6 +325,16 @@ t_object *lessonwindow_view_get(t_lessonwindow *x)
 t_object *lessonwindow_boxobject(t_object *box)
 {
     return box ? jbox_get_object(box) : nullptr;
+}
+
+void lessonwindow_settext(t_object *box, const char *text)
+{
+    t_object *o = lessonwindow_boxobject(box);
+    if (!o)
+        return;
+    t_atom a;
+    atom_setsym(&a, S(text));
+    object_method_typed(o, S("set"), 1, &a, nullptr);
 }
 
 void lessonwindow_remap(t_object *box, const char *message, bool fromblack, const char *colour)

@@ -47,6 +47,8 @@ struct t_lessonwindow {
 // The object inside a box, or null.
 t_object *lessonwindow_boxobject(t_object *box);
 
+// "set" with the text as one symbol.
+void lessonwindow_settext(t_object *box, const char *text);
 // Sends the box the message with v v v 1 and the theme colour: v 0 maps the
 // black of its picture (fromblack), 1 the white.
 void lessonwindow_remap(t_object *box, const char *message, bool fromblack, const char *colour);

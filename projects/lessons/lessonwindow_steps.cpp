@@ -58,8 +58,7 @@ void send(t_object *box, const char *msg)
 
 void set_text(t_object *box, const char *text)
 {
-    if (t_object *o = lessonwindow_boxobject(box))
-        object_method(o, S("set"), S(text));
+    lessonwindow_settext(box, text);
 }
 
 void set_enabled(t_object *box, bool enabled)

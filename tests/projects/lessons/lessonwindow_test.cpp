@@ -1,0 +1,432 @@
+// Lessons shown in a real patcher window: the untitled work patcher with the
+// lesson window in its side bar, the window's step logic driven by a test
+// video player and the scheduler's clock, completion in the calendar, and
+// closing the work patcher.
+#include "projects/lessons/lessonwindow.h"
+#include "projects/lessons/lessonwindow_record.h"
+
+#include "tests/projects/calendar/calendar_fixture.h"
+#include "tests/ui/toolbar/toolbar_item_fixture.h"
+
+#include "patcher/record/jpatcher.h"
+#include "platform/uiboxes/uiboxes.h"
+#include "support/notify_listener.h"
+#include "support/patcher_fixture.h"
+#include "support/sched_driver.h"
+#include "support/search_path.h"
+#include "support/x_errors.h"
+#include "ui/patcherview/patcherview.h"
+#include "ui/toolbar/svgcolor.h"
+#include "ui/window/patcher_frame_component.h"
+#include "zov/jbox.h"
+#include "zov/jpatcher_api.h"
+#include "zov/jwind.h"
+#include "zov/registration.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace zov_test;
+
+t_symbol *S(const char *s)
+{
+    return gensym(s);
+}
+
+// The video player lessons talk to: a box that plays nothing and answers
+// the messages the lesson window sends, recording them.
+struct test_player {
+    t_jbox box;
+    double duration;
+    long playing;
+    double fraction;
+    long dim[2];
+    t_symbol *name;
+    std::vector<std::string> *heard;
+};
+
+t_class *s_player = nullptr;
+test_player *s_last_player = nullptr;
+
+void *player_new(t_symbol *, long argc, t_atom *argv)
+{
+    auto *x = static_cast<test_player *>(zov_uiboxes::box_alloc(s_player, 0, argc, argv));
+    if (!x)
+        return nullptr;
+    x->duration = 600000;
+    x->playing = 0;
+    x->fraction = 0;
+    x->dim[0] = 640;
+    x->dim[1] = 360;
+    x->name = gensym("");
+    x->heard = new std::vector<std::string>;
+    zov_uiboxes::box_finish(x, argc, argv);
+    s_last_player = x;
+    return x;
+}
+
+void player_free(test_player *x)
+{
+    if (s_last_player == x)
+        s_last_player = nullptr;
+    delete x->heard;
+    jbox_free(&x->box);
+}
+
+void player_getdurationms(test_player *x, double *ms)
+{
+    *ms = x->duration;
+}
+
+void player_getplaystate(test_player *x, long *playing, double *fraction, double *)
+{
+    *playing = x->playing;
+    *fraction = x->fraction;
+}
+
+void player_pos(test_player *x, double f)
+{
+    x->fraction = f;
+    x->heard->push_back("pos " + std::to_string(static_cast<long>(f * x->duration)));
+}
+
+void player_pause(test_player *x)
+{
+    x->playing = 0;
+    x->heard->push_back("pause");
+}
+
+void player_resume(test_player *x)
+{
+    x->playing = 1;
+    x->heard->push_back("resume");
+}
+
+void player_initclass()
+{
+    t_class *c = class_new("imovie", fn_cast<method>(player_new), fn_cast<method>(player_free), sizeof(test_player),
+                           nullptr, ATOM_VARARGS, 0);
+    c->c_flags |= CLASS_FLAG_NEWDICTIONARY;
+    jbox_initclass(c, 0);
+    class_addmethod(c, fn_cast<method>(player_getdurationms), "getdurationms", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(player_getplaystate), "getplaystate", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(player_pos), "pos", ATOM_FLOAT, 0);
+    class_addmethod(c, fn_cast<method>(player_pause), "pause", 0);
+    class_addmethod(c, fn_cast<method>(player_resume), "resume", 0);
+    class_addattr(c, attr_offset_array_new("moviedim", _sym_long, 2, 0, nullptr, nullptr, 0,
+                                           static_cast<long>(offsetof(test_player, dim))));
+    class_addattr(c, attr_offset_new("name", _sym_symbol, 0, nullptr, nullptr,
+                                     static_cast<long>(offsetof(test_player, name))));
+    class_register(_sym_box, c);
+    s_player = c;
+}
+
+const char *const k_start = R"({"patcher": {"fileversion": 1, "rect": [100.0, 100.0, 500.0, 400.0],
+    "boxes": [], "lines": []}})";
+
+class lessonwindow_test : public calendar_test {
+protected:
+    static void SetUpTestSuite()
+    {
+        static bool started = [] {
+            // The editor's flags: work patchers open unlocked.
+            kernel_init(0x20);
+            toolbar_suite_init();
+            ignore_x_errors();
+            zov_patcher_init();
+            zov_patcher_internals_init();
+            patcherview_initclass();
+            jwind_initclass();
+            uiboxes_initclasses();
+            svgcolor_initclass();
+            player_initclass();
+            recent_init();
+            lesson_initclass();
+            lessonwindow_initclass();
+            return true;
+        }();
+        (void)started;
+    }
+    void SetUp() override
+    {
+        calendar_test::SetUp();
+        make_file("lessons/start.zovpat", k_start);
+        search_path_set({(home / "lessons")});
+    }
+    void TearDown() override
+    {
+        for (t_lesson *x : shown)
+            if (x->workpatcher)
+                object_free(x->workpatcher);
+        for (t_lesson *x : shown)
+            object_free(x);
+        pump_low_priority_queue();
+        calendar_test::TearDown();
+    }
+    // A lesson with the start patcher above, shown.
+    t_lesson *show(const std::string &json)
+    {
+        make_file("lessons/l.zovlesson", json);
+        t_lesson *x = lesson_open("l.zovlesson", folder_id(home / "lessons"), 1);
+        if (x)
+            shown.push_back(x);
+        pump_low_priority_queue();
+        return x;
+    }
+    static std::string text_of(t_object *box)
+    {
+        t_object *o = box ? jbox_get_object(box) : nullptr;
+        t_symbol *s = o ? object_attr_getsym(o, S("text")) : nullptr;
+        return s ? s->s_name : "(none)";
+    }
+    static t_lessonwindow *window_of(t_lesson *x) { return reinterpret_cast<t_lessonwindow *>(x->window); }
+    static bool enabled(t_object *box) { return box && !jbox_get_ignoreclick(box); }
+    static bool pulsing(t_object *box)
+    {
+        return box && reinterpret_cast<t_svgcolor *>(jbox_get_object(box))->pulsating;
+    }
+    // A pointer event to the scrubber at x in the window's view.
+    static void scrub(t_lessonwindow *w, const char *what, double x)
+    {
+        t_object *o = jbox_get_object(w->scrubber);
+        using fn = void (*)(t_object *, t_object *, t_pt, long);
+        fn_cast<fn>(zgetfn(o, S(what)))(o, w->view, t_pt{x, 5}, 0);
+    }
+    // The player moved to t ms; the window's clock polls it.
+    void play_to(double t)
+    {
+        ASSERT_NE(s_last_player, nullptr);
+        s_last_player->fraction = t / s_last_player->duration;
+        clock_ms += 100;
+        sched.advance(clock_ms);
+        pump_low_priority_queue();
+    }
+    // The side bar opens with an animation: the view's size once it is open.
+    static t_rect open_rect(t_lessonwindow *w)
+    {
+        t_rect r{}, before{-1, -1, -1, -1};
+        for (int i = 0; i < 200; ++i) {
+            pump_for(50);
+            object_attr_get_rect(w->view, S("rect"), &r);
+            if (r.width > 100 && r.width == before.width && r.height == before.height)
+                break;
+            before = r;
+        }
+        return r;
+    }
+    std::vector<std::string> &heard() { return *s_last_player->heard; }
+
+    sched_driver sched;
+    double clock_ms = 0;
+
+    std::vector<t_lesson *> shown;
+};
+
+const char *const k_video = R"({"metadata": {"title": "Cords", "description": "Joining boxes"},
+    "files": {"start_patcher": "start.zovpat", "movie": "cords.mov"},
+    "steps": [{"start": 0, "stop": 1000, "comment": "one", "description": "first"},
+              {"start": 1000, "stop": 3000, "comment": "two"},
+              {"start": 3000, "comment": "three"}]})";
+
+}
+
+TEST_F(lessonwindow_test, showing_opens_an_untitled_work_patcher_with_the_window_in_its_side_bar)
+{
+    t_lesson *x = show(k_video);
+    ASSERT_NE(x, nullptr);
+    ASSERT_NE(x->workpatcher, nullptr);
+    ASSERT_NE(x->window, nullptr);
+    EXPECT_EQ(x->workview, jpatcher_get_firstview(x->workpatcher));
+    EXPECT_STREQ(jpatcher_get_name(x->workpatcher)->s_name, "lesson Cords");
+    EXPECT_EQ(object_attr_getlong(x->workpatcher, S("locked")), 0);
+    EXPECT_STREQ(object_attr_getsym(x->workpatcher, S("filename"))->s_name, "");
+    auto *view = reinterpret_cast<t_patcherview *>(x->workview);
+    ASSERT_NE(view->patcherframe, nullptr);
+    EXPECT_TRUE(view->patcherframe->isDrawerOpen());
+
+    long state = -1;
+    lesson_status(x, nullptr, &state);
+    EXPECT_EQ(state, LESSON_INPROGRESS);
+    ASSERT_EQ(calendar_dayevents(2021, 3, 9).size(), 1u);
+
+    // Shown again: brought forward only.
+    t_object *window = x->window;
+    lesson_show(x);
+    EXPECT_EQ(x->window, window);
+    EXPECT_EQ(calendar_dayevents(2021, 3, 9).size(), 1u);
+}
+
+TEST_F(lessonwindow_test, closing_the_work_patcher_ends_the_lesson_and_tells_the_headmaster)
+{
+    t_lesson *x = show(k_video);
+    ASSERT_TRUE(x && x->workpatcher && x->window);
+    notify_listener *rx = notify_listener_new();
+    object_attach_byptr(rx, lesson_getheadmaster());
+    t_object *patcher = x->workpatcher;
+    object_free(patcher);
+    pump_low_priority_queue();
+    EXPECT_EQ(x->workpatcher, nullptr);
+    EXPECT_EQ(x->workview, nullptr);
+    EXPECT_EQ(x->window, nullptr);
+    EXPECT_EQ(notify_count(rx, "lesson_status_changed"), 1);
+    long state = -1;
+    lesson_status(x, nullptr, &state);
+    EXPECT_EQ(state, LESSON_STARTED);
+    object_detach_byptr(rx, lesson_getheadmaster());
+    object_free(rx);
+}
+
+TEST_F(lessonwindow_test, before_the_start_the_label_asks_for_play_which_pulses)
+{
+    t_lesson *x = show(k_video);
+    ASSERT_TRUE(x && x->window);
+    t_lessonwindow *w = window_of(x);
+    EXPECT_EQ(text_of(w->steplabel), "Click the \u25B6 Buton to Start the Lesson");
+    EXPECT_EQ(text_of(w->heading), "Joining boxes");
+    EXPECT_EQ(text_of(w->commentlabel), "");
+    EXPECT_TRUE(pulsing(w->playbutton));
+    EXPECT_FALSE(enabled(w->prevbutton));
+    EXPECT_TRUE(enabled(w->nextbutton));
+    EXPECT_EQ(w->duration, 600000);
+    EXPECT_EQ((*x->steps)[2].stop, 599999) << "the last step runs to the end";
+    EXPECT_FALSE(w->completed);
+
+    lessonwindow_playpause(w);
+    EXPECT_EQ(heard().back(), "resume");
+    EXPECT_FALSE(pulsing(w->playbutton));
+    EXPECT_EQ(text_of(w->steplabel), "Step 1 / 3");
+    EXPECT_EQ(text_of(w->commentlabel), "one");
+}
+
+TEST_F(lessonwindow_test, a_one_step_lesson_is_completed_at_its_first_step_update)
+{
+    notify_listener *rx = notify_listener_new();
+    object_attach_byptr(rx, lesson_getheadmaster());
+    t_lesson *x = show(R"({"metadata": {"title": "One"}, "files": {"start_patcher": "start.zovpat",
+        "movie": "one.mov"}, "steps": [{"start": 0}]})");
+    ASSERT_TRUE(x && x->window);
+    EXPECT_TRUE(window_of(x)->completed);
+    std::string kinds;
+    for (t_datedevent *e : calendar_dayevents(2021, 3, 9))
+        kinds += e->kind->s_name;
+    EXPECT_EQ(kinds, "completed_lesson");
+    EXPECT_EQ(notify_count(rx, "lesson_status_changed"), 2) << "opened, then completed";
+    // The next button stays enabled while the lesson waits to be started.
+    EXPECT_TRUE(enabled(window_of(x)->nextbutton));
+    object_detach_byptr(rx, lesson_getheadmaster());
+    object_free(rx);
+}
+
+TEST_F(lessonwindow_test, the_clock_follows_the_video_and_auto_stop_pauses_at_the_step_end)
+{
+    t_lesson *x = show(k_video);
+    ASSERT_TRUE(x && x->window);
+    t_lessonwindow *w = window_of(x);
+    lessonwindow_playpause(w);
+    play_to(500);
+    EXPECT_NEAR(w->position, 500, 1e-6);
+    EXPECT_EQ(text_of(w->timelabel), "00:00 / 10:00");
+    heard().clear();
+    play_to(1000.5);
+    EXPECT_EQ(heard(), (std::vector<std::string>{"pause"}));
+    EXPECT_FALSE(w->playing);
+    EXPECT_EQ(w->stepindex, 0);
+    // Play again at the step's end goes on with the next step.
+    heard().clear();
+    lessonwindow_playpause(w);
+    EXPECT_EQ(w->stepindex, 1);
+    EXPECT_EQ(heard(), (std::vector<std::string>{"pos 1000", "resume"}));
+    play_to(65000);
+    EXPECT_EQ(text_of(w->timelabel), "01:05 / 10:00");
+
+    // Without auto-stop the step follows the video.
+    object_method(w, S("autostop"));
+    EXPECT_FALSE(w->autostop);
+    lessonwindow_playpause(w);
+    s_last_player->playing = 1;
+    w->stepindex = 1;
+    play_to(3500);
+    EXPECT_EQ(w->stepindex, 2);
+}
+
+TEST_F(lessonwindow_test, previous_goes_back_in_the_first_quarter_and_restarts_the_step_later)
+{
+    t_lesson *x = show(k_video);
+    ASSERT_TRUE(x && x->window);
+    t_lessonwindow *w = window_of(x);
+    w->stepindex = 1;
+    w->position = 1400; // step 1 runs 1000 to 3000: within its first quarter
+    lessonwindow_prev(w);
+    EXPECT_EQ(w->stepindex, 0);
+    EXPECT_EQ(heard().back(), "pos 0");
+    w->stepindex = 1;
+    w->position = 1600;
+    lessonwindow_prev(w);
+    EXPECT_EQ(w->stepindex, 1);
+    EXPECT_EQ(heard().back(), "pos 1000");
+    // At the very start of step 0 there is nothing before.
+    w->stepindex = 0;
+    w->position = 0;
+    lessonwindow_prev(w);
+    EXPECT_EQ(w->stepindex, 0);
+    EXPECT_FALSE(enabled(w->prevbutton));
+}
+
+TEST_F(lessonwindow_test, scrubbing_while_playing_pauses_on_down_and_resumes_on_up)
+{
+    t_lesson *x = show(k_video);
+    ASSERT_TRUE(x && x->window);
+    t_lessonwindow *w = window_of(x);
+    lessonwindow_playpause(w);
+    play_to(100);
+    ASSERT_TRUE(w->playing);
+    open_rect(w);
+    t_rect r{};
+    jbox_get_rect_for_view(w->scrubber, w->view, &r);
+    ASSERT_GT(r.width, 7);
+    heard().clear();
+    // Two seconds into the ten minutes: step 1.
+    const double at = 3.5 + (r.width - 7) * 2000.0 / 600000.0;
+    scrub(w, "mousedown", at);
+    double v = -1;
+    object_method(jbox_get_object(w->scrubber), S("getvalue"), &v);
+    EXPECT_NEAR(v, 2000.0 / 600000.0, 1e-9);
+    EXPECT_EQ(w->stepindex, 1);
+    scrub(w, "mouseup", at);
+    ASSERT_GE(heard().size(), 2u);
+    EXPECT_EQ(heard().front(), "pause");
+    EXPECT_EQ(heard().back(), "resume");
+    // Left of the bar the value is 0; right of it 1.
+    scrub(w, "mousedown", -20);
+    object_method(jbox_get_object(w->scrubber), S("getvalue"), &v);
+    EXPECT_EQ(v, 0);
+    scrub(w, "mouseup", r.width + 20);
+    object_method(jbox_get_object(w->scrubber), S("getvalue"), &v);
+    EXPECT_EQ(v, 1);
+    // The very end lies outside every step: the step stays.
+    EXPECT_EQ(w->stepindex, 0);
+}
+
+TEST_F(lessonwindow_test, a_short_window_makes_the_video_134_less_than_its_height)
+{
+    t_lesson *x = show(k_video);
+    ASSERT_TRUE(x && x->window);
+    t_lessonwindow *w = window_of(x);
+    // A tall video: at full width it would not leave 98 for the transport.
+    s_last_player->dim[0] = 640;
+    s_last_player->dim[1] = 4000;
+    const t_rect r = open_rect(w);
+    ASSERT_GT(r.width, 100);
+    ASSERT_GT(r.height, 134);
+    lessonwindow_resized(x->window);
+    t_rect media{};
+    jbox_get_patching_rect(w->media, &media);
+    EXPECT_EQ(media.height, r.height - 134);
+    EXPECT_EQ(media.width, static_cast<long>((r.height - 134) * 640.0 / 4000.0));
+    t_rect comment{};
+    jbox_get_patching_rect(w->commentlabel, &comment);
+    EXPECT_EQ(comment.y, r.height - 134 + 36 + 24 + 50);
+    EXPECT_EQ(media.y, 36);
+}
