@@ -23,6 +23,7 @@
 #include "zov/jwind.h"
 #include "zov/registration.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -153,7 +154,9 @@ protected:
     {
         calendar_test::SetUp();
         make_file("lessons/start.zovpat", k_start);
-        search_path_set({(home / "lessons")});
+        // The lessons, and the icons copied beside the program.
+        const std::string icons = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "icons";
+        search_path_set({home / "lessons", icons});
     }
     void TearDown() override
     {
@@ -429,4 +432,46 @@ TEST_F(lessonwindow_test, a_short_window_makes_the_video_134_less_than_its_heigh
     jbox_get_patching_rect(w->commentlabel, &comment);
     EXPECT_EQ(comment.y, r.height - 134 + 36 + 24 + 50);
     EXPECT_EQ(media.y, 36);
+}
+
+// Last: Xlib's macros are undone at the end of its header.
+#include "support/x_window_image.h"
+
+TEST_F(lessonwindow_test, the_side_bar_draws_the_transport_of_the_lesson)
+{
+    t_lesson *x = show(k_video);
+    ASSERT_TRUE(x && x->window);
+    t_lessonwindow *w = window_of(x);
+    const t_rect r = open_rect(w);
+    ASSERT_GT(r.width, 100);
+    lessonwindow_playpause(w);
+    play_to(65000);
+    pump_for(300);
+    auto *view = reinterpret_cast<t_patcherview *>(x->workview);
+    juce::Component *top = view->patcherframe->getTopLevelComponent();
+    ASSERT_NE(top, nullptr);
+    x_display display;
+    const juce::Image image =
+        x_window_image(display.get(), reinterpret_cast<Window>(top->getWindowHandle()));
+    ASSERT_TRUE(image.isValid());
+    if (const char *logs = std::getenv("ZOV_LOG_FOLDER")) {
+        juce::File file(juce::String(logs) + "/lessonwindow.png");
+        file.deleteFile();
+        juce::FileOutputStream out(file);
+        juce::PNGImageFormat().writeImageToStream(image, out);
+    }
+    // The play button's disc (left of its triangle) stands out of the side
+    // bar's background beside it.
+    t_rect play{};
+    jbox_get_patching_rect(w->playbutton, &play);
+    const int side = image.getWidth() - static_cast<int>(r.width);
+    const int cy = static_cast<int>(play.y + play.height / 2);
+    const juce::Colour disc = image.getPixelAt(side + static_cast<int>(play.x + 8), cy);
+    const juce::Colour ground = image.getPixelAt(side + static_cast<int>(play.x - 6), cy);
+    const auto apart = [](juce::Colour a, juce::Colour b) {
+        return std::abs(a.getRed() - b.getRed()) + std::abs(a.getGreen() - b.getGreen()) +
+               std::abs(a.getBlue() - b.getBlue());
+    };
+    EXPECT_GT(apart(disc, ground), 60) << disc.toString() << " on " << ground.toString();
+    EXPECT_EQ(text_of(w->timelabel), "01:05 / 10:00");
 }
