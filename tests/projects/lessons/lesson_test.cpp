@@ -4,8 +4,11 @@
 
 #include "tests/projects/calendar/calendar_fixture.h"
 
+#include "app/object/zov_handlers.h"
 #include "support/console_capture.h"
+#include "support/search_path.h"
 #include "support/notify_listener.h"
+#include "zov/atom.h"
 #include "zov/dictionary.h"
 #include "zov/dictionary_text.h"
 #include "zov/registration.h"
@@ -236,6 +239,41 @@ TEST_F(lesson_test, showing_records_the_opening_and_tells_the_headmaster)
     EXPECT_EQ(today[0]->pathname, lesson_pathname(x));
     object_detach_byptr(rx, lesson_getheadmaster());
     object_free(rx);
+}
+
+}
+
+namespace {
+
+TEST_F(lesson_test, openlesson_shows_a_lesson_found_in_the_search_path_and_ignores_the_rest)
+{
+    make_file("lessons/found.zovlesson", R"({"metadata": {"title": "Found"}})");
+    search_path_set({home / "lessons"});
+    console_capture console;
+    t_atom a[2];
+    const std::string long_name(2048, 'x');
+    const struct {
+        long argc;
+        const char *name;
+        long events;
+    } cases[] = {
+        {0, nullptr, 0},
+        {1, "nowhere.zovlesson", 0},
+        {1, long_name.c_str(), 0},
+        {1, "found.zovlesson", 1},
+    };
+    for (const auto &c : cases) {
+        if (c.name)
+            atom_setsym(a, gensym(c.name));
+        zov_openlesson(nullptr, gensym("openlesson"), c.argc, a);
+        EXPECT_EQ(static_cast<long>(calendar_dayevents(2021, 3, 9).size()), c.events) << (c.name ? c.name : "none");
+    }
+    atom_setlong(a, 3);
+    zov_openlesson(nullptr, gensym("openlesson"), 1, a);
+    EXPECT_EQ(calendar_dayevents(2021, 3, 9).size(), 1u);
+    EXPECT_TRUE(console.texts().empty());
+    ASSERT_EQ(calendar_dayevents(2021, 3, 9).size(), 1u);
+    EXPECT_EQ(calendar_dayevents(2021, 3, 9)[0]->name, "Found");
 }
 
 }
