@@ -1,5 +1,7 @@
 #include "projects/lessons/lessonwindow_record.h"
 
+#include "projects/lessons/lessondesc.h"
+
 #include "patcher/documents/jpatcher_newobject.h"
 #include "ui/patcherview/patcherview.h"
 
@@ -152,7 +154,7 @@ void lessonwindow_makeobjects(t_lessonwindow *x)
         jcolor_linkcolor(o, S("toolbar_enabled_off"), S("textcolor"));
     for (t_object *b : {x->scrubber, x->prevbutton, x->nextbutton, x->playbutton, x->replaybutton})
         if (t_object *o = lessonwindow_boxobject(b))
-            object_attach_byptr_register(x, o, _sym_box);
+            object_attach_byptr_register(x, o, _sym_nobox);
 }
 
 void lessonwindow_start(t_lessonwindow *x)
@@ -379,6 +381,7 @@ void lessonwindow_initclass(void)
     S("getplaystate");
     S("lessonbrowser");
     scrubber_initclass();
+    lessondesc_initclass();
 }
 
 t_object *lessonwindow_new(t_lesson *lesson, t_object *firstview)

@@ -4,6 +4,7 @@
 // closing the work patcher.
 #include "projects/lessons/lessonwindow.h"
 #include "projects/lessons/lessonwindow_record.h"
+#include "projects/lessons/lessondesc.h"
 
 #include "tests/projects/calendar/calendar_fixture.h"
 #include "tests/ui/toolbar/toolbar_item_fixture.h"
@@ -23,6 +24,7 @@
 #include "zov/jwind.h"
 #include "zov/registration.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -124,6 +126,47 @@ void player_initclass()
     s_player = c;
 }
 
+// The completed card's buttons: a box that reports "mousedown" when pressed.
+struct test_button {
+    t_jbox box;
+    t_symbol *text;
+};
+
+t_class *s_button = nullptr;
+
+void *button_new(t_symbol *, long argc, t_atom *argv)
+{
+    auto *x = static_cast<test_button *>(zov_uiboxes::box_alloc(s_button, 0, argc, argv));
+    if (!x)
+        return nullptr;
+    x->text = gensym("");
+    zov_uiboxes::box_finish(x, argc, argv);
+    return x;
+}
+
+void button_free(test_button *x)
+{
+    jbox_free(&x->box);
+}
+
+void button_press(test_button *x)
+{
+    object_notify(x, gensym("mousedown"), nullptr);
+}
+
+void button_initclass()
+{
+    t_class *c = class_new("textbutton", fn_cast<method>(button_new), fn_cast<method>(button_free),
+                           sizeof(test_button), nullptr, ATOM_VARARGS, 0);
+    c->c_flags |= CLASS_FLAG_NEWDICTIONARY;
+    jbox_initclass(c, 0);
+    class_addmethod(c, fn_cast<method>(button_press), "press", 0);
+    class_addattr(c, attr_offset_new("text", _sym_symbol, 0, nullptr, nullptr,
+                                     static_cast<long>(offsetof(test_button, text))));
+    class_register(_sym_box, c);
+    s_button = c;
+}
+
 const char *const k_start = R"({"patcher": {"fileversion": 1, "rect": [100.0, 100.0, 500.0, 400.0],
     "boxes": [], "lines": []}})";
 
@@ -143,6 +186,7 @@ protected:
             uiboxes_initclasses();
             svgcolor_initclass();
             player_initclass();
+            button_initclass();
             recent_init();
             lesson_initclass();
             lessonwindow_initclass();
@@ -474,4 +518,110 @@ TEST_F(lessonwindow_test, the_side_bar_draws_the_transport_of_the_lesson)
     };
     EXPECT_GT(apart(disc, ground), 60) << disc.toString() << " on " << ground.toString();
     EXPECT_EQ(text_of(w->timelabel), "01:05 / 10:00");
+}
+
+// The step popup's boxes, found by class.
+std::vector<t_object *> popup_boxes(t_object *popup, const char *cls)
+{
+    std::vector<t_object *> out;
+    t_object *view = object_attr_getobj(popup, gensym("view"));
+    t_object *patcher = view ? object_attr_getobj(view, gensym("patcher")) : nullptr;
+    for (t_object *b = patcher ? jpatcher_get_firstobject(patcher) : nullptr; b; b = jbox_get_nextobject(b))
+        if (jbox_getclassname(b) == gensym(cls))
+            out.push_back(b);
+    return out;
+}
+
+TEST_F(lessonwindow_test, the_step_popup_introduces_then_follows_the_steps)
+{
+    t_lesson *x = show(k_video);
+    ASSERT_TRUE(x && x->window);
+    t_lessonwindow *w = window_of(x);
+    open_rect(w);
+    ASSERT_NE(w->steppopup, nullptr);
+    EXPECT_EQ(object_attr_getlong(w->steppopup, S("step")), -1);
+    // No introduction picture here: a 20 by 46 card centred on the anchor,
+    // 30 below the owner view's top.
+    double iw = -1, ih = -1;
+    lessondesc_introsize(&iw, &ih);
+    EXPECT_EQ(iw, 0);
+    t_object *popupview = object_attr_getobj(w->steppopup, S("view"));
+    ASSERT_NE(popupview, nullptr);
+    t_object *popuppatcher = object_attr_getobj(popupview, S("patcher"));
+    t_rect card{}, owner{}, defrect{};
+    object_attr_get_rect(popuppatcher, S("rect"), &card);
+    object_attr_get_rect(w->ownerview, S("rect"), &owner);
+    object_attr_get_rect(x->workpatcher, S("defrect"), &defrect);
+    EXPECT_EQ(card.width, 20);
+    EXPECT_EQ(card.height, 46);
+    const long drawer = reinterpret_cast<t_atom_long>(object_method(w->ownerview, S("getdrawerwidth")));
+    const double anchor = static_cast<long>(defrect.width - static_cast<double>(drawer));
+    EXPECT_EQ(card.x, owner.x + anchor - 10);
+    EXPECT_EQ(card.y, owner.y + 30);
+
+    lessonwindow_playpause(w);
+    ASSERT_NE(w->steppopup, nullptr) << "before the queue";
+    EXPECT_EQ(object_attr_getlong(w->steppopup, S("step")), 1);
+    pump_low_priority_queue();
+    ASSERT_NE(w->steppopup, nullptr);
+    popupview = object_attr_getobj(w->steppopup, S("view"));
+    object_attr_get_rect(object_attr_getobj(popupview, S("patcher")), S("rect"), &card);
+    double ew = 0, eh = 0;
+    lessondesc_cardsize(1, "first", &ew, &eh);
+    EXPECT_EQ(card.width, 220);
+    EXPECT_EQ(card.height, eh);
+    double ox = 0, oy = 0;
+    lessondesc_userorigin(&ox, &oy);
+    EXPECT_EQ(card.x, owner.x + anchor + ox - 220);
+    EXPECT_EQ(card.y, owner.y + oy);
+}
+
+TEST_F(lessonwindow_test, card_heights_count_the_description_lines)
+{
+    double w = 0, empty = 0, one = 0, three = 0;
+    lessondesc_cardsize(4, "", &w, &empty);
+    lessondesc_cardsize(4, "short", &w, &one);
+    lessondesc_cardsize(4, "first line\nsecond line\nthird line", &w, &three);
+    const double line = empty - 32;
+    ASSERT_GT(line, 5);
+    EXPECT_EQ(w, 220);
+    EXPECT_EQ(one, 2 * line + 32);
+    EXPECT_EQ(three, 4 * line + 32);
+    lessondesc_cardsize(1000, "", &w, &empty);
+    EXPECT_EQ(w, 385);
+    EXPECT_EQ(empty, 142);
+}
+
+TEST_F(lessonwindow_test, the_completed_card_closes_the_work_patcher_without_asking)
+{
+    t_lesson *x = show(k_video);
+    ASSERT_TRUE(x && x->window);
+    t_lessonwindow *w = window_of(x);
+    w->notstarted = false;
+    w->stepindex = 2;
+    w->position = w->duration - 50;
+    lessonwindow_updateforstep(w);
+    ASSERT_NE(w->steppopup, nullptr);
+    EXPECT_EQ(object_attr_getlong(w->steppopup, S("step")), 1000);
+    const std::vector<t_object *> buttons = popup_boxes(w->steppopup, "textbutton");
+    ASSERT_EQ(buttons.size(), 3u);
+    std::vector<std::string> labels;
+    t_object *close = nullptr;
+    for (t_object *b : buttons) {
+        labels.push_back(object_attr_getsym(jbox_get_object(b), S("text"))->s_name);
+        if (labels.back() == "Close")
+            close = b;
+    }
+    std::sort(labels.begin(), labels.end());
+    EXPECT_EQ(labels, (std::vector<std::string>{"Close", "Replay", "Save"}));
+    ASSERT_NE(close, nullptr);
+    jpatcher_set_dirty(x->workpatcher, 1);
+    object_method(jbox_get_object(close), S("press"));
+    // The window closes through the toolkit's loop and the low-priority queue.
+    for (int i = 0; i < 100 && x->workpatcher; ++i) {
+        pump_low_priority_queue();
+        pump_for(20);
+    }
+    EXPECT_EQ(x->workpatcher, nullptr);
+    EXPECT_EQ(x->window, nullptr);
 }
