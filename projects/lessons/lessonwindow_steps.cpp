@@ -110,7 +110,8 @@ void show_popup(t_lessonwindow *x, long l, const std::string &text)
         return;
     t_rect defrect{};
     object_attr_get_rect(x->workpatcher, S("defrect"), &defrect);
-    const long drawer = reinterpret_cast<t_atom_long>(object_method(x->ownerview, S("getdrawerwidth")));
+    long drawer = 0;
+    object_method(x->ownerview, S("getdrawerwidth"), &drawer);
     if (x->steppopup) {
         t_object *old = x->steppopup;
         x->steppopup = nullptr;

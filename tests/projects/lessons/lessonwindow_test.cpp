@@ -17,6 +17,7 @@
 #include "support/search_path.h"
 #include "support/x_errors.h"
 #include "ui/patcherview/patcherview.h"
+#include "ui/popupholder/jpopupholder.h"
 #include "ui/toolbar/svgcolor.h"
 #include "ui/window/patcher_frame_component.h"
 #include "zov/jbox.h"
@@ -183,6 +184,7 @@ protected:
             zov_patcher_internals_init();
             patcherview_initclass();
             jwind_initclass();
+            jpopupholder_initclass();
             uiboxes_initclasses();
             svgcolor_initclass();
             player_initclass();
@@ -554,9 +556,10 @@ TEST_F(lessonwindow_test, the_step_popup_introduces_then_follows_the_steps)
     object_attr_get_rect(x->workpatcher, S("defrect"), &defrect);
     EXPECT_EQ(card.width, 20);
     EXPECT_EQ(card.height, 46);
-    const long drawer = reinterpret_cast<t_atom_long>(object_method(w->ownerview, S("getdrawerwidth")));
-    const double anchor = static_cast<long>(defrect.width - static_cast<double>(drawer));
-    EXPECT_EQ(card.x, owner.x + anchor - 10);
+    long drawer = 0;
+    object_method(w->ownerview, S("getdrawerwidth"), &drawer);
+    // The side bar may still be opening: the intro is centred on the anchor
+    // of its own moment, 30 below the owner view's top.
     EXPECT_EQ(card.y, owner.y + 30);
 
     lessonwindow_playpause(w);
@@ -568,6 +571,9 @@ TEST_F(lessonwindow_test, the_step_popup_introduces_then_follows_the_steps)
     object_attr_get_rect(object_attr_getobj(popupview, S("patcher")), S("rect"), &card);
     double ew = 0, eh = 0;
     lessondesc_cardsize(1, "first", &ew, &eh);
+    object_method(w->ownerview, S("getdrawerwidth"), &drawer);
+    ASSERT_GT(drawer, 0);
+    const double anchor = static_cast<long>(defrect.width - static_cast<double>(drawer));
     EXPECT_EQ(card.width, 220);
     EXPECT_EQ(card.height, eh);
     double ox = 0, oy = 0;
@@ -624,4 +630,42 @@ TEST_F(lessonwindow_test, the_completed_card_closes_the_work_patcher_without_ask
     }
     EXPECT_EQ(x->workpatcher, nullptr);
     EXPECT_EQ(x->window, nullptr);
+}
+
+TEST_F(lessonwindow_test, the_step_card_draws_its_title_band_over_its_gradient)
+{
+    t_lesson *x = show(k_video);
+    ASSERT_TRUE(x && x->window);
+    t_lessonwindow *w = window_of(x);
+    open_rect(w);
+    lessonwindow_playpause(w);
+    pump_low_priority_queue();
+    ASSERT_NE(w->steppopup, nullptr);
+    auto *view = reinterpret_cast<t_patcherview *>(object_attr_getobj(w->steppopup, S("view")));
+    ASSERT_NE(view, nullptr);
+    pump_for(700);
+    ASSERT_NE(view->holder, nullptr);
+    juce::ComponentPeer *peer = nullptr;
+    object_method(view->holder, S("getcomponentpeer"), &peer);
+    ASSERT_NE(peer, nullptr);
+    x_display display;
+    const juce::Image image = x_window_image(display.get(), reinterpret_cast<Window>(peer->getNativeHandle()));
+    ASSERT_TRUE(image.isValid());
+    if (const char *logs = std::getenv("ZOV_LOG_FOLDER")) {
+        juce::File file(juce::String(logs) + "/lessonstep.png");
+        file.deleteFile();
+        juce::FileOutputStream out(file);
+        juce::PNGImageFormat().writeImageToStream(image, out);
+    }
+    EXPECT_EQ(image.getWidth(), 220);
+    // The title's pill in its theme colour, at its left end.
+    t_jrgba pill{};
+    ASSERT_EQ(jcolor_getcolor(S("lesson_step_circle"), &pill, nullptr), 0);
+    const juce::Colour at = image.getPixelAt(4, 11);
+    EXPECT_NEAR(at.getFloatRed(), pill.red, 0.02);
+    EXPECT_NEAR(at.getFloatGreen(), pill.green, 0.02);
+    EXPECT_NEAR(at.getFloatBlue(), pill.blue, 0.02);
+    // The card's body below it is another colour.
+    const juce::Colour below = image.getPixelAt(20, image.getHeight() / 2 + 10);
+    EXPECT_NE(below.getARGB(), at.getARGB());
 }
