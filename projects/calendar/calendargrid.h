@@ -4,6 +4,14 @@
 
 #include "zov/object.h"
 
+// One cell of a displayed month.
+struct t_calendarcell {
+    long day;     // day of month
+    long year;    // the cell's own year and month (the month before or after
+    long month;   // for the cells outside the displayed one)
+    bool inmonth; // in the displayed month
+};
+
 extern "C" {
 
 // The weekday column (0 Sunday) of the month's 1st and the lengths of the
@@ -11,3 +19,12 @@ extern "C" {
 ZOV_API void calendargrid_firstdayofmonth(long year, long month, long *first, long *previousdays, long *days);
 
 }
+
+// Cell i (0 to 41) of the month, laid out from Monday when firstweekday is
+// 2 (Monday), from Sunday otherwise.
+t_calendarcell calendargrid_cell(long year, long month, long firstweekday, long i);
+// Whether the month before the displayed one can be shown: not before
+// January 2009.
+bool calendargrid_prevenabled(long year, long month);
+// Whether the month after can be shown: not after the limit month.
+bool calendargrid_nextenabled(long year, long month, long limityear, long limitmonth);
