@@ -51,6 +51,7 @@ recent_list *s_helpfiles = nullptr;
 // Command name -> list; the lists are not the table's.
 hashtab *s_recent_listtab = nullptr;
 bool s_recent_inited = false;
+bool s_recent_reading = false;
 
 constexpr uint32_t tag(const char (&t)[5])
 {
@@ -131,9 +132,16 @@ void recent_init(void)
 {
     make_tables();
     short prefs = 0;
+    s_recent_reading = true;
     if (preferences_path("", 1, &prefs) == 0)
         textpreferences_read("recentitems.txt", 0, 0);
+    s_recent_reading = false;
     s_recent_inited = true;
+}
+
+long recent_reading(void)
+{
+    return s_recent_reading ? 1 : 0;
 }
 
 long recent_initializing(void)

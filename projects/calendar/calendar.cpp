@@ -327,7 +327,8 @@ t_object *calendar_get(void)
 
 void calendar_addevent(const char *pathname, const char *name, t_symbol *type, t_symbol *kind)
 {
-    if (recent_initializing())
+    // Not while the recent items are being read: their lines reopen files.
+    if (recent_reading())
         return;
     if (!s_calendar_instance)
         calendar_open();

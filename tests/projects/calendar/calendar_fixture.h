@@ -32,12 +32,9 @@ inline uint64_t noon(uint32_t year, uint32_t month, uint32_t day)
 
 class calendar_test : public testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        kernel_init();
-        // Events are recorded once the recent items have been read.
-        recent_init();
-    }
+    // The recent items are not set up: as in a program whose recent menus
+    // were never built, events are recorded all the same.
+    static void SetUpTestSuite() { kernel_init(); }
     void SetUp() override
     {
         calendar_close();

@@ -189,7 +189,6 @@ protected:
             svgcolor_initclass();
             player_initclass();
             button_initclass();
-            recent_init();
             lesson_initclass();
             lessonwindow_initclass();
             return true;
