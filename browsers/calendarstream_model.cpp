@@ -1,15 +1,11 @@
 #include "browsers/calendarstream_model.h"
 
-#include "app/services/recent_items.h"
 #include "patcher/documents/localize.h"
 #include "projects/calendar/calendar.h"
 
 #include "core/object/messages/dispatch.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
-#include "core/path/files/fileformat.h"
-#include "zov/fileformat.h"
-#include "zov/path.h"
 #include "zov/registration.h"
 #include "zov/symbol.h"
 
@@ -123,17 +119,8 @@ void model_nothing(t_calendarstream_datamodel *)
 
 void model_categoryitemdoubleclicked(t_calendarstream_datamodel *x, t_symbol *key, long index)
 {
-    t_datedevent *e = calendarstream_datamodel_event(&x->ob, key, index);
-    if (!e)
-        return;
-    uint32_t type = 0;
-    fileformat_symtofiletype(e->type, &type);
-    short folder = 0;
-    char filename[MAX_PATH_CHARS] = "";
     // A path that no longer resolves opens nothing.
-    if (path_frompathname(e->pathname.c_str(), &folder, filename) != 0 || !filename[0])
-        return;
-    recent_openfile(filename, folder, type);
+    calendar_openevent(calendarstream_datamodel_event(&x->ob, key, index));
 }
 
 long model_getdragdescription(t_calendarstream_datamodel *)

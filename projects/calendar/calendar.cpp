@@ -1,6 +1,7 @@
 #include "projects/calendar/calendar.h"
 
 #include "app/services/recent_items.h"
+#include "core/path/files/fileformat.h"
 #include "core/object/messages/dispatch.h"
 #include "zov/atom.h"
 #include "zov/atomarray.h"
@@ -507,4 +508,17 @@ std::vector<t_datedevent *> calendar_dayevents(long year, long month, long day)
         for (const auto &e : *events)
             out.push_back(e.get());
     return out;
+}
+
+void calendar_openevent(const t_datedevent *e)
+{
+    if (!e)
+        return;
+    uint32_t type = 0;
+    fileformat_symtofiletype(e->type, &type);
+    short folder = 0;
+    char filename[MAX_PATH_CHARS] = "";
+    if (path_frompathname(e->pathname.c_str(), &folder, filename) != 0 || !filename[0])
+        return;
+    recent_openfile(filename, folder, type);
 }

@@ -76,3 +76,6 @@ ZOV_API uint64_t calendar_now(void);
 // The events of a day in the order they were added (the calendar's own
 // records); empty when none or when there is no calendar.
 ZOV_API std::vector<t_datedevent *> calendar_dayevents(long year, long month, long day);
+// Reopens the event's file as a recent item, by its type; nothing when its
+// path no longer resolves.
+ZOV_API void calendar_openevent(const t_datedevent *e);

@@ -1,8 +1,15 @@
 // The calendar popup of a patcher view: the month grid or the calendar
-// stream, toggled by the toolbar's calendar item.
+// stream, toggled by the toolbar's calendar item; a tinted day's menu
+// reopens that day's files.
 #pragma once
 
-#include "zov/object.h"
+#include "projects/calendar/calendar.h"
+
+#include "zov/jpopupmenu.h"
+
+#include <map>
+#include <string>
+#include <vector>
 
 extern "C" {
 
@@ -12,3 +19,17 @@ ZOV_API long calendarwindow_show(t_object *view);
 ZOV_API long calendarwindow_isshowing(t_object *view);
 
 }
+
+// One line of a day's menu: a header (no event), or an event with its id.
+struct t_calendarmenuline {
+    std::string text;
+    t_datedevent *event; // null for a header
+    long id;             // from 1 across the menu; 0 for a header
+};
+
+// The day's menu: kinds "completed_lesson", "lesson", "document", "project",
+// "helpfile" in that order, each under its header; empty when the day has
+// none of them.
+std::vector<t_calendarmenuline> calendarwindow_menulines(long year, long month, long day);
+// The popup menu of those lines (null when empty), the ids' events in items.
+t_jpopupmenu *calendarwindow_calendarmenu(long year, long month, long day, std::map<long, t_datedevent *> &items);
