@@ -20,6 +20,7 @@
 #include "browsers/playcircle.h"
 #include "browsers/results.h"
 #include "projects/calendar/calendar.h"
+#include "projects/calendar/calendargrid.h"
 #include "projects/lessons/lessonwindow.h"
 #include "core/symbols/atoms/common_symbols.h"
 #include "database/dependency_list.h"
@@ -130,6 +131,7 @@
 #pragma weak playcircle_initclass
 #pragma weak favoritesave_initclass
 #pragma weak calendar_init
+#pragma weak calendargrid_initclass
 #pragma weak lesson_initclass
 #pragma weak lessonwindow_initclass
 
@@ -269,7 +271,7 @@ const ui_step k_steps[] = {
     {"lessonwindow_initclass", [] { run_if(lessonwindow_initclass); }, k_plain},
     {"lessonbrowser_initclass", lessonbrowser_initclass, k_plain},
     {"closebutton_initclass", closebutton_initclass, k_plain},
-    {"calendargrid_initclass", calendargrid_initclass, k_plain},
+    {"calendargrid_initclass", [] { run_if(calendargrid_initclass); }, k_plain},
     {"calendar_init", [] { run_if(calendar_init); }, k_plain},
     {"calendarstream_initclass", calendarstream_initclass, k_plain},
     // The editor's screen picker comes with it.

@@ -37,10 +37,6 @@ void lessonbrowser_initclass(void)
 {
 }
 
-void calendargrid_initclass(void)
-{
-}
-
 void calendarstream_initclass(void)
 {
 }

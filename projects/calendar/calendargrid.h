@@ -17,6 +17,9 @@ extern "C" {
 // The weekday column (0 Sunday) of the month's 1st and the lengths of the
 // previous month and of the month (month 1 to 12), Gregorian calendar.
 ZOV_API void calendargrid_firstdayofmonth(long year, long month, long *first, long *previousdays, long *days);
+// Registers the box class "calendargrid"; its "model" answers "getdaystate",
+// "calendarmenu" and "menuresult".
+ZOV_API void calendargrid_initclass(void);
 
 }
 
@@ -28,3 +31,5 @@ t_calendarcell calendargrid_cell(long year, long month, long firstweekday, long 
 bool calendargrid_prevenabled(long year, long month);
 // Whether the month after can be shown: not after the limit month.
 bool calendargrid_nextenabled(long year, long month, long limityear, long limitmonth);
+// For tests: the displayed month and the cell whose menu is open (-1).
+void calendargrid_shown(t_object *grid, long *year, long *month, long *selected);
