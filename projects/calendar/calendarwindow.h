@@ -33,3 +33,9 @@ struct t_calendarmenuline {
 std::vector<t_calendarmenuline> calendarwindow_menulines(long year, long month, long day);
 // The popup menu of those lines (null when empty), the ids' events in items.
 t_jpopupmenu *calendarwindow_calendarmenu(long year, long month, long day, std::map<long, t_datedevent *> &items);
+
+// For tests: the window open for an owner view (null), its patcher and the
+// view type the windows share (0 grid, 1 stream).
+t_object *calendarwindow_of(t_object *owner);
+t_object *calendarwindow_patcher(t_object *window);
+char calendarwindow_viewtype(void);

@@ -1,0 +1,151 @@
+// The calendar window over a real patcher window: a 240 by 270 popup at the
+// owner view's right end, 35 down; a second show closes it, as a change of
+// the owner's "locked" does; the header halves switch grid and stream.
+#include "projects/calendar/calendarwindow.h"
+
+#include "projects/calendar/calendargrid.h"
+#include "tests/projects/calendar/calendar_fixture.h"
+#include "tests/ui/toolbar/toolbar_item_fixture.h"
+
+#include "graphics/colortools/clickscreen.h"
+#include "patcher/record/jpatcher.h"
+#include "platform/uiboxes/uiboxes.h"
+#include "support/patcher_fixture.h"
+#include "support/x_errors.h"
+#include "ui/patcherview/patcherview.h"
+#include "ui/popupholder/jpopupholder.h"
+#include "ui/toolbar/svgcolor.h"
+#include "zov/jbox.h"
+#include "zov/jpatcher_api.h"
+#include "zov/jwind.h"
+
+namespace {
+
+using namespace zov_test;
+
+t_symbol *S(const char *s)
+{
+    return gensym(s);
+}
+
+class calendarwindow_show_test : public calendar_test {
+protected:
+    static void SetUpTestSuite()
+    {
+        static bool started = [] {
+            kernel_init(0x20);
+            toolbar_suite_init();
+            ignore_x_errors();
+            zov_patcher_init();
+            zov_patcher_internals_init();
+            patcherview_initclass();
+            jwind_initclass();
+            jpopupholder_initclass();
+            uiboxes_initclasses();
+            svgcolor_initclass();
+            clickscreen_initclass();
+            calendargrid_initclass();
+            return true;
+        }();
+        (void)started;
+    }
+    void SetUp() override
+    {
+        calendar_test::SetUp();
+        patcher = static_cast<t_object *>(object_new_typed(_sym_nobox, S("jpatcher"), 0, nullptr));
+        const t_rect r{120, 140, 400, 300};
+        jpatcher_set_defrect(patcher, &r);
+        t_atom a;
+        atom_setobj(&a, patcher);
+        view = static_cast<t_object *>(object_new_typed(_sym_nobox, S("patcherview"), 1, &a));
+        object_attr_setlong(view, S("visible"), 1);
+        pump_for(200);
+    }
+    void TearDown() override
+    {
+        if (calendarwindow_isshowing(view))
+            calendarwindow_show(view);
+        object_free(patcher);
+        pump_low_priority_queue();
+        calendar_test::TearDown();
+    }
+    t_object *box_of(t_object *window, const char *cls, int nth = 0)
+    {
+        for (t_object *b = jpatcher_get_firstobject(calendarwindow_patcher(window)); b; b = jbox_get_nextobject(b))
+            if (jbox_getclassname(b) == S(cls) && nth-- == 0)
+                return b;
+        return nullptr;
+    }
+
+    t_object *patcher = nullptr;
+    t_object *view = nullptr;
+};
+
+}
+
+TEST_F(calendarwindow_show_test, a_second_show_closes_the_popup_at_the_views_right_end)
+{
+    EXPECT_EQ(calendarwindow_isshowing(view), 0);
+    EXPECT_EQ(calendarwindow_show(view), 1);
+    EXPECT_EQ(calendarwindow_isshowing(view), 1);
+    t_object *w = calendarwindow_of(view);
+    ASSERT_NE(w, nullptr);
+    t_rect owner{}, popup{};
+    object_attr_get_rect(view, S("rect"), &owner);
+    object_attr_get_rect(calendarwindow_patcher(w), S("defrect"), &popup);
+    EXPECT_EQ(popup.width, 240);
+    EXPECT_EQ(popup.height, 270);
+    EXPECT_EQ(popup.x, owner.x + owner.width - 240);
+    EXPECT_EQ(popup.y, owner.y + 35);
+    t_object *grid = box_of(w, "calendargrid");
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(object_attr_getobj(jbox_get_object(grid), S("model")), w);
+    t_rect g{};
+    jbox_get_patching_rect(grid, &g);
+    EXPECT_EQ(g.y, 30);
+    EXPECT_EQ(g.width, 240);
+    EXPECT_EQ(calendarwindow_show(view), 0);
+    EXPECT_EQ(calendarwindow_isshowing(view), 0);
+}
+
+TEST_F(calendarwindow_show_test, switching_to_editing_closes_it)
+{
+    jpatcher_set_locked(patcher, 1);
+    ASSERT_EQ(calendarwindow_show(view), 1);
+    object_attr_setlong(view, S("locked"), 0);
+    pump_low_priority_queue();
+    EXPECT_EQ(calendarwindow_isshowing(view), 0);
+}
+
+TEST_F(calendarwindow_show_test, the_header_halves_switch_the_view_type_for_later_windows)
+{
+    // The click screen over the left (grid) or right (stream) half.
+    const auto half = [&](t_object *w, bool right) -> t_object * {
+        for (int i = 0; i < 2; ++i) {
+            t_object *b = box_of(w, "clickscreen", i);
+            t_rect r{};
+            jbox_get_patching_rect(b, &r);
+            if ((r.x > 0) == right)
+                return b;
+        }
+        return nullptr;
+    };
+    using fn = void (*)(t_object *, t_object *);
+    const auto press = [&](t_object *w, bool right) {
+        fn_cast<fn>(zgetfn(w, S("clickscreen_mousedown")))(w, jbox_get_object(half(w, right)));
+    };
+    ASSERT_EQ(calendarwindow_show(view), 1);
+    t_object *w = calendarwindow_of(view);
+    ASSERT_TRUE(half(w, false) && half(w, true));
+    EXPECT_EQ(calendarwindow_viewtype(), 0);
+    press(w, false);
+    EXPECT_EQ(calendarwindow_viewtype(), 0);
+    press(w, true);
+    EXPECT_EQ(calendarwindow_viewtype(), 1);
+    EXPECT_EQ(jbox_get_hidden(box_of(w, "calendargrid")), 1);
+    calendarwindow_show(view);
+    ASSERT_EQ(calendarwindow_show(view), 1);
+    EXPECT_EQ(calendarwindow_viewtype(), 1) << "kept for the next window";
+    press(calendarwindow_of(view), false);
+    EXPECT_EQ(calendarwindow_viewtype(), 0);
+}
