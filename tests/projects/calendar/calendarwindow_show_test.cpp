@@ -16,6 +16,7 @@
 #include "ui/popupholder/jpopupholder.h"
 #include "ui/toolbar/svgcolor.h"
 #include "zov/jbox.h"
+#include "zov/jcolor.h"
 #include "zov/jpatcher_api.h"
 #include "zov/jwind.h"
 
@@ -148,4 +149,38 @@ TEST_F(calendarwindow_show_test, the_header_halves_switch_the_view_type_for_late
     EXPECT_EQ(calendarwindow_viewtype(), 1) << "kept for the next window";
     press(calendarwindow_of(view), false);
     EXPECT_EQ(calendarwindow_viewtype(), 0);
+}
+
+#include "support/x_window_image.h"
+
+TEST_F(calendarwindow_show_test, the_popup_shows_the_grid_under_its_header)
+{
+    const std::string file = make_file("a.zovlesson");
+    calendar_addevent(file.c_str(), "A", S("lesson"), S("completed_lesson"));
+    ASSERT_EQ(calendarwindow_show(view), 1);
+    pump_for(800);
+    auto *popup = reinterpret_cast<t_patcherview *>(
+        jpatcher_get_firstview(calendarwindow_patcher(calendarwindow_of(view))));
+    ASSERT_TRUE(popup && popup->holder);
+    juce::ComponentPeer *peer = nullptr;
+    object_method(popup->holder, S("getcomponentpeer"), &peer);
+    ASSERT_NE(peer, nullptr);
+    x_display display;
+    const juce::Image image = x_window_image(display.get(), reinterpret_cast<Window>(peer->getNativeHandle()));
+    ASSERT_TRUE(image.isValid());
+    if (const char *logs = std::getenv("ZOV_LOG_FOLDER")) {
+        juce::File out(juce::String(logs) + "/calendarwindow.png");
+        out.deleteFile();
+        juce::FileOutputStream stream(out);
+        juce::PNGImageFormat().writeImageToStream(image, stream);
+    }
+    EXPECT_EQ(image.getWidth(), 240);
+    EXPECT_EQ(image.getHeight(), 270);
+    // The grid's header band (inspector_header_background) starts at y 30.
+    t_jrgba band{};
+    ASSERT_EQ(jcolor_getcolor(S("inspector_header_background"), &band, nullptr), 0);
+    const juce::Colour at = image.getPixelAt(5, 34);
+    EXPECT_NEAR(at.getFloatRed(), band.red, 0.02);
+    EXPECT_NEAR(at.getFloatGreen(), band.green, 0.02);
+    EXPECT_NEAR(at.getFloatBlue(), band.blue, 0.02);
 }
