@@ -11,6 +11,7 @@
 #include "audio/plugins/jpluginwrapper.h"
 #include "audio/soundfiles/jsoundfile.h"
 #include "browsers/browserbarholder.h"
+#include "browsers/calendarstream.h"
 #include "browsers/caption.h"
 #include "browsers/categories/browsermodel.h"
 #include "browsers/categories/categoryowner.h"
@@ -131,6 +132,7 @@
 #pragma weak playcircle_initclass
 #pragma weak favoritesave_initclass
 #pragma weak calendar_init
+#pragma weak calendarstream_initclass
 #pragma weak calendargrid_initclass
 #pragma weak lesson_initclass
 #pragma weak lessonwindow_initclass
@@ -273,7 +275,7 @@ const ui_step k_steps[] = {
     {"closebutton_initclass", closebutton_initclass, k_plain},
     {"calendargrid_initclass", [] { run_if(calendargrid_initclass); }, k_plain},
     {"calendar_init", [] { run_if(calendar_init); }, k_plain},
-    {"calendarstream_initclass", calendarstream_initclass, k_plain},
+    {"calendarstream_initclass", [] { run_if(calendarstream_initclass); }, k_plain},
     // The editor's screen picker comes with it.
     {"coloreditor_initclass",
      [] {

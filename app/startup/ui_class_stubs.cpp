@@ -37,10 +37,6 @@ void lessonbrowser_initclass(void)
 {
 }
 
-void calendarstream_initclass(void)
-{
-}
-
 void objectsearch_initclass(void)
 {
 }

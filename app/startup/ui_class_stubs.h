@@ -24,7 +24,6 @@ void photogrid2_initclass(void);
 void projectsave_initclass(void);
 void palettepopup_initclass(void);
 void lessonbrowser_initclass(void);
-void calendarstream_initclass(void);
 void objectsearch_initclass(void);
 void toolbarautosavesnapshot_initclass(void);
 void toolbarsnapshotmenu_initclass(void);

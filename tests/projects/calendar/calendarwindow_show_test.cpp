@@ -4,6 +4,7 @@
 #include "projects/calendar/calendarwindow.h"
 
 #include "projects/calendar/calendargrid.h"
+#include "browsers/calendarstream.h"
 #include "tests/projects/calendar/calendar_fixture.h"
 #include "tests/ui/toolbar/toolbar_item_fixture.h"
 
@@ -46,6 +47,7 @@ protected:
             svgcolor_initclass();
             clickscreen_initclass();
             calendargrid_initclass();
+            calendarstream_initclass();
             return true;
         }();
         (void)started;
@@ -151,6 +153,32 @@ TEST_F(calendarwindow_show_test, the_header_halves_switch_the_view_type_for_late
     EXPECT_EQ(calendarwindow_viewtype(), 0);
 }
 
+TEST_F(calendarwindow_show_test, the_stream_lists_the_ranges_that_have_events)
+{
+    const std::string a = make_file("a.zovlesson"), b = make_file("b.zovlesson");
+    calendar_addevent(a.c_str(), "Today's", S("lesson"), S("lesson"));
+    calendar_setnow(noon(2021, 3, 2));
+    calendar_addevent(b.c_str(), "Last week's", S("lesson"), S("completed_lesson"));
+    calendar_setnow(noon(2021, 3, 9));
+    ASSERT_EQ(calendarwindow_show(view), 1);
+    t_object *stream = box_of(calendarwindow_of(view), "calendarstream");
+    ASSERT_NE(stream, nullptr);
+    object_method(jbox_get_object(stream), S("refresh"));
+    pump_for(300);
+    juce::TreeView *tree = calendarstream_tree(jbox_get_object(stream));
+    ASSERT_NE(tree, nullptr);
+    juce::TreeViewItem *root = tree->getRootItem();
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->getNumSubItems(), 2) << "no header for an empty range";
+    EXPECT_EQ(root->getSubItem(0)->getNumSubItems(), 1);
+    EXPECT_EQ(root->getSubItem(1)->getNumSubItems(), 1);
+    // "size" sets every stream's row height.
+    object_method_float(jbox_get_object(stream), S("size"), 30, nullptr);
+    EXPECT_EQ(calendarstream_rowheight(), 30);
+    EXPECT_EQ(root->getSubItem(0)->getSubItem(0)->getItemHeight(), 30);
+    object_method_float(jbox_get_object(stream), S("size"), 24, nullptr);
+}
+
 #include "support/x_window_image.h"
 
 TEST_F(calendarwindow_show_test, the_popup_shows_the_grid_under_its_header)
@@ -183,4 +211,53 @@ TEST_F(calendarwindow_show_test, the_popup_shows_the_grid_under_its_header)
     EXPECT_NEAR(at.getFloatRed(), band.red, 0.02);
     EXPECT_NEAR(at.getFloatGreen(), band.green, 0.02);
     EXPECT_NEAR(at.getFloatBlue(), band.blue, 0.02);
+}
+
+TEST_F(calendarwindow_show_test, the_stream_view_draws_its_headers_and_rows)
+{
+    const std::string a = make_file("a.zovlesson");
+    calendar_addevent(a.c_str(), "Cords", S("lesson"), S("lesson"));
+    ASSERT_EQ(calendarwindow_show(view), 1);
+    t_object *w = calendarwindow_of(view);
+    for (int i = 0; i < 2; ++i) {
+        t_object *b = box_of(w, "clickscreen", i);
+        t_rect r{};
+        jbox_get_patching_rect(b, &r);
+        using fn = void (*)(t_object *, t_object *);
+        if (r.x > 0)
+            fn_cast<fn>(zgetfn(w, S("clickscreen_mousedown")))(w, jbox_get_object(b));
+    }
+    ASSERT_EQ(calendarwindow_viewtype(), 1);
+    pump_for(800);
+    auto *popup = reinterpret_cast<t_patcherview *>(jpatcher_get_firstview(calendarwindow_patcher(w)));
+    ASSERT_TRUE(popup && popup->holder);
+    juce::ComponentPeer *peer = nullptr;
+    object_method(popup->holder, S("getcomponentpeer"), &peer);
+    ASSERT_NE(peer, nullptr);
+    x_display display;
+    const juce::Image image = x_window_image(display.get(), reinterpret_cast<Window>(peer->getNativeHandle()));
+    ASSERT_TRUE(image.isValid());
+    if (const char *logs = std::getenv("ZOV_LOG_FOLDER")) {
+        juce::File out(juce::String(logs) + "/calendarstream.png");
+        out.deleteFile();
+        juce::FileOutputStream stream(out);
+        juce::PNGImageFormat().writeImageToStream(image, stream);
+    }
+    // The "today" header, then the row of its one event.
+    t_jrgba header{}, row{};
+    ASSERT_EQ(jcolor_getcolor(S("inspector_header_background"), &header, nullptr), 0);
+    ASSERT_EQ(jcolor_getcolor(S("inspector_background"), &row, nullptr), 0);
+    const juce::Colour h = image.getPixelAt(200, 30 + 12), r = image.getPixelAt(200, 30 + 24 + 12);
+    EXPECT_NEAR(h.getFloatRed(), header.red, 0.02);
+    EXPECT_NEAR(r.getFloatRed(), row.red, 0.02);
+    EXPECT_NEAR(r.getFloatGreen(), row.green, 0.02);
+    // Back to the grid for the other tests.
+    for (int i = 0; i < 2; ++i) {
+        t_object *b = box_of(w, "clickscreen", i);
+        t_rect rr{};
+        jbox_get_patching_rect(b, &rr);
+        using fn = void (*)(t_object *, t_object *);
+        if (rr.x == 0)
+            fn_cast<fn>(zgetfn(w, S("clickscreen_mousedown")))(w, jbox_get_object(b));
+    }
 }
