@@ -80,6 +80,20 @@ protected:
         return nullptr;
     }
 
+    // A mouse-down on the click screen over the left (grid) or right
+    // (stream) half of the header.
+    void press_half(t_object *w, bool right)
+    {
+        for (int i = 0; i < 2; ++i) {
+            t_object *b = box_of(w, "clickscreen", i);
+            t_rect r{};
+            jbox_get_patching_rect(b, &r);
+            using fn = void (*)(t_object *, t_object *);
+            if ((r.x > 0) == right)
+                fn_cast<fn>(zgetfn(w, S("clickscreen_mousedown")))(w, jbox_get_object(b));
+        }
+    }
+
     t_object *patcher = nullptr;
     t_object *view = nullptr;
 };
@@ -122,34 +136,18 @@ TEST_F(calendarwindow_show_test, switching_to_editing_closes_it)
 
 TEST_F(calendarwindow_show_test, the_header_halves_switch_the_view_type_for_later_windows)
 {
-    // The click screen over the left (grid) or right (stream) half.
-    const auto half = [&](t_object *w, bool right) -> t_object * {
-        for (int i = 0; i < 2; ++i) {
-            t_object *b = box_of(w, "clickscreen", i);
-            t_rect r{};
-            jbox_get_patching_rect(b, &r);
-            if ((r.x > 0) == right)
-                return b;
-        }
-        return nullptr;
-    };
-    using fn = void (*)(t_object *, t_object *);
-    const auto press = [&](t_object *w, bool right) {
-        fn_cast<fn>(zgetfn(w, S("clickscreen_mousedown")))(w, jbox_get_object(half(w, right)));
-    };
     ASSERT_EQ(calendarwindow_show(view), 1);
     t_object *w = calendarwindow_of(view);
-    ASSERT_TRUE(half(w, false) && half(w, true));
     EXPECT_EQ(calendarwindow_viewtype(), 0);
-    press(w, false);
+    press_half(w, false);
     EXPECT_EQ(calendarwindow_viewtype(), 0);
-    press(w, true);
+    press_half(w, true);
     EXPECT_EQ(calendarwindow_viewtype(), 1);
     EXPECT_EQ(jbox_get_hidden(box_of(w, "calendargrid")), 1);
     calendarwindow_show(view);
     ASSERT_EQ(calendarwindow_show(view), 1);
     EXPECT_EQ(calendarwindow_viewtype(), 1) << "kept for the next window";
-    press(calendarwindow_of(view), false);
+    press_half(calendarwindow_of(view), false);
     EXPECT_EQ(calendarwindow_viewtype(), 0);
 }
 
@@ -181,27 +179,39 @@ TEST_F(calendarwindow_show_test, the_stream_lists_the_ranges_that_have_events)
 
 #include "support/x_window_image.h"
 
+namespace {
+
+// The popup's window as a picture, kept in the log folder for a look.
+juce::Image popup_picture(t_object *w, const char *file)
+{
+    zov_test::pump_for(800);
+    auto *popup = reinterpret_cast<t_patcherview *>(jpatcher_get_firstview(calendarwindow_patcher(w)));
+    juce::ComponentPeer *peer = nullptr;
+    if (popup && popup->holder)
+        object_method(popup->holder, S("getcomponentpeer"), &peer);
+    if (!peer)
+        return {};
+    zov_test::x_display display;
+    const juce::Image image =
+        zov_test::x_window_image(display.get(), reinterpret_cast<Window>(peer->getNativeHandle()));
+    if (const char *logs = std::getenv("ZOV_LOG_FOLDER"); logs && image.isValid()) {
+        juce::File out(juce::String(logs) + "/" + file);
+        out.deleteFile();
+        juce::FileOutputStream stream(out);
+        juce::PNGImageFormat().writeImageToStream(image, stream);
+    }
+    return image;
+}
+
+}
+
 TEST_F(calendarwindow_show_test, the_popup_shows_the_grid_under_its_header)
 {
     const std::string file = make_file("a.zovlesson");
     calendar_addevent(file.c_str(), "A", S("lesson"), S("completed_lesson"));
     ASSERT_EQ(calendarwindow_show(view), 1);
-    pump_for(800);
-    auto *popup = reinterpret_cast<t_patcherview *>(
-        jpatcher_get_firstview(calendarwindow_patcher(calendarwindow_of(view))));
-    ASSERT_TRUE(popup && popup->holder);
-    juce::ComponentPeer *peer = nullptr;
-    object_method(popup->holder, S("getcomponentpeer"), &peer);
-    ASSERT_NE(peer, nullptr);
-    x_display display;
-    const juce::Image image = x_window_image(display.get(), reinterpret_cast<Window>(peer->getNativeHandle()));
+    const juce::Image image = popup_picture(calendarwindow_of(view), "calendarwindow.png");
     ASSERT_TRUE(image.isValid());
-    if (const char *logs = std::getenv("ZOV_LOG_FOLDER")) {
-        juce::File out(juce::String(logs) + "/calendarwindow.png");
-        out.deleteFile();
-        juce::FileOutputStream stream(out);
-        juce::PNGImageFormat().writeImageToStream(image, stream);
-    }
     EXPECT_EQ(image.getWidth(), 240);
     EXPECT_EQ(image.getHeight(), 270);
     // The grid's header band (inspector_header_background) starts at y 30.
@@ -219,30 +229,10 @@ TEST_F(calendarwindow_show_test, the_stream_view_draws_its_headers_and_rows)
     calendar_addevent(a.c_str(), "Cords", S("lesson"), S("lesson"));
     ASSERT_EQ(calendarwindow_show(view), 1);
     t_object *w = calendarwindow_of(view);
-    for (int i = 0; i < 2; ++i) {
-        t_object *b = box_of(w, "clickscreen", i);
-        t_rect r{};
-        jbox_get_patching_rect(b, &r);
-        using fn = void (*)(t_object *, t_object *);
-        if (r.x > 0)
-            fn_cast<fn>(zgetfn(w, S("clickscreen_mousedown")))(w, jbox_get_object(b));
-    }
+    press_half(w, true);
     ASSERT_EQ(calendarwindow_viewtype(), 1);
-    pump_for(800);
-    auto *popup = reinterpret_cast<t_patcherview *>(jpatcher_get_firstview(calendarwindow_patcher(w)));
-    ASSERT_TRUE(popup && popup->holder);
-    juce::ComponentPeer *peer = nullptr;
-    object_method(popup->holder, S("getcomponentpeer"), &peer);
-    ASSERT_NE(peer, nullptr);
-    x_display display;
-    const juce::Image image = x_window_image(display.get(), reinterpret_cast<Window>(peer->getNativeHandle()));
+    const juce::Image image = popup_picture(w, "calendarstream.png");
     ASSERT_TRUE(image.isValid());
-    if (const char *logs = std::getenv("ZOV_LOG_FOLDER")) {
-        juce::File out(juce::String(logs) + "/calendarstream.png");
-        out.deleteFile();
-        juce::FileOutputStream stream(out);
-        juce::PNGImageFormat().writeImageToStream(image, stream);
-    }
     // The "today" header, then the row of its one event.
     t_jrgba header{}, row{};
     ASSERT_EQ(jcolor_getcolor(S("inspector_header_background"), &header, nullptr), 0);
@@ -252,12 +242,5 @@ TEST_F(calendarwindow_show_test, the_stream_view_draws_its_headers_and_rows)
     EXPECT_NEAR(r.getFloatRed(), row.red, 0.02);
     EXPECT_NEAR(r.getFloatGreen(), row.green, 0.02);
     // Back to the grid for the other tests.
-    for (int i = 0; i < 2; ++i) {
-        t_object *b = box_of(w, "clickscreen", i);
-        t_rect rr{};
-        jbox_get_patching_rect(b, &rr);
-        using fn = void (*)(t_object *, t_object *);
-        if (rr.x == 0)
-            fn_cast<fn>(zgetfn(w, S("clickscreen_mousedown")))(w, jbox_get_object(b));
-    }
+    press_half(w, false);
 }
