@@ -668,3 +668,48 @@ TEST_F(lessonwindow_test, the_step_card_draws_its_title_band_over_its_gradient)
     const juce::Colour below = image.getPixelAt(20, image.getHeight() / 2 + 10);
     EXPECT_NE(below.getARGB(), at.getARGB());
 }
+
+TEST_F(lessonwindow_test, a_dragged_card_keeps_its_place_for_the_next_step)
+{
+    t_lesson *x = show(k_video);
+    ASSERT_TRUE(x && x->window);
+    t_lessonwindow *w = window_of(x);
+    open_rect(w);
+    lessonwindow_playpause(w);
+    pump_low_priority_queue();
+    ASSERT_NE(w->steppopup, nullptr);
+    t_object *popupview = object_attr_getobj(w->steppopup, S("view"));
+    const std::vector<t_object *> cards = popup_boxes(w->steppopup, "lessondescui");
+    ASSERT_EQ(cards.size(), 1u);
+    t_object *card = jbox_get_object(cards[0]);
+    using fn = void (*)(t_object *, t_object *, t_pt, long);
+    fn_cast<fn>(zgetfn(card, S("mousedown")))(card, popupview, t_pt{50, 10}, 0);
+    fn_cast<fn>(zgetfn(card, S("mousedrag")))(card, popupview, t_pt{20, 40}, 0);
+    fn_cast<fn>(zgetfn(card, S("mouseup")))(card, popupview, t_pt{20, 40}, 0);
+    t_rect moved{}, owner{};
+    object_attr_get_rect(popupview, S("rect"), &moved);
+    object_attr_get_rect(w->ownerview, S("rect"), &owner);
+    double ox = 0, oy = 0;
+    lessondesc_userorigin(&ox, &oy);
+    EXPECT_EQ(ox, moved.x + moved.width - (owner.x + owner.width));
+    EXPECT_EQ(oy, moved.y - owner.y);
+    EXPECT_NE(oy, 10) << "the card moved down";
+
+    // The next step's card opens at the same offset.
+    w->stepindex = 1;
+    w->position = 1000;
+    lessonwindow_updateforstep(w);
+    ASSERT_NE(w->steppopup, nullptr);
+    EXPECT_EQ(object_attr_getlong(w->steppopup, S("step")), 2);
+    t_rect next{};
+    object_attr_get_rect(object_attr_getobj(object_attr_getobj(w->steppopup, S("view")), S("patcher")), S("rect"),
+                         &next);
+    long drawer = 0;
+    object_method(w->ownerview, S("getdrawerwidth"), &drawer);
+    t_rect defrect{};
+    object_attr_get_rect(x->workpatcher, S("defrect"), &defrect);
+    const double anchor = static_cast<long>(defrect.width - static_cast<double>(drawer));
+    EXPECT_EQ(next.x, owner.x + anchor + ox - next.width);
+    EXPECT_EQ(next.y, owner.y + oy);
+    lessondesc_setuserorigin(20, 10);
+}
