@@ -1,5 +1,8 @@
 #include "projects/calendar/calendar.h"
 
+#include "projects/calendar/calendarwindow.h"
+#include "projects/calendar/saveastemplate.h"
+
 #include "app/services/recent_items.h"
 #include "core/path/files/fileformat.h"
 #include "core/object/messages/dispatch.h"
@@ -297,6 +300,8 @@ extern "C" {
 void calendar_init(void)
 {
     register_class();
+    calendarwindow_initclass();
+    saveastemplatewindow_initclass();
     intern_symbols();
     calendar_open();
 }

@@ -228,7 +228,9 @@ void calendarwindow_menuresult(t_calendarwindow *x, long id)
         calendar_openevent(it->second);
 }
 
-void initclass()
+} // namespace
+
+extern "C" void calendarwindow_initclass(void)
 {
     if (s_class)
         return;
@@ -249,8 +251,6 @@ void initclass()
     s_class = c;
 }
 
-} // namespace
-
 extern "C" long calendarwindow_show(t_object *owner)
 {
     if (!owner)
@@ -260,7 +260,7 @@ extern "C" long calendarwindow_show(t_object *owner)
         object_free(it->second);
         return 0;
     }
-    initclass();
+    calendarwindow_initclass();
     auto *x = static_cast<t_calendarwindow *>(object_alloc(s_class));
     if (!x)
         return 0;

@@ -13,6 +13,8 @@
 
 extern "C" {
 
+// Registers the class "calendarwindow" (box name space).
+ZOV_API void calendarwindow_initclass(void);
 // Opens the view's calendar window and answers 1, or closes the open one
 // and answers 0.
 ZOV_API long calendarwindow_show(t_object *view);
