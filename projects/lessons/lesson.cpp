@@ -64,6 +64,14 @@ std::vector<t_lesson *> *topic_list(t_symbol *topic, bool make)
     return &topics().back().second;
 }
 
+// Lessons opened and shown from a menu, a recent item, a drop or
+// "openlesson": kept for the rest of the run.
+std::vector<t_lesson *> &opened()
+{
+    static std::vector<t_lesson *> lessons;
+    return lessons;
+}
+
 void topics_forget(t_lesson *x)
 {
     for (auto &entry : topics())
@@ -84,6 +92,7 @@ void *lesson_new_object()
 void lesson_free_object(t_lesson *x)
 {
     topics_forget(x);
+    std::erase(opened(), x);
     if (x->workview)
         object_detach_byptr(x, x->workview);
     if (x->workpatcher)
@@ -207,8 +216,10 @@ t_lesson *lesson_open(const char *filename, short path, long show)
     x->path = path;
     lesson_fromdictionary(x, d);
     object_free(d);
-    if (show)
+    if (show) {
+        opened().push_back(x);
         lesson_show(x);
+    }
     return x;
 }
 
