@@ -2,6 +2,7 @@
 // lessons by the seen ids, and a new collection that frees the old lessons
 // without pulling one from under its open window.
 #include "projects/lessons/lessonlist.h"
+#include "projects/lessons/lessonbrowser_rows.h"
 
 #include "tests/projects/calendar/calendar_fixture.h"
 
@@ -9,6 +10,7 @@
 #include "zov/dictionary.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -98,6 +100,60 @@ TEST_F(lessonlist_test, a_new_collection_frees_the_old_lessons_but_not_one_still
     EXPECT_STREQ(kept->title->s_name, "Kept");
     object_release(&kept->ob);
     EXPECT_TRUE(lesson_topiclessons(gensym("zz-renew")).empty());
+}
+
+}
+
+namespace {
+
+TEST_F(lessonlist_test, topics_and_levels_pick_from_the_list_in_its_order)
+{
+    make_file("pack/lessons/a.zovlesson", R"({"metadata": {"title": "B", "sequence": 2, "level": "advanced",
+        "topics": ["zz-audio"]}})");
+    make_file("pack/lessons/b.zovlesson", R"({"metadata": {"title": "A", "sequence": 1, "level": "intro",
+        "topics": ["zz-audio", "zz-midi"]}})");
+    make_file("pack/lessons/c.zovlesson", R"({"metadata": {"title": "C", "sequence": 3, "level": "advanced"}})");
+    lesson_checkfolder(folder_id(home / "pack/lessons"));
+    const auto titles_of = [](const std::vector<t_lesson *> &l) {
+        std::string out;
+        for (const t_lesson *x : l)
+            out += x->title->s_name;
+        return out;
+    };
+    EXPECT_EQ(titles_of(lessonbrowser_filter(gensym("zz-audio"))), "AB");
+    EXPECT_EQ(titles_of(lessonbrowser_filter(gensym("zz-midi"))), "A");
+    EXPECT_EQ(titles_of(lessonbrowser_filter(gensym(""))), "ABC");
+    EXPECT_EQ(titles_of(lessonbrowser_levellessons(2)), "BC");
+    EXPECT_EQ(titles_of(lessonbrowser_levellessons(1)), "");
+}
+
+TEST_F(lessonlist_test, a_row_shows_the_time_the_status_and_its_date)
+{
+    make_file("pack/lessons/a.zovlesson", R"({"metadata": {"title": "Timed", "description": "Cords",
+        "estimated_time": 12}})");
+    make_file("pack/lessons/b.zovlesson", R"({"metadata": {"title": "Plain", "description": "Boxes"}})");
+    lesson_checkfolder(folder_id(home / "pack/lessons"));
+    ASSERT_EQ(lessonbrowser_lessons().size(), 2u);
+    t_lesson *plain = lessonbrowser_lessons()[0], *timed = lessonbrowser_lessons()[1];
+    if (std::string(plain->title->s_name) != "Plain")
+        std::swap(plain, timed);
+    t_lessonrow row = lessonlist_row(timed);
+    EXPECT_EQ(row.description, "Cords (12 minutes)");
+    EXPECT_EQ(row.status, "Not Started");
+    EXPECT_EQ(row.date, "");
+    row = lessonlist_row(plain);
+    EXPECT_EQ(row.description, "Boxes");
+    calendar_addevent(lesson_pathname(plain).c_str(), "Plain", gensym("lesson"), gensym("completed_lesson"));
+    row = lessonlist_row(plain);
+    EXPECT_EQ(row.state, LESSON_COMPLETED);
+    EXPECT_EQ(row.status, "Completed");
+    EXPECT_FALSE(row.date.empty());
+    const struct {
+        long state;
+        const char *name;
+    } names[] = {{0, "Not Started"}, {1, "Started"}, {2, "Completed"}, {3, "In Progress"}, {9, "Not Started"}};
+    for (const auto &n : names)
+        EXPECT_EQ(lesson_statename(n.state), n.name) << n.state;
 }
 
 }
