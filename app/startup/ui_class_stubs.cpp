@@ -3,7 +3,7 @@
 extern "C" {
 
 // No plug-in hosting: the plug-in wrapper registers nothing.
-// Projects, lessons and the activity calendar have no classes yet either.
+// The project view and the lesson browser have no classes yet either.
 
 void obc_initclass(void)
 {
