@@ -4,9 +4,11 @@
 #include "zov/class.h"
 #include "zov/jcolor.h"
 #include "zov/symbol.h"
+#include "zov/systemfont.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -125,4 +127,21 @@ const char *caption_text(t_object *caption)
     return reinterpret_cast<t_caption *>(caption)->text->c_str();
 }
 
+}
+
+extern "C" const char *systemfontname_bold(void)
+{
+    static char buffer[1024];
+    t_symbol *font = systemfontsym();
+    std::string name = font ? font->s_name : "";
+    const size_t at = name.find("Regular");
+    if (at != std::string::npos)
+        name.replace(at, 7, "Bold");
+    const size_t first = name.find_first_not_of(" \t\r\n");
+    const size_t last = name.find_last_not_of(" \t\r\n");
+    const bool trimmed_differs = first == std::string::npos ? !name.empty() : first != 0 || last != name.size() - 1;
+    if (trimmed_differs)
+        name = "\"" + name + "\"";
+    std::snprintf(buffer, sizeof buffer, "%s", name.c_str());
+    return buffer;
 }

@@ -12,6 +12,9 @@ class Component;
 extern "C" {
 
 ZOV_API void caption_initclass(void);
+// The bold face of the interface font: its name with "Regular" made
+// "Bold", in double quotes when it has blanks at its ends; a static buffer.
+ZOV_API const char *systemfontname_bold(void);
 
 }
 

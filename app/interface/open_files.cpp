@@ -14,15 +14,23 @@
 #include "zov/xpcoll.h"
 
 #include "patcher/documents/opened.h"
+#include "projects/lessons/lesson.h"
 #include "projects/project/project.h"
 
-// Projects are the toolkit library's: absent in headless programs.
+// Projects and lessons are the toolkit library's: absent in headless programs.
 #pragma weak project_load
+#pragma weak lesson_open
 
 #include <cstring>
 #include <initializer_list>
 
 namespace {
+
+void open_lesson(const char *name, short path)
+{
+    if (lesson_open)
+        lesson_open(name, path, 1);
+}
 
 void open_project(const char *name, short path)
 {
@@ -94,10 +102,6 @@ void open_collective(const char *name, short path, uint32_t type, bool placehold
 
 extern "C" {
 
-void lesson_open(const char *, short, long)
-{
-}
-
 void menuload(void)
 {
     uint32_t types[TYPELIST_MAXTYPES];
@@ -113,7 +117,7 @@ void menuload(void)
     if (!fileinfo(name, path, 77, &info))
         return;
     if (type == tag("zLsn")) {
-        lesson_open(name, path, 1);
+        open_lesson(name, path);
     } else if (type == tag("zPrj")) {
         open_project(name, path);
     } else if (is_collective(type)) {
@@ -165,7 +169,7 @@ long open_dropped(const char *name, short path, t_object **opened)
         return 1;
     }
     if (type == tag("zLsn"))
-        lesson_open(name, path, 1);
+        open_lesson(name, path);
     opened_load(name, path, type);
     return 0;
 }
@@ -205,7 +209,7 @@ void dropload_markready(void)
 void *menuload_doload(const char *name, short path, uint32_t type, long loadtype)
 {
     if (type == tag("zLsn")) {
-        lesson_open(name, path, 1);
+        open_lesson(name, path);
         return nullptr;
     }
     if (type == tag("zPrj")) {

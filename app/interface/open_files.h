@@ -18,8 +18,7 @@ ZOV_API long loader_in_dropload(void);
 ZOV_API void dropload_markready(void);
 ZOV_API void *menuload_doload(const char *name, short path, uint32_t type, long loadtype);
 
-// The opener of lessons; lessons are not built here yet. Projects open
+// Lessons open through lesson_open (projects/lessons/lesson.h), projects
 // through project_load (projects/project/project.h).
-void lesson_open(const char *name, short path, long flags);
 
 }

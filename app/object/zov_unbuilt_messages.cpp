@@ -3,7 +3,6 @@
 #include "app/object/zov_handlers.h"
 
 void zov_listcolorfiles(t_object *) {}
-void zov_openlesson(t_object *, t_symbol *, long, t_atom *) {}
 void zov_newobj_border(t_object *, t_symbol *, long, t_atom *) {}
 void zov_onlinedocsbrowser(t_object *, t_symbol *, long, t_atom *) {}
 void zov_documentation(t_object *, t_symbol *, long, t_atom *) {}

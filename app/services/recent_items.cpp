@@ -7,6 +7,7 @@
 #include "app/interface/jmenu_records.h"
 #include "app/interface/open_files.h"
 #include "app/object/zov_messages.h"
+#include "projects/lessons/lesson.h"
 #include "projects/project/project.h"
 
 #include "core/path/files/fileformat.h"
@@ -30,6 +31,7 @@
 // Projects are the toolkit library's: absent in headless programs.
 #pragma weak project_load
 #pragma weak project_unpack
+#pragma weak lesson_open
 #include <string>
 #include <vector>
 
@@ -50,6 +52,7 @@ recent_list *s_helpfiles = nullptr;
 // Command name -> list; the lists are not the table's.
 hashtab *s_recent_listtab = nullptr;
 bool s_recent_inited = false;
+bool s_recent_reading = false;
 
 constexpr uint32_t tag(const char (&t)[5])
 {
@@ -123,9 +126,16 @@ void recent_init(void)
 {
     make_tables();
     short prefs = 0;
+    s_recent_reading = true;
     if (preferences_path("", 1, &prefs) == 0)
         textpreferences_read("recentitems.txt", 0, 0);
+    s_recent_reading = false;
     s_recent_inited = true;
+}
+
+long recent_reading(void)
+{
+    return s_recent_reading ? 1 : 0;
 }
 
 long recent_initializing(void)
@@ -191,7 +201,8 @@ void recent_getlist(t_symbol *cmd, long *count, t_atom **atoms)
 uint64_t recent_openfile(const char *name, short path, uint32_t type)
 {
     if (type == tag("zLsn")) {
-        lesson_open(name, path, 1);
+        if (lesson_open)
+            lesson_open(name, path, 1);
     } else if (type == 0) {
     } else if (type == tag("zPrj")) {
         if (project_load)
@@ -202,7 +213,8 @@ uint64_t recent_openfile(const char *name, short path, uint32_t type)
     } else if (type == tag("zovc") || type == tag("zv@c")) {
         xpcoll_open(name, path, type, 1, 0, nullptr);
     } else if (name && std::strstr(name, ".zovlesson")) {
-        lesson_open(name, path, 1);
+        if (lesson_open)
+            lesson_open(name, path, 1);
     } else if (name) {
         if (auto *loaded = static_cast<t_object *>(fileload(name, path)))
             object_method(loaded, gensym("vis"));

@@ -18,6 +18,8 @@ extern "C" {
 void recent_init(void);
 // 1 until recent_init has run, then 0.
 long recent_initializing(void);
+// 1 while recent_init reads the file's lines (which may reopen files).
+long recent_reading(void);
 
 // Adds nothing: the user history keeps the recent files.
 void recent_add(const char *name, short path, uint32_t type, long flags = 0);

@@ -10,6 +10,7 @@
 #include "audio/devices/jaudiowrapper.h"
 #include "audio/plugins/jpluginwrapper.h"
 #include "audio/soundfiles/jsoundfile.h"
+#include "browsers/calendarstream.h"
 #include "browsers/window/browserbarholder.h"
 #include "browsers/caption.h"
 #include "browsers/categories/browsermodel.h"
@@ -24,6 +25,9 @@
 #include "browsers/window/patcherbrowser.h"
 #include "browsers/window/photogrid.h"
 #include "browsers/window/results.h"
+#include "projects/calendar/calendar.h"
+#include "projects/calendar/calendargrid.h"
+#include "projects/lessons/lessonwindow.h"
 #include "core/symbols/atoms/common_symbols.h"
 #include "database/dependency_list.h"
 #include "database/docs/helpover.h"
@@ -141,6 +145,11 @@
 #pragma weak palettepopup_initclass
 #pragma weak playcircle_initclass
 #pragma weak favoritesave_initclass
+#pragma weak calendar_init
+#pragma weak calendarstream_initclass
+#pragma weak calendargrid_initclass
+#pragma weak lesson_initclass
+#pragma weak lessonwindow_initclass
 
 namespace {
 
@@ -274,13 +283,13 @@ const ui_step k_steps[] = {
      },
      k_plain},
     {"collection_initclass", [] { run_if(collection_initclass); }, k_plain},
-    {"lesson_initclass", lesson_initclass, k_plain},
-    {"lessonwindow_initclass", lessonwindow_initclass, k_plain},
+    {"lesson_initclass", [] { run_if(lesson_initclass); }, k_plain},
+    {"lessonwindow_initclass", [] { run_if(lessonwindow_initclass); }, k_plain},
     {"lessonbrowser_initclass", lessonbrowser_initclass, k_plain},
     {"closebutton_initclass", closebutton_initclass, k_plain},
-    {"calendargrid_initclass", calendargrid_initclass, k_plain},
-    {"calendar_init", calendar_init, k_plain},
-    {"calendarstream_initclass", calendarstream_initclass, k_plain},
+    {"calendargrid_initclass", [] { run_if(calendargrid_initclass); }, k_plain},
+    {"calendar_init", [] { run_if(calendar_init); }, k_plain},
+    {"calendarstream_initclass", [] { run_if(calendarstream_initclass); }, k_plain},
     // The editor's screen picker comes with it.
     {"coloreditor_initclass",
      [] {

@@ -311,9 +311,10 @@ long candisplayview_method(t_jpatcher *x)
 
 void wclose_method(t_jpatcher *x)
 {
-    // Views may unlink themselves while they close.
+    // Views may unlink themselves while they close. Their "wclose" is a
+    // private method, which typed dispatch refuses.
     for (t_object *v : views_of(x))
-        typedmess(v, sym("wclose"), 0, nullptr);
+        object_method(v, sym("wclose"));
 }
 
 void first_view_long(t_jpatcher *x, const char *selector, long value)

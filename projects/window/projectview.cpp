@@ -52,6 +52,14 @@ void projectview_patcherview_invis(t_projectview *x, t_object *view)
     }
 }
 
+// The view watched goes away before the box when its window closes first.
+void *projectview_notify(t_projectview *x, t_symbol *s, t_symbol *msg, void *sender, void *data)
+{
+    if (msg == _sym_free && sender == x->watchedview)
+        x->watchedview = nullptr;
+    return jbox_notify(&x->box, s, msg, sender, data);
+}
+
 void projectview_newpatcherview(t_projectview *x, t_object *view)
 {
     auto *c = new ProjectViewComponent(x, view);
@@ -182,7 +190,7 @@ void projectview_initclass(void)
                            sizeof(t_projectview), nullptr, ATOM_VARARGS, 0);
     c->c_flags |= CLASS_FLAG_NEWDICTIONARY;
     jbox_initclass(c, k_box_flags);
-    class_addmethod(c, fn_cast<method>(jbox_notify), "notify", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(projectview_notify), "notify", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(projectview_patcherview_vis), "patcherview_vis", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(projectview_patcherview_invis), "patcherview_invis", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(projectview_newpatcherview), "newpatcherview", ATOM_PRIVATE, 0);

@@ -4,10 +4,13 @@
 #include "zov/dispatch.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
+#include "zov/systemfont.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -54,4 +57,14 @@ TEST_F(Caption, shows_a_borderless_window_at_the_rectangle_and_replaces_it)
     EXPECT_EQ(zov_browsers::caption_window(caption), nullptr);
 }
 
+}
+
+TEST_F(Caption, the_bold_face_of_the_interface_font_replaces_regular_by_bold)
+{
+    std::string expected = systemfontsym()->s_name;
+    const size_t at = expected.find("Regular");
+    if (at != std::string::npos)
+        expected.replace(at, 7, "Bold");
+    EXPECT_STREQ(systemfontname_bold(), expected.c_str());
+    EXPECT_EQ(std::string(systemfontname_bold()).find("Regular"), std::string::npos);
 }

@@ -5,11 +5,22 @@
 #include "zov/class.h"
 #include "zov/object.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 // object_valid and object_class inline, for the kernel's own hot paths:
 // the class record sits in the selector field of the entry before the one
 // the header points to.
 inline bool object_is_valid(const void *x)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // Asking whether a freed object is still one is the point of the check
+    // (a deferred call whose receiver went first): a block freed and
+    // poisoned answers no without being read.
+    if (x && __asan_address_is_poisoned(&static_cast<const t_object *>(x)->o_magic))
+        return false;
+#endif
     return x && static_cast<const t_object *>(x)->o_magic == OB_MAGIC;
 }
 

@@ -4,6 +4,7 @@
 #include "hlx_osc.h"
 
 #include <apr_poll.h>
+#include <apr_portable.h>
 #include <arpa/inet.h>
 #include <errno.h>
 #include <stdlib.h>
@@ -77,15 +78,21 @@ apr_status_t HLXConnection_BindSocket(apr_socket_t *socket, apr_sockaddr_t *addr
     return rv;
 }
 
-/* Sends what the socket takes, under the socket lock: the count sent. */
+/* Sends what the socket takes, under the socket lock: the count sent. A
+   peer that has gone answers an error, never the signal that would end the
+   whole process (the socket is non-blocking, as the library's send takes it). */
 static apr_status_t send_some(HLXConnection *c, const uint8_t *bytes, apr_size_t *length)
 {
     apr_thread_rwlock_rdlock(c->socketLock);
     apr_status_t rv = APR_ENOSOCKET;
-    if (c->tcp)
-        rv = apr_socket_send(c->tcp, (const char *)bytes, length);
-    else
+    apr_os_sock_t fd = -1;
+    if (c->tcp && apr_os_sock_get(&fd, c->tcp) == APR_SUCCESS) {
+        const ssize_t n = send(fd, bytes, *length, MSG_NOSIGNAL);
+        rv = n < 0 ? APR_FROM_OS_ERROR(errno) : APR_SUCCESS;
+        *length = n < 0 ? 0 : (apr_size_t)n;
+    } else {
         *length = 0;
+    }
     apr_thread_rwlock_unlock(c->socketLock);
     return rv;
 }

@@ -35,11 +35,16 @@ void add_first_view(halyx_tables *t, t_object *patcher)
         add_node(t, view, patcher);
 }
 
+// Deferred: the patcher's last frame may have gone, and the patcher with
+// it, before the scan runs; only a patcher still framed is scanned.
 void scan_routine(t_object *, t_symbol *, short ac, t_atom *av)
 {
     halyx_tables *t = halyx_tables_get();
-    if (t && ac > 0)
-        halyx_scan_patcher(t, static_cast<t_object *>(atom_getobj(av)));
+    if (!t || ac < 1)
+        return;
+    auto *patcher = static_cast<t_object *>(atom_getobj(av));
+    if (t->patcher_counts.count(patcher))
+        halyx_scan_patcher(t, patcher);
 }
 
 long frame_count(halyx_tables *t, t_object *patcher)

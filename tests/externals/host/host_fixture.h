@@ -58,6 +58,12 @@ protected:
             kept.push_back(b);
         return b;
     }
+    // A kept box freed by the test itself, no more at the end.
+    void free_kept(t_object *b)
+    {
+        kept.erase(std::remove(kept.begin(), kept.end(), b), kept.end());
+        object_free(b);
+    }
     // Outlets 0..count-1 of o recorded as "NAME.k ..." in g_port_log.
     void record_outlets(t_object *o, const std::string &name, long count)
     {

@@ -107,7 +107,7 @@ TEST_F(miditool_object, the_input_deregisters_when_freed)
     t_object *b = kept_box("dova.miditool.in");
     ASSERT_NE(b, nullptr);
     host->calls.clear();
-    object_free(b);
+    free_kept(b);
     EXPECT_EQ(host->calls, std::vector<std::string>{"miditool_in_deregister dova.miditool.in"});
 }
 

@@ -2,6 +2,8 @@
 // keeps the key order), and what reading makes of hand-written files.
 #include "tests/projects/project/project_fixture.h"
 
+#include "support/python_json.h"
+
 #include "zov/attr.h"
 #include "zov/dictionary.h"
 #include "zov/dictionary_text.h"
@@ -15,24 +17,6 @@ namespace {
 
 using namespace zov_test;
 namespace fs = std::filesystem;
-
-// What the Python program prints about the JSON file at argv[1].
-std::string python(const std::string &program, const std::string &file)
-{
-    const std::string script = fs::temp_directory_path() / ("zov-project-" + std::to_string(::getpid()) + ".py");
-    write_file(script, "import json, sys\nd = json.load(open(sys.argv[1]))\n" + program + "\n");
-    std::string out;
-    if (FILE *p = popen(("python3 '" + script + "' '" + file + "'").c_str(), "r")) {
-        char buf[512];
-        while (std::fgets(buf, sizeof buf, p))
-            out += buf;
-        pclose(p);
-    }
-    fs::remove(script);
-    while (!out.empty() && out.back() == '\n')
-        out.pop_back();
-    return out;
-}
 
 class ProjectFile : public project_test {
 protected:

@@ -44,12 +44,12 @@ protected:
     }
     void TearDown() override
     {
-        if (box)
-            object_free(box);
+        object_method(box_size_reset(), gensym("size"), 24.0);
+        object_free(box);
+        box = nullptr;
         delete view->component;
         object_free(view);
         object_free(patcher);
-        object_method(box_size_reset(), gensym("size"), 24.0);
         project_test::TearDown();
     }
     // A box whose "size" puts the shared height back.

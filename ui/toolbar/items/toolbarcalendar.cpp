@@ -2,7 +2,9 @@
 
 #include "app/ui/theme_colour.h"
 #include "core/object/messages/dispatch.h"
-#include "projects/calendar_services.h"
+#include "projects/calendar/calendar.h"
+#include "projects/calendar/calendargrid.h"
+#include "projects/calendar/calendarwindow.h"
 #include "ui/toolbar/patcher_toolbar_item_component.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"

@@ -221,6 +221,22 @@ TEST_F(hlx_connection, a_reset_says_so_and_a_quiet_connection_logs_nothing)
     EXPECT_EQ(log_text().find("HLXConnection_Read"), std::string::npos) << log_text();
 }
 
+// Writing on to a peer that has gone breaks the connection (its system
+// answers the first bytes with a reset); it must not raise the signal that
+// ends the process (nothing here ignores it).
+TEST_F(hlx_connection, writing_to_a_peer_that_has_gone_breaks_the_connection_and_the_process_lives_on)
+{
+    close(peer);
+    peer = -1;
+    const std::string packet = message(7);
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (c->status < HLX_CONNECTION_BROKEN && std::chrono::steady_clock::now() < until) {
+        HLXConnection_Write(c, packet.data(), packet.size());
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_GE(HLXConnection_GetStatus(c), HLX_CONNECTION_BROKEN);
+}
+
 TEST_F(hlx_connection, frame_lengths_of_zero_or_beyond_the_limit_break_the_connection)
 {
     for (const uint32_t length : {0u, 64u * 1024 * 1024 + 1}) {

@@ -52,6 +52,9 @@ void dictionary_box_class()
                                    reinterpret_cast<method>(reinterpret_cast<void (*)()>(foo_get)), nullptr));
 }
 
+// Attribute records a test notifies with, by name; freed after each test.
+std::vector<t_object *> s_named_attributes;
+
 class HalyxReportTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { HLXInitialize(); }
@@ -86,6 +89,9 @@ protected:
         HLXState *state = t->state;
         halyx_tables_free();
         HLXState_Free(state);
+        for (t_object *a : s_named_attributes)
+            object_free(a);
+        s_named_attributes.clear();
     }
 
     t_object *add(const char *cls)
@@ -177,12 +183,11 @@ namespace {
 // answer "getname".
 t_object *named_attribute(const char *name)
 {
-    static std::vector<t_object *> made;
-    for (t_object *a : made)
+    for (t_object *a : s_named_attributes)
         if (object_method(a, gensym("getname")) == gensym(name))
             return a;
-    made.push_back(attribute_new(name, _sym_long, 0, nullptr, nullptr));
-    return made.back();
+    s_named_attributes.push_back(attribute_new(name, _sym_long, 0, nullptr, nullptr));
+    return s_named_attributes.back();
 }
 
 // A view that knows its patcher, as a patcher view answers "patcher".

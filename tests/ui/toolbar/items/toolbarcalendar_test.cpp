@@ -2,7 +2,7 @@
 // each day lies (a Monday-first week moves the 1st back a column), and the
 // days drawn with today marked.
 #include "tests/ui/toolbar/item_fixture.h"
-#include "projects/calendar_services.h"
+#include "projects/calendar/calendargrid.h"
 #include "support/interface_colours.h"
 #include "tests/graphics/draw/golden_compare.h"
 #include "ui/toolbar/items/toolbarcalendar.h"

@@ -1,0 +1,246 @@
+// The calendar window over a real patcher window: a 240 by 270 popup at the
+// owner view's right end, 35 down; a second show closes it, as a change of
+// the owner's "locked" does; the header halves switch grid and stream.
+#include "projects/calendar/calendarwindow.h"
+
+#include "projects/calendar/calendargrid.h"
+#include "browsers/calendarstream.h"
+#include "tests/projects/calendar/calendar_fixture.h"
+#include "tests/ui/toolbar/toolbar_item_fixture.h"
+
+#include "graphics/colortools/clickscreen.h"
+#include "patcher/record/jpatcher.h"
+#include "platform/uiboxes/uiboxes.h"
+#include "support/patcher_fixture.h"
+#include "support/x_errors.h"
+#include "ui/patcherview/patcherview.h"
+#include "ui/popupholder/jpopupholder.h"
+#include "ui/toolbar/svgcolor.h"
+#include "zov/jbox.h"
+#include "zov/jcolor.h"
+#include "zov/jpatcher_api.h"
+#include "zov/jwind.h"
+
+namespace {
+
+using namespace zov_test;
+
+t_symbol *S(const char *s)
+{
+    return gensym(s);
+}
+
+class calendarwindow_show_test : public calendar_test {
+protected:
+    static void SetUpTestSuite()
+    {
+        static bool started = [] {
+            kernel_init(0x20);
+            toolbar_suite_init();
+            ignore_x_errors();
+            zov_patcher_init();
+            zov_patcher_internals_init();
+            patcherview_initclass();
+            jwind_initclass();
+            jpopupholder_initclass();
+            uiboxes_initclasses();
+            svgcolor_initclass();
+            clickscreen_initclass();
+            calendargrid_initclass();
+            calendarstream_initclass();
+            return true;
+        }();
+        (void)started;
+    }
+    void SetUp() override
+    {
+        calendar_test::SetUp();
+        patcher = static_cast<t_object *>(object_new_typed(_sym_nobox, S("jpatcher"), 0, nullptr));
+        const t_rect r{120, 140, 400, 300};
+        jpatcher_set_defrect(patcher, &r);
+        t_atom a;
+        atom_setobj(&a, patcher);
+        view = static_cast<t_object *>(object_new_typed(_sym_nobox, S("patcherview"), 1, &a));
+        object_attr_setlong(view, S("visible"), 1);
+        pump_for(200);
+    }
+    void TearDown() override
+    {
+        if (calendarwindow_isshowing(view))
+            calendarwindow_show(view);
+        object_free(patcher);
+        pump_low_priority_queue();
+        calendar_test::TearDown();
+    }
+    t_object *box_of(t_object *window, const char *cls, int nth = 0)
+    {
+        for (t_object *b = jpatcher_get_firstobject(calendarwindow_patcher(window)); b; b = jbox_get_nextobject(b))
+            if (jbox_getclassname(b) == S(cls) && nth-- == 0)
+                return b;
+        return nullptr;
+    }
+
+    // A mouse-down on the click screen over the left (grid) or right
+    // (stream) half of the header.
+    void press_half(t_object *w, bool right)
+    {
+        for (int i = 0; i < 2; ++i) {
+            t_object *b = box_of(w, "clickscreen", i);
+            t_rect r{};
+            jbox_get_patching_rect(b, &r);
+            using fn = void (*)(t_object *, t_object *);
+            if ((r.x > 0) == right)
+                fn_cast<fn>(zgetfn(w, S("clickscreen_mousedown")))(w, jbox_get_object(b));
+        }
+    }
+
+    t_object *patcher = nullptr;
+    t_object *view = nullptr;
+};
+
+}
+
+TEST_F(calendarwindow_show_test, a_second_show_closes_the_popup_at_the_views_right_end)
+{
+    EXPECT_EQ(calendarwindow_isshowing(view), 0);
+    EXPECT_EQ(calendarwindow_show(view), 1);
+    EXPECT_EQ(calendarwindow_isshowing(view), 1);
+    t_object *w = calendarwindow_of(view);
+    ASSERT_NE(w, nullptr);
+    t_rect owner{}, popup{};
+    object_attr_get_rect(view, S("rect"), &owner);
+    object_attr_get_rect(calendarwindow_patcher(w), S("defrect"), &popup);
+    EXPECT_EQ(popup.width, 240);
+    EXPECT_EQ(popup.height, 270);
+    EXPECT_EQ(popup.x, owner.x + owner.width - 240);
+    EXPECT_EQ(popup.y, owner.y + 35);
+    t_object *grid = box_of(w, "calendargrid");
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(object_attr_getobj(jbox_get_object(grid), S("model")), w);
+    t_rect g{};
+    jbox_get_patching_rect(grid, &g);
+    EXPECT_EQ(g.y, 30);
+    EXPECT_EQ(g.width, 240);
+    EXPECT_EQ(calendarwindow_show(view), 0);
+    EXPECT_EQ(calendarwindow_isshowing(view), 0);
+}
+
+TEST_F(calendarwindow_show_test, switching_to_editing_closes_it)
+{
+    jpatcher_set_locked(patcher, 1);
+    ASSERT_EQ(calendarwindow_show(view), 1);
+    object_attr_setlong(view, S("locked"), 0);
+    pump_low_priority_queue();
+    EXPECT_EQ(calendarwindow_isshowing(view), 0);
+}
+
+TEST_F(calendarwindow_show_test, the_header_halves_switch_the_view_type_for_later_windows)
+{
+    ASSERT_EQ(calendarwindow_show(view), 1);
+    t_object *w = calendarwindow_of(view);
+    EXPECT_EQ(calendarwindow_viewtype(), 0);
+    press_half(w, false);
+    EXPECT_EQ(calendarwindow_viewtype(), 0);
+    press_half(w, true);
+    EXPECT_EQ(calendarwindow_viewtype(), 1);
+    EXPECT_EQ(jbox_get_hidden(box_of(w, "calendargrid")), 1);
+    calendarwindow_show(view);
+    ASSERT_EQ(calendarwindow_show(view), 1);
+    EXPECT_EQ(calendarwindow_viewtype(), 1) << "kept for the next window";
+    press_half(calendarwindow_of(view), false);
+    EXPECT_EQ(calendarwindow_viewtype(), 0);
+}
+
+TEST_F(calendarwindow_show_test, the_stream_lists_the_ranges_that_have_events)
+{
+    const std::string a = make_file("a.zovlesson"), b = make_file("b.zovlesson");
+    calendar_addevent(a.c_str(), "Today's", S("lesson"), S("lesson"));
+    calendar_setnow(noon(2021, 3, 2));
+    calendar_addevent(b.c_str(), "Last week's", S("lesson"), S("completed_lesson"));
+    calendar_setnow(noon(2021, 3, 9));
+    ASSERT_EQ(calendarwindow_show(view), 1);
+    t_object *stream = box_of(calendarwindow_of(view), "calendarstream");
+    ASSERT_NE(stream, nullptr);
+    object_method(jbox_get_object(stream), S("refresh"));
+    pump_for(300);
+    juce::TreeView *tree = calendarstream_tree(jbox_get_object(stream));
+    ASSERT_NE(tree, nullptr);
+    juce::TreeViewItem *root = tree->getRootItem();
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->getNumSubItems(), 2) << "no header for an empty range";
+    EXPECT_EQ(root->getSubItem(0)->getNumSubItems(), 1);
+    EXPECT_EQ(root->getSubItem(1)->getNumSubItems(), 1);
+    // "size" sets every stream's row height.
+    object_method_float(jbox_get_object(stream), S("size"), 30, nullptr);
+    EXPECT_EQ(calendarstream_rowheight(), 30);
+    EXPECT_EQ(root->getSubItem(0)->getSubItem(0)->getItemHeight(), 30);
+    object_method_float(jbox_get_object(stream), S("size"), 24, nullptr);
+}
+
+#include "support/x_window_image.h"
+
+namespace {
+
+// The popup's window as a picture, kept in the log folder for a look.
+juce::Image popup_picture(t_object *w, const char *file)
+{
+    zov_test::pump_for(800);
+    auto *popup = reinterpret_cast<t_patcherview *>(jpatcher_get_firstview(calendarwindow_patcher(w)));
+    juce::ComponentPeer *peer = nullptr;
+    if (popup && popup->holder)
+        object_method(popup->holder, S("getcomponentpeer"), &peer);
+    if (!peer)
+        return {};
+    zov_test::x_display display;
+    const juce::Image image =
+        zov_test::x_window_image(display.get(), reinterpret_cast<Window>(peer->getNativeHandle()));
+    if (const char *logs = std::getenv("ZOV_LOG_FOLDER"); logs && image.isValid()) {
+        juce::File out(juce::String(logs) + "/" + file);
+        out.deleteFile();
+        juce::FileOutputStream stream(out);
+        juce::PNGImageFormat().writeImageToStream(image, stream);
+    }
+    return image;
+}
+
+}
+
+TEST_F(calendarwindow_show_test, the_popup_shows_the_grid_under_its_header)
+{
+    const std::string file = make_file("a.zovlesson");
+    calendar_addevent(file.c_str(), "A", S("lesson"), S("completed_lesson"));
+    ASSERT_EQ(calendarwindow_show(view), 1);
+    const juce::Image image = popup_picture(calendarwindow_of(view), "calendarwindow.png");
+    ASSERT_TRUE(image.isValid());
+    EXPECT_EQ(image.getWidth(), 240);
+    EXPECT_EQ(image.getHeight(), 270);
+    // The grid's header band (inspector_header_background) starts at y 30.
+    t_jrgba band{};
+    ASSERT_EQ(jcolor_getcolor(S("inspector_header_background"), &band, nullptr), 0);
+    const juce::Colour at = image.getPixelAt(5, 34);
+    EXPECT_NEAR(at.getFloatRed(), band.red, 0.02);
+    EXPECT_NEAR(at.getFloatGreen(), band.green, 0.02);
+    EXPECT_NEAR(at.getFloatBlue(), band.blue, 0.02);
+}
+
+TEST_F(calendarwindow_show_test, the_stream_view_draws_its_headers_and_rows)
+{
+    const std::string a = make_file("a.zovlesson");
+    calendar_addevent(a.c_str(), "Cords", S("lesson"), S("lesson"));
+    ASSERT_EQ(calendarwindow_show(view), 1);
+    t_object *w = calendarwindow_of(view);
+    press_half(w, true);
+    ASSERT_EQ(calendarwindow_viewtype(), 1);
+    const juce::Image image = popup_picture(w, "calendarstream.png");
+    ASSERT_TRUE(image.isValid());
+    // The "today" header, then the row of its one event.
+    t_jrgba header{}, row{};
+    ASSERT_EQ(jcolor_getcolor(S("inspector_header_background"), &header, nullptr), 0);
+    ASSERT_EQ(jcolor_getcolor(S("inspector_background"), &row, nullptr), 0);
+    const juce::Colour h = image.getPixelAt(200, 30 + 12), r = image.getPixelAt(200, 30 + 24 + 12);
+    EXPECT_NEAR(h.getFloatRed(), header.red, 0.02);
+    EXPECT_NEAR(r.getFloatRed(), row.red, 0.02);
+    EXPECT_NEAR(r.getFloatGreen(), row.green, 0.02);
+    // Back to the grid for the other tests.
+    press_half(w, false);
+}
