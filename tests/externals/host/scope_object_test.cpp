@@ -1,0 +1,102 @@
+// dova.scope~ loaded by name: its attributes with their defaults, labels
+// and categories, the theme colours, and the range and alias rules.
+#include "externals/host/host_fixture.h"
+
+#include "support/console_capture.h"
+
+#include "zov/attr.h"
+#include "zov/param_global.h"
+
+#include <string>
+#include <vector>
+
+namespace zov_test {
+namespace {
+
+class scope_object : public host_objects {
+protected:
+    static std::vector<double> floats(t_object *o, const char *name)
+    {
+        long ac = 0;
+        t_atom *av = nullptr;
+        object_attr_getvalueof(o, gensym(name), &ac, &av);
+        std::vector<double> out;
+        for (long i = 0; i < ac; ++i)
+            out.push_back(atom_getfloat(av + i));
+        if (av)
+            sysmem_freeptr(av);
+        return out;
+    }
+    static void set(t_object *o, const char *name, std::vector<double> values)
+    {
+        std::vector<t_atom> av(values.size());
+        for (size_t i = 0; i < values.size(); ++i)
+            atom_setfloat(&av[i], values[i]);
+        object_attr_setvalueof(o, gensym(name), static_cast<long>(av.size()), av.data());
+    }
+};
+
+TEST_F(scope_object, attributes_start_at_their_defaults_with_labels_and_categories)
+{
+    console_capture console;
+    t_object *o = object_of(kept_box("dova.scope~"));
+    EXPECT_EQ(console.texts(), std::vector<std::string>{}); // the colours' note goes to the log only
+    ASSERT_NE(o, nullptr);
+    const struct {
+        const char *name;
+        std::vector<double> value;
+        const char *label;
+        const char *category; // null: none
+    } rows[] = {
+        {"active", {1}, "Active", nullptr},
+        {"interval", {16}, "Update Interval", nullptr},
+        {"mode", {0}, "Mode", nullptr},
+        {"horizontal_divisions", {4}, "Horizontal Divisions", "Grid"},
+        {"rounded", {9}, "Roundness of Box Corners", "Appearance"},
+        {"vertical_divisions", {3}, "Vertical Divisions", "Grid"},
+        {"samples", {44100}, "Samples", nullptr},
+        {"trigger_threshold", {0}, "Trigger Threshold", nullptr},
+        {"trigger_direction", {0}, "Trigger Direction", nullptr},
+        {"range", {-1, 1}, "Range", nullptr},
+        {"grid", {0}, "Display Grid", "Grid"},
+        {"grid_line_width", {1}, "Grid Line Width", "Grid"},
+        {"line_width", {1}, "Line Width", nullptr},
+        {"decay_time", {0}, "Decay Time", nullptr},
+        {"smooth", {1}, "Smoothing", nullptr},
+    };
+    for (const auto &r : rows) {
+        EXPECT_EQ(floats(o, r.name), r.value) << r.name;
+        EXPECT_EQ(object_attr_attr_getsym(o, gensym(r.name), gensym("label")), gensym(r.label)) << r.name;
+        if (r.category) {
+            EXPECT_EQ(object_attr_attr_getsym(o, gensym(r.name), gensym("category")), gensym(r.category)) << r.name;
+        }
+    }
+    const struct {
+        const char *name, *theme;
+    } colors[] = {{"bgcolor", "lcd_bg"},     {"activebgcolor", "lcd_bg"},      {"linecolor", "lcd_control_fg_zombie"},
+                  {"activelinecolor", "lcd_control_fg"}, {"gridcolor", "lcd_frame"}, {"activegridcolor", "lcd_frame"}};
+    for (const auto &c : colors) {
+        const t_jrgba *t = param_global_get_legacy_rgba(param_global_getinstance(), c.theme);
+        ASSERT_NE(t, nullptr) << c.theme;
+        EXPECT_EQ(floats(o, c.name), (std::vector<double>{t->red, t->green, t->blue, t->alpha})) << c.name;
+        EXPECT_EQ(object_attr_attr_getsym(o, gensym(c.name), gensym("category")), gensym("Color")) << c.name;
+    }
+}
+
+TEST_F(scope_object, range_keeps_two_values_and_the_alias_sets_the_divisions)
+{
+    t_object *o = object_of(kept_box("dova.scope~"));
+    ASSERT_NE(o, nullptr);
+    set(o, "range", {-2, 3, 7});
+    EXPECT_EQ(floats(o, "range"), (std::vector<double>{-2, 3}));
+    set(o, "range", {5});
+    EXPECT_EQ(floats(o, "range"), (std::vector<double>{-2, 3}));
+    set(o, "horizonal_divisions", {8});
+    EXPECT_EQ(floats(o, "horizontal_divisions"), std::vector<double>{8});
+    EXPECT_EQ(floats(o, "horizonal_divisions"), std::vector<double>{8});
+    set(o, "horizontal_divisions", {500});
+    EXPECT_EQ(floats(o, "horizontal_divisions"), std::vector<double>{100});
+}
+
+}
+}
