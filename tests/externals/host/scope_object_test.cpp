@@ -2,7 +2,9 @@
 // and categories, the theme colours, and the range and alias rules.
 #include "externals/host/host_fixture.h"
 
+#include "core/sched/timing/sched_poll.h"
 #include "support/console_capture.h"
+#include "support/sched_driver.h"
 
 #include "zov/attr.h"
 #include "zov/param_global.h"
@@ -96,6 +98,43 @@ TEST_F(scope_object, range_keeps_two_values_and_the_alias_sets_the_divisions)
     EXPECT_EQ(floats(o, "horizonal_divisions"), std::vector<double>{8});
     set(o, "horizontal_divisions", {500});
     EXPECT_EQ(floats(o, "horizontal_divisions"), std::vector<double>{100});
+}
+
+TEST_F(scope_object, the_size_check_refuses_below_ten_pixels)
+{
+    t_object *o = object_of(kept_box("dova.scope~"));
+    ASSERT_NE(o, nullptr);
+    const struct {
+        t_rect proposed, taken;
+    } rows[] = {
+        {{0, 0, 4, 30}, {0, 0, 10, 30}},
+        {{5, 6, 100, 3}, {5, 6, 100, 10}},
+        {{0, 0, 100, 50}, {0, 0, 100, 50}},
+    };
+    for (const auto &row : rows) {
+        t_rect r = row.proposed;
+        EXPECT_EQ(object_method(o, gensym("oksize"), &r), reinterpret_cast<void *>(1));
+        EXPECT_EQ(r.width, row.taken.width);
+        EXPECT_EQ(r.height, row.taken.height);
+    }
+}
+
+TEST_F(scope_object, an_unconnected_second_inlet_triggers_on_the_first)
+{
+    sched_driver sched;
+    t_object *b = kept_box("dova.scope~ @mode trigger @samples 64");
+    ASSERT_NE(b, nullptr);
+    connect(box("zovtest.in~ 1"), 0, b, 0);
+    t_object *o = object_of(b);
+    record_outlets(o, "scope", 1);
+    zovaudio_stop();
+    zovaudio_start();
+    sched_dequeue(); // the timers armed
+    render(4, {std::vector<double>(256, 0.5)});
+    g_port_log.clear();
+    ASSERT_TRUE(sched.advance(5));
+    sched_dequeue();
+    EXPECT_EQ(g_port_log, (std::vector<std::string>{"scope.0 bang"}));
 }
 
 }
