@@ -1,12 +1,17 @@
 // dova.scope~ loaded by name: its attributes with their defaults, labels
-// and categories, the theme colours, and the range and alias rules.
+// and categories, the theme colours, the range and alias rules, the size
+// check, a trigger rendered offline with the scheduler ticking its capture
+// timer, and its layers painted by a patcher view.
 #include "externals/host/host_fixture.h"
 
 #include "core/sched/timing/sched_poll.h"
+#include "ui/patcherview/component/patcher_component.h"
+#include "ui/patcherview/patcherview.h"
 #include "support/console_capture.h"
 #include "support/sched_driver.h"
 
 #include "zov/attr.h"
+#include "zov/jpatcher_api.h"
 #include "zov/param_global.h"
 
 #include <string>
@@ -135,6 +140,39 @@ TEST_F(scope_object, an_unconnected_second_inlet_triggers_on_the_first)
     ASSERT_TRUE(sched.advance(5));
     sched_dequeue();
     EXPECT_EQ(g_port_log, (std::vector<std::string>{"scope.0 bang"}));
+}
+
+TEST_F(scope_object, a_view_paints_the_background_grid_and_the_empty_history)
+{
+    patcherview_initclass();
+    t_object *b = kept_box("dova.scope~ @grid horizontal @rounded 0");
+    ASSERT_NE(b, nullptr);
+    set(b, "patching_rect", {20, 30, 184, 68});
+    const std::vector<double> rect = floats(b, "patching_rect");
+    ASSERT_EQ(rect, (std::vector<double>{20, 30, 184, 68}));
+    t_atom a[2];
+    atom_setobj(a, p.patcher());
+    atom_setsym(a + 1, gensym(""));
+    auto *view = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("patcherview"), 2, a));
+    ASSERT_NE(view, nullptr);
+    patcherview_set_visible(view, 1);
+    auto *component = static_cast<PatcherComponent *>(object_method(view, gensym("patchercomponent")));
+    ASSERT_NE(component, nullptr);
+    const juce::Image shot = component->createComponentSnapshot(component->getLocalBounds(), false);
+    const int x = static_cast<int>(rect[0]), y = static_cast<int>(rect[1]);
+    auto grey = [&](int dx, int dy) { return static_cast<int>(shot.getPixelAt(x + dx, y + dy).getRed()); };
+    const t_jrgba *bg = param_global_get_legacy_rgba(param_global_getinstance(), "lcd_bg");
+    const t_jrgba *frame = param_global_get_legacy_rgba(param_global_getinstance(), "lcd_frame");
+    // Grid lines on 45.5, 91.5, 137.5; the background between them.
+    for (int gx : {45, 91, 137})
+        EXPECT_NEAR(grey(gx, 10), frame->red * 255, 2) << gx;
+    for (int gx : {44, 46, 90, 136, 138})
+        EXPECT_NEAR(grey(gx, 10), bg->red * 255, 2) << gx;
+    // The empty history: a flat line at the middle (y = 34), away from the grid.
+    EXPECT_NE(grey(20, 33), static_cast<int>(bg->red * 255 + 0.5));
+    EXPECT_NEAR(grey(20, 20), bg->red * 255, 2);
+    EXPECT_NEAR(grey(20, 50), bg->red * 255, 2);
+    object_free(view);
 }
 
 }
