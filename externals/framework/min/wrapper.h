@@ -100,8 +100,12 @@ template <typename T> void *wrapper_new(t_symbol *name, long ac, t_atom *av)
             (*args[i])(av[i]);
         instance->mark_initialized(name);
         if constexpr (is_audio_class_v<T>) {
-            z_dsp_setup(reinterpret_cast<t_zaudio_object *>(&self->header),
-                        static_cast<long>(instance->inlets().size()));
+            // A box's audio fields follow its box record, not an object's.
+            if constexpr (is_ui_class_v<T>)
+                z_jbox_dsp_setup(&self->header, static_cast<long>(instance->inlets().size()));
+            else
+                z_dsp_setup(reinterpret_cast<t_zaudio_object *>(&self->header),
+                            static_cast<long>(instance->inlets().size()));
             dsp = true;
             self->header.z_misc |= Z_MISC_FRAMEWORK;
         }
@@ -128,8 +132,12 @@ template <typename T> void *wrapper_new(t_symbol *name, long ac, t_atom *av)
     // Taken down in reverse, so that neither the audio engine nor the
     // destructor meets a half-made object.
     if constexpr (is_audio_class_v<T>) {
-        if (dsp)
-            z_dsp_free(reinterpret_cast<t_zaudio_object *>(&self->header));
+        if (dsp) {
+            if constexpr (is_ui_class_v<T>)
+                z_jbox_dsp_free(&self->header);
+            else
+                z_dsp_free(reinterpret_cast<t_zaudio_object *>(&self->header));
+        }
     }
     detail::free_proxies(self);
     if (self->alive) {
