@@ -203,7 +203,8 @@ TEST(RemoteLink, clearing_the_address_disconnects_without_reconnecting)
     main.link.start();
     main.link.set_port(std::stoi(device.port()));
     main.link.set_addr("127.0.0.1");
-    ASSERT_TRUE(main.until([&] { return main.connects(true) == 1; }));
+    // Wait for the three fetches, so that none is cut off before the device reads it.
+    ASSERT_TRUE(main.until([&] { return main.connects(true) == 1 && device.gets().size() == 3; }));
     main.link.set_addr("");
     ASSERT_TRUE(main.until([&] { return main.connects(false) == 1; }));
     std::this_thread::sleep_for(2300ms);
