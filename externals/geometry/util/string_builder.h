@@ -4,9 +4,9 @@
 
 #include <fmt/format.h>
 
+#include <cstring>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace jc {
@@ -18,14 +18,22 @@ public:
     StringBuilder &clear();
     StringBuilder &append(std::string_view text);
 
-    // Measures first, so the buffer grows at most once.
+    // Measures first, so the buffer grows at most once. The measuring pass
+    // writes into a stack buffer: a text that fits there is formatted once.
     template <typename... Args> StringBuilder &append(fmt::format_string<Args...> format, Args &&...args)
     {
+        char scratch[256];
+        const fmt::string_view text(format);
+        const auto stored = fmt::make_format_args(args...);
+        const auto measured = fmt::vformat_to_n(scratch, sizeof scratch, text, stored);
+        const size_t n = measured.size;
         dropTerminator();
-        const size_t n = fmt::formatted_size(format, std::forward<Args>(args)...);
         const size_t at = bytes_.size();
         bytes_.resize(at + n + 1);
-        fmt::format_to(bytes_.data() + at, format, std::forward<Args>(args)...);
+        if (n <= sizeof scratch)
+            std::memcpy(bytes_.data() + at, scratch, n);
+        else
+            fmt::vformat_to(bytes_.data() + at, text, stored);
         bytes_[at + n] = 0;
         return *this;
     }

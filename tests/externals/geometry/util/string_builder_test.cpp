@@ -60,6 +60,15 @@ TEST(StringBuilder, formatted_append_keeps_percent_signs_and_grows_once)
     EXPECT_EQ(b.length(), b.string().size());
 }
 
+TEST(StringBuilder, formatted_text_longer_than_the_scratch_buffer)
+{
+    const std::string long_text(1000, 'q');
+    StringBuilder b;
+    b.append("<").append("{}|{}", long_text, 5);
+    EXPECT_EQ(b.string(), "<" + long_text + "|5");
+    EXPECT_EQ(b.length(), 1003u);
+}
+
 TEST(StringBuilder, reserve_and_resize)
 {
     StringBuilder b;
