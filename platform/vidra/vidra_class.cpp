@@ -81,6 +81,9 @@ void *vdr_object_alloc(void *c) { return c ? object_alloc(static_cast<t_class *>
 void *vdr_object_new_imp(t_symbol *classname, void *p1, void *p2, void *p3, void *p4, void *p5, void *p6, void *p7,
                          void *p8)
 {
+    // The layer's own classes exist before the first object is made.
+    static std::once_flag builtins;
+    std::call_once(builtins, vidra_matrix_initclass);
     if (!classname || !vdr_class_findbyname(classname))
         return nullptr;
     return object_new_imp(vdr_namespace(), classname, p1, p2, p3, p4, p5, p6, p7, p8);
