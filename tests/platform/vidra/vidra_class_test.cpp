@@ -43,6 +43,13 @@ void probe_later(t_probe *x, t_symbol *s, long ac, t_atom *av)
                           + std::to_string(ac ? atom_getlong(av) : 0));
 }
 
+t_zov_err probe_notify(t_probe *x, t_symbol *, t_symbol *msg, void *sender, void *)
+{
+    if (x->log)
+        x->log->push_back(std::string(msg->s_name) + (sender ? "" : " (no sender)"));
+    return ERR_NONE;
+}
+
 template <typename F> method to_method(F f) { return reinterpret_cast<method>(reinterpret_cast<void (*)()>(f)); }
 
 class VidraClass : public ::testing::Test {
@@ -55,6 +62,7 @@ protected:
                                 VDR_METHOD_PRIVATE, 0);
         vdr_class_addmethod(c, to_method(probe_add), "add", VDR_METHOD_PRIVATE, 0);
         vdr_class_addmethod(c, to_method(probe_later), "later", VDR_METHOD_DEFER_LOW, 0);
+        vdr_class_addmethod(c, to_method(probe_notify), "notify", VDR_METHOD_PRIVATE, 0);
         vdr_class_register(c);
     }
 };
@@ -110,6 +118,24 @@ TEST_F(VidraClass, registration_by_name_and_errors_as_plain_text)
     vdr_object_error(x, "geom kind %s not accepted by %s", "path", "100%");
     EXPECT_EQ(console.texts(), std::vector<std::string>{"geom kind path not accepted by 100%"});
     vdr_object_free(x);
+}
+
+TEST_F(VidraClass, attached_clients_hear_notifications_until_detached)
+{
+    long start = 0;
+    void *source = vdr_object_new(gensym("vdr_test_probe"), &start);
+    auto *client = static_cast<t_probe *>(vdr_object_new(gensym("vdr_test_probe"), &start));
+    std::vector<std::string> log;
+    client->log = &log;
+    t_symbol *name = vdr_symbol_unique();
+    vdr_object_register(source, name);
+    EXPECT_EQ(vdr_object_attach(name, client), source);
+    vdr_object_notify(source, gensym("vdr_geometry"), name);
+    vdr_object_detach(name, client);
+    vdr_object_notify(source, gensym("after"), nullptr);
+    EXPECT_EQ(log, std::vector<std::string>{"vdr_geometry"});
+    vdr_object_free(source);
+    vdr_object_free(client);
 }
 
 TEST_F(VidraClass, matrix_objects_answer_their_messages)
