@@ -79,6 +79,16 @@ ZOV_API t_zov_err vdr_object_notify(void *x, t_symbol *msg, void *data);
 ZOV_API void vdr_object_error(void *x, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
 ZOV_API t_symbol *vdr_symbol_unique(void);
 
+/* Atom readers of the layer (the kernel's conversions). */
+ZOV_API t_atom_long vdr_atom_getlong(t_atom *a);
+ZOV_API t_atom_float vdr_atom_getfloat(t_atom *a);
+ZOV_API t_symbol *vdr_atom_getsym(t_atom *a);
+
+/* Box arguments: the index of the first one beginning "@" (ac when none),
+   and setting the box's attributes from those arguments. */
+ZOV_API long zov_vdr_attr_args_offset(short ac, t_atom *av);
+ZOV_API void zov_vdr_attr_args(void *x, short ac, t_atom *av);
+
 /* The "vdr_matrix" class: vdr_object_new(gensym("vdr_matrix"), info) makes
    one; it answers "getinfo" (info), "setinfo" (info), "setinfo_ex" (info),
    "getdata" (address of a pointer) and "frommatrix" (source, conversion

@@ -2,6 +2,8 @@
 // kernel's classes, registration and notification.
 #include "zov/vidra.h"
 
+#include "zov/atom.h"
+#include "zov/attr_args.h"
 #include "zov/class.h"
 #include "zov/dispatch.h"
 #include "zov/object.h"
@@ -165,3 +167,17 @@ void vdr_object_error(void *x, const char *fmt, ...)
 }
 
 t_symbol *vdr_symbol_unique(void) { return symbol_unique(); }
+
+t_atom_long vdr_atom_getlong(t_atom *a) { return atom_getlong(a); }
+
+t_atom_float vdr_atom_getfloat(t_atom *a) { return atom_getfloat(a); }
+
+t_symbol *vdr_atom_getsym(t_atom *a) { return atom_getsym(a); }
+
+long zov_vdr_attr_args_offset(short ac, t_atom *av) { return attr_args_offset(ac, av); }
+
+void zov_vdr_attr_args(void *x, short ac, t_atom *av)
+{
+    if (x)
+        attr_args_process(x, ac, av);
+}

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,37 @@ TEST_F(VidraClass, attached_clients_hear_notifications_until_detached)
     EXPECT_EQ(log, std::vector<std::string>{"vdr_geometry"});
     vdr_object_free(source);
     vdr_object_free(client);
+}
+
+TEST_F(VidraClass, attribute_arguments_start_at_the_first_at_sign)
+{
+    struct {
+        const char *what;
+        std::vector<const char *> words; // "#5" is the number 5
+        long offset;
+    } rows[] = {
+        {"none", {}, 0},
+        {"plain", {"#3", "abc"}, 2},
+        {"after one", {"#3", "@name", "x"}, 1},
+        {"first", {"@enable", "#0"}, 0},
+        {"bare at sign is no attribute", {"@", "@name"}, 1},
+    };
+    for (const auto &r : rows) {
+        std::vector<t_atom> av(r.words.size());
+        for (size_t i = 0; i < r.words.size(); ++i) {
+            if (r.words[i][0] == '#')
+                atom_setlong(&av[i], std::atol(r.words[i] + 1));
+            else
+                atom_setsym(&av[i], gensym(r.words[i]));
+        }
+        EXPECT_EQ(zov_vdr_attr_args_offset(short(av.size()), av.data()), r.offset) << r.what;
+    }
+    t_atom a;
+    atom_setlong(&a, 7);
+    EXPECT_EQ(vdr_atom_getlong(&a), 7);
+    EXPECT_EQ(vdr_atom_getfloat(&a), 7.0);
+    atom_setsym(&a, gensym("x"));
+    EXPECT_EQ(vdr_atom_getsym(&a), gensym("x"));
 }
 
 TEST_F(VidraClass, matrix_objects_answer_their_messages)
