@@ -1,0 +1,105 @@
+/* The matrix engine layer: matrix records shared by the geometry and
+   renderer-wrapper bundles. */
+#ifndef ZOV_VIDRA_H
+#define ZOV_VIDRA_H
+
+#include "zov/types.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define VDR_MATRIX_MAX_DIMCOUNT 32
+#define VDR_MATRIX_MAX_PLANECOUNT 32
+
+/* Conversion flags of `t_vdr_matrix_conv_info`. */
+#define VDR_MATRIX_CONVERT_SRCDIM 4 /* use srcdimstart/srcdimend */
+#define VDR_MATRIX_CONVERT_DSTDIM 8 /* use dstdimstart/dstdimend */
+
+/* A matrix's shape. `type` is one of the symbols "char" (8-bit unsigned),
+   "long" (32-bit signed), "float32", "float64"; `dimstride` is in bytes. */
+typedef struct _vdr_matrix_info {
+    long size; /* bytes of cell data */
+    t_symbol *type;
+    long flags;
+    long dimcount;
+    long dim[VDR_MATRIX_MAX_DIMCOUNT];
+    long dimstride[VDR_MATRIX_MAX_DIMCOUNT];
+    long planecount;
+} t_vdr_matrix_info;
+
+/* How `frommatrix` copies: destination plane k takes source plane
+   planemap[k] (a negative or out-of-range entry leaves the plane alone);
+   inclusive cell ranges per dimension when the flags ask for them. */
+typedef struct _vdr_matrix_conv_info {
+    long flags;
+    long planemap[VDR_MATRIX_MAX_PLANECOUNT];
+    long srcdimstart[VDR_MATRIX_MAX_DIMCOUNT];
+    long srcdimend[VDR_MATRIX_MAX_DIMCOUNT];
+    long dstdimstart[VDR_MATRIX_MAX_DIMCOUNT];
+    long dstdimend[VDR_MATRIX_MAX_DIMCOUNT];
+} t_vdr_matrix_conv_info;
+
+/* Method types of vdr_class_addmethod: private (called by code with raw
+   arguments) and a public message run on the main thread's low-priority
+   queue (its function takes the object, the message and an atom list). */
+#define VDR_METHOD_PRIVATE 9
+#define VDR_METHOD_DEFER_LOW 67
+
+/* Classes of the layer's own name space. Type lists end with 0. */
+ZOV_API void *vdr_class_new(const char *name, method mnew, method mfree, long size, ...);
+ZOV_API t_zov_err vdr_class_addmethod(void *c, method m, const char *name, ...);
+ZOV_API t_zov_err vdr_class_register(void *c);
+ZOV_API void *vdr_class_findbyname(t_symbol *name);
+
+/* Objects. vdr_object_new_imp is null when the class is missing or its
+   constructor fails; vdr_object_method_imp is 0 when the method is missing. */
+ZOV_API void *vdr_object_alloc(void *c);
+ZOV_API void *vdr_object_new_imp(t_symbol *classname, void *p1, void *p2, void *p3, void *p4, void *p5,
+                                 void *p6, void *p7, void *p8);
+/* Callers pad with null pointers, so the eight reads stay inside the call. */
+ZOV_API void *vdr_object_new(t_symbol *classname, ...);
+#define vdr_object_new(...) vdr_object_new(__VA_ARGS__, (void *)0, (void *)0, (void *)0, (void *)0, \
+                                               (void *)0, (void *)0, (void *)0, (void *)0)
+ZOV_API t_zov_err vdr_object_free(void *x);
+ZOV_API void *vdr_object_method_imp(void *x, t_symbol *s, void *p1, void *p2, void *p3, void *p4, void *p5,
+                                    void *p6, void *p7, void *p8);
+ZOV_API void *vdr_object_method(void *x, t_symbol *s, ...);
+#define vdr_object_method(x, ...) vdr_object_method(x, __VA_ARGS__, (void *)0, (void *)0, (void *)0, \
+                                                        (void *)0, (void *)0, (void *)0, (void *)0, (void *)0)
+ZOV_API t_zov_err vdr_object_method_typed(void *x, t_symbol *s, long ac, t_atom *av, t_atom *rv);
+ZOV_API method vdr_object_getmethod(void *x, t_symbol *s);
+ZOV_API t_symbol *vdr_object_classname(void *x);
+ZOV_API void *vdr_object_register(void *x, t_symbol *name);
+ZOV_API t_zov_err vdr_object_unregister(void *x);
+ZOV_API void *vdr_object_findregistered(t_symbol *name);
+ZOV_API void *vdr_object_attach(t_symbol *name, void *client);
+ZOV_API t_zov_err vdr_object_detach(t_symbol *name, void *client);
+ZOV_API t_zov_err vdr_object_notify(void *x, t_symbol *msg, void *data);
+ZOV_API void vdr_object_error(void *x, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+ZOV_API t_symbol *vdr_symbol_unique(void);
+
+/* Atom readers of the layer (the kernel's conversions). */
+ZOV_API t_atom_long vdr_atom_getlong(t_atom *a);
+ZOV_API t_atom_float vdr_atom_getfloat(t_atom *a);
+ZOV_API t_symbol *vdr_atom_getsym(t_atom *a);
+
+/* Box arguments: the index of the first one beginning "@" (ac when none),
+   and setting the box's attributes from those arguments. */
+ZOV_API long zov_vdr_attr_args_offset(short ac, t_atom *av);
+ZOV_API void zov_vdr_attr_args(void *x, short ac, t_atom *av);
+
+/* The "vdr_matrix" class: vdr_object_new(gensym("vdr_matrix"), info) makes
+   one; it answers "getinfo" (info), "setinfo" (info), "setinfo_ex" (info),
+   "getdata" (address of a pointer) and "frommatrix" (source, conversion
+   record or null); the setters and the copy return a t_zov_err. */
+ZOV_API void vidra_matrix_initclass(void);
+
+/* One char plane, dimensions 1 × 1, packed strides. */
+ZOV_API void vdr_matrix_info_default(t_vdr_matrix_info *info);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,183 @@
+// The layer's classes and objects: a thin name space ("vdr") over the
+// kernel's classes, registration and notification.
+#include "zov/vidra.h"
+
+#include "zov/atom.h"
+#include "zov/attr_args.h"
+#include "zov/class.h"
+#include "zov/dispatch.h"
+#include "zov/object.h"
+#include "zov/post.h"
+#include "zov/registration.h"
+#include "zov/sched.h"
+#include "zov/symbol.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <utility>
+
+namespace {
+
+t_symbol *vdr_namespace() { return gensym("vdr"); }
+
+// Deferred-low messages: the class holds a varargs entry that queues the
+// real function. Filled while classes are set up, read when messages arrive.
+std::mutex s_deferred_lock;
+std::map<std::pair<t_class *, t_symbol *>, method> s_deferred;
+
+void *vdr_deferred_entry(void *x, t_symbol *s, long ac, t_atom *av)
+{
+    method fn = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(s_deferred_lock);
+        auto it = s_deferred.find({object_class(x), s});
+        if (it != s_deferred.end())
+            fn = it->second;
+    }
+    if (fn)
+        defer_low(x, fn, s, short(ac), av);
+    return nullptr;
+}
+
+} // namespace
+
+void *vdr_class_new(const char *name, method mnew, method mfree, long size, ...)
+{
+    va_list ap;
+    va_start(ap, size);
+    const int type = va_arg(ap, int);
+    va_end(ap);
+    return class_new(name, mnew, mfree, size, nullptr, short(type ? type : ATOM_PRIVATE), 0);
+}
+
+t_zov_err vdr_class_addmethod(void *c, method m, const char *name, ...)
+{
+    if (!c || !m || !name)
+        return ERR_BAD_POINTER;
+    va_list ap;
+    va_start(ap, name);
+    const int type = va_arg(ap, int);
+    va_end(ap);
+    t_class *k = static_cast<t_class *>(c);
+    if (type == VDR_METHOD_DEFER_LOW) {
+        {
+            std::lock_guard<std::mutex> lock(s_deferred_lock);
+            s_deferred[{k, gensym(name)}] = m;
+        }
+        return class_addmethod(k, reinterpret_cast<method>(reinterpret_cast<void (*)()>(vdr_deferred_entry)), name, ATOM_VARARGS, 0);
+    }
+    return class_addmethod(k, m, name, ATOM_PRIVATE, 0);
+}
+
+t_zov_err vdr_class_register(void *c)
+{
+    return c ? class_register(vdr_namespace(), static_cast<t_class *>(c)) : t_zov_err(ERR_BAD_POINTER);
+}
+
+void *vdr_class_findbyname(t_symbol *name) { return name ? class_findbyname(vdr_namespace(), name) : nullptr; }
+
+void *vdr_object_alloc(void *c) { return c ? object_alloc(static_cast<t_class *>(c)) : nullptr; }
+
+void *vdr_object_new_imp(t_symbol *classname, void *p1, void *p2, void *p3, void *p4, void *p5, void *p6, void *p7,
+                         void *p8)
+{
+    // The layer's own classes exist before the first object is made.
+    static std::once_flag builtins;
+    std::call_once(builtins, vidra_matrix_initclass);
+    if (!classname || !vdr_class_findbyname(classname))
+        return nullptr;
+    return object_new_imp(vdr_namespace(), classname, p1, p2, p3, p4, p5, p6, p7, p8);
+}
+
+#undef vdr_object_new
+#undef vdr_object_method
+
+// The eight pointers the padding macros guarantee.
+struct eight_pointers {
+    void *p[8];
+};
+
+static eight_pointers read_eight(va_list ap)
+{
+    eight_pointers e;
+    for (void *&q : e.p)
+        q = va_arg(ap, void *);
+    return e;
+}
+
+void *vdr_object_new(t_symbol *classname, ...)
+{
+    va_list ap;
+    va_start(ap, classname);
+    const eight_pointers e = read_eight(ap);
+    va_end(ap);
+    return vdr_object_new_imp(classname, e.p[0], e.p[1], e.p[2], e.p[3], e.p[4], e.p[5], e.p[6], e.p[7]);
+}
+
+void *vdr_object_method(void *x, t_symbol *s, ...)
+{
+    va_list ap;
+    va_start(ap, s);
+    const eight_pointers e = read_eight(ap);
+    va_end(ap);
+    return vdr_object_method_imp(x, s, e.p[0], e.p[1], e.p[2], e.p[3], e.p[4], e.p[5], e.p[6], e.p[7]);
+}
+
+t_zov_err vdr_object_free(void *x) { return x ? object_free(x) : t_zov_err(ERR_BAD_POINTER); }
+
+void *vdr_object_method_imp(void *x, t_symbol *s, void *p1, void *p2, void *p3, void *p4, void *p5, void *p6,
+                            void *p7, void *p8)
+{
+    if (!x || !s || !my_object_getmethod(x, s))
+        return nullptr;
+    return object_method_imp(x, s, p1, p2, p3, p4, p5, p6, p7, p8);
+}
+
+t_zov_err vdr_object_method_typed(void *x, t_symbol *s, long ac, t_atom *av, t_atom *rv)
+{
+    return x ? object_method_typed(x, s, ac, av, rv) : t_zov_err(ERR_BAD_POINTER);
+}
+
+method vdr_object_getmethod(void *x, t_symbol *s) { return x && s ? my_object_getmethod(x, s) : nullptr; }
+
+t_symbol *vdr_object_classname(void *x) { return x ? object_classname(x) : nullptr; }
+
+void *vdr_object_register(void *x, t_symbol *name) { return object_register(vdr_namespace(), name, x); }
+
+t_zov_err vdr_object_unregister(void *x) { return object_unregister(x); }
+
+void *vdr_object_findregistered(t_symbol *name) { return name ? object_findregistered(vdr_namespace(), name) : nullptr; }
+
+void *vdr_object_attach(t_symbol *name, void *client) { return object_attach(vdr_namespace(), name, client); }
+
+t_zov_err vdr_object_detach(t_symbol *name, void *client) { return object_detach(vdr_namespace(), name, client); }
+
+t_zov_err vdr_object_notify(void *x, t_symbol *msg, void *data) { return object_notify(x, msg, data); }
+
+void vdr_object_error(void *x, const char *fmt, ...)
+{
+    char text[1024];
+    va_list ap;
+    va_start(ap, fmt);
+    std::vsnprintf(text, sizeof text, fmt, ap);
+    va_end(ap);
+    object_error(x, "%s", text);
+}
+
+t_symbol *vdr_symbol_unique(void) { return symbol_unique(); }
+
+t_atom_long vdr_atom_getlong(t_atom *a) { return atom_getlong(a); }
+
+t_atom_float vdr_atom_getfloat(t_atom *a) { return atom_getfloat(a); }
+
+t_symbol *vdr_atom_getsym(t_atom *a) { return atom_getsym(a); }
+
+long zov_vdr_attr_args_offset(short ac, t_atom *av) { return attr_args_offset(ac, av); }
+
+void zov_vdr_attr_args(void *x, short ac, t_atom *av)
+{
+    if (x)
+        attr_args_process(x, ac, av);
+}
