@@ -519,6 +519,7 @@ t_class *ostra_frame_initclass()
     class_attr_addattr_parse(c, sym("ostraweb_aspect"), "default", _sym_long, 0, "1");
     label(c, "ostraweb_aspect", "onoff", "Adjust Aspect Ratio for Ostraweb");
     add_attr(c, "ip_rotation", _sym_float64, offsetof(t_ostra_frame, ip_rotation));
+    attr_addfilter_clip(class_attr_get(c, sym("ip_rotation")), 1, 1, 0, 1);
     class_attr_addattr_parse(c, sym("ip_rotation"), "invisible", _sym_long, 0, "1");
     class_attr_addattr_parse(c, sym("ip_rotation"), "default", _sym_float64, 0, "0.25");
     label(c, "ip_rotation", nullptr, "iPad Rotation (0-1)");
