@@ -9,6 +9,7 @@
 #include "hlx_client.h"
 #include "hlx_connection.h"
 #include "hlx_log.h"
+#include "patcher/record/jpatcher.h"
 #include "support/log_files.h"
 #include "support/search_path.h"
 #include "support/kernel_fixture.h"
@@ -17,6 +18,8 @@
 #include "zov/atomarray.h"
 #include "zov/class.h"
 #include "zov/dispatch.h"
+#include "zov/obex.h"
+#include "zov/path.h"
 #include "zov/registration.h"
 
 #include <gtest/gtest.h>
@@ -361,6 +364,28 @@ TEST_F(HalyxDeviceResourceTest, data_of_an_svg_is_rendered_at_the_size_asked)
     EXPECT_NE(got[2].text.find(R"("kHLXResourceKey_Width":40,"kHLXResourceKey_Height":20)"), std::string::npos);
     EXPECT_EQ(got[3].blob, "not really a png");
     EXPECT_NE(got[3].text.find(R"("kHLXResourceKey_Type":1)"), std::string::npos);
+}
+
+TEST_F(HalyxDeviceResourceTest, a_context_adds_its_patchers_folder_to_the_search)
+{
+    std::filesystem::create_directories(root / "own");
+    std::ofstream(root / "own/beside.png") << "beside";
+    zov_test::patcher_fixture p;
+    short folder = 0;
+    char ignored[MAX_PATH_CHARS];
+    ASSERT_EQ(path_frompathname((root / "own").c_str(), &folder, ignored), 0);
+    p.record()->p_path = folder;
+    halyx_patcher_increment(halyx_tables_get(), p.patcher());
+    const int64_t uid = HLXIDForObject(p.patcher());
+    ASSERT_GT(uid, 0);
+    std::vector<answer> got =
+        ask("GetResourceData", {request("beside.png"),
+                                request("beside.png", R"(, "kHLXResourceKey_Context": )" + std::to_string(uid))});
+    ASSERT_EQ(got.size(), 1u) << "found only from the patcher's folder";
+    EXPECT_EQ(got[0].blob, "beside");
+    t_object *none = nullptr;
+    EXPECT_NE(object_obex_lookup(server, gensym("#P"), &none) == ERR_NONE && none, true) << "cleared again";
+    halyx_patcher_decrement(halyx_tables_get(), p.patcher());
 }
 
 TEST_F(HalyxDeviceResourceTest, requests_that_cannot_be_served_get_no_answer)
