@@ -4,6 +4,7 @@
 #include "halyx_initialize.h"
 #include "halyx_patchers.h"
 #include "halyx_tables.h"
+#include "halyx_usb.h"
 #include "ostra_frame_geometry.h"
 #include "ostra_frame_paint.h"
 #include "zov/atom.h"
@@ -338,6 +339,8 @@ void *frame_new(t_symbol *, long argc, t_atom *argv)
     t_dictionary *d = argc > 1 ? object_dictionaryarg(argc - 1, argv + 1) : nullptr;
     if (halyx_initialize(d) != 0)
         return nullptr;
+    if (!halyx_usb_is_setup())
+        halyx_usb_setup();
     auto *x = static_cast<t_ostra_frame *>(object_alloc(s_class));
     if (!x)
         return nullptr;
