@@ -156,6 +156,10 @@ void pump(usb_conn *c)
         if (!transfer(c->peer, "write", length, 4) || !transfer(c->peer, "write", frame.data(), (long)n))
             break;
     }
+    // Half a bridge carries nothing: closing both ends the other pump too,
+    // so the watcher can set up afresh.
+    call(c, "disconnect");
+    call(c->peer, "disconnect");
 }
 
 void usb_setup_deferred(t_halyx_usb *)

@@ -4,7 +4,9 @@
 
 #include "halyx_usb_packet.h"
 #include "objects/network/connection_classes.h"
+#include "halyx_global.h"
 #include "support/console_capture.h"
+#include "support/patcher_fixture.h"
 #include "support/kernel_fixture.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +17,12 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <poll.h>
+
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
 #include <atomic>
 #include <cstring>
 #include <string>
@@ -35,6 +42,22 @@ bool read_all(int fd, void *p, size_t n)
         n -= (size_t)r;
     }
     return true;
+}
+
+// A listening socket at the fixed path, or -1.
+int listen_at_usbmuxd()
+{
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::strcpy(a.sun_path, "/var/run/usbmuxd");
+    unlink(a.sun_path);
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 || ::listen(fd, 8) != 0) {
+        if (fd >= 0)
+            close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 std::vector<uint8_t> result_packet(int number)
@@ -60,12 +83,7 @@ struct fake_usbmuxd {
 
     bool start()
     {
-        listener = socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un a{};
-        a.sun_family = AF_UNIX;
-        std::strcpy(a.sun_path, "/var/run/usbmuxd");
-        unlink(a.sun_path);
-        if (bind(listener, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 || ::listen(listener, 4) != 0)
+        if ((listener = listen_at_usbmuxd()) < 0)
             return false;
         thread = std::thread([this] {
             for (int served = 0; served < 2; ++served) {
@@ -166,6 +184,122 @@ TEST_F(HalyxUsbTest, an_accepted_listen_sets_usb_up)
     EXPECT_EQ(daemon.binary_listens, 1);
     EXPECT_EQ(daemon.plist_listens, 1);
     EXPECT_EQ(halyx_usb_is_setup(), 1);
+}
+
+std::vector<uint8_t> plist_packet(const std::string &dict)
+{
+    std::string xml = R"(<?xml version="1.0" encoding="UTF-8"?><plist version="1.0"><dict>)" + dict + "</dict></plist>";
+    std::vector<uint8_t> p(16, 0);
+    p.insert(p.end(), xml.begin(), xml.end());
+    p[0] = uint8_t(p.size()), p[1] = uint8_t(p.size() >> 8), p[4] = 1, p[8] = 8;
+    return p;
+}
+
+// A usbmuxd that lets the listener hear one device attached, then accepts
+// its "Connect" and hands the test that stream as the device's.
+struct attaching_usbmuxd {
+    int listener = -1;
+    std::atomic<bool> stop{false};
+    std::atomic<int> binary_listens{0}, connects{0};
+    std::atomic<int> device_fd{-1};
+    std::vector<int> kept;
+    std::thread thread;
+
+    bool start()
+    {
+        if ((listener = listen_at_usbmuxd()) < 0)
+            return false;
+        thread = std::thread([this] { serve(); });
+        return true;
+    }
+    void serve()
+    {
+        while (!stop) {
+            pollfd p{listener, POLLIN, 0};
+            if (poll(&p, 1, 20) <= 0)
+                continue;
+            int fd = accept(listener, nullptr, nullptr);
+            if (fd < 0)
+                continue;
+            kept.push_back(fd);
+            uint8_t h[16];
+            halyx_usb_header header;
+            if (!read_all(fd, h, 16))
+                continue;
+            if (!halyx_usb_read_header(h, HALYX_USB_PLIST, &header)) {
+                ++binary_listens;
+                std::vector<uint8_t> reply = halyx_usb_packet(HALYX_USB_BINARY, HALYX_USB_RESULT, 1, -1);
+                reply.resize(20, 0);
+                reply[0] = 20;
+                (void)!write(fd, reply.data(), reply.size());
+                continue;
+            }
+            std::string body(header.length - 16, 0);
+            read_all(fd, body.data(), body.size());
+            std::vector<uint8_t> ok = result_packet(0);
+            (void)!write(fd, ok.data(), ok.size());
+            if (body.find("<string>Connect</string>") != std::string::npos) {
+                if (body.find("<integer>5</integer>") != std::string::npos &&
+                    body.find("<integer>10505</integer>") != std::string::npos) {
+                    ++connects;
+                    device_fd = fd;
+                }
+            } else {
+                std::vector<uint8_t> attached =
+                    plist_packet("<key>MessageType</key><string>Attached</string><key>DeviceID</key><integer>5</integer>");
+                (void)!write(fd, attached.data(), attached.size());
+            }
+        }
+    }
+    ~attaching_usbmuxd()
+    {
+        stop = true;
+        if (thread.joinable())
+            thread.join();
+        for (int fd : kept)
+            close(fd);
+        close(listener);
+        unlink("/var/run/usbmuxd");
+    }
+};
+
+bool run_until(const std::function<bool()> &done)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        zov_test::pump_low_priority_queue();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+TEST_F(HalyxUsbTest, an_attached_device_is_bridged_to_the_server_until_a_frame_of_0_bytes)
+{
+    if (!s_private)
+        GTEST_SKIP() << "no mount namespace of our own (unshare refused)";
+    setenv("AVAHI_COMPAT_NOWARN", "1", 1);
+    t_halyx_global *server = halyx_global_create(gensym("1.2.0"), "");
+    ASSERT_NE(server, nullptr);
+    server->endpoint->sendpings = 0;
+    {
+        attaching_usbmuxd daemon;
+        ASSERT_TRUE(daemon.start());
+        halyx_usb_setup();
+        ASSERT_EQ(halyx_usb_is_setup(), 1);
+        ASSERT_TRUE(run_until([&] { return daemon.device_fd >= 0; }));
+        EXPECT_EQ(daemon.connects, 1);
+        // The server sees the bridged device as a client of its own port.
+        EXPECT_TRUE(run_until([&] { return halyx_tables_get()->connections.size() == 1; }));
+        const uint8_t empty[4] = {0, 0, 0, 0};
+        (void)!write(daemon.device_fd, empty, 4);
+        // The pump ends, both ends of the bridge close, and USB is set up afresh.
+        EXPECT_TRUE(run_until([&] { return daemon.binary_listens >= 2; }));
+        EXPECT_EQ(halyx_usb_is_setup(), 1);
+        halyx_usb_teardown();
+    }
+    halyx_global_free();
 }
 
 } // namespace
