@@ -4,6 +4,7 @@
 #include "halyx_initialize.h"
 #include "halyx_patchers.h"
 #include "halyx_tables.h"
+#include "halyx_usb.h"
 #include "ostra_frame_geometry.h"
 #include "ostra_frame_paint.h"
 #include "zov/atom.h"
@@ -338,6 +339,8 @@ void *frame_new(t_symbol *, long argc, t_atom *argv)
     t_dictionary *d = argc > 1 ? object_dictionaryarg(argc - 1, argv + 1) : nullptr;
     if (halyx_initialize(d) != 0)
         return nullptr;
+    if (!halyx_usb_is_setup())
+        halyx_usb_setup();
     auto *x = static_cast<t_ostra_frame *>(object_alloc(s_class));
     if (!x)
         return nullptr;
@@ -519,6 +522,7 @@ t_class *ostra_frame_initclass()
     class_attr_addattr_parse(c, sym("ostraweb_aspect"), "default", _sym_long, 0, "1");
     label(c, "ostraweb_aspect", "onoff", "Adjust Aspect Ratio for Ostraweb");
     add_attr(c, "ip_rotation", _sym_float64, offsetof(t_ostra_frame, ip_rotation));
+    attr_addfilter_clip(class_attr_get(c, sym("ip_rotation")), 1, 1, 0, 1);
     class_attr_addattr_parse(c, sym("ip_rotation"), "invisible", _sym_long, 0, "1");
     class_attr_addattr_parse(c, sym("ip_rotation"), "default", _sym_float64, 0, "0.25");
     label(c, "ip_rotation", nullptr, "iPad Rotation (0-1)");

@@ -234,8 +234,10 @@ t_class *ostra_multitouch_initclass()
               "onoff", "Appearance", false);
     long_attr(c, "hsegments", offsetof(t_ostra_multitouch, hsegments), "1", "Horizontal Regions", nullptr, nullptr, true);
     class_attr_addattr_parse(c, sym("hsegments"), "min", _sym_long, 0, "1");
+    attr_addfilter_clip(class_attr_get(c, sym("hsegments")), 1, 0, 1, 0);
     long_attr(c, "vsegments", offsetof(t_ostra_multitouch, vsegments), "1", "Vertical Regions", nullptr, nullptr, true);
     class_attr_addattr_parse(c, sym("vsegments"), "min", _sym_long, 0, "1");
+    attr_addfilter_clip(class_attr_get(c, sym("vsegments")), 1, 0, 1, 0);
     struct gesture_attr {
         const char *name;
         size_t offset;

@@ -5,6 +5,7 @@
 #include "halyx_mirror.h"
 #include "halyx_patchers.h"
 #include "halyx_report.h"
+#include "halyx_resources.h"
 #include "hlx_log.h"
 #include "hlx_server.h"
 #include "zov/atomarray.h"
@@ -195,6 +196,9 @@ t_halyx_global *halyx_global_create(t_symbol *version, const std::string &rules_
     halyx_create_meta_parameters(t);
     HLXEndpoint_AddFunction(x->endpoint, "SetSupportedObjects", HLX_KIND_MAIN, &HLXSetSupportedObjects, t);
     HLXEndpoint_AddFunction(x->endpoint, "SetClientParam", HLX_KIND_MAIN, &HLXSetClientParam, t);
+    HLXEndpoint_AddFunction(x->endpoint, "GetResourceInfo", HLX_KIND_MAIN, &HLXGetResourceInfo, x);
+    HLXEndpoint_AddFunction(x->endpoint, "GetResourceData", HLX_KIND_MAIN, &HLXGetResourceData, x);
+    HLXEndpoint_AddFunction(x->endpoint, "CreateThumbnail", HLX_KIND_MAIN, &HLXCreateThumbnail, x);
     HLXServer_AdvertiseBonjour(x->endpoint);
     quittask_install(as_method(global_quit), x);
     object_register(sym("nobox"), sym("halyx_global"), x);

@@ -123,6 +123,21 @@ TEST_F(OstraFrameTest, tab_order_holds_a_whole_number_or_nothing)
     object_free(x);
 }
 
+TEST_F(OstraFrameTest, the_drawn_rotation_stays_within_one_turn)
+{
+    patcher_fixture p;
+    t_ostra_frame *x = frame(p);
+    ASSERT_NE(x, nullptr);
+    const struct {
+        double set, stored;
+    } cases[] = {{0.5, 0.5}, {1.5, 1.0}, {-0.25, 0.0}, {1.0, 1.0}};
+    for (auto c : cases) {
+        object_attr_setfloat(x, gensym("ip_rotation"), c.set);
+        EXPECT_DOUBLE_EQ(x->ip_rotation, c.stored) << c.set;
+    }
+    object_free(x);
+}
+
 TEST_F(OstraFrameTest, resizing_keeps_the_device_proportions)
 {
     patcher_fixture p;

@@ -101,6 +101,18 @@ TEST_F(OstraMultitouchTest, gestures_carry_their_values_and_the_source_name)
     EXPECT_EQ(update("rotate", nine), lines{"rotate i0 i1 i2 i3 i4 s:pad"});
 }
 
+TEST_F(OstraMultitouchTest, there_is_always_at_least_one_region)
+{
+    for (const char *attr : {"hsegments", "vsegments"}) {
+        for (t_atom_long set : {0, -3}) {
+            object_attr_setlong(x, gensym(attr), set);
+            EXPECT_EQ(object_attr_getlong(x, gensym(attr)), 1) << attr << " " << set;
+        }
+        object_attr_setlong(x, gensym(attr), 4);
+        EXPECT_EQ(object_attr_getlong(x, gensym(attr)), 4) << attr;
+    }
+}
+
 // The pixel colour at (x, y) of the box drawn over white.
 t_jrgba pixel_at(t_ostra_multitouch *x, int px, int py)
 {
