@@ -76,11 +76,12 @@ std::vector<t_lesson *> *topic_list(t_symbol *topic, bool make)
 }
 
 // Lessons opened and shown from a menu, a recent item, a drop or
-// "openlesson": kept for the rest of the run.
+// "openlesson": kept for the rest of the run, so the list is never
+// destroyed (a lesson freed at exit would find it gone).
 std::vector<t_lesson *> &opened()
 {
-    static std::vector<t_lesson *> lessons;
-    return lessons;
+    static auto *lessons = new std::vector<t_lesson *>;
+    return *lessons;
 }
 
 void topics_forget(t_lesson *x)

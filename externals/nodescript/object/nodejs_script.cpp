@@ -596,7 +596,7 @@ void script_free(t_nodejs_script *x)
     x->iface = nullptr;
     free_pending(x);
     if (x->textfile)
-        textfile_free(x->textfile);
+        object_free(x->textfile);
     x->textfile = nullptr;
 }
 

@@ -337,28 +337,29 @@ TEST_F(obfile_test, a_dialog_starts_in_the_folder_given_and_opens_the_file_chose
 
     t_object *x = make("t.txt", "write");
     // Not a folder, or none: the next dialog's folder is left as it was.
-    for (const char *arg : {"", "/no/such/folder", (dir / "picked.txt").c_str()}) {
+    const std::string picked = dir / "picked.txt", start_folder = dir / "start";
+    for (const std::string &arg : {std::string(), std::string("/no/such/folder"), picked}) {
         dialogs.open_start = dialogs.save_start = -1;
-        call(x, "opendialog", syms({arg}));
-        call(x, "savedialog", syms({arg}));
+        call(x, "opendialog", syms({arg.c_str()}));
+        call(x, "savedialog", syms({arg.c_str()}));
         EXPECT_EQ(dialogs.open_start, -1) << arg;
         EXPECT_EQ(dialogs.save_start, -1) << arg;
     }
 
-    t_atom rv = call(x, "opendialog", syms({(dir / "start").c_str()}));
+    t_atom rv = call(x, "opendialog", syms({start_folder.c_str()}));
     EXPECT_EQ(dialogs.open_start, start);
     EXPECT_EQ(rv.a_type, ATOM_OBJECT) << "cancelled: a null object";
     EXPECT_EQ(object_attr_getsym(x, S("filename")), S(""));
 
     dialogs.chosen_name = "picked.txt";
-    rv = call(x, "opendialog", syms({(dir / "start").c_str()}));
+    rv = call(x, "opendialog", syms({start_folder.c_str()}));
     ASSERT_EQ(rv.a_type, ATOM_SYMBOL);
     EXPECT_EQ(atom_getsym(&rv), S("picked.txt"));
     EXPECT_EQ(object_attr_getlong(x, S("isopen")), 1);
     EXPECT_EQ(object_attr_getsym(x, S("access")), S("readwrite")) << "write access reads a chosen file too";
 
     dialogs.chosen_name = "made.txt";
-    rv = call(x, "savedialog", syms({(dir / "start").c_str(), "proposal.txt", "TEXT"}));
+    rv = call(x, "savedialog", syms({start_folder.c_str(), "proposal.txt", "TEXT"}));
     EXPECT_EQ(dialogs.save_start, start);
     EXPECT_EQ(dialogs.proposed, "proposal.txt");
     ASSERT_EQ(rv.a_type, ATOM_SYMBOL);
