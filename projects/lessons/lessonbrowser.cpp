@@ -13,7 +13,13 @@
 #include "zov/attr.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
+#include "patcher/documents/jpatcher_newobject.h"
+#include "ui/patcherview/patcherview.h"
+
+#include "zov/dictionary.h"
+#include "zov/dictionary_text.h"
 #include "zov/jbox.h"
+#include "zov/jcolor.h"
 #include "zov/jpatcher_api.h"
 #include "zov/obex.h"
 #include "zov/quittask.h"
@@ -241,6 +247,76 @@ void *browser_getstate(t_lessonbrowser *x, t_atom_long level, t_atom_long index)
     return as_ptr(state + 1);
 }
 
+t_object *box_object(t_object *box)
+{
+    return box ? jbox_get_object(box) : nullptr;
+}
+
+// A label of the panel: a "comment" in the 14-point system font.
+t_object *make_label(t_lessonbrowser *x, const juce::String &text)
+{
+    t_object *box = newobject_sprintf(x->patcher, "@zovclass comment @patching_rect -100 -100 1 1 @fontsize 14");
+    if (t_object *o = box_object(box)) {
+        object_attr_setsym(o, S("text"), S(text.toRawUTF8()));
+        if (t_symbol *font = systemfontsym())
+            object_attr_setsym(o, S("fontname"), font);
+        jcolor_linkcolor(o, S("zovwindow_posttext"), S("textcolor"));
+    }
+    return box;
+}
+
+// The panel: its patcher with the level headers and bars and the list box;
+// the browser hears the bars' clicks and tracks.
+void browser_makepanel(t_lessonbrowser *x)
+{
+    t_jrgba bg{0.2, 0.2, 0.2, 1};
+    jcolor_getcolor(S("browser_background"), &bg, nullptr);
+    t_dictionary *d = dictionary_sprintf("@defrect 600 100 300 600 @title Lessons @bgcolor %.6f %.6f %.6f %.6f "
+                                         "@presentation 0 @noedit 1 @toolbarid lessonbrowser",
+                                         bg.red, bg.green, bg.blue, bg.alpha);
+    t_atom a;
+    atom_setobj(&a, d);
+    x->patcher = static_cast<t_object *>(object_new_typed(_sym_nobox, S("jpatcher"), 1, &a));
+    object_free(d);
+    if (!x->patcher)
+        return;
+    jpatcher_set_locked(x->patcher, 1);
+    object_attr_setlong(x->patcher, S("enablehscroll"), 0);
+    object_attr_setlong(x->patcher, S("enablevscroll"), 0);
+    object_attach_byptr_register(x, x->patcher, _sym_nobox);
+    for (long k = 0; k < k_levels; ++k) {
+        x->levelheader[k] = make_label(x, juce::translate(k_levelheader[k]));
+        x->levelbar[k] = newobject_sprintf(x->patcher, "@zovclass rectbar @patching_rect -100 -100 1 16 @id %ld", k);
+        if (t_object *o = box_object(x->levelbar[k])) {
+            object_attr_setobj(o, S("statesupplier"), &x->ob);
+            object_attach_byptr_register(x, o, _sym_nobox);
+            x->levelbar[k] = o;
+        }
+    }
+    x->lessonlist = newobject_sprintf(x->patcher, "@zovclass lessonlist @patching_rect 0 0 100 100");
+    if (t_object *o = box_object(x->lessonlist)) {
+        object_attr_setobj(o, S("browser"), &x->ob);
+        x->lessonlist = o;
+    }
+}
+
+void *browser_makepatcherview(t_lessonbrowser *x, t_symbol *)
+{
+    if (x->view) {
+        object_detach_byptr(x, x->view);
+        x->view = nullptr;
+    }
+    if (!x->patcher)
+        return nullptr;
+    x->view = patcherview_new_of(x->patcher, true);
+    if (!x->view)
+        return nullptr;
+    object_attach_byptr_register(x, x->view, _sym_nobox);
+    object_attr_setobj(x->view, S("owner"), &x->ob);
+    browser_refresh(x);
+    return x->view;
+}
+
 void browser_updatecommand(t_lessonbrowser *, t_symbol *, long *enabled)
 {
     if (enabled)
@@ -287,6 +363,14 @@ t_object *lessonbrowser_new(void)
     return &x->ob;
 }
 
+t_object *lessonbrowser_newpanel(void)
+{
+    t_object *o = lessonbrowser_new();
+    if (o)
+        browser_makepanel(reinterpret_cast<t_lessonbrowser *>(o));
+    return o;
+}
+
 const std::vector<t_lesson *> *lessonbrowser_shown(t_object *browser)
 {
     return browser && object_class(browser) == s_class ? reinterpret_cast<t_lessonbrowser *>(browser)->shown
@@ -311,6 +395,7 @@ extern "C" void lessonbrowser_initclass(void)
     class_addmethod(c, fn_cast<method>(browser_getstate), "getstate", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(browser_refresh), "refresh", 0);
     class_addmethod(c, fn_cast<method>(browser_closesidebar), "closesidebar", 0);
+    class_addmethod(c, fn_cast<method>(browser_makepatcherview), "makepatcherview", ATOM_PRIVATE, 0);
     class_addattr(c, attr_offset_new("view", _sym_object, 0, nullptr, nullptr,
                                      static_cast<long>(offsetof(t_lessonbrowser, view))));
     class_addattr(c, attr_offset_new("ownerpatcherview", _sym_object, 0, nullptr, nullptr,

@@ -14,6 +14,9 @@ extern "C" {
 ZOV_API void lessonbrowser_initclass(void);
 // A new browser (collecting the lessons when none are collected yet).
 ZOV_API t_object *lessonbrowser_new(void);
+// A browser with its panel's patcher and boxes; "makepatcherview" gives the
+// view that the owner's side bar shows. The browser goes with the patcher.
+ZOV_API t_object *lessonbrowser_newpanel(void);
 
 }
 
