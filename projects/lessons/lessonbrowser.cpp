@@ -5,6 +5,7 @@
 #include "projects/lessons/lessonbrowser.h"
 
 #include "projects/lessons/lessonbrowser_rows.h"
+#include "projects/lessons/lessonbubble.h"
 #include "projects/lessons/lessonlist.h"
 #include "projects/lessons/lessonlistbox.h"
 
@@ -53,6 +54,7 @@ struct t_lessonbrowser {
     t_object *lessonlist;
     t_object *ownerview;
     t_symbol *topic;
+    juce::Component *bubble; // owned
 };
 
 t_class *s_class = nullptr;
@@ -202,6 +204,26 @@ t_lesson *level_lesson(t_lessonbrowser *x, long k, t_atom_long i)
     return (*x->levellist[k])[static_cast<std::size_t>(i)];
 }
 
+void browser_hidebubble(t_lessonbrowser *x)
+{
+    lessonbubble_free(x->bubble);
+    x->bubble = nullptr;
+}
+
+// The bubble below the index-th segment of the level's bar.
+void browser_track(t_lessonbrowser *x, t_object *view, long k, t_atom_long index, t_lesson *l)
+{
+    browser_hidebubble(x);
+    t_rect bar{};
+    jbox_get_patching_rect(x->levelbar[k], &bar);
+    long sx = 0, sy = 0;
+    const double cx = bar.x + static_cast<double>(index) * 21 + 8, cy = bar.y + bar.height;
+    typedef void (*fn_canvastoscreen)(t_object *, double, double, long *, long *);
+    if (method m = view ? zgetfn(view, S("canvastoscreen")) : nullptr)
+        fn_cast<fn_canvastoscreen>(m)(view, cx, cy, &sx, &sy);
+    x->bubble = lessonbubble_show(l, static_cast<int>(sx), static_cast<int>(sy));
+}
+
 void browser_notify(t_lessonbrowser *x, t_symbol *, t_symbol *msg, void *sender, void *data)
 {
     if (msg == S("lesson_status_changed")) {
@@ -226,6 +248,15 @@ void browser_notify(t_lessonbrowser *x, t_symbol *, t_symbol *msg, void *sender,
         x->topic = name;
         browser_filter(x);
         browser_refreshlist(x);
+    } else if (msg == S("rectbar_track")) {
+        const long k = level_of(x, sender);
+        if (k < 0)
+            return;
+        const t_atom_long i = object_attr_getlong(x->levelbar[k], S("mouseover"));
+        if (i == -1)
+            browser_hidebubble(x);
+        else if (t_lesson *l = level_lesson(x, k, i))
+            browser_track(x, static_cast<t_object *>(data), k, i, l);
     } else if (msg == S("rectbar_click")) {
         const long k = level_of(x, sender);
         if (k >= 0)
@@ -332,6 +363,7 @@ void browser_closesidebar(t_lessonbrowser *x)
 void browser_free(t_lessonbrowser *x)
 {
     object_detach_byptr(x, lesson_getheadmaster());
+    browser_hidebubble(x);
     delete x->shown;
     for (auto *&list : x->levellist)
         delete list;
@@ -357,6 +389,7 @@ t_object *lessonbrowser_new(void)
     for (auto *&list : x->levellist)
         list = new std::vector<t_lesson *>();
     x->topic = S("");
+    x->bubble = nullptr;
     for (long k = 0; k < k_levels; ++k)
         *x->levellist[k] = lessonbrowser_levellessons(k);
     object_attach_byptr_register(x, lesson_getheadmaster(), _sym_nobox);

@@ -200,3 +200,51 @@ TEST_F(lessonbrowser_test, the_panel_draws_its_rows_with_a_start_button_on_the_h
 }
 
 }
+
+namespace {
+
+TEST_F(lessonbrowser_test, the_bubble_follows_the_segments_and_hides_after_a_while)
+{
+    lesson("a.zovlesson", "First steps", "intro", 1);
+    lesson("b.zovlesson", "A much longer title for the second lesson", "intro", 2);
+    open_panel();
+    ASSERT_NE(panel, nullptr);
+    t_object *bar = nullptr;
+    for (t_object *b : boxes("rectbar"))
+        if (object_attr_getlong(jbox_get_object(b), S("id")) == 0)
+            bar = jbox_get_object(b);
+    ASSERT_NE(bar, nullptr);
+    const auto track = [&](long segment) {
+        object_attr_setlong(bar, S("mouseover"), segment);
+        object_notify(bar, S("rectbar_track"), panelview);
+    };
+    const auto bubble = [] {
+        juce::Component *shown = nullptr;
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+            if (auto *b = dynamic_cast<juce::BubbleComponent *>(juce::Desktop::getInstance().getComponent(i)))
+                shown = b;
+        return shown;
+    };
+    track(1);
+    juce::Component *b = bubble();
+    ASSERT_NE(b, nullptr);
+    EXPECT_TRUE(b->isVisible());
+    // Wide enough for the bold title, 78 high plus the arrow's room.
+    EXPECT_GT(b->getWidth(), 200);
+    // Leaving the segments removes it at once.
+    track(-1);
+    EXPECT_EQ(bubble(), nullptr);
+    track(0);
+    b = bubble();
+    ASSERT_NE(b, nullptr);
+    EXPECT_GE(b->getWidth(), 130);
+    pump_for(1500);
+    EXPECT_TRUE(b->isVisible());
+    pump_for(1500);
+    EXPECT_FALSE(b->isVisible());
+    // A segment past the level's lessons shows nothing new.
+    track(5);
+    EXPECT_EQ(bubble(), b);
+}
+
+}
