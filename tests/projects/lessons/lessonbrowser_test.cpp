@@ -12,6 +12,7 @@
 #include "graphics/rectbar/rectbar.h"
 #include "platform/uiboxes/uiboxes.h"
 #include "support/patcher_fixture.h"
+#include "support/search_path.h"
 #include "support/x_errors.h"
 #include "support/x_window_image.h"
 #include "ui/patcherview/patcherview.h"
@@ -62,6 +63,10 @@ protected:
     }
     void TearDown() override
     {
+        for (t_lesson *x : lessonbrowser_lessons())
+            if (x->workpatcher)
+                object_free(x->workpatcher);
+        pump_low_priority_queue();
         if (owner)
             object_free(owner);
         if (panel)
@@ -245,6 +250,52 @@ TEST_F(lessonbrowser_test, the_bubble_follows_the_segments_and_hides_after_a_whi
     // A segment past the level's lessons shows nothing new.
     track(5);
     EXPECT_EQ(bubble(), b);
+}
+
+}
+
+namespace {
+
+TEST_F(lessonbrowser_test, a_click_on_a_row_or_a_segment_opens_its_lesson)
+{
+    make_file("pack/lessons/start.zovpat", R"({"patcher": {"fileversion": 1, "rect": [100.0, 100.0, 400.0, 300.0],
+        "boxes": [], "lines": []}})");
+    search_path_set({home / "pack/lessons"});
+    make_file("pack/lessons/a.zovlesson", R"({"metadata": {"title": "Row", "level": "intro", "sequence": 1},
+        "files": {"start_patcher": "start.zovpat"}})");
+    make_file("pack/lessons/b.zovlesson", R"({"metadata": {"title": "Segment", "level": "intro", "sequence": 2},
+        "files": {"start_patcher": "start.zovpat"}})");
+    open_panel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(lessonbrowser_lessons().size(), 2u);
+    t_lesson *row = lessonbrowser_lessons()[0], *segment = lessonbrowser_lessons()[1];
+    t_object *list = jbox_get_object(boxes("lessonlist")[0]);
+    t_object *bar = nullptr;
+    for (t_object *b : boxes("rectbar"))
+        if (object_attr_getlong(jbox_get_object(b), S("id")) == 0)
+            bar = jbox_get_object(b);
+    ASSERT_NE(bar, nullptr);
+    const auto click_row = [&](long r) {
+        object_method(list, S("itemclicked"), reinterpret_cast<void *>(static_cast<t_atom_long>(r)), nullptr, nullptr);
+        pump_low_priority_queue();
+    };
+    const auto click_segment = [&](long i) {
+        object_attr_setlong(bar, S("mouseover"), i);
+        object_notify(bar, S("rectbar_click"), panelview);
+        pump_low_priority_queue();
+    };
+    // Rows and segments without a lesson do nothing.
+    click_row(2);
+    click_row(-1);
+    click_segment(-1);
+    click_segment(2);
+    EXPECT_EQ(row->workpatcher, nullptr);
+    EXPECT_EQ(segment->workpatcher, nullptr);
+    click_row(0);
+    EXPECT_NE(row->workpatcher, nullptr);
+    EXPECT_EQ(segment->workpatcher, nullptr);
+    click_segment(1);
+    EXPECT_NE(segment->workpatcher, nullptr);
 }
 
 }
