@@ -10,6 +10,7 @@
 #include "projects/lessons/lessonlistbox.h"
 
 #include "core/object/messages/dispatch.h"
+#include "graphics/rectbar/rectbar.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/class.h"
@@ -38,7 +39,7 @@ namespace {
 
 constexpr long k_levels = 3;
 // A level bar has room for this many segments.
-constexpr long k_maxsegments = 49;
+constexpr long k_maxsegments = RECTBAR_MAXUSED;
 
 struct t_lessonbrowser {
     t_object ob;
@@ -231,6 +232,8 @@ void browser_notify(t_lessonbrowser *x, t_symbol *, t_symbol *msg, void *sender,
         browser_refresh(x);
     } else if (msg == _sym_free && sender && sender == x->patcher) {
         object_detach_byptr(x, x->patcher);
+        if (x->view)
+            object_detach_byptr(x, x->view);
         x->patcher = x->view = nullptr;
         object_free(x);
     } else if (msg == _sym_attr_modified && sender && sender == x->view) {
