@@ -27,6 +27,7 @@
 #include "browsers/window/results.h"
 #include "projects/calendar/calendar.h"
 #include "projects/calendar/calendargrid.h"
+#include "projects/lessons/lessonbrowser.h"
 #include "projects/lessons/lessonwindow.h"
 #include "core/symbols/atoms/common_symbols.h"
 #include "database/dependency_list.h"
@@ -150,6 +151,7 @@
 #pragma weak calendargrid_initclass
 #pragma weak lesson_initclass
 #pragma weak lessonwindow_initclass
+#pragma weak lessonbrowser_initclass
 
 namespace {
 
@@ -285,7 +287,7 @@ const ui_step k_steps[] = {
     {"collection_initclass", [] { run_if(collection_initclass); }, k_plain},
     {"lesson_initclass", [] { run_if(lesson_initclass); }, k_plain},
     {"lessonwindow_initclass", [] { run_if(lessonwindow_initclass); }, k_plain},
-    {"lessonbrowser_initclass", lessonbrowser_initclass, k_plain},
+    {"lessonbrowser_initclass", [] { run_if(lessonbrowser_initclass); }, k_plain},
     {"closebutton_initclass", closebutton_initclass, k_plain},
     {"calendargrid_initclass", [] { run_if(calendargrid_initclass); }, k_plain},
     {"calendar_init", [] { run_if(calendar_init); }, k_plain},

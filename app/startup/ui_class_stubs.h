@@ -17,7 +17,6 @@ void toolbartransport_initclass(void);
 void toolbarcpumeter_initclass(void);
 void toolbarquickrecord_initclass(void);
 void toolbarcalendar_initclass(void);
-void lessonbrowser_initclass(void);
 void toolbarautosavesnapshot_initclass(void);
 void toolbarsnapshotmenu_initclass(void);
 void toolbaraudiopower_initclass(void);

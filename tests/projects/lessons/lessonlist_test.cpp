@@ -2,11 +2,13 @@
 // lessons by the seen ids, and a new collection that frees the old lessons
 // without pulling one from under its open window.
 #include "projects/lessons/lessonlist.h"
+#include "projects/lessons/lessonbrowser.h"
 #include "projects/lessons/lessonbrowser_rows.h"
 
 #include "tests/projects/calendar/calendar_fixture.h"
 
 #include "app/prefs/simple_prefs.h"
+#include "core/object/messages/dispatch.h"
 #include "zov/dictionary.h"
 
 #include <string>
@@ -23,6 +25,7 @@ protected:
     {
         calendar_test::SetUpTestSuite();
         lesson_initclass();
+        lessonbrowser_initclass();
         simpleprefs_init();
     }
     void TearDown() override
@@ -154,6 +157,57 @@ TEST_F(lessonlist_test, a_row_shows_the_time_the_status_and_its_date)
     } names[] = {{0, "Not Started"}, {1, "Started"}, {2, "Completed"}, {3, "In Progress"}, {9, "Not Started"}};
     for (const auto &n : names)
         EXPECT_EQ(lesson_statename(n.state), n.name) << n.state;
+}
+
+}
+
+namespace {
+
+long bar_state(t_object *browser, long level, long index)
+{
+    return static_cast<long>(reinterpret_cast<t_atom_long>(object_method(
+        browser, gensym("getstate"), reinterpret_cast<void *>(static_cast<t_atom_long>(level)),
+        reinterpret_cast<void *>(static_cast<t_atom_long>(index)))));
+}
+
+TEST_F(lessonlist_test, the_browser_answers_its_level_bars_with_state_plus_one)
+{
+    make_file("pack/lessons/a.zovlesson", R"({"metadata": {"title": "Mid", "level": "intermediate"}})");
+    make_file("pack/lessons/b.zovlesson", R"({"metadata": {"title": "Mid2", "sequence": 2, "level": "intermediate"}})");
+    lesson_checkfolder(folder_id(home / "pack/lessons"));
+    t_object *browser = lessonbrowser_new();
+    ASSERT_NE(browser, nullptr);
+    ASSERT_EQ(lessonbrowser_level(browser, 1)->size(), 2u);
+    EXPECT_TRUE(lessonbrowser_level(browser, 0)->empty());
+    t_lesson *done = (*lessonbrowser_level(browser, 1))[1];
+    calendar_addevent(lesson_pathname(done).c_str(), "Mid2", gensym("lesson"), gensym("completed_lesson"));
+    const struct {
+        long level, index, state;
+    } cases[] = {{1, 0, 1}, {1, 1, 3}, {1, 2, 1}, {1, -1, 1}, {0, 0, 1}, {3, 0, 1}, {-1, 0, 1}};
+    for (const auto &c : cases)
+        EXPECT_EQ(bar_state(browser, c.level, c.index), c.state) << c.level << " " << c.index;
+    object_free(browser);
+}
+
+TEST_F(lessonlist_test, the_browser_shows_the_lessons_collected_afresh_after_a_status_change)
+{
+    make_file("pack/lessons/a.zovlesson", R"({"metadata": {"title": "One"}})");
+    lesson_checkfolder(folder_id(home / "pack/lessons"));
+    t_object *browser = lessonbrowser_new();
+    ASSERT_NE(browser, nullptr);
+    ASSERT_EQ(lessonbrowser_shown(browser)->size(), 1u);
+    make_file("pack/lessons/b.zovlesson", R"({"metadata": {"title": "Two"}})");
+    // A new collection frees the lessons the browser showed; the headmaster's
+    // news replaces them before anything reads them.
+    lessonbrowserglobal_cleanup();
+    lesson_checkfolder(folder_id(home / "pack/lessons"));
+    lesson_notifychanged(nullptr);
+    const std::vector<t_lesson *> *shown = lessonbrowser_shown(browser);
+    ASSERT_EQ(shown->size(), 2u);
+    EXPECT_EQ(shown->at(0), lessonbrowser_lessons()[0]);
+    EXPECT_EQ(shown->at(1), lessonbrowser_lessons()[1]);
+    EXPECT_EQ(lessonbrowser_shown(nullptr), nullptr);
+    object_free(browser);
 }
 
 }

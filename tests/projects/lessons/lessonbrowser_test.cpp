@@ -1,0 +1,301 @@
+// The lesson browser's panel in a real patcher window's side bar: the level
+// headers and bars laid out by the levels that have lessons, the list box's
+// rows, its start button's band, and a picture of the panel.
+#include "projects/lessons/lessonbrowser.h"
+#include "projects/lessons/lessonlist.h"
+#include "projects/lessons/lessonlistbox.h"
+
+#include "tests/projects/calendar/calendar_fixture.h"
+#include "tests/ui/toolbar/toolbar_item_fixture.h"
+
+#include "core/object/messages/dispatch.h"
+#include "graphics/rectbar/rectbar.h"
+#include "platform/uiboxes/uiboxes.h"
+#include "support/patcher_fixture.h"
+#include "support/search_path.h"
+#include "support/x_errors.h"
+#include "support/x_window_image.h"
+#include "ui/patcherview/patcherview.h"
+#include "ui/popupholder/jpopupholder.h"
+#include "ui/toolbar/svgcolor.h"
+#include "ui/window/patcher_frame_component.h"
+#include "zov/dictionary.h"
+#include "zov/dictionary_text.h"
+#include "zov/jbox.h"
+#include "zov/jpatcher_api.h"
+#include "zov/jwind.h"
+#include "zov/registration.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace zov_test;
+
+t_symbol *S(const char *s)
+{
+    return gensym(s);
+}
+
+class lessonbrowser_test : public calendar_test {
+protected:
+    static void SetUpTestSuite()
+    {
+        static bool started = [] {
+            kernel_init(0x20);
+            toolbar_suite_init();
+            ignore_x_errors();
+            zov_patcher_init();
+            zov_patcher_internals_init();
+            patcherview_initclass();
+            jwind_initclass();
+            jpopupholder_initclass();
+            uiboxes_initclasses();
+            svgcolor_initclass();
+            lesson_initclass();
+            rectbar_initclass();
+            lessonbrowser_initclass();
+            return true;
+        }();
+        (void)started;
+    }
+    void TearDown() override
+    {
+        for (t_lesson *x : lessonbrowser_lessons())
+            if (x->workpatcher)
+                object_free(x->workpatcher);
+        pump_low_priority_queue();
+        if (owner)
+            object_free(owner);
+        if (panel)
+            object_free(panel);
+        pump_low_priority_queue();
+        lessonbrowserglobal_cleanup();
+        calendar_test::TearDown();
+    }
+    void lesson(const std::string &name, const char *title, const char *level, long sequence)
+    {
+        make_file("pack/lessons/" + name, std::string(R"({"metadata": {"title": ")") + title +
+                                              R"(", "description": "Boxes and cords", "estimated_time": 10, "level": ")" +
+                                              level + R"(", "sequence": )" + std::to_string(sequence) + "}}");
+    }
+    // The browser's panel in the side bar of a patcher window.
+    void open_panel()
+    {
+        lesson_checkfolder(folder_id(home / "pack/lessons"));
+        browser = lessonbrowser_newpanel();
+        ASSERT_NE(browser, nullptr);
+        auto *view = static_cast<t_object *>(object_method(browser, S("makepatcherview"), nullptr));
+        ASSERT_NE(view, nullptr);
+        panel = object_attr_getobj(view, S("patcher"));
+        t_dictionary *d = dictionary_sprintf("@defrect 100 100 500 500");
+        t_atom a;
+        atom_setobj(&a, d);
+        owner = static_cast<t_object *>(object_new_typed(S("nobox"), S("jpatcher"), 1, &a));
+        object_free(d);
+        ASSERT_NE(owner, nullptr);
+        object_method(owner, S("vis"));
+        ownerview = jpatcher_get_firstview(owner);
+        ASSERT_NE(ownerview, nullptr);
+        object_attr_setobj(browser, S("ownerpatcherview"), ownerview);
+        object_attr_setlong(ownerview, S("drawerwidth"), 320);
+        object_method(ownerview, S("opendrawerwithpatcherview"), view);
+        // The side bar opens with an animation.
+        t_rect r{}, before{-1, -1, -1, -1};
+        for (int i = 0; i < 200; ++i) {
+            pump_for(50);
+            object_attr_get_rect(view, S("rect"), &r);
+            if (r.width > 100 && r.width == before.width && r.height == before.height)
+                break;
+            before = r;
+        }
+        panelview = view;
+    }
+    std::vector<t_object *> boxes(const char *cls) const
+    {
+        std::vector<t_object *> out;
+        for (t_object *b = jpatcher_get_firstobject(panel); b; b = jbox_get_nextobject(b))
+            if (jbox_getclassname(b) == S(cls))
+                out.push_back(b);
+        return out;
+    }
+    static t_rect rect_of(t_object *box)
+    {
+        t_rect r{};
+        jbox_get_patching_rect(box, &r);
+        return r;
+    }
+
+    t_object *browser = nullptr;
+    t_object *panel = nullptr;
+    t_object *panelview = nullptr;
+    t_object *owner = nullptr;
+    t_object *ownerview = nullptr;
+};
+
+TEST_F(lessonbrowser_test, a_level_without_lessons_takes_no_room)
+{
+    lesson("a.zovlesson", "Middle", "intermediate", 1);
+    lesson("b.zovlesson", "Middle two", "intermediate", 2);
+    open_panel();
+    ASSERT_NE(panel, nullptr);
+    const std::vector<t_object *> bars = boxes("rectbar");
+    const std::vector<t_object *> labels = boxes("comment");
+    ASSERT_EQ(bars.size(), 3u);
+    ASSERT_GE(labels.size(), 3u);
+    EXPECT_TRUE(jbox_get_hidden(bars[0]));
+    EXPECT_TRUE(jbox_get_hidden(labels[0]));
+    EXPECT_FALSE(jbox_get_hidden(bars[1]));
+    EXPECT_EQ(rect_of(labels[1]).y, 6);
+    EXPECT_EQ(rect_of(bars[1]).y, 33);
+    EXPECT_TRUE(jbox_get_hidden(bars[2]));
+    // No topics: the list starts 24 below the last level.
+    const std::vector<t_object *> lists = boxes("lessonlist");
+    ASSERT_EQ(lists.size(), 1u);
+    EXPECT_EQ(rect_of(lists[0]).y, 52 + 24);
+    long count = 0;
+    object_method(jbox_get_object(lists[0]), S("getitemcount"), &count);
+    EXPECT_EQ(count, 2);
+}
+
+TEST_F(lessonbrowser_test, the_panel_draws_its_rows_with_a_start_button_on_the_hovered_one)
+{
+    lesson("a.zovlesson", "First steps", "intro", 1);
+    lesson("b.zovlesson", "Making sound", "intro", 2);
+    lesson("c.zovlesson", "Big projects", "advanced", 1);
+    open_panel();
+    ASSERT_NE(panel, nullptr);
+    t_object *list = jbox_get_object(boxes("lessonlist")[0]);
+    juce::Component *c = lessonlist_component(list);
+    ASSERT_NE(c, nullptr);
+    auto *inner = dynamic_cast<juce::ListBox *>(c->getChildComponent(0));
+    ASSERT_NE(inner, nullptr);
+    c->repaint();
+    pump_for(100);
+    const int W = inner->getVisibleRowWidth();
+    ASSERT_GT(W, 150);
+    // The start button answers only in its band.
+    const struct {
+        int x, y;
+        bool over;
+    } cases[] = {{W - 87, 25, true}, {W - 43, 69, true}, {W - 88, 40, false}, {W - 42, 40, false},
+                 {W - 60, 24, false}, {W - 60, 70, false}, {W - 60, 100 + 40, true}};
+    for (const auto &k : cases) {
+        const juce::Point<float> p(static_cast<float>(k.x), static_cast<float>(k.y));
+        c->mouseMove(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), p, juce::ModifierKeys(), 0,
+                                      0, 0, 0, 0, c, c, juce::Time(), p, juce::Time(), 1, false));
+        EXPECT_EQ(lessonlist_overbutton(list), k.over) << k.x << "," << k.y;
+    }
+    EXPECT_EQ(lessonlist_hoverrow(list), 1);
+    pump_for(200);
+    auto *view = reinterpret_cast<t_patcherview *>(ownerview);
+    juce::Component *top = view->patcherframe->getTopLevelComponent();
+    ASSERT_NE(top, nullptr);
+    x_display display;
+    const juce::Image image = x_window_image(display.get(), reinterpret_cast<Window>(top->getWindowHandle()));
+    ASSERT_TRUE(image.isValid());
+    if (const char *logs = std::getenv("ZOV_LOG_FOLDER")) {
+        juce::File file(juce::String(logs) + "/lessonbrowser.png");
+        file.deleteFile();
+        juce::FileOutputStream out(file);
+        juce::PNGImageFormat().writeImageToStream(image, out);
+    }
+}
+
+}
+
+namespace {
+
+TEST_F(lessonbrowser_test, the_bubble_follows_the_segments_and_hides_after_a_while)
+{
+    lesson("a.zovlesson", "First steps", "intro", 1);
+    lesson("b.zovlesson", "A much longer title for the second lesson", "intro", 2);
+    open_panel();
+    ASSERT_NE(panel, nullptr);
+    t_object *bar = nullptr;
+    for (t_object *b : boxes("rectbar"))
+        if (object_attr_getlong(jbox_get_object(b), S("id")) == 0)
+            bar = jbox_get_object(b);
+    ASSERT_NE(bar, nullptr);
+    const auto track = [&](long segment) {
+        object_attr_setlong(bar, S("mouseover"), segment);
+        object_notify(bar, S("rectbar_track"), panelview);
+    };
+    const auto bubble = [] {
+        juce::Component *shown = nullptr;
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+            if (auto *b = dynamic_cast<juce::BubbleComponent *>(juce::Desktop::getInstance().getComponent(i)))
+                shown = b;
+        return shown;
+    };
+    track(1);
+    juce::Component *b = bubble();
+    ASSERT_NE(b, nullptr);
+    EXPECT_TRUE(b->isVisible());
+    // Wide enough for the bold title, 78 high plus the arrow's room.
+    EXPECT_GT(b->getWidth(), 200);
+    // Leaving the segments removes it at once.
+    track(-1);
+    EXPECT_EQ(bubble(), nullptr);
+    track(0);
+    b = bubble();
+    ASSERT_NE(b, nullptr);
+    EXPECT_GE(b->getWidth(), 130);
+    pump_for(1500);
+    EXPECT_TRUE(b->isVisible());
+    pump_for(1500);
+    EXPECT_FALSE(b->isVisible());
+    // A segment past the level's lessons shows nothing new.
+    track(5);
+    EXPECT_EQ(bubble(), b);
+}
+
+}
+
+namespace {
+
+TEST_F(lessonbrowser_test, a_click_on_a_row_or_a_segment_opens_its_lesson)
+{
+    make_file("pack/lessons/start.zovpat", R"({"patcher": {"fileversion": 1, "rect": [100.0, 100.0, 400.0, 300.0],
+        "boxes": [], "lines": []}})");
+    search_path_set({home / "pack/lessons"});
+    make_file("pack/lessons/a.zovlesson", R"({"metadata": {"title": "Row", "level": "intro", "sequence": 1},
+        "files": {"start_patcher": "start.zovpat"}})");
+    make_file("pack/lessons/b.zovlesson", R"({"metadata": {"title": "Segment", "level": "intro", "sequence": 2},
+        "files": {"start_patcher": "start.zovpat"}})");
+    open_panel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(lessonbrowser_lessons().size(), 2u);
+    t_lesson *row = lessonbrowser_lessons()[0], *segment = lessonbrowser_lessons()[1];
+    t_object *list = jbox_get_object(boxes("lessonlist")[0]);
+    t_object *bar = nullptr;
+    for (t_object *b : boxes("rectbar"))
+        if (object_attr_getlong(jbox_get_object(b), S("id")) == 0)
+            bar = jbox_get_object(b);
+    ASSERT_NE(bar, nullptr);
+    const auto click_row = [&](long r) {
+        object_method(list, S("itemclicked"), reinterpret_cast<void *>(static_cast<t_atom_long>(r)), nullptr, nullptr);
+        pump_low_priority_queue();
+    };
+    const auto click_segment = [&](long i) {
+        object_attr_setlong(bar, S("mouseover"), i);
+        object_notify(bar, S("rectbar_click"), panelview);
+        pump_low_priority_queue();
+    };
+    // Rows and segments without a lesson do nothing.
+    click_row(2);
+    click_row(-1);
+    click_segment(-1);
+    click_segment(2);
+    EXPECT_EQ(row->workpatcher, nullptr);
+    EXPECT_EQ(segment->workpatcher, nullptr);
+    click_row(0);
+    EXPECT_NE(row->workpatcher, nullptr);
+    EXPECT_EQ(segment->workpatcher, nullptr);
+    click_segment(1);
+    EXPECT_NE(segment->workpatcher, nullptr);
+}
+
+}
