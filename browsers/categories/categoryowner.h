@@ -91,6 +91,10 @@ void categoryowner_layout_duration_control(t_object *owner, t_object *patcher, t
                                            t_object **check, t_object **label, t_object **rangelabel);
 void categoryowner_layout_autopreview_checkbox(t_object *owner, t_object *patcher, t_rect *r, t_object **check,
                                                t_object **label);
+// The thumbnail-size row below the first: a slider between "-" and "+",
+// clickable only when active (the grid view); doubles the height.
+void categoryowner_layout_size_slider(t_object *owner, t_object *patcher, t_rect *r, bool active, t_object **slider,
+                                      t_object **smaller, t_object **larger);
 
 void categoryowner_addrecentdrag(t_symbol *command, t_symbol *classnamespace, t_symbol *itemkey, t_symbol *dragname);
 t_dictionary *categoryowner_getrecentdrags(t_symbol *command, t_symbol *classnamespace);

@@ -1,9 +1,10 @@
 // The option rows several owners show above their results: built-in
-// content, the duration range and auto preview.
+// content, the duration range, auto preview and the thumbnail size.
 #include "browsers/categories/categoryowner.h"
 
 #include "app/prefs/simple_prefs.h"
 #include "patcher/documents/jpatcher_newobject.h"
+#include "zov/attr.h"
 #include "zov/common_symbols.h"
 #include "zov/jbox.h"
 #include "zov/jcolor.h"
@@ -11,6 +12,8 @@
 #include "zov/registration.h"
 #include "zov/symbol.h"
 #include "zov/utils.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -104,6 +107,39 @@ void categoryowner_layout_autopreview_checkbox(t_object *owner, t_object *patche
         return;
     checkrow(owner, patcher, r->x, r->y + r->height + 4, 120, "Auto Preview", check, lab);
     r->height += 28;
+}
+
+void categoryowner_layout_size_slider(t_object *owner, t_object *patcher, t_rect *r, bool active, t_object **slider,
+                                      t_object **smaller, t_object **larger)
+{
+    if (!r || !slider || !smaller || !larger)
+        return;
+    if (!*slider) {
+        *slider = newobject_sprintf(patcher, "@zovclass slider @knobshape 6 @size 1.0 @floatoutput 1 "
+                                             "@patching_rect -100 -100 20 20 @bgcolor 0 0 0 0 @knobcolor 0 0 0 1");
+        if (*slider)
+            object_attach_byptr_register(owner, *slider, _sym_box);
+        *smaller = label(patcher, "-");
+        *larger = label(patcher, "+");
+    }
+    // Only the grid has a thumbnail size: the list shows the slider greyed and deaf.
+    if (*slider) {
+        jcolor_linkcolor(*slider, S(active ? "toolbar_active_unique" : "toolbar_disabled_inactive"), S("knobcolor"));
+        object_attr_setlong(*slider, S("ignoreclick"), active ? 0 : 1);
+    }
+    double s = r->width - 30;
+    s = s > 20 ? std::min(s, 200.0) : 20;
+    const double y = r->y + r->height;
+    if (s > 20) {
+        place(*slider, r->x + 10, y + 8, s, 8);
+        place(*smaller, r->x + 2, y + 3, 20, 20);
+        place(*larger, r->x + 10 + s, y + 3, 20, 20);
+    } else {
+        place(*slider, r->x + 3, y + 8, 20, 8);
+        place(*smaller, -100, -100, 20, 20);
+        place(*larger, -100, -100, 20, 20);
+    }
+    r->height *= 2;
 }
 
 }

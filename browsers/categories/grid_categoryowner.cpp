@@ -338,10 +338,78 @@ void snippet_contextmenu(owner *x, t_object *browser, long row, long)
         path_deletefile(name, path);
 }
 
+// ---- options
+
+void set_value(t_object *box, double v)
+{
+    if (box) {
+        t_atom a;
+        atom_setfloat(&a, v);
+        object_method_typed(box, gensym("set"), 1, &a, nullptr);
+    }
+}
+
+void grid_option_layout(owner *x, t_object *browser, t_object *patcher, t_object *, t_rect *r)
+{
+    if (!r)
+        return;
+    x->browser = browser;
+    t_rect row = *r;
+    categoryowner_layout_builtin_checkbox(&x->ob, patcher, &row, &x->builtincheck, &x->builtinlabel);
+    set_value(x->builtincheck, *x->factorycontent);
+    categoryowner_layout_size_slider(&x->ob, patcher, &row, in_grid(x), &x->sizeslider, &x->smallerlabel,
+                                     &x->largerlabel);
+    set_value(x->sizeslider, *x->gridsize);
+    r->height = row.height;
+}
+
+// A control's first value; false when it answered none.
+bool control_value(t_object *box, double *v)
+{
+    long ac = 0;
+    t_atom *av = nullptr;
+    object_getvalueof(box, &ac, &av);
+    const bool got = ac > 0 && av;
+    if (got)
+        *v = atom_getfloat(av);
+    if (av)
+        sysmem_freeptr(av);
+    return got;
+}
+
+void option_modified(owner *x, t_object *from)
+{
+    double v = 0;
+    if (!control_value(from, &v))
+        return;
+    if (from == x->builtincheck) {
+        const char on = v != 0;
+        if (on == *x->factorycontent)
+            return;
+        *x->factorycontent = on;
+        if (x->browser) {
+            object_method(x->browser, gensym("updatefiltertabs"));
+            object_method(x->browser, gensym("sendquery"));
+        }
+    } else {
+        *x->gridsize = v;
+        if (x->browser) {
+            t_atom a;
+            atom_setfloat(&a, v);
+            object_method_typed(x->browser, gensym("setgridsize"), 1, &a, nullptr);
+        }
+    }
+}
+
 // ---- notifications and close
 
 void grid_notify(owner *x, t_symbol *, t_symbol *msg, void *sender, void *data)
 {
+    auto *from = static_cast<t_object *>(sender);
+    if (msg == gensym("modified") && from && (from == x->builtincheck || from == x->sizeslider)) {
+        option_modified(x, from);
+        return;
+    }
     if (sender == collection_manager()) {
         if (!data)
             return;
@@ -404,6 +472,7 @@ void register_kind(long which)
         {"query", fn_cast<method>(grid_query)},
         {"filter", fn_cast<method>(grid_filter)},
         {"close", fn_cast<method>(grid_close)},
+        {"option_layout", fn_cast<method>(grid_option_layout)},
         {"notify", fn_cast<method>(grid_notify)},
         {"makedetails", fn_cast<method>(grid_makedetails)},
         {"getdetailsimage", fn_cast<method>(grid_getdetailsimage)},

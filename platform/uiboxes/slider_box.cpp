@@ -18,11 +18,14 @@
 
 namespace {
 
-// A horizontal slider of "size" steps (0 .. size - 1).
+// A horizontal slider of "size" steps (0 .. size - 1), or with
+// "floatoutput" a continuous value from 0 to "size".
 struct t_slider {
     t_jbox box;
     void *out;
     t_atom_long value;
+    double fvalue;
+    char floatoutput;
     t_atom_long size;
     t_atom_long thickness;
     t_atom_long knobshape;
@@ -55,21 +58,33 @@ void slider_free(t_slider *x)
     jbox_free(&x->box);
 }
 
-void slider_set(t_slider *x, long v)
+void slider_set(t_slider *x, double v)
 {
-    x->value = clamp_value(x, v);
+    if (x->floatoutput)
+        x->fvalue = std::clamp(v, 0.0, static_cast<double>(std::max<t_atom_long>(0, x->size)));
+    else
+        x->value = clamp_value(x, static_cast<t_atom_long>(v));
     jbox_redraw(&x->box);
+}
+
+void slider_output(t_slider *x)
+{
+    if (x->floatoutput)
+        outlet_float(x->out, x->fvalue);
+    else
+        outlet_int(x->out, x->value);
 }
 
 void slider_int(t_slider *x, long v)
 {
-    slider_set(x, v);
-    outlet_int(x->out, x->value);
+    slider_set(x, static_cast<double>(v));
+    slider_output(x);
 }
 
 void slider_float(t_slider *x, double v)
 {
-    slider_int(x, static_cast<long>(v));
+    slider_set(x, x->floatoutput ? v : static_cast<double>(static_cast<long>(v)));
+    slider_output(x);
 }
 
 t_zov_err slider_getvalueof(t_slider *x, long *ac, t_atom **av)
@@ -77,7 +92,10 @@ t_zov_err slider_getvalueof(t_slider *x, long *ac, t_atom **av)
     char alloc = 0;
     if (!ac || !av || atom_alloc(ac, av, &alloc))
         return ERR_NO_MEMORY;
-    atom_setlong(*av, x->value);
+    if (x->floatoutput)
+        atom_setfloat(*av, x->fvalue);
+    else
+        atom_setlong(*av, x->value);
     *ac = 1;
     return ERR_NONE;
 }
@@ -89,7 +107,10 @@ void track(t_slider *x, t_object *view, t_pt p)
     if (w <= 0 || x->size < 1)
         return;
     const double f = std::clamp(p.x / w, 0.0, 1.0);
-    slider_int(x, static_cast<long>(std::lround(f * static_cast<double>(x->size - 1))));
+    if (x->floatoutput)
+        slider_float(x, f * static_cast<double>(x->size));
+    else
+        slider_int(x, static_cast<long>(std::lround(f * static_cast<double>(x->size - 1))));
     object_notify(x, gensym("modified"), nullptr);
 }
 
@@ -124,7 +145,9 @@ void slider_paint(t_slider *x, t_object *view)
     jgraphics_set_source_jrgba(g, &track_colour);
     jgraphics_rectangle(g, 0, (h - thick / 2) / 2, w, thick / 2);
     jgraphics_fill(g);
-    const double f = x->size > 1 ? static_cast<double>(x->value) / static_cast<double>(x->size - 1) : 0;
+    const double f = x->floatoutput ? (x->size > 0 ? x->fvalue / static_cast<double>(x->size) : 0)
+                     : x->size > 1  ? static_cast<double>(x->value) / static_cast<double>(x->size - 1)
+                                    : 0;
     jgraphics_set_source_jrgba(g, &x->knobcolor);
     jgraphics_ellipse(g, f * (w - h), 0, h, h);
     jgraphics_fill(g);
@@ -143,7 +166,7 @@ void slider_initclass()
     c->c_flags |= CLASS_FLAG_NEWDICTIONARY;
     jbox_initclass(c, 0);
     class_addmethod(c, fn_cast<method>(slider_paint), "paint", ATOM_PRIVATE, 0);
-    class_addmethod(c, fn_cast<method>(slider_set), "set", ATOM_LONG, 0);
+    class_addmethod(c, fn_cast<method>(slider_set), "set", ATOM_FLOAT, 0);
     class_addmethod(c, fn_cast<method>(slider_int), "int", ATOM_LONG, 0);
     class_addmethod(c, fn_cast<method>(slider_float), "float", ATOM_FLOAT, 0);
     class_addmethod(c, fn_cast<method>(slider_getvalueof), "getvalueof", ATOM_PRIVATE, 0);
@@ -153,6 +176,8 @@ void slider_initclass()
     class_addattr(c, attr_offset_new("size", _sym_long, 0, nullptr, nullptr, static_cast<long>(offsetof(t_slider, size))));
     class_addattr(c, attr_offset_new("thickness", _sym_long, 0, nullptr, nullptr,
                                      static_cast<long>(offsetof(t_slider, thickness))));
+    class_addattr(c, attr_offset_new("floatoutput", _sym_char, 0, nullptr, nullptr,
+                                     static_cast<long>(offsetof(t_slider, floatoutput))));
     class_addattr(c, attr_offset_new("knobshape", _sym_long, 0, nullptr, nullptr,
                                      static_cast<long>(offsetof(t_slider, knobshape))));
     class_addattr(c, attr_offset_array_new("bgcolor", _sym_float64, 4, 0, nullptr, nullptr, 0,

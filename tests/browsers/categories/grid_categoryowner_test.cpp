@@ -7,6 +7,10 @@
 #include "browsers/search/collection.h"
 #include "app/prefs/preferences.h"
 #include "owner_fixture.h"
+#include "patcher/record/jpatcher.h"
+#include "platform/uiboxes/uiboxes.h"
+#include "ui/newobj/jnewobj.h"
+#include "zov/jbox.h"
 #include "zov/attr.h"
 #include "zov/jgraphics.h"
 #include "zov/path.h"
@@ -114,6 +118,58 @@ void movie_initclass()
     class_register(S("box"), c);
 }
 
+// A browser that keeps what the owner's option rows ask of it.
+struct option_browser {
+    t_object ob;
+    std::vector<std::string> *heard;
+};
+
+void browser_updatefiltertabs(option_browser *x)
+{
+    x->heard->push_back("updatefiltertabs");
+}
+
+void browser_sendquery(option_browser *x)
+{
+    x->heard->push_back("sendquery");
+}
+
+void browser_setgridsize(option_browser *x, double size)
+{
+    x->heard->push_back("setgridsize " + std::to_string(size).substr(0, 4));
+}
+
+t_class *option_browser_class()
+{
+    static t_class *c = [] {
+        t_class *k = class_new("gridoptionbrowser", nullptr, nullptr, sizeof(option_browser), nullptr, 0);
+        class_addmethod(k, fn_cast<method>(browser_updatefiltertabs), "updatefiltertabs", 0);
+        class_addmethod(k, fn_cast<method>(browser_sendquery), "sendquery", 0);
+        class_addmethod(k, fn_cast<method>(browser_setgridsize), "setgridsize", ATOM_FLOAT, 0);
+        class_register(_sym_nobox, k);
+        return k;
+    }();
+    return c;
+}
+
+std::vector<double> rect_of(t_object *box)
+{
+    t_rect r{};
+    jbox_get_patching_rect(box, &r);
+    return {r.x, r.y, r.width, r.height};
+}
+
+double value_of(t_object *box)
+{
+    long ac = 0;
+    t_atom *av = nullptr;
+    object_getvalueof(box, &ac, &av);
+    const double v = ac > 0 ? atom_getfloat(av) : -1;
+    if (av)
+        sysmem_freeptr(av);
+    return v;
+}
+
 class grid_categoryowner_test : public zov_test::owner_suite {
 protected:
     static void SetUpTestSuite()
@@ -143,6 +199,33 @@ protected:
         for (t_object *o : made)
             object_free(o);
         made.clear();
+        if (browser)
+            object_free(browser);
+        if (patcher)
+            object_free(patcher);
+        browser = nullptr;
+        patcher = nullptr;
+    }
+    // A browser patcher and a browser that keeps what the option rows ask of it.
+    void start_options()
+    {
+        static bool started = [] {
+            zov_patcher_init();
+            jnewobj_initclass();
+            uiboxes_initclasses();
+            return true;
+        }();
+        (void)started;
+        patcher = static_cast<t_object *>(object_new_typed(_sym_nobox, S("jpatcher"), 0, nullptr));
+        browser = static_cast<option_browser *>(object_alloc(option_browser_class()));
+        browser->heard = &heard;
+    }
+    // Lays out the owner's options in a row of the width; the height it leaves.
+    double layout(t_object *o, double width)
+    {
+        t_rect r{0, 0, width, 28};
+        object_method(o, S("option_layout"), browser, patcher, nullptr, &r);
+        return r.height;
     }
     t_object *owner(const char *command, const char *ns = "box")
     {
@@ -152,6 +235,9 @@ protected:
         return o;
     }
     std::vector<t_object *> made;
+    t_object *patcher = nullptr;
+    option_browser *browser = nullptr;
+    std::vector<std::string> heard;
 };
 
 TEST_F(grid_categoryowner_test, listings_follow_tab_text_code_kind_and_built_in_content)
@@ -399,4 +485,84 @@ TEST_F(grid_categoryowner_test, video_thumbnails_are_cached_and_previews_resume)
     EXPECT_EQ(m->playing, 0);
 }
 
+}
+
+TEST_F(grid_categoryowner_test, the_size_row_follows_the_width_and_the_view)
+{
+    start_options();
+    struct {
+        const char *view;
+        double width;
+        std::vector<double> slider, smaller, larger;
+        long ignoreclick;
+    } cases[] = {
+        {"photogrid", 300, {10, 36, 200, 8}, {2, 31, 20, 20}, {210, 31, 20, 20}, 0},
+        {"photogrid", 120, {10, 36, 90, 8}, {2, 31, 20, 20}, {100, 31, 20, 20}, 0},
+        {"photogrid", 45, {3, 36, 20, 8}, {-100, -100, 20, 20}, {-100, -100, 20, 20}, 0},
+        {"results", 300, {10, 36, 200, 8}, {2, 31, 20, 20}, {210, 31, 20, 20}, 1},
+    };
+    for (const auto &c : cases) {
+        t_object *o = owner("browser_images");
+        ASSERT_NE(o, nullptr);
+        object_attr_setsym(o, S("results_classname"), S(c.view));
+        EXPECT_EQ(layout(o, c.width), 56) << c.view << " " << c.width;
+        auto *x = reinterpret_cast<_grid_categoryowner *>(o);
+        ASSERT_NE(x->builtincheck, nullptr);
+        ASSERT_NE(x->sizeslider, nullptr);
+        EXPECT_EQ(rect_of(x->builtincheck), (std::vector<double>{3, 4, 24, 20}));
+        EXPECT_EQ(rect_of(x->sizeslider), c.slider) << c.view << " " << c.width;
+        EXPECT_EQ(rect_of(x->smallerlabel), c.smaller) << c.view << " " << c.width;
+        EXPECT_EQ(rect_of(x->largerlabel), c.larger) << c.view << " " << c.width;
+        EXPECT_EQ(object_attr_getlong(x->sizeslider, S("ignoreclick")), c.ignoreclick) << c.view;
+        EXPECT_EQ(value_of(x->builtincheck), 1);
+        // A second layout moves the same controls.
+        t_object *slider = x->sizeslider;
+        layout(o, c.width);
+        EXPECT_EQ(x->sizeslider, slider);
+        object_method(o, S("close"));
+        EXPECT_EQ(x->builtincheck, nullptr);
+        EXPECT_EQ(x->sizeslider, nullptr);
+        EXPECT_EQ(x->largerlabel, nullptr);
+    }
+    object_attr_setsym(owner("browser_images"), S("results_classname"), S("results"));
+}
+
+TEST_F(grid_categoryowner_test, changed_options_reach_the_browser_and_every_owner_of_the_kind)
+{
+    start_options();
+    t_object *o = owner("browser_video");
+    ASSERT_NE(o, nullptr);
+    object_attr_setsym(o, S("results_classname"), S("photogrid"));
+    layout(o, 300);
+    auto *x = reinterpret_cast<_grid_categoryowner *>(o);
+
+    // The user unticks built-in content; ticking nothing new asks nothing.
+    object_method_long(x->builtincheck, S("set"), 0, nullptr);
+    object_notify(x->builtincheck, S("modified"), nullptr);
+    object_notify(x->builtincheck, S("modified"), nullptr);
+    EXPECT_EQ(heard, (std::vector<std::string>{"updatefiltertabs", "sendquery"}));
+    EXPECT_EQ(*x->factorycontent, 0);
+
+    heard.clear();
+    t_atom a;
+    atom_setfloat(&a, 0.5);
+    object_method_typed(x->sizeslider, S("set"), 1, &a, nullptr);
+    object_notify(x->sizeslider, S("modified"), nullptr);
+    EXPECT_EQ(heard, (std::vector<std::string>{"setgridsize 0.50"}));
+    EXPECT_DOUBLE_EQ(*x->gridsize, 0.5);
+
+    // Another browser's video owner shows the kind's settings; images keep theirs.
+    t_object *other = owner("browser_video", "dsp.tarn");
+    layout(other, 300);
+    auto *y = reinterpret_cast<_grid_categoryowner *>(other);
+    EXPECT_EQ(value_of(y->builtincheck), 0);
+    EXPECT_DOUBLE_EQ(value_of(y->sizeslider), 0.5);
+    t_object *images = owner("browser_images");
+    layout(images, 300);
+    EXPECT_EQ(value_of(reinterpret_cast<_grid_categoryowner *>(images)->builtincheck), 1);
+    EXPECT_DOUBLE_EQ(value_of(reinterpret_cast<_grid_categoryowner *>(images)->sizeslider), 0);
+
+    *x->factorycontent = 1;
+    *x->gridsize = 0;
+    object_attr_setsym(o, S("results_classname"), S("results"));
 }

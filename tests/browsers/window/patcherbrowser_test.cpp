@@ -11,6 +11,7 @@
 #include "app/prefs/simple_prefs.h"
 #include "browsers/categories/browsermodel.h"
 #include "browsers/categories/categoryowner.h"
+#include "browsers/categories/grid_categoryowner.h"
 #include "graphics/colortools/clickscreen.h"
 #include "graphics/markup/markup.h"
 #include "patcher/documents/jpatcher_newobject.h"
@@ -21,6 +22,7 @@
 #include "ui/dragdrop/jdrag.h"
 #include "ui/popupholder/jpopupholder.h"
 #include "ui/toolbar/svgcolor.h"
+#include "zov/attr.h"
 #include "zov/jcolor.h"
 #include "zov/jpatcher_api.h"
 
@@ -473,6 +475,32 @@ TEST_F(patcherbrowser_test, the_view_labels_follow_the_width_and_the_grid_size_s
     EXPECT_EQ(object_attr_getlong(x->resultsbox, gensym("itemsize")), 10);
     object_method_double(x, gensym("setgridsize"), 1.0, nullptr);
     EXPECT_EQ(object_attr_getlong(x->resultsbox, gensym("itemsize")), 210);
+}
+
+TEST_F(patcherbrowser_test, the_image_owners_size_slider_resizes_the_grid_and_rests_in_the_list)
+{
+    object_free(owner);
+    owner = categoryowner_create(gensym("browser_images"), gensym("box"));
+    ASSERT_NE(owner, nullptr);
+    object_attr_setsym(owner, gensym("results_classname"), gensym("photogrid"));
+    open("browser_images");
+    auto *g = reinterpret_cast<_grid_categoryowner *>(owner);
+    ASSERT_NE(g->sizeslider, nullptr);
+    ASSERT_NE(g->builtincheck, nullptr);
+    EXPECT_EQ(object_attr_getlong(g->sizeslider, gensym("ignoreclick")), 0);
+    t_atom a;
+    atom_setfloat(&a, 0.5);
+    object_method_typed(g->sizeslider, gensym("set"), 1, &a, nullptr);
+    object_notify(g->sizeslider, gensym("modified"), nullptr);
+    EXPECT_EQ(object_attr_getlong(x->resultsbox, gensym("itemsize")), 110);
+    // The list closes the owner, whose strip comes back with the slider at rest.
+    browser_setviewcontrol(x, 1);
+    ASSERT_NE(g->sizeslider, nullptr);
+    EXPECT_EQ(object_attr_getlong(g->sizeslider, gensym("ignoreclick")), 1);
+    browser_setviewcontrol(x, 0);
+    EXPECT_EQ(object_attr_getlong(g->sizeslider, gensym("ignoreclick")), 0);
+    *g->gridsize = 0;
+    object_attr_setsym(owner, gensym("results_classname"), gensym("results"));
 }
 
 } // namespace

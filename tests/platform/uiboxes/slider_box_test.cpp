@@ -49,4 +49,33 @@ TEST_F(slider_box_test, a_drag_is_bracketed_and_reports_each_change)
     EXPECT_EQ(messages(), (std::vector<std::string>{"slider_mousedown", "modified", "modified", "slider_mouseup"}));
 }
 
+TEST_F(slider_box_test, a_float_slider_keeps_fractions_between_zero_and_its_size)
+{
+    t_object *s = make("slider", 100, 8, {{"size", 1}, {"floatoutput", 1}});
+    ASSERT_NE(s, nullptr);
+    const auto fvalue = [s] {
+        long ac = 0;
+        t_atom *av = nullptr;
+        object_method(s, gensym("getvalueof"), &ac, &av);
+        const double v = ac && atom_gettype(av) == ATOM_FLOAT ? atom_getfloat(av) : -1;
+        if (av)
+            sysmem_freeptr(av);
+        return v;
+    };
+    struct {
+        double value, expected;
+    } cases[] = {{0.25, 0.25}, {1.5, 1.0}, {-0.5, 0.0}, {0.75, 0.75}};
+    for (const auto &c : cases) {
+        t_atom a;
+        atom_setfloat(&a, c.value);
+        object_method_typed(s, gensym("set"), 1, &a, nullptr);
+        EXPECT_DOUBLE_EQ(fvalue(), c.expected) << c.value;
+    }
+    EXPECT_TRUE(watcher->heard->empty());
+    mouse(s, "mousedown", 40, 4);
+    EXPECT_DOUBLE_EQ(fvalue(), 0.4);
+    mouse(s, "mouseup", 40, 4);
+    EXPECT_EQ(messages(), (std::vector<std::string>{"slider_mousedown", "modified", "slider_mouseup"}));
+}
+
 }
