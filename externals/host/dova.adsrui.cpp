@@ -1,0 +1,456 @@
+// dova.adsrui: an envelope editor drawn in its box. The geometry and drag
+// rules are adsrui_model.h's, the paint adsrui_draw.h's; this file is the
+// object: ports, attributes with their ranges, pointer and key handling,
+// and the outlets.
+#include "min.h"
+
+#include "externals/host/adsrui_draw.h"
+#include "externals/host/adsrui_model.h"
+
+#include "zov/jbox.h"
+#include "zov/jgraphics.h"
+#include "zov/jinput.h"
+#include "zov/param_global.h"
+#include "zov/parameter.h"
+
+#include <cfloat>
+#include <string>
+#include <utility>
+
+using namespace orv::min;
+
+// The pointer calls are the application's: a program that hosts objects
+// without a UI (an offline render) has none, and the pointer stays put.
+#pragma weak jmouse_setcursor
+#pragma weak jmouse_setposition_box
+
+namespace {
+
+// The nine colours: attribute, label, theme colour (none: opaque white,
+// not following the theme).
+struct adsrui_color_spec {
+    const char *name;
+    const char *label;
+    const char *theme;
+};
+constexpr adsrui_color_spec k_colors[] = {
+    {"bgcolor", "Background Color (Inactive)", "lcd_bg"},
+    {"activebgcolor", "Background Color (Active)", "lcd_bg"},
+    {"linecolor", "Line Color (Inactive)", "lcd_control_fg_zombie"},
+    {"activelinecolor", "Line Color (Active)", "lcd_control_fg_alt"},
+    {"handlecolor", "Handle Color (Inactive)", "lcd_control_fg_zombie"},
+    {"activehandlecolor", "Handle Color (Active)", "lcd_control_fg"},
+    {"slopehandlecolor", "Slope Handle Color (Inactive)", "lcd_control_fg_zombie"},
+    {"activeslopehandlecolor", "Slope Handle Color (Active)", "active_automation"},
+    {"activehovercolor", "Hover Color (Active)", nullptr},
+};
+constexpr int k_color_count = 9;
+
+t_jrgba theme_rgba(const char *name)
+{
+    if (!name)
+        return t_jrgba{1, 1, 1, 1};
+    const t_jrgba *c = param_global_get_legacy_rgba(param_global_getinstance(), name);
+    return c ? *c : t_jrgba{0, 0, 0, 1};
+}
+
+const char *const k_inlet_texts[adsrui_param_count] = {
+    "(number) attack time", "(number) decay time", "(number) sustain", "(number) release time", "(number) initial",
+    "(number) peak", "(number) end", "(number) attack slope", "(number) decay slope", "(number) release slope",
+};
+const char *const k_outlet_texts[adsrui_param_count] = {
+    "(number) attack time", "(number) decay time", "(number) sustain", "(number) release time", "(number) initial",
+    "(number) peak", "(number) final", "(number) attack slope", "(number) decay slope", "(number) release slope",
+};
+
+} // namespace
+
+class adsrui : public orv::min::object<adsrui, threadsafe::no>, public ui_operator<184, 68> {
+public:
+    static constexpr bool mousedragdelta = true;
+    static constexpr bool focusable = true;
+
+    explicit adsrui(const atoms &args = {}) : ui_operator<184, 68>(this, args)
+    {
+        for (int i = 0; i < k_color_count; ++i)
+            m_colors[i] = theme_rgba(k_colors[i].theme);
+    }
+
+    t_jrgba &color(int i) noexcept { return m_colors[i]; }
+
+private:
+    // The values, ranges and switches as the setters store them: a range
+    // is right while its own attribute is still being stored, and the
+    // model reads no attribute that is not built yet.
+    adsrui_values m_model;
+    t_jrgba m_colors[k_color_count];
+
+    t_object *box() { return engine_object(); }
+    void redraw()
+    {
+        if (box())
+            jbox_redraw(reinterpret_cast<t_jbox *>(box()));
+    }
+
+    adsrui_values values() const
+    {
+        adsrui_values v = m_model;
+        v.sustain_exponent = sustain_exponent;
+        v.domain_exponent = domain_exponent;
+        v.show_slopehandles = show_slopehandles;
+        return v;
+    }
+
+    // The value clamped into its present range (levels by their switch,
+    // durations by their domain).
+    atoms clamp_param(adsrui_param p, const atoms &args)
+    {
+        if (!args.empty())
+            adsrui_assign(m_model, p, atom_getfloat(&args[0]));
+        return atoms{make_atom(m_model.value[p])};
+    }
+
+    attribute_base &param_attribute(adsrui_param p)
+    {
+        switch (p) {
+        case adsrui_attack_time: return attack_time;
+        case adsrui_decay_time: return decay_time;
+        case adsrui_sustain: return sustain;
+        case adsrui_release_time: return release_time;
+        case adsrui_initial_level: return initial;
+        case adsrui_peak_level: return peak;
+        case adsrui_final_level: return final_level;
+        case adsrui_attack_slope_value: return attack_slope;
+        case adsrui_decay_slope_value: return decay_slope;
+        default: return release_slope;
+        }
+    }
+
+    // Clamped first, so that a duration or slope left where it is sends
+    // nothing and a new range reaches a value the attribute already holds.
+    void assign(adsrui_param p, double value)
+    {
+        const adsrui_domain r = adsrui_param_range(m_model, p);
+        param_attribute(p) = atoms{make_atom(value < r.lo ? r.lo : (value > r.hi ? r.hi : value))};
+    }
+
+    void send(adsrui_param p) { m_outlets[p]->send(m_model.value[p]); }
+
+    void output_values()
+    {
+        for (int i = adsrui_param_count - 1; i >= 0; --i)
+            send(static_cast<adsrui_param>(i));
+    }
+
+    atoms domain_setter(int which, adsrui_param duration, const atoms &args)
+    {
+        // Fewer than two numbers keep the present domain.
+        adsrui_domain &d = which == 0 ? m_model.attack_domain : which == 1 ? m_model.decay_domain : m_model.release_domain;
+        if (args.size() >= 2)
+            d = adsrui_domain_sanitise(atom_getfloat(&args[0]), atom_getfloat(&args[1]));
+        assign(duration, m_model.value[duration]);
+        return atoms{make_atom(d.lo), make_atom(d.hi)};
+    }
+
+    atoms enable_setter(int which, adsrui_param level, const atoms &args)
+    {
+        bool &on = which == 0 ? m_model.enable_initial : which == 1 ? m_model.enable_peak : m_model.enable_final;
+        on = args.empty() || atom_getlong(&args[0]) != 0;
+        assign(level, m_model.value[level]);
+        return args;
+    }
+
+    void drag(const ui::event &e, double dx, double dy)
+    {
+        if (e.width <= 0 || e.height <= 0)
+            return;
+        dx /= e.width;
+        dy /= e.height;
+        if (e.modifiers & 2) {
+            dx *= 0.1;
+            dy *= 0.1;
+        }
+        adsrui_assignment out[2];
+        const size_t n = adsrui_drag_delta(values(), m_drag_state, dx, dy, out);
+        for (size_t i = 0; i < n; ++i)
+            assign(out[i].param, out[i].value);
+        redraw();
+    }
+
+    static const ui::event *event_of(const atoms &args)
+    {
+        return args.empty() ? nullptr : static_cast<const ui::event *>(atom_getobj(&args[0]));
+    }
+
+    void take_input(const atoms &args, int inlet)
+    {
+        m_suppress_output = !tethering;
+        if (args.size() == 1 && inlet >= 0 && inlet < adsrui_param_count)
+            assign(static_cast<adsrui_param>(inlet), atom_getfloat(&args[0]));
+        else
+            for (size_t i = 0; i < args.size() && i < adsrui_param_count; ++i)
+                assign(static_cast<adsrui_param>(i), atom_getfloat(&args[i]));
+        m_suppress_output = false;
+        redraw();
+    }
+
+public:
+    adsrui_handle m_hover_state = adsrui_none;
+    adsrui_handle m_drag_state = adsrui_none;
+    adsrui_point m_grab_offset{0, 0};
+    bool m_suppress_output = false;
+
+    inlet<> m_in1{this, k_inlet_texts[0]}, m_in2{this, k_inlet_texts[1]}, m_in3{this, k_inlet_texts[2]},
+        m_in4{this, k_inlet_texts[3]}, m_in5{this, k_inlet_texts[4]}, m_in6{this, k_inlet_texts[5]},
+        m_in7{this, k_inlet_texts[6]}, m_in8{this, k_inlet_texts[7]}, m_in9{this, k_inlet_texts[8]},
+        m_in10{this, k_inlet_texts[9]};
+    outlet<> m_out1{this, k_outlet_texts[0]}, m_out2{this, k_outlet_texts[1]}, m_out3{this, k_outlet_texts[2]},
+        m_out4{this, k_outlet_texts[3]}, m_out5{this, k_outlet_texts[4]}, m_out6{this, k_outlet_texts[5]},
+        m_out7{this, k_outlet_texts[6]}, m_out8{this, k_outlet_texts[7]}, m_out9{this, k_outlet_texts[8]},
+        m_out10{this, k_outlet_texts[9]};
+    outlet<> *m_outlets[adsrui_param_count] = {&m_out1, &m_out2, &m_out3, &m_out4, &m_out5,
+                                               &m_out6, &m_out7, &m_out8, &m_out9, &m_out10};
+
+    message<> notify{this, "notify", [this](const atoms &args, int) -> atoms {
+                         if (args.size() < 5 || atom_getsym(&args[2]) != gensym("attr_modified"))
+                             return {};
+                         if (atom_getobj(&args[3]) != atom_getobj(&args[0]))
+                             return {};
+                         auto *attr = static_cast<t_object *>(atom_getobj(&args[4]));
+                         t_symbol *name = attr ? static_cast<t_symbol *>(object_method(attr, gensym("getname"))) : nullptr;
+                         if (!name)
+                             return {};
+                         const adsrui_param p = adsrui_param_by_name(name->s_name);
+                         if (!m_suppress_output && p != adsrui_param_count)
+                             send(p);
+                         redraw();
+                         return {};
+                     }};
+    message<> key{this, "key", "Use the arrow keys on the keyboard to nudge handles when this object is selected.",
+                  [this](const atoms &args, int) -> atoms {
+                      double dx = 0, dy = 0;
+                      if (args.size() < 4 || !adsrui_arrow_movement(atom_getlong(&args[2]), dx, dy))
+                          return atoms{make_atom(t_atom_long{0})};
+                      ui::event e{};
+                      e.self = e.box = box();
+                      e.patcherview = static_cast<t_object *>(atom_getobj(&args[1]));
+                      t_rect r{};
+                      if (e.patcherview)
+                          jbox_get_rect_for_view(box(), e.patcherview, &r);
+                      e.x = r.x, e.y = r.y, e.width = r.width, e.height = r.height;
+                      e.modifiers = static_cast<int32_t>(atom_getlong(&args[3]));
+                      drag(e, dx, dy);
+                      return atoms{make_atom(t_atom_long{1})};
+                  }};
+    message<> focusgained{this, "focusgained", [](const atoms &, int) -> atoms { return {}; }};
+    message<> focuslost{this, "focuslost", [](const atoms &, int) -> atoms { return {}; }};
+
+    attribute<bool> active{this, "active", true, title{"Enabled"}, gensym("Behavior")};
+    attribute<bool> outputmode{this, "outputmode", true, title{"Output Values Saved in Patch"}, gensym("Behavior")};
+    attribute<bool> tethering{this, "tethering", true, title{"Send Incoming Values to Outlets"}, gensym("Behavior")};
+
+    message<> number{this, "number", [this](const atoms &args, int inlet) -> atoms {
+                         take_input(args, inlet);
+                         return {};
+                     }};
+    message<> list{this, "list", [this](const atoms &args, int) -> atoms {
+                       take_input(args, -1);
+                       return {};
+                   }};
+
+    queue<> m_deferrer{this, [this](const atoms &, int) -> atoms {
+                           output_values();
+                           redraw();
+                           return {};
+                       }};
+    message<> loadbang{this, "loadbang", [this](const atoms &, int) -> atoms {
+                           if (outputmode)
+                               m_deferrer.set();
+                           return {};
+                       }};
+    message<> bang{this, "bang", [this](const atoms &, int) -> atoms {
+                       output_values();
+                       return {};
+                   }};
+
+    attribute<double> sustain_exponent{this, "sustain_exponent", 1.0, title{"Sustain Exponent"}};
+    attribute<double> domain_exponent{this, "domain_exponent", 4.0, title{"Domain Exponent"}};
+    attribute<double> initial{this, "initial", 0.0, title{"Initial Value"}, setter{[this](const atoms &a, int) {
+                                  return clamp_param(adsrui_initial_level, a);
+                              }}};
+    attribute<double> peak{this, "peak", 1.0, title{"Peak Value"},
+                           setter{[this](const atoms &a, int) { return clamp_param(adsrui_peak_level, a); }}};
+    attribute<double> sustain{this, "sustain", 1.0, title{"Sustain Level"},
+                              setter{[this](const atoms &a, int) { return clamp_param(adsrui_sustain, a); }}};
+    attribute<double> final_level{this, "final", 0.0, title{"Final Value"},
+                                  setter{[this](const atoms &a, int) { return clamp_param(adsrui_final_level, a); }}};
+    attribute<bool> show_bounds{this, "show_bounds", false, title{"Show Bounds"}};
+    attribute<bool> enable_final{this, "enable_final", true, title{"Enable Final Handle"},
+                                 setter{[this](const atoms &a, int) { return enable_setter(2, adsrui_final_level, a); }}};
+    attribute<bool> enable_peak{this, "enable_peak", true, title{"Enable Peak Handle"},
+                                setter{[this](const atoms &a, int) { return enable_setter(1, adsrui_peak_level, a); }}};
+    attribute<bool> enable_initial{
+        this, "enable_initial", true, title{"Enable Initial Handle"},
+        setter{[this](const atoms &a, int) { return enable_setter(0, adsrui_initial_level, a); }}};
+    attribute<bool> show_slopehandles{this, "show_slopehandles", true, title{"Show Slope Handles"}};
+    attribute<double, threadsafe::no, limit::clamp, allow_repetitions::no> attack_time{
+        this, "attack_time", 0.0, title{"Attack Time"}, range{0.0, DBL_MAX}, gensym("Duration"),
+        setter{[this](const atoms &a, int) { return clamp_param(adsrui_attack_time, a); }}};
+    attribute<double, threadsafe::no, limit::clamp, allow_repetitions::no> attack_slope{
+        this, "attack_slope", 0.0, title{"Attack Slope"}, range{-1.0, 1.0}, gensym("Duration")};
+    attribute<double, threadsafe::no, limit::clamp, allow_repetitions::no> decay_time{
+        this, "decay_time", 600.0, title{"Decay Time"}, range{0.0, DBL_MAX}, gensym("Duration"),
+        setter{[this](const atoms &a, int) { return clamp_param(adsrui_decay_time, a); }}};
+    attribute<double, threadsafe::no, limit::clamp, allow_repetitions::no> decay_slope{
+        this, "decay_slope", 1.0, title{"Decay Slope"}, range{-1.0, 1.0}, gensym("Duration")};
+    attribute<double, threadsafe::no, limit::clamp, allow_repetitions::no> release_time{
+        this, "release_time", 50.0, title{"Release Time"}, range{0.0, DBL_MAX}, gensym("Duration"),
+        setter{[this](const atoms &a, int) { return clamp_param(adsrui_release_time, a); }}};
+    attribute<double, threadsafe::no, limit::clamp, allow_repetitions::no> release_slope{
+        this, "release_slope", 1.0, title{"Release Slope"}, range{-1.0, 1.0}, gensym("Duration")};
+    attribute<list_of_doubles> attack_domain{
+        this, "attack_domain", list_of_doubles{0.0, 20000.0}, title{"Attack Domain"}, gensym("Duration"),
+        setter{[this](const atoms &a, int) { return domain_setter(0, adsrui_attack_time, a); }}};
+    attribute<list_of_doubles> decay_domain{
+        this, "decay_domain", list_of_doubles{1.5, 20000.0}, title{"Decay Domain"}, gensym("Duration"),
+        setter{[this](const atoms &a, int) { return domain_setter(1, adsrui_decay_time, a); }}};
+    attribute<list_of_doubles> release_domain{
+        this, "release_domain", list_of_doubles{1.5, 20000.0}, title{"Release Domain"}, gensym("Duration"),
+        setter{[this](const atoms &a, int) { return domain_setter(2, adsrui_release_time, a); }}};
+
+    message<> mousemove{this, "mousemove", [this](const atoms &args, int) -> atoms {
+                            if (const ui::event *e = event_of(args); e && e->width > 0 && e->height > 0) {
+                                m_hover_state = adsrui_closest_handle(
+                                    values(), {e->position_x / e->width, e->position_y / e->height}, e->width, e->height);
+                                redraw();
+                            }
+                            return {};
+                        }};
+    message<> mouseleave{this, "mouseleave", [this](const atoms &, int) -> atoms {
+                             m_hover_state = adsrui_none;
+                             redraw();
+                             return {};
+                         }};
+    message<> mousedown{this, "mousedown", [this](const atoms &args, int) -> atoms {
+                            const ui::event *e = event_of(args);
+                            if (!e || e->width <= 0 || e->height <= 0)
+                                return {};
+                            const adsrui_values v = values();
+                            const adsrui_point p{e->position_x / e->width, e->position_y / e->height};
+                            m_hover_state = adsrui_closest_handle(v, p, e->width, e->height);
+                            const adsrui_point q = adsrui_point_for_handle(v, m_hover_state);
+                            m_grab_offset = {p.x - q.x, p.y - q.y};
+                            if (e->patcherview && jmouse_setcursor)
+                                jmouse_setcursor(e->patcherview, box(), static_cast<t_jmouse_cursortype>(0));
+                            m_drag_state = m_hover_state;
+                            redraw();
+                            return {};
+                        }};
+    message<> mouseup{this, "mouseup", [this](const atoms &args, int) -> atoms {
+                          const ui::event *e = event_of(args);
+                          if (!e || !e->patcherview || !jmouse_setposition_box || !jmouse_setcursor)
+                              return {};
+                          const adsrui_point q = adsrui_point_for_handle(values(), m_drag_state);
+                          jmouse_setposition_box(e->patcherview, box(), (q.x + m_grab_offset.x) * e->width,
+                                                 (q.y + m_grab_offset.y) * e->height);
+                          jmouse_setcursor(e->patcherview, box(), static_cast<t_jmouse_cursortype>(1));
+                          return {};
+                      }};
+    message<> mousedragdelta_message{this, "mousedragdelta", [this](const atoms &args, int) -> atoms {
+                                         if (const ui::event *e = event_of(args))
+                                             drag(*e, e->position_x, e->position_y);
+                                         return {};
+                                     }};
+    message<> oksize{this, "oksize", [](const atoms &args, int) -> atoms {
+                         if (auto *r = args.empty() ? nullptr : static_cast<t_rect *>(atom_getobj(&args[0]))) {
+                             r->width = r->width < 100 ? 100 : r->width;
+                             r->height = r->height < 50 ? 50 : r->height;
+                         }
+                         return atoms{make_atom(reinterpret_cast<void *>(1))}; // taken as the box's answer
+                     }};
+    message<> paint{this, "paint", [this](const atoms &args, int) -> atoms {
+                        if (args.size() < 2)
+                            return {};
+                        auto *b = static_cast<t_object *>(atom_getobj(&args[0]));
+                        auto *view = static_cast<t_object *>(atom_getobj(&args[1]));
+                        t_jgraphics *g = view ? patcherview_get_jgraphics(view) : nullptr;
+                        if (!b || !g)
+                            return {};
+                        t_rect r{};
+                        jbox_get_rect_for_view(b, view, &r);
+                        const bool on = active;
+                        const adsrui_look look{m_colors[on ? 1 : 0], m_colors[on ? 3 : 2], m_colors[on ? 5 : 4],
+                                               m_colors[on ? 7 : 6], m_colors[8],        on,
+                                               show_bounds};
+                        adsrui_paint(g, r.width, r.height, values(), look, m_hover_state, m_drag_state);
+                        return {};
+                    }};
+    message<> zovclass_setup{this, "zovclass_setup", [](const atoms &args, int) -> atoms {
+                                 setup_class(static_cast<t_class *>(atom_getobj(&args[0])));
+                                 return {};
+                             }};
+
+private:
+    static void setup_class(t_class *c);
+};
+
+namespace {
+
+template <int I> t_zov_err color_get(t_object *x, t_object *, long *ac, t_atom **av)
+{
+    if (!*ac || !*av) {
+        *ac = 4;
+        *av = static_cast<t_atom *>(sysmem_newptr(sizeof(t_atom) * 4));
+    }
+    if (!*av)
+        return 0;
+    const t_jrgba &c = detail::instance_of<adsrui>(x)->color(I);
+    atom_setfloat(*av, c.red);
+    atom_setfloat(*av + 1, c.green);
+    atom_setfloat(*av + 2, c.blue);
+    atom_setfloat(*av + 3, c.alpha);
+    return 0;
+}
+
+template <int I> t_zov_err color_set(t_object *x, t_object *, long ac, t_atom *av)
+{
+    if (ac < 4 || !av)
+        return 0;
+    detail::instance_of<adsrui>(x)->color(I) =
+        t_jrgba{atom_getfloat(av), atom_getfloat(av + 1), atom_getfloat(av + 2), atom_getfloat(av + 3)};
+    return 0;
+}
+
+template <int I> void add_color(t_class *c)
+{
+    const adsrui_color_spec &s = k_colors[I];
+    class_addattr(c, attr_offset_array_new(s.name, gensym("float64"), 4, 0, as_method(color_get<I>),
+                                           as_method(color_set<I>), 0, 0));
+    t_symbol *name = gensym(s.name);
+    class_attr_addattr_parse(c, name, "paint", gensym("long"), 0, "1");
+    class_attr_addattr_parse(c, name, "style", gensym("symbol"), 0, "rgba");
+    class_attr_addattr_parse(c, name, "label", gensym("symbol"), 0, (std::string("\"") + s.label + "\"").c_str());
+    const t_jrgba d = theme_rgba(s.theme);
+    const std::string text = s.theme ? std::to_string(d.red) + " " + std::to_string(d.green) + " " +
+                                           std::to_string(d.blue) + " " + std::to_string(d.alpha)
+                                     : std::string("1. 1. 1. 1.");
+    class_attr_addattr_parse(c, name, "defaultname", gensym("float64"), 0, text.c_str());
+    class_attr_addattr_parse(c, name, "save", gensym("long"), 0, "1");
+    class_attr_addattr_parse(c, name, "category", gensym("symbol"), 0, "Color");
+    if (s.theme)
+        class_parameter_register_default_color(c, name, gensym(s.theme));
+}
+
+template <int... I> void add_colors(t_class *c, std::integer_sequence<int, I...>)
+{
+    (add_color<I>(c), ...);
+}
+
+} // namespace
+
+void adsrui::setup_class(t_class *c)
+{
+    add_colors(c, std::make_integer_sequence<int, k_color_count>{});
+}
+
+MIN_EXTERNAL(adsrui);
