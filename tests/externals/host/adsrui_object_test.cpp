@@ -4,11 +4,15 @@
 // durations, and the arrow keys.
 #include "externals/host/host_fixture.h"
 
+#include "ui/patcherview/component/patcher_component.h"
+#include "ui/patcherview/patcherview.h"
 #include "support/console_capture.h"
+#include "support/sched_driver.h"
 
 #include "zov/attr.h"
 #include "zov/param_global.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -181,6 +185,63 @@ TEST_F(adsrui_object, size_check_and_keys)
     EXPECT_EQ(key(-12), 1);
     EXPECT_EQ(key(65), 0);
     EXPECT_EQ(g_port_log, std::vector<std::string>{});
+}
+
+TEST_F(adsrui_object, a_view_grabs_drags_nudges_and_paints_the_grabbed_handle)
+{
+    patcherview_initclass();
+    t_object *b = kept_box("dova.adsrui");
+    ASSERT_NE(b, nullptr);
+    set(b, "patching_rect", {20, 30, 184, 68});
+    t_object *o = object_of(b);
+    record_outlets(o, "env", 10);
+    t_atom a[2];
+    atom_setobj(a, p.patcher());
+    atom_setsym(a + 1, gensym(""));
+    auto *view = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("patcherview"), 2, a));
+    ASSERT_NE(view, nullptr);
+    patcherview_set_visible(view, 1);
+    using mouse_fn = void (*)(void *, t_object *, t_pt, long);
+    const auto mouse = [&](const char *name) {
+        return reinterpret_cast<mouse_fn>(
+            reinterpret_cast<void (*)()>(object_method_direct_getmethod(o, gensym(name))));
+    };
+    g_port_log.clear();
+    // Near the top left corner: the peak (0, 0) is nearer than the initial (0, 1).
+    mouse("mousedown")(o, view, t_pt{2, 3}, 0);
+    // Movements in pixels: a tenth of the height down; with shift a tenth of that.
+    mouse("mousedragdelta")(o, view, t_pt{0, 6.8}, 0);
+    mouse("mousedragdelta")(o, view, t_pt{0, 6.8}, 2);
+    mouse("mouseup")(o, view, t_pt{2, 3}, 0);
+    ASSERT_EQ(g_port_log.size(), 2u);
+    EXPECT_EQ(g_port_log[0], "env.5 list 0.9");
+    EXPECT_EQ(g_port_log[1], "env.5 list 0.89");
+    EXPECT_EQ(floats(o, "attack_time"), std::vector<double>{0}); // no sideways movement, nothing sent
+    // The grabbed handle stays the target of the arrows.
+    g_port_log.clear();
+    const auto key = reinterpret_cast<t_atom_long>(object_method(o, gensym("key"), view, reinterpret_cast<void *>(-9),
+                                                                 reinterpret_cast<void *>(0), reinterpret_cast<void *>(0)));
+    EXPECT_EQ(key, 1);
+    ASSERT_EQ(g_port_log.size(), 1u);
+    EXPECT_NEAR(floats(o, "peak")[0], 0.89 + 1.0 / 68, 1e-12);
+
+    // The grabbed peak square is filled.
+    auto *component = static_cast<PatcherComponent *>(object_method(view, gensym("patchercomponent")));
+    ASSERT_NE(component, nullptr);
+    const t_jrgba *bg = param_global_get_legacy_rgba(param_global_getinstance(), "lcd_bg");
+    // Column 3 lies inside the square (2.5 .. 7.5) and clear of the attack line.
+    const int row = static_cast<int>(std::floor(5 + 58 * (1 - floats(o, "peak")[0])));
+    const auto inside = [&] {
+        const juce::Image shot = component->createComponentSnapshot(component->getLocalBounds(), false);
+        EXPECT_NEAR(shot.getPixelAt(20 + 60, 30 + 40).getGreen(), bg->green * 255, 3);
+        return shot.getPixelAt(20 + 3, 30 + row - 1);
+    };
+    // Grabbed and still hovered: filled with the hover colour, white.
+    const juce::Colour c = inside();
+    EXPECT_EQ(c.getRed(), 255);
+    EXPECT_EQ(c.getGreen(), 255);
+    EXPECT_EQ(c.getBlue(), 255);
+    object_free(view);
 }
 
 } // namespace
