@@ -177,6 +177,17 @@ private:
         redraw();
     }
 
+    void attribute_modified(t_object *attr)
+    {
+        t_symbol *name = attr ? static_cast<t_symbol *>(object_method(attr, gensym("getname"))) : nullptr;
+        if (!name)
+            return;
+        const adsrui_param p = adsrui_param_by_name(name->s_name);
+        if (!m_suppress_output && p != adsrui_param_count)
+            send(p);
+        redraw();
+    }
+
     static const ui::event *event_of(const atoms &args)
     {
         return args.empty() ? nullptr : static_cast<const ui::event *>(atom_getobj(&args[0]));
@@ -212,18 +223,15 @@ public:
                                                &m_out6, &m_out7, &m_out8, &m_out9, &m_out10};
 
     message<> notify{this, "notify", [this](const atoms &args, int) -> atoms {
-                         if (args.size() < 5 || atom_getsym(&args[2]) != gensym("attr_modified"))
+                         if (args.size() < 5)
                              return {};
-                         if (atom_getobj(&args[3]) != atom_getobj(&args[0]))
-                             return {};
-                         auto *attr = static_cast<t_object *>(atom_getobj(&args[4]));
-                         t_symbol *name = attr ? static_cast<t_symbol *>(object_method(attr, gensym("getname"))) : nullptr;
-                         if (!name)
-                             return {};
-                         const adsrui_param p = adsrui_param_by_name(name->s_name);
-                         if (!m_suppress_output && p != adsrui_param_count)
-                             send(p);
-                         redraw();
+                         if (atom_getsym(&args[2]) == gensym("attr_modified") &&
+                             atom_getobj(&args[3]) == atom_getobj(&args[0]))
+                             attribute_modified(static_cast<t_object *>(atom_getobj(&args[4])));
+                         // Then the box's own handling, as for any box.
+                         if (box())
+                             jbox_notify(reinterpret_cast<t_jbox *>(box()), atom_getsym(&args[1]),
+                                         atom_getsym(&args[2]), atom_getobj(&args[3]), atom_getobj(&args[4]));
                          return {};
                      }};
     message<> key{this, "key", "Use the arrow keys on the keyboard to nudge handles when this object is selected.",

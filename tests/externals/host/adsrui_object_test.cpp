@@ -4,6 +4,7 @@
 // durations, and the arrow keys.
 #include "externals/host/host_fixture.h"
 
+#include "core/sched/timing/sched_poll.h"
 #include "ui/patcherview/component/patcher_component.h"
 #include "ui/patcherview/patcherview.h"
 #include "support/console_capture.h"
@@ -140,6 +141,24 @@ TEST_F(adsrui_object, inlet_input_reaches_the_outlets_only_when_tethered)
     object_method_typed(o, gensym("list"), 3, l, nullptr);
     EXPECT_EQ(g_port_log, std::vector<std::string>{});
     EXPECT_EQ(floats(o, "attack_time"), std::vector<double>{20});
+}
+
+TEST_F(adsrui_object, loadbang_sends_from_the_main_queue_only_with_outputmode)
+{
+    t_object *o = editor();
+    ASSERT_NE(o, nullptr);
+    object_method(o, gensym("loadbang"));
+    EXPECT_EQ(g_port_log, std::vector<std::string>{}); // deferred
+    sched_dequeue();
+    ASSERT_EQ(g_port_log.size(), 10u);
+    EXPECT_EQ(g_port_log.front(), "env.9 list 1");
+    EXPECT_EQ(g_port_log.back(), "env.0 list 0");
+
+    t_object *quiet = editor("dova.adsrui @outputmode 0");
+    ASSERT_NE(quiet, nullptr);
+    object_method(quiet, gensym("loadbang"));
+    sched_dequeue();
+    EXPECT_EQ(g_port_log, std::vector<std::string>{});
 }
 
 TEST_F(adsrui_object, domains_are_sanitised_and_move_their_durations)
