@@ -83,6 +83,7 @@ private:
     // is right while its own attribute is still being stored, and the
     // model reads no attribute that is not built yet.
     adsrui_values m_model;
+    bool m_quiet[adsrui_param_count] = {};
     t_jrgba m_colors[k_color_count];
 
     t_object *box() { return engine_object(); }
@@ -105,8 +106,10 @@ private:
     // durations by their domain).
     atoms clamp_param(adsrui_param p, const atoms &args)
     {
+        // A duration clamped back to the value it holds stays silent (the
+        // framework's own check compares before the domain's clamp).
         if (!args.empty())
-            adsrui_assign(m_model, p, atom_getfloat(&args[0]));
+            m_quiet[p] = !adsrui_assign(m_model, p, atom_getfloat(&args[0]));
         return atoms{make_atom(m_model.value[p])};
     }
 
@@ -183,7 +186,11 @@ private:
         if (!name)
             return;
         const adsrui_param p = adsrui_param_by_name(name->s_name);
-        if (!m_suppress_output && p != adsrui_param_count)
+        if (p == adsrui_param_count)
+            return redraw();
+        const bool quiet = m_quiet[p];
+        m_quiet[p] = false;
+        if (!m_suppress_output && !quiet)
             send(p);
         redraw();
     }

@@ -176,6 +176,11 @@ TEST_F(adsrui_object, domains_are_sanitised_and_move_their_durations)
         EXPECT_EQ(floats(o, "decay_domain"), r.kept);
     }
     EXPECT_EQ(floats(o, "decay_time"), std::vector<double>{2}); // pinned by (2, 2), inside (0, 10)
+    // A duration set beyond its domain sends the clamped value once.
+    g_port_log.clear();
+    set(o, "release_time", {30000});
+    set(o, "release_time", {40000});
+    EXPECT_EQ(g_port_log, std::vector<std::string>{"env.3 list 20000"});
     // A disabled peak is pinned at 1.
     set(o, "peak", {0.5});
     set(o, "enable_peak", {0});
