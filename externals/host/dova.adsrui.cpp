@@ -4,6 +4,8 @@
 // and the outlets.
 #include "min.h"
 
+#include "externals/host/host_colors.h"
+
 #include "externals/host/adsrui_draw.h"
 #include "externals/host/adsrui_model.h"
 
@@ -28,12 +30,7 @@ namespace {
 
 // The nine colours: attribute, label, theme colour (none: opaque white,
 // not following the theme).
-struct adsrui_color_spec {
-    const char *name;
-    const char *label;
-    const char *theme;
-};
-constexpr adsrui_color_spec k_colors[] = {
+constexpr host_color_spec k_colors[] = {
     {"bgcolor", "Background Color (Inactive)", "lcd_bg"},
     {"activebgcolor", "Background Color (Active)", "lcd_bg"},
     {"linecolor", "Line Color (Inactive)", "lcd_control_fg_zombie"},
@@ -45,14 +42,6 @@ constexpr adsrui_color_spec k_colors[] = {
     {"activehovercolor", "Hover Color (Active)", nullptr},
 };
 constexpr int k_color_count = 9;
-
-t_jrgba theme_rgba(const char *name)
-{
-    if (!name)
-        return t_jrgba{1, 1, 1, 1};
-    const t_jrgba *c = param_global_get_legacy_rgba(param_global_getinstance(), name);
-    return c ? *c : t_jrgba{0, 0, 0, 1};
-}
 
 const char *const k_inlet_texts[adsrui_param_count] = {
     "(number) attack time", "(number) decay time", "(number) sustain", "(number) release time", "(number) initial",
@@ -73,7 +62,7 @@ public:
     explicit adsrui(const atoms &args = {}) : ui_operator<184, 68>(this, args)
     {
         for (int i = 0; i < k_color_count; ++i)
-            m_colors[i] = theme_rgba(k_colors[i].theme);
+            m_colors[i] = host_theme_rgba(k_colors[i].theme);
     }
 
     t_jrgba &color(int i) noexcept { return m_colors[i]; }
@@ -409,63 +398,9 @@ private:
     static void setup_class(t_class *c);
 };
 
-namespace {
-
-template <int I> t_zov_err color_get(t_object *x, t_object *, long *ac, t_atom **av)
-{
-    if (!*ac || !*av) {
-        *ac = 4;
-        *av = static_cast<t_atom *>(sysmem_newptr(sizeof(t_atom) * 4));
-    }
-    if (!*av)
-        return 0;
-    const t_jrgba &c = detail::instance_of<adsrui>(x)->color(I);
-    atom_setfloat(*av, c.red);
-    atom_setfloat(*av + 1, c.green);
-    atom_setfloat(*av + 2, c.blue);
-    atom_setfloat(*av + 3, c.alpha);
-    return 0;
-}
-
-template <int I> t_zov_err color_set(t_object *x, t_object *, long ac, t_atom *av)
-{
-    if (ac < 4 || !av)
-        return 0;
-    detail::instance_of<adsrui>(x)->color(I) =
-        t_jrgba{atom_getfloat(av), atom_getfloat(av + 1), atom_getfloat(av + 2), atom_getfloat(av + 3)};
-    return 0;
-}
-
-template <int I> void add_color(t_class *c)
-{
-    const adsrui_color_spec &s = k_colors[I];
-    class_addattr(c, attr_offset_array_new(s.name, gensym("float64"), 4, 0, as_method(color_get<I>),
-                                           as_method(color_set<I>), 0, 0));
-    t_symbol *name = gensym(s.name);
-    class_attr_addattr_parse(c, name, "paint", gensym("long"), 0, "1");
-    class_attr_addattr_parse(c, name, "style", gensym("symbol"), 0, "rgba");
-    class_attr_addattr_parse(c, name, "label", gensym("symbol"), 0, (std::string("\"") + s.label + "\"").c_str());
-    const t_jrgba d = theme_rgba(s.theme);
-    const std::string text = s.theme ? std::to_string(d.red) + " " + std::to_string(d.green) + " " +
-                                           std::to_string(d.blue) + " " + std::to_string(d.alpha)
-                                     : std::string("1. 1. 1. 1.");
-    class_attr_addattr_parse(c, name, "defaultname", gensym("float64"), 0, text.c_str());
-    class_attr_addattr_parse(c, name, "save", gensym("long"), 0, "1");
-    class_attr_addattr_parse(c, name, "category", gensym("symbol"), 0, "Color");
-    if (s.theme)
-        class_parameter_register_default_color(c, name, gensym(s.theme));
-}
-
-template <int... I> void add_colors(t_class *c, std::integer_sequence<int, I...>)
-{
-    (add_color<I>(c), ...);
-}
-
-} // namespace
-
 void adsrui::setup_class(t_class *c)
 {
-    add_colors(c, std::make_integer_sequence<int, k_color_count>{});
+    host_add_colors<adsrui>(c, k_colors, std::make_integer_sequence<int, k_color_count>{});
 }
 
 MIN_EXTERNAL(adsrui);
