@@ -345,7 +345,7 @@ public:
                             const adsrui_point q = adsrui_point_for_handle(v, m_hover_state);
                             m_grab_offset = {p.x - q.x, p.y - q.y};
                             if (e->patcherview && jmouse_setcursor)
-                                jmouse_setcursor(e->patcherview, box(), static_cast<t_jmouse_cursortype>(0));
+                                jmouse_setcursor(e->patcherview, box(), JMOUSE_CURSOR_NONE);
                             m_drag_state = m_hover_state;
                             redraw();
                             return {};
@@ -357,7 +357,7 @@ public:
                           const adsrui_point q = adsrui_point_for_handle(values(), m_drag_state);
                           jmouse_setposition_box(e->patcherview, box(), (q.x + m_grab_offset.x) * e->width,
                                                  (q.y + m_grab_offset.y) * e->height);
-                          jmouse_setcursor(e->patcherview, box(), static_cast<t_jmouse_cursortype>(1));
+                          jmouse_setcursor(e->patcherview, box(), JMOUSE_CURSOR_ARROW);
                           return {};
                       }};
     message<> mousedragdelta_message{this, "mousedragdelta", [this](const atoms &args, int) -> atoms {
