@@ -3,6 +3,8 @@
 // object: ports, attributes, timers, layers and the size check.
 #include "min.h"
 
+#include "externals/host/host_colors.h"
+
 #include "externals/host/scope_capture.h"
 #include "externals/host/scope_draw.h"
 
@@ -21,12 +23,7 @@ using namespace orv::min;
 namespace {
 
 // The six colours: attribute, label, theme colour.
-struct scope_color_spec {
-    const char *name;
-    const char *label;
-    const char *theme;
-};
-constexpr scope_color_spec k_colors[] = {
+constexpr host_color_spec k_colors[] = {
     {"bgcolor", "Background Color (Inactive)", "lcd_bg"},
     {"activebgcolor", "Background Color (Active)", "lcd_bg"},
     {"linecolor", "Waveform Color (Inactive)", "lcd_control_fg_zombie"},
@@ -35,12 +32,6 @@ constexpr scope_color_spec k_colors[] = {
     {"activegridcolor", "Grid Color (Active)", "lcd_frame"},
 };
 constexpr int k_color_count = 6;
-
-t_jrgba theme_rgba(const char *name)
-{
-    const t_jrgba *c = param_global_get_legacy_rgba(param_global_getinstance(), name);
-    return c ? *c : t_jrgba{0, 0, 0, 1};
-}
 
 int64_t steady_nanoseconds()
 {
@@ -63,7 +54,7 @@ public:
     explicit dova_scope(const atoms &args = {}) : ui_operator<184, 68>(this, args)
     {
         for (int i = 0; i < k_color_count; ++i)
-            m_colors[i] = theme_rgba(k_colors[i].theme);
+            m_colors[i] = host_theme_rgba(k_colors[i].theme);
         // Saved patchers may hold the misspelt name; the saved dictionary is
         // applied after the constructor, so the value arrives renamed.
         if (!args.empty()) {
@@ -348,52 +339,6 @@ private:
 
 namespace {
 
-template <int I> t_zov_err color_get(t_object *x, t_object *, long *ac, t_atom **av)
-{
-    if (!*ac || !*av) {
-        *ac = 4;
-        *av = static_cast<t_atom *>(sysmem_newptr(sizeof(t_atom) * 4));
-    }
-    const t_jrgba &c = detail::instance_of<dova_scope>(x)->color(I);
-    atom_setfloat(*av, c.red);
-    atom_setfloat(*av + 1, c.green);
-    atom_setfloat(*av + 2, c.blue);
-    atom_setfloat(*av + 3, c.alpha);
-    return 0;
-}
-
-template <int I> t_zov_err color_set(t_object *x, t_object *, long ac, t_atom *av)
-{
-    if (ac < 4 || !av)
-        return 0;
-    detail::instance_of<dova_scope>(x)->color(I) =
-        t_jrgba{atom_getfloat(av), atom_getfloat(av + 1), atom_getfloat(av + 2), atom_getfloat(av + 3)};
-    return 0;
-}
-
-template <int I> void add_color(t_class *c)
-{
-    const scope_color_spec &s = k_colors[I];
-    class_addattr(c, attr_offset_array_new(s.name, gensym("float64"), 4, 0, as_method(color_get<I>),
-                                           as_method(color_set<I>), 0, 0));
-    t_symbol *name = gensym(s.name);
-    class_attr_addattr_parse(c, name, "style", gensym("symbol"), 0, "rgba");
-    class_attr_addattr_parse(c, name, "label", gensym("symbol"), 0, (std::string("\"") + s.label + "\"").c_str());
-    class_attr_addattr_parse(c, name, "save", gensym("long"), 0, "1");
-    class_attr_addattr_parse(c, name, "paint", gensym("long"), 0, "1");
-    class_attr_addattr_parse(c, name, "category", gensym("symbol"), 0, "Color");
-    const t_jrgba d = theme_rgba(s.theme);
-    const std::string text =
-        std::to_string(d.red) + " " + std::to_string(d.green) + " " + std::to_string(d.blue) + " " + std::to_string(d.alpha);
-    class_attr_addattr_parse(c, name, "defaultname", gensym("float64"), 0, text.c_str());
-    class_parameter_register_default_color(c, name, gensym(s.theme));
-}
-
-template <int... I> void add_colors(t_class *c, std::integer_sequence<int, I...>)
-{
-    (add_color<I>(c), ...);
-}
-
 t_zov_err alias_get(t_object *x, t_object *, long *ac, t_atom **av)
 {
     return object_attr_getvalueof(x, gensym("horizontal_divisions"), ac, av);
@@ -408,7 +353,7 @@ t_zov_err alias_set(t_object *x, t_object *, long ac, t_atom *av)
 
 void dova_scope::setup_class(t_class *c)
 {
-    add_colors(c, std::make_integer_sequence<int, k_color_count>{});
+    host_add_colors<dova_scope>(c, k_colors, std::make_integer_sequence<int, k_color_count>{});
     class_addattr(c, attribute_new("horizonal_divisions", gensym("long"), 0, as_method(alias_get),
                                    as_method(alias_set)));
     class_attr_addattr_parse(c, gensym("horizonal_divisions"), "alias", gensym("symbol"), 0, "horizontal_divisions");

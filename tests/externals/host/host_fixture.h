@@ -26,7 +26,7 @@ protected:
     {
         device_test::SetUpTestSuite();
         folder = std::make_unique<temp_folder>();
-        copy_delivered_bundles(*folder / "bundles", {"dova.modulate~.zvo", "dova.scope~.zvo", "dova.padra.zvo", "dova.map.zvo", "dova.routing.zvo", "dova.miditool.in.zvo",
+        copy_delivered_bundles(*folder / "bundles", {"dova.modulate~.zvo", "dova.scope~.zvo", "dova.adsrui.zvo", "dova.padra.zvo", "dova.map.zvo", "dova.routing.zvo", "dova.miditool.in.zvo",
                                                      "dova.miditool.out.zvo"});
     }
     static void TearDownTestSuite() { folder.reset(); }
