@@ -108,7 +108,7 @@ void set_opacity(t_colorpopup *x, double alpha)
 {
     const long percent = static_cast<long>(alpha * 100);
     if (x->opacityslider)
-        object_method(x->opacityslider, S("set"), reinterpret_cast<void *>(static_cast<t_ptr_int>(percent)));
+        object_method_long(x->opacityslider, S("set"), percent, nullptr);
     char text[32];
     std::snprintf(text, sizeof text, "%ld%%", percent);
     set_text(x->opacityvalue, text);

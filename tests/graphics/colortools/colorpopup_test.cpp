@@ -337,7 +337,7 @@ TEST_F(colorpopup_test, opacity_follows_the_owner_and_the_slider)
     object_attr_setcolor(w, S("color"), &c);
     object_notify(x, S("colorchanged"), nullptr);
     EXPECT_EQ(text_of(x->opacityvalue), "25%");
-    object_method(x->opacityslider, S("set"), reinterpret_cast<void *>(70));
+    object_method_long(x->opacityslider, S("set"), 70, nullptr);
     object_notify(x->opacityslider, S("modified"), nullptr);
     EXPECT_EQ(text_of(x->opacityvalue), "70%");
     watcher->heard->clear();
