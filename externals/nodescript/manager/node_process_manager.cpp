@@ -13,6 +13,7 @@
 #include "zov/console.h"
 #include "zov/dispatch.h"
 #include "zov/object.h"
+#include "zov/packages.h"
 #include "zov/path.h"
 #include "zov/post.h"
 #include "zov/quittask.h"
@@ -30,7 +31,7 @@
 
 // The package database lives in the application; a host without it (a test
 // program of the engine alone) has no packages.
-extern "C" __attribute__((weak)) short packages_getpackagepath(const char *name);
+#pragma weak packages_getpackagepath
 // So is the obtrusive error, which the application's console shows.
 #pragma weak object_error_obtrusive
 

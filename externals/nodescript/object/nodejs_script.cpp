@@ -24,6 +24,7 @@
 #include "zov/object.h"
 #include "zov/outlet.h"
 #include "zov/outlet_atoms.h"
+#include "zov/packages.h"
 #include "zov/path.h"
 #include "zov/post.h"
 #include "zov/registration.h"
@@ -40,7 +41,7 @@
 
 // The package database lives in the application; without it there is no
 // package to read.
-extern "C" __attribute__((weak)) short packages_getpackagepath(const char *name);
+#pragma weak packages_getpackagepath
 // So is the collection of a package's files.
 #pragma weak fileusage_addpackage
 
