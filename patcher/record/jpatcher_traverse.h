@@ -6,6 +6,7 @@
 #include "patcher/cords/jpatchline.h"
 #include "zov/atom.h"
 #include "zov/jbox.h"
+#include "zov/jpatcher_iterate.h"
 
 // What the patcher writer collects box or cord dictionaries into.
 struct t_jpatcher_collector {
@@ -14,16 +15,6 @@ struct t_jpatcher_collector {
     t_atom_long count;
     t_atom *atoms;
     t_atom_long capacity;
-};
-
-// Flags of jpatcher_iterate.
-enum e_jpatcher_iterate {
-    JPATCHER_ITERATE_SUBPATCHERS = 0x1,
-    JPATCHER_ITERATE_SKIPEMPTY = 0x2,
-    JPATCHER_ITERATE_BOXES = 0x4,
-    JPATCHER_ITERATE_BOXNAMESPACE = 0x8,
-    JPATCHER_ITERATE_PATCHERS = 0x10,
-    JPATCHER_ITERATE_EMBEDDEDONLY = 0x20
 };
 
 // Flags of jpatcher_traverse_flags.
@@ -35,7 +26,6 @@ enum e_jpatcher_traverse {
 
 extern "C" {
 
-typedef long (*t_jpatcher_iterfun)(void *arg, t_object *x);
 typedef long (*t_jpatcher_traversefun)(t_object *patcher, void *arg);
 
 ZOV_API t_object *jpatcher_iterate(t_object *patcher, t_jpatcher_iterfun fn, void *arg, long flags, t_object **result);
