@@ -55,22 +55,28 @@ endfunction()
 # a target): its information dictionary Contents/Info.plist and its
 # executable Contents/Linux/BUNDLE.so, an ELF shared object whose references
 # to the object interface stay undefined until the host loads it.
-#   zov_add_external(name source... [BUNDLE name] [VERSION text] [PROPERTIES key value ...] [DELIVERED])
+#   zov_add_external(name source... [BUNDLE name] [VERSION text] [PROPERTIES key value ...] [DELIVERED] [EXTENSION])
 # PROPERTIES become the dictionary "ORVObjectProperties"; VERSION (the
 # project's by default) the bundle's "CFBundleShortVersionString".
 # DELIVERED: a bundle the project ships goes into the programs' externals
 # folder, ${ZOV_DELIVERED_EXTERNALS_DIR}, where their search path finds it
 # by name, and the programs depend on it (zov_depend_on_delivered_externals).
+# EXTENSION: delivered into the "extensions" folder instead, whose bundles
+# start-up loads.
 set(ZOV_DELIVERED_EXTERNALS_DIR ${CMAKE_BINARY_DIR}/app/bin/externals)
+set(ZOV_DELIVERED_EXTENSIONS_DIR ${CMAKE_BINARY_DIR}/app/bin/extensions)
 function(zov_add_external name)
-    cmake_parse_arguments(PARSE_ARGV 1 ext "DELIVERED" "VERSION;BUNDLE" "PROPERTIES")
+    cmake_parse_arguments(PARSE_ARGV 1 ext "DELIVERED;EXTENSION" "VERSION;BUNDLE" "PROPERTIES")
     if(NOT ext_VERSION)
         set(ext_VERSION ${PROJECT_VERSION})
     endif()
     if(NOT ext_BUNDLE)
         set(ext_BUNDLE ${name})
     endif()
-    if(ext_DELIVERED)
+    if(ext_EXTENSION)
+        set(bundle ${ZOV_DELIVERED_EXTENSIONS_DIR}/${ext_BUNDLE}.zvo)
+        set_property(GLOBAL APPEND PROPERTY ZOV_DELIVERED_EXTERNALS ${name})
+    elseif(ext_DELIVERED)
         set(bundle ${ZOV_DELIVERED_EXTERNALS_DIR}/${ext_BUNDLE}.zvo)
         set_property(GLOBAL APPEND PROPERTY ZOV_DELIVERED_EXTERNALS ${name})
     else()
