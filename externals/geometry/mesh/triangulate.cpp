@@ -21,7 +21,14 @@ using pmp::Vertex;
 using Range = std::pair<std::uint64_t, std::uint64_t>;
 using Triangle = std::array<std::uint32_t, 3>;
 
-// One face's corners, per thread: it only grows, so steady-state faces allocate nothing.
+struct Triangulation {
+    float cost;
+    std::int32_t split;
+};
+
+// One face's corners and the polygon cutter's table and stack, per thread:
+// they only grow, so steady-state faces allocate nothing. Fetched once per
+// call (a thread-local lookup per face costs more than a triangle).
 struct TmpTriangulationData {
     std::vector<Halfedge> halfedges;
     std::vector<Vertex> vertices;
@@ -30,6 +37,8 @@ struct TmpTriangulationData {
     std::vector<jc::Vec2> texCoords;
     std::vector<jc::Vec3> colors;
     std::vector<Triangle> triangles;
+    std::vector<Triangulation> table;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> todo;
 
     void clear()
     {
@@ -49,14 +58,6 @@ TmpTriangulationData &tmpTriangulationData()
     return s_data;
 }
 
-struct Triangulation {
-    float cost;
-    std::int32_t split;
-};
-
-thread_local std::vector<Triangulation> s_triangulationData;
-thread_local std::vector<std::pair<std::uint32_t, std::uint32_t>> s_todo;
-
 void pollCancel(const pmp::SurfaceMesh &m)
 {
     if (m.cancel_requested.load(std::memory_order_relaxed))
@@ -70,8 +71,10 @@ float doubledAreaSquared(const jc::Vec3 &a, const jc::Vec3 &b, const jc::Vec3 &c
 
 // Least total squared area by dynamic programming; each triangle's corners
 // ascend, which keeps the polygon's winding.
-void tesselate(const std::vector<jc::Vec3> &p, std::vector<Triangle> &triangles)
+void tesselate(TmpTriangulationData &scratch)
 {
+    const std::vector<jc::Vec3> &p = scratch.positions;
+    std::vector<Triangle> &triangles = scratch.triangles;
     const std::uint32_t n = static_cast<std::uint32_t>(p.size());
     triangles.clear();
     if (n < 3)
@@ -95,7 +98,7 @@ void tesselate(const std::vector<jc::Vec3> &p, std::vector<Triangle> &triangles)
     }
 
     const float big = std::numeric_limits<float>::max();
-    std::vector<Triangulation> &table = s_triangulationData;
+    std::vector<Triangulation> &table = scratch.table;
     table.assign(size_t(n) * n, Triangulation{big, -1});
     auto cell = [&](std::uint32_t i, std::uint32_t j) -> Triangulation & { return table[size_t(i) * n + j]; };
     for (std::uint32_t i = 0; i + 1 < n; ++i)
@@ -113,11 +116,12 @@ void tesselate(const std::vector<jc::Vec3> &p, std::vector<Triangle> &triangles)
         }
     }
 
-    s_todo.clear();
-    s_todo.emplace_back(0, n - 1);
-    while (!s_todo.empty()) {
-        const auto [i, j] = s_todo.back();
-        s_todo.pop_back();
+    auto &todo = scratch.todo;
+    todo.clear();
+    todo.emplace_back(0, n - 1);
+    while (!todo.empty()) {
+        const auto [i, j] = todo.back();
+        todo.pop_back();
         if (j - i < 2)
             continue;
         const std::int32_t k = cell(i, j).split;
@@ -129,8 +133,8 @@ void tesselate(const std::vector<jc::Vec3> &p, std::vector<Triangle> &triangles)
             return;
         }
         triangles.push_back({i, std::uint32_t(k), j});
-        s_todo.emplace_back(i, std::uint32_t(k));
-        s_todo.emplace_back(std::uint32_t(k), j);
+        todo.emplace_back(i, std::uint32_t(k));
+        todo.emplace_back(std::uint32_t(k), j);
     }
 }
 
@@ -239,7 +243,7 @@ void triangulateForRendering(Mesh &mesh, const RenderingTriangulationDesc &desc,
                     s.colors.push_back(vcolor ? vcolor[v] : fcolor[f]);
             }
             range[f].first = w;
-            tesselate(s.positions, s.triangles);
+            tesselate(s);
             for (const Triangle &t : s.triangles) {
                 pollCancel(m);
                 for (const std::uint32_t c : t) {
@@ -339,7 +343,7 @@ void triangulateFace(const Mesh &mesh, Face f, std::vector<jc::Vec3> &points)
     s.clear();
     for (const Vertex v : m.vertices(f))
         s.positions.push_back(m.position(v));
-    tesselate(s.positions, s.triangles);
+    tesselate(s);
     for (const Triangle &t : s.triangles)
         for (const std::uint32_t c : t)
             points.push_back(s.positions[c]);
