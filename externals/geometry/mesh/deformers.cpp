@@ -3,6 +3,7 @@
 #include "externals/geometry/mesh/split.h"
 #include "externals/geometry/pmp/algorithms/differential_geometry.h"
 #include "externals/geometry/pmp/algorithms/normals.h"
+#include "externals/geometry/pmp/algorithms/working_state.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,12 +20,6 @@ using pmp::Vertex;
 
 constexpr float twoPi = 6.2831855f;
 constexpr float degToRad = 0.017453292f;
-
-void pollCancel(const pmp::SurfaceMesh &m)
-{
-    if (m.cancel_requested.load(std::memory_order_relaxed))
-        throw pmp::MeshOperationInterrupted();
-}
 
 // A former triangle (6 corners after the edge pass): three cuts between
 // neighbouring midpoints leave the middle triangle.
@@ -91,7 +86,7 @@ void subdivideOnce(Mesh &mesh)
         const Edge e(static_cast<pmp::IndexType>(i));
         if (m.is_deleted(e))
             continue;
-        pollCancel(m);
+        pmp::poll_cancel(m);
         splitEdge(mesh, e, 0.5f);
     }
 
@@ -101,7 +96,7 @@ void subdivideOnce(Mesh &mesh)
         const Face f(static_cast<pmp::IndexType>(i));
         if (m.is_deleted(f))
             continue;
-        pollCancel(m);
+        pmp::poll_cancel(m);
         const size_t valence = m.valence(f);
         const Halfedge h = m.halfedge(f);
         if (valence == 6 || valence == 7)

@@ -58,10 +58,13 @@ TmpTriangulationData &tmpTriangulationData()
     return s_data;
 }
 
-void pollCancel(const pmp::SurfaceMesh &m)
+[[noreturn, gnu::cold, gnu::noinline]] void throwCancelled() { throw pmp::MeshOperationInterrupted(); }
+
+// Polled at every corner: the load stays inline, the throw out of line.
+inline void pollCancel(const pmp::SurfaceMesh &m)
 {
-    if (m.cancel_requested.load(std::memory_order_relaxed))
-        throw pmp::MeshOperationInterrupted();
+    if (m.cancel_requested.load(std::memory_order_relaxed)) [[unlikely]]
+        throwCancelled();
 }
 
 float doubledAreaSquared(const jc::Vec3 &a, const jc::Vec3 &b, const jc::Vec3 &c)
@@ -219,8 +222,34 @@ void triangulateForRendering(Mesh &mesh, const RenderingTriangulationDesc &desc,
         const bool normals = desc.generateNormals || desc.copyNormals;
         TmpTriangulationData &s = tmpTriangulationData();
         std::uint64_t w = 0;
+        std::vector<std::uint64_t> &outputIndex = vindex->vector();
+        const bool colors = desc.emitColors && anyColor;
+        auto normalOf = [&](Halfedge h, Vertex v, Face f) {
+            if (desc.generateNormals)
+                return flat ? (*tmpF)[f] : smooth ? (*tmpV)[v] : pmp::corner_normal(m, h, creaseRadians);
+            return hnormal ? hnormal[h] : vnormal ? vnormal[v] : fnormal ? fnormal[f] : Normal(0, 0, 0);
+        };
         for (const Face f : m.faces()) {
             pollCancel(m);
+            const Halfedge h0 = m.halfedge(f), h1 = m.next_halfedge(h0), h2 = m.next_halfedge(h1);
+            if (m.next_halfedge(h2) == h0) {
+                // A triangle is its own cut: its corners go out in walk order.
+                range[f].first = w;
+                for (const Halfedge h : {h0, h1, h2}) {
+                    pollCancel(m);
+                    const Vertex v = m.to_vertex(h);
+                    result.positions.push_back(m.position(v));
+                    if (normals)
+                        result.normals.push_back(normalOf(h, v, f));
+                    if (desc.emitTexCoords)
+                        result.texCoords.push_back(htex ? htex[h] : vtex ? vtex[v] : jc::Vec2(0, 0));
+                    if (colors)
+                        result.colors.push_back(vcolor ? vcolor[v] : fcolor[f]);
+                    outputIndex[v.idx()] = w++;
+                }
+                range[f].second = w;
+                continue;
+            }
             s.clear();
             for (const Halfedge h : m.halfedges(f)) {
                 pollCancel(m);
@@ -228,18 +257,15 @@ void triangulateForRendering(Mesh &mesh, const RenderingTriangulationDesc &desc,
                 s.halfedges.push_back(h);
                 s.vertices.push_back(v);
                 s.positions.push_back(m.position(v));
-                if (desc.generateNormals) {
-                    s.normals.push_back(flat ? (*tmpF)[f] : smooth ? (*tmpV)[v] : pmp::corner_normal(m, h, creaseRadians));
-                } else if (desc.copyNormals) {
-                    s.normals.push_back(hnormal ? hnormal[h] : vnormal ? vnormal[v] : fnormal ? fnormal[f] : Normal(0, 0, 0));
-                }
+                if (normals)
+                    s.normals.push_back(normalOf(h, v, f));
                 if (desc.emitTexCoords) {
                     if (htex)
                         s.texCoords.push_back(htex[h]);
                     else if (vtex)
                         s.texCoords.push_back(vtex[v]);
                 }
-                if (desc.emitColors && anyColor)
+                if (colors)
                     s.colors.push_back(vcolor ? vcolor[v] : fcolor[f]);
             }
             range[f].first = w;
@@ -252,9 +278,9 @@ void triangulateForRendering(Mesh &mesh, const RenderingTriangulationDesc &desc,
                         result.normals.push_back(s.normals[c]);
                     if (desc.emitTexCoords)
                         result.texCoords.push_back(s.texCoords.empty() ? jc::Vec2(0, 0) : s.texCoords[c]);
-                    if (desc.emitColors && anyColor)
+                    if (colors)
                         result.colors.push_back(s.colors[c]);
-                    (*vindex)[s.vertices[c]] = w++;
+                    outputIndex[s.vertices[c].idx()] = w++;
                 }
             }
             range[f].second = w;
