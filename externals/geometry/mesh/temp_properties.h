@@ -5,7 +5,7 @@
 // way out, cancellation included.
 #pragma once
 
-#include "externals/geometry/pmp/exceptions.h"
+#include "externals/geometry/pmp/algorithms/working_state.h"
 #include "externals/geometry/pmp/surface_mesh.h"
 
 #include <string>
@@ -50,18 +50,12 @@ template <typename T> void removeProperty(pmp::SurfaceMesh &m, pmp::HalfedgeProp
 template <typename T> void removeProperty(pmp::SurfaceMesh &m, pmp::EdgeProperty<T> &p) { m.remove_edge_property(p); }
 template <typename T> void removeProperty(pmp::SurfaceMesh &m, pmp::FaceProperty<T> &p) { m.remove_face_property(p); }
 
-[[noreturn]] inline void refuseName(const char *function, const std::string &name)
-{
-    throw pmp::InvalidInputException(std::string(function) + ": Property " + name + " already exists.");
-}
-
 // Throws unless the name is free, or (when reusable) held with type T.
 template <Element K, typename T> void checkName(const pmp::SurfaceMesh &m, const char *function, const std::string &name, bool reusable)
 {
     if (!hasProperty<K>(m, name))
         return;
-    if (!reusable || !getProperty<K, T>(m, name))
-        refuseName(function, name);
+    pmp::refuse_taken_name(function, !reusable || !getProperty<K, T>(m, name), name.c_str());
 }
 
 // The property under that name, added when missing; call checkName first.

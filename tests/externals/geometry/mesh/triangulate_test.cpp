@@ -330,6 +330,15 @@ TEST(TriangulateFacesForRendering, triangulates_the_chosen_faces_from_their_posi
     jgeom::triangulateFace(mesh, Face(1), expected);
     EXPECT_EQ(r.positions, expected);
 
+    Mesh held = box();
+    held.pmpMesh().add_vertex_property<int>("v:vertex_mapping");
+    try {
+        jgeom::triangulateFacesForRendering(held, chosen, desc, r);
+        ADD_FAILURE() << "no exception";
+    } catch (const pmp::InvalidInputException &e) {
+        EXPECT_STREQ(e.what(), "triangulateFacesForRendering: Property v:vertex_mapping already exists.");
+    }
+
     RenderingTriangulationResult untouched;
     untouched.positions = {Vec3(1, 2, 3)};
     jgeom::triangulateFacesForRendering(mesh, {}, desc, untouched);
