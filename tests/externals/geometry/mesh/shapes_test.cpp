@@ -131,9 +131,14 @@ TEST(UvSphere, orders_rings_from_the_top_pole_and_gives_caps_centred_pole_coordi
         h = m.next_halfedge(h);
     }
     EXPECT_EQ(m.to_vertex(m.halfedge(Face(1))), Vertex(16));
-    // The last segment's corners at the seam take u = 0.
+    // The last segment's corners at the seam take u = 0, in the caps and the
+    // quads (faces after the 2w caps, w per band).
     const Face lastTop(2 * (w - 1));
     EXPECT_EQ(tex[cornerOf(m, lastTop, Vertex(1))][0], 0.0f);
+    const Face lastQuad(2 * w + w - 1), firstQuad(2 * w);
+    EXPECT_EQ(tex[cornerOf(m, lastQuad, Vertex(1))], TexCoord(0, 1.0f / b));
+    EXPECT_EQ(tex[cornerOf(m, lastQuad, Vertex(1 + w))], TexCoord(0, 2.0f * (1.0f / b)));
+    EXPECT_EQ(tex[cornerOf(m, firstQuad, Vertex(1))], TexCoord(1, 1.0f / b));
 }
 
 TEST(Icosphere, level_one_is_the_icosahedron_on_the_unit_sphere)
@@ -232,6 +237,32 @@ TEST(CylinderAndCone, put_their_caps_last_facing_out)
         EXPECT_EQ(c.position(Vertex(2 * k)), Point(0.5f * std::cos(a), -1.5f, 0.5f * std::sin(a)));
         EXPECT_EQ(c.position(Vertex(2 * k + 1)), Point(0.5f * std::cos(a), 1.5f, 0.5f * std::sin(a)));
     }
+
+    // Side quads run top i, top i+1, bottom i+1, bottom i; the last one
+    // meets vertices 0 and 1 with u = 0.
+    const Mesh textured = jgeom::cylinder(n, 0.5f, 3, true);
+    const SurfaceMesh &t = textured.pmpMesh();
+    auto side = t.get_halfedge_property<TexCoord>("h:tex");
+    const float du = 1.0f / float(n);
+    const struct {
+        Face face;
+        Vertex corners[4];
+        TexCoord uv[4];
+    } quads[] = {
+        {Face(0), {Vertex(1), Vertex(3), Vertex(2), Vertex(0)}, {{1, 0}, {1 - du, 0}, {1 - du, 0.5f}, {1, 0.5f}}},
+        {Face(n - 1), {Vertex(2 * n - 1), Vertex(1), Vertex(0), Vertex(2 * n - 2)},
+            {{1 - float(n - 1) * du, 0}, {0, 0}, {0, 0.5f}, {1 - float(n - 1) * du, 0.5f}}},
+    };
+    for (const auto &q : quads) {
+        Halfedge h = t.halfedge(q.face);
+        for (int c = 0; c < 4; ++c) {
+            EXPECT_EQ(t.to_vertex(h), q.corners[c]) << "quad " << q.face.idx();
+            EXPECT_EQ(side[h], q.uv[c]) << "quad " << q.face.idx() << " corner " << c;
+            h = t.next_halfedge(h);
+        }
+    }
+    EXPECT_EQ(t.to_vertex(t.halfedge(Face(n))), Vertex(2 * n - 1));
+    EXPECT_EQ(t.to_vertex(t.halfedge(Face(n + 1))), Vertex(0));
 
     const Mesh cone = jgeom::cone(n, 0.5f, 3, true);
     const SurfaceMesh &k = cone.pmpMesh();
