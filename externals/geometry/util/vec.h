@@ -6,6 +6,7 @@
 
 namespace jc {
 
+using Vec2 = pmp::Matrix<float, 2, 1>;
 using Vec3 = pmp::Matrix<float, 3, 1>;
 using Vec4 = pmp::Matrix<float, 4, 1>;
 using Mat4 = pmp::Matrix<float, 4, 4>;
