@@ -45,6 +45,7 @@ typedef struct _vdr_matrix_conv_info {
    queue (its function takes the object, the message and an atom list). */
 #define VDR_METHOD_PRIVATE 9
 #define VDR_METHOD_DEFER_LOW 67
+/* Any other code is the kernel's (8: a typed atom list, (x, s, ac, av)). */
 
 /* Classes of the layer's own name space. Type lists end with 0. */
 ZOV_API void *vdr_class_new(const char *name, method mnew, method mfree, long size, ...);

@@ -109,7 +109,8 @@ t_zov_err vdr_class_addmethod(void *c, method m, const char *name, ...)
         }
         return class_addmethod(k, reinterpret_cast<method>(reinterpret_cast<void (*)()>(vdr_deferred_entry)), name, ATOM_VARARGS, 0);
     }
-    return class_addmethod(k, m, name, ATOM_PRIVATE, 0);
+    // Other codes (8: typed atom list) are the kernel's own.
+    return class_addmethod(k, m, name, type ? type : ATOM_PRIVATE, 0);
 }
 
 t_zov_err vdr_class_register(void *c)
