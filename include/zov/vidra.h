@@ -140,6 +140,8 @@ ZOV_API void *zov_vdr_object_alloc(void *c);
 ZOV_API void zov_vdr_object_free(void *x);
 ZOV_API void zov_vdr_obex_vdrob_set(void *x, void *vdrob);
 ZOV_API void *zov_vdr_obex_vdrob_get(void *x);
+/* The engine object of any object: null unless it is a wrapping box. */
+ZOV_API void *zov_vdr_box_vdrob(void *x);
 ZOV_API void zov_vdr_obex_dumpout_set(void *x, void *outlet);
 ZOV_API void *zov_vdr_obex_dumpout_get(void *x);
 /* A proxy inlet of the box numbered inletnumber. */

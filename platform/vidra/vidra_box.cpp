@@ -121,8 +121,19 @@ void *box_attr_target(void *x, t_symbol *s)
 
 void zov_vdr_class_obex_setup(void *c, long byteoffset)
 {
-    if (c)
-        class_obexoffset_set(static_cast<t_class *>(c), byteoffset);
+    if (!c)
+        return;
+    class_obexoffset_set(static_cast<t_class *>(c), byteoffset);
+    // Marks the class as a wrapper, for zov_vdr_box_vdrob.
+    class_addmethod(static_cast<t_class *>(c), to_method(zov_vdr_obex_vdrob_get), "zov_vdr_getvdrob", ATOM_PRIVATE, 0);
+}
+
+void *zov_vdr_box_vdrob(void *x)
+{
+    if (!x || !object_valid(x))
+        return nullptr;
+    messlist *m = class_mess(object_class(x), gensym("zov_vdr_getvdrob"));
+    return m && m->m_fun == to_method(zov_vdr_obex_vdrob_get) ? zov_vdr_obex_vdrob_get(x) : nullptr;
 }
 
 t_zov_err zov_vdr_class_wrap_standard(void *boxclass, void *vdrclass, long)

@@ -573,7 +573,7 @@ void vdr_geom_interface_init()
         vdr_class_addmethod(c, m.fn, m.name, m.type, 0);
     for (const char *name : {"output", "cancel"})
         if (t_object *mo = class_getmethod_object(s_class, gensym(name)))
-            object_attr_setlong(mo, gensym("vdrgeommethod"), 1);
+            object_addattr_parse(mo, "vdrgeommethod", gensym("long"), 0, "1");
 
     using I = GeomInterface;
     addAttr(c, "geomoptype", "long", kUserHidden, offsetof(I, geomoptype));
