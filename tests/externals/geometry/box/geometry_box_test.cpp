@@ -16,6 +16,7 @@
 #include "zov/dispatch.h"
 #include "zov/inlet.h"
 #include "zov/jbox.h"
+#include "zov/jpatcher_api.h"
 #include "zov/obex.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
@@ -69,6 +70,16 @@ public:
     jutil::GeomKind acceptedKinds() const override { return jutil::geom_kind::surface; }
 };
 
+struct MeshOutAttrs {
+    t_symbol *mesh = nullptr;
+};
+
+class MeshOutOp : public jutil::GeomOp<MeshOutOp, MeshOutAttrs> {
+public:
+    using GeomOp::GeomOp;
+    jutil::GeomKind acceptedKinds() const override { return jutil::geom_kind::surface; }
+};
+
 void *matrixOutType(void *) { return gensym("vdr_matrix"); }
 
 jgeom::Mesh triangle()
@@ -98,6 +109,10 @@ protected:
                                      jutil::attrOffset<ShiftOp::Wrapper>(offsetof(ShiftAttrs, by)));
         vdr_attr_addfilterset_proc(by, jutil::toMethod(jutil::vdr_geom_interface_attr_filter));
         vdr_class_addattr(c, by);
+        vdr_class_register(c);
+        c = jutil::geomOpClassNew<MeshOutOp, MeshOutAttrs>("vdr_geom_tomesh");
+        vdr_class_addattr(c, jutil::offsetAttr("mesh", "symbol", jutil::kGeomAttrFlags, nullptr, nullptr,
+                                               jutil::attrOffset<MeshOutOp::Wrapper>(offsetof(MeshOutAttrs, mesh))));
         vdr_class_register(c);
         c = jutil::geomOpClassNew<MatrixOutOp, jutil::NoGeomOpAttrs>("vdr_geom_tomatrix");
         vdr_class_addmethod(c, jutil::toMethod(matrixOutType), "getouttype", VDR_METHOD_PRIVATE, 0);
@@ -326,8 +341,10 @@ TEST_F(GeometryBox, unsupported_cords_are_removed_later_and_matrix_cords_stay)
     EXPECT_EQ(console.texts(), std::vector<std::string>{"unsupported geometry connection"});
     auto *ga = reinterpret_cast<jutil::GeometryBox *>(a);
     EXPECT_EQ(ga->unplugging, 1);
+    EXPECT_EQ(jpatcher_get_firstline(p.patcher()), bad);
     zov_test::pump_low_priority_queue();
     EXPECT_EQ(ga->unplugging, 0);
+    EXPECT_EQ(jpatcher_get_firstline(p.patcher()), nullptr);
 
     console.clear();
     t_object *good = cord(m, 0, sink, 0);
@@ -336,6 +353,40 @@ TEST_F(GeometryBox, unsupported_cords_are_removed_later_and_matrix_cords_stay)
     EXPECT_TRUE(console.texts().empty());
     object_free(good);
     object_free(dump);
+}
+
+TEST_F(GeometryBox, cords_between_operators_connect_the_destination_inlet_until_deleted)
+{
+    t_object *a = box("vdr.geom.normgen");
+    t_object *b = box("vdr.geom.normgen 2");
+    t_object *line = cord(a, 0, b, 1);
+    ASSERT_NE(line, nullptr);
+    auto *ib = jutil::geomInterfaceOf(engine(b));
+    t_symbol *aname = vdr_attr_getsym(engine(a), gensym("name"));
+    ASSERT_EQ(ib->st->sources[1].size(), 1u);
+    EXPECT_EQ(ib->st->sources[1][0].first, aname);
+    EXPECT_TRUE(ib->st->sources[0].empty());
+    object_free(line);
+    EXPECT_TRUE(ib->st->sources[1].empty());
+
+    // From a plain box nothing is connected.
+    t_object *plain = box("vdr.geometry");
+    t_object *fromPlain = cord(plain, 0, b, 0);
+    EXPECT_TRUE(ib->st->sources[0].empty());
+    object_free(fromPlain);
+}
+
+TEST_F(GeometryBox, the_mesh_output_accepts_only_the_renderer_mesh)
+{
+    t_object *m = box("vdr.geom.tomesh");
+    t_object *sink = &p.make("tgeomsink")->b_ob;
+    zov_test::console_capture console;
+    t_object *line = cord(m, 0, sink, 0);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(console.texts(), std::vector<std::string>{"only connections to vdr.gl.mesh are supported"});
+    EXPECT_EQ(reinterpret_cast<jutil::GeometryBox *>(m)->unplugging, 0);
+    zov_test::pump_low_priority_queue();
+    EXPECT_EQ(jpatcher_get_firstline(p.patcher()), nullptr);
 }
 
 } // namespace
