@@ -3,8 +3,7 @@
 // results; nothing thrown crosses an engine method call.
 #pragma once
 
-#include "externals/geometry/pmp/exceptions.h"
-#include "externals/geometry/pmp/surface_mesh.h"
+#include "externals/geometry/mesh/mesh_checks.h"
 #include "externals/geometry/util/result.h"
 #include "externals/geometry/value/geom_kind.h"
 #include "externals/geometry/value/vdr_geom.h"
@@ -145,26 +144,6 @@ template <typename OpT, typename Attr> void *geomOpClassNew(const char *name, bo
                         VDR_METHOD_PRIVATE, 0);
     vdr_class_addmethod(c, toMethod(detail::vdrGeomOpWrapperAcceptsImpl<W>), "accepts", VDR_METHOD_PRIVATE, 0);
     return c;
-}
-
-// Runs a mesh modifier; the mesh library's failures become error results.
-template <typename F> jc::Result<void> protectModifier(F &&modifier)
-{
-    try {
-        return std::forward<F>(modifier)();
-    } catch (const pmp::InvalidInputException &e) {
-        return jc::makeError({__LINE__, 0, "geometry/Util/GeomOp", "protectModifier"}, "{}", e.what());
-    } catch (...) {
-        return jc::makeError({__LINE__, 0, "geometry/Util/GeomOp", "protectModifier"},
-                             std::string_view("Unknown geometry exception"));
-    }
-}
-
-// By name only: "h:normal", else "v:normal", else "f:normal".
-inline bool vdr_geometry_pmpmesh_hasnormals(const pmp::SurfaceMesh &mesh)
-{
-    return mesh.has_halfedge_property("h:normal") || mesh.has_vertex_property("v:normal")
-        || mesh.has_face_property("f:normal");
 }
 
 } // namespace jutil

@@ -1,7 +1,7 @@
 // The operator interface and the animator over engine objects alone:
 // defaults and flags, source changes, reset and its late notice, requests
 // during a background pass, cancel, disabled sources, merged animators, and
-// the wrapper's error paths.
+// and the wrapper's init error.
 #include "externals/geometry/interface/geom_animator.h"
 #include "externals/geometry/interface/geom_interface.h"
 #include "externals/geometry/value/geom_op.h"
@@ -344,30 +344,6 @@ TEST_F(GeomInterfaceTest, patchers_drawing_to_one_context_share_one_frame)
     vdr_object_free(a);
     vdr_object_free(b);
     vdr_object_free(g);
-}
-
-TEST_F(GeomInterfaceTest, mesh_library_failures_become_texts_and_normals_are_found_by_name)
-{
-    jc::Result<void> r = jutil::protectModifier([]() -> jc::Result<void> { throw pmp::InvalidInputException("bad 5%"); });
-    ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.error().message, "bad 5%");
-    r = jutil::protectModifier([]() -> jc::Result<void> { throw pmp::TopologyException("x"); });
-    EXPECT_EQ(r.error().message, "Unknown geometry exception");
-    EXPECT_TRUE(jutil::protectModifier([]() -> jc::Result<void> { return {}; }).ok());
-
-    for (const char *prop : {"h:normal", "v:normal", "f:normal", "e:normal", ""}) {
-        pmp::SurfaceMesh m;
-        const std::string p = prop;
-        if (p == "h:normal")
-            m.add_halfedge_property<pmp::Normal>(p);
-        else if (p == "v:normal")
-            m.add_vertex_property<pmp::Normal>(p);
-        else if (p == "f:normal")
-            m.add_face_property<pmp::Normal>(p);
-        else if (p == "e:normal")
-            m.add_edge_property<pmp::Normal>(p);
-        EXPECT_EQ(jutil::vdr_geometry_pmpmesh_hasnormals(m), p[0] == 'h' || p[0] == 'v' || p[0] == 'f') << prop;
-    }
 }
 
 } // namespace
