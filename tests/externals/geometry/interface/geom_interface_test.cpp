@@ -346,4 +346,36 @@ TEST_F(GeomInterfaceTest, patchers_drawing_to_one_context_share_one_frame)
     vdr_object_free(g);
 }
 
+TEST_F(GeomInterfaceTest, each_input_keeps_its_output_until_the_first_input_changes)
+{
+    zov_test::patcher_fixture p;
+    void *x = opIn(p.patcher());
+    vdr_attr_setlong(x, gensym("async"), 0);
+    vidra_set_implicit_drawto(p.patcher(), gensym("geom_iface_first"));
+    GeomObject *g1 = geometry();
+    GeomObject *g2 = geometry();
+    g2->op->tryGetMesh()->pmpMesh().position(pmp::Vertex(0))[0] = 100;
+    vdr_object_method(x, gensym("connectgeomsrc"), g1, nullptr);
+    vdr_object_method(x, gensym("connectgeomsrc"), g2, nullptr);
+    // A table above the inlet count still gets its inlet list.
+    GeomObject *side = geometry();
+    vdr_object_method(x, gensym("connectgeomsrc"), side, reinterpret_cast<void *>(5));
+    GeomInterface *i = ifaceOf(x);
+    vidra_frame(gensym("geom_iface_first"));
+    ASSERT_EQ(i->st->outputs.size(), 2u);
+    EXPECT_EQ(firstX(i->st->outputs[0]), 1.0f);
+    EXPECT_EQ(firstX(i->st->outputs[1]), 101.0f);
+    auto *inlet5 = static_cast<jutil::GeomList *>(vdr_object_method(x, gensym("getinputlist"), reinterpret_cast<void *>(5)));
+    ASSERT_NE(inlet5, nullptr);
+    EXPECT_EQ(*inlet5, jutil::GeomList{side});
+
+    vdr_object_method(x, gensym("disconnectgeomsrc"), g1, nullptr);
+    vidra_frame(gensym("geom_iface_first"));
+    ASSERT_EQ(i->st->outputs.size(), 1u);
+    EXPECT_EQ(firstX(i->st->outputs[0]), 101.0f);
+    vdr_object_free(x);
+    for (GeomObject *g : {g1, g2, side})
+        vdr_object_free(g);
+}
+
 } // namespace
