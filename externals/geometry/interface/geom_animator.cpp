@@ -27,6 +27,8 @@ template <typename T> void eraseValue(std::vector<T> &v, T value)
     v.erase(std::remove(v.begin(), v.end(), value), v.end());
 }
 
+void follow(GeomAnimator *x, t_symbol *context);
+
 void *animatorNew()
 {
     auto *x = static_cast<GeomAnimator *>(vdr_object_alloc(s_class));
@@ -35,9 +37,14 @@ void *animatorNew()
     x->animIface = nullptr;
     x->st = new GeomAnimatorState;
     x->st->implicit = vdr_object_new(gensym("vdr_gl_implicit"));
-    if (x->st->implicit)
-        vdr_object_attach(vdr_attr_getsym(x->st->implicit, gensym("name")), x);
     s_live.insert(x);
+    if (x->st->implicit) {
+        vdr_object_attach(vdr_attr_getsym(x->st->implicit, gensym("name")), x);
+        // A patcher whose context was set before this animator existed.
+        t_symbol *context = vdr_attr_getsym(x->st->implicit, _vdr_sym_drawto);
+        if (context && context != _vdr_sym_nothing)
+            follow(x, context);
+    }
     return x;
 }
 

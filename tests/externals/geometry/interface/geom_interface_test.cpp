@@ -343,6 +343,16 @@ TEST_F(GeomInterfaceTest, patchers_drawing_to_one_context_share_one_frame)
     EXPECT_EQ(firstX(out0(b)), 1.0f);
     vdr_object_free(a);
     vdr_object_free(b);
+
+    // The last client gone, the animators are gone: a new operator gets a
+    // fresh one, which finds the patcher's context by itself.
+    void *c = opIn(p2.patcher());
+    vdr_attr_setlong(c, gensym("async"), 0);
+    EXPECT_EQ(ifaceOf(c)->st->animator->st->mergedInto, nullptr);
+    feed(c, g);
+    vidra_frame(gensym("geom_iface_shared"));
+    EXPECT_EQ(g_computes.load(), 3);
+    vdr_object_free(c);
     vdr_object_free(g);
 }
 
