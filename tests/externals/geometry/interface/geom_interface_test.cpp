@@ -13,6 +13,7 @@
 #include "zov/atom.h"
 #include "zov/atomarray.h"
 #include "zov/attr.h"
+#include "zov/obex.h"
 #include "zov/symbol.h"
 
 #include <gtest/gtest.h>
@@ -386,6 +387,48 @@ TEST_F(GeomInterfaceTest, each_input_keeps_its_output_until_the_first_input_chan
     vdr_object_free(x);
     for (GeomObject *g : {g1, g2, side})
         vdr_object_free(g);
+}
+
+struct t_progressbox {
+    t_object ob;
+};
+
+void progressStart(t_progressbox *, double *v) { g_log.push_back("start " + std::to_string(int(v ? *v : -1))); }
+void progressStop(t_progressbox *, double *v) { g_log.push_back("stop " + std::to_string(int(v ? *v : -1))); }
+
+TEST_F(GeomInterfaceTest, a_short_background_compute_shows_only_an_empty_bar_and_no_box_switches_progress_off)
+{
+    if (!vdr_class_findbyname(gensym("vdr_test_progressbox"))) {
+        void *c = vdr_class_new("vdr_test_progressbox", jutil::toMethod(+[] {
+                                    return vdr_object_alloc(vdr_class_findbyname(gensym("vdr_test_progressbox")));
+                                }),
+                                nullptr, sizeof(t_progressbox), 0);
+        vdr_class_addmethod(c, jutil::toMethod(progressStart), "startprogress", VDR_METHOD_PRIVATE, 0);
+        vdr_class_addmethod(c, jutil::toMethod(progressStop), "stopprogress", VDR_METHOD_PRIVATE, 0);
+        vdr_class_register(c);
+    }
+    zov_test::patcher_fixture p;
+    void *boxed = opIn(p.patcher());
+    void *bare = opIn(p.patcher());
+    void *wrapper = vdr_object_new(gensym("vdr_test_progressbox"));
+    void *shown = vdr_object_new(gensym("vdr_test_progressbox"));
+    object_obex_store(boxed, gensym("zovwrapper"), static_cast<t_object *>(wrapper));
+    object_obex_store(wrapper, gensym("#B"), static_cast<t_object *>(shown));
+    vidra_set_implicit_drawto(p.patcher(), gensym("geom_iface_progress"));
+    GeomObject *g = geometry();
+    feed(boxed, g);
+    feed(bare, g);
+    vidra_frame(gensym("geom_iface_progress"));
+    wait(boxed);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"start 0", "stop 0"}));
+    EXPECT_TRUE(ifaceOf(boxed)->st->progressEnabled);
+    EXPECT_FALSE(ifaceOf(bare)->st->progressEnabled);
+    EXPECT_EQ(ifaceOf(boxed)->st->progress, 0.0);
+    vdr_object_free(boxed);
+    vdr_object_free(bare);
+    vdr_object_free(wrapper);
+    vdr_object_free(shown);
+    vdr_object_free(g);
 }
 
 } // namespace
