@@ -69,6 +69,8 @@ ZOV_API void *vdr_object_method(void *x, t_symbol *s, ...);
 #define vdr_object_method(x, ...) vdr_object_method(x, __VA_ARGS__, (void *)0, (void *)0, (void *)0, \
                                                         (void *)0, (void *)0, (void *)0, (void *)0, (void *)0)
 ZOV_API t_zov_err vdr_object_method_typed(void *x, t_symbol *s, long ac, t_atom *av, t_atom *rv);
+/* Whether x answers s (its interface included); call it through
+   vdr_object_method, which hands the interface its own object. */
 ZOV_API method vdr_object_getmethod(void *x, t_symbol *s);
 ZOV_API t_symbol *vdr_object_classname(void *x);
 ZOV_API void *vdr_object_register(void *x, t_symbol *name);
