@@ -376,6 +376,50 @@ TEST_F(GeometryBox, cords_between_operators_connect_the_destination_inlet_until_
     object_free(fromPlain);
 }
 
+// A stand-in for the renderer's mesh box: a wrapping box over a named
+// engine object.
+struct t_fakemesh {
+    t_object ob;
+    t_zov_vdr_obex obex;
+};
+
+void *fakeMeshNew(t_symbol *, long, t_atom *)
+{
+    auto *x = static_cast<t_fakemesh *>(zov_vdr_object_alloc(class_findbyname(gensym("box"), gensym("vdr.gl.mesh"))));
+    zov_vdr_obex_vdrob_set(x, vdr_object_new(gensym("vdr_geometry")));
+    return x;
+}
+
+void fakeMeshFree(t_fakemesh *x)
+{
+    vdr_object_free(zov_vdr_obex_vdrob_get(x));
+    zov_vdr_object_free(x);
+}
+
+TEST_F(GeometryBox, the_mesh_output_names_the_renderer_mesh_it_is_joined_to)
+{
+    if (!class_findbyname(gensym("box"), gensym("vdr.gl.mesh"))) {
+        t_class *c = class_new("vdr.gl.mesh", jutil::toMethod(fakeMeshNew), jutil::toMethod(fakeMeshFree),
+                               sizeof(t_fakemesh), nullptr, ATOM_VARARGS, 0);
+        zov_vdr_class_obex_setup(c, offsetof(t_fakemesh, obex));
+        zov_vdr_class_wrap_standard(c, vdr_class_findbyname(gensym("vdr_geometry")), 0);
+        // The geometry outlet is exact: its receivers answer "vdr_geometry".
+        class_addmethod(c, jutil::toMethod(+[](t_fakemesh *, t_symbol *, long, t_atom *) {}), "vdr_geometry",
+                        ATOM_VARARGS, 0);
+        class_register(gensym("box"), c);
+    }
+    t_object *m = box("vdr.geom.tomesh");
+    t_object *mesh = box("vdr.gl.mesh");
+    ASSERT_NE(zov_vdr_box_vdrob(mesh), nullptr);
+    zov_test::console_capture console;
+    t_object *line = cord(m, 0, mesh, 0);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(vdr_attr_getsym(engine(m), gensym("mesh")), vdr_attr_getsym(zov_vdr_box_vdrob(mesh), gensym("name")));
+    object_free(line);
+    EXPECT_EQ(vdr_attr_getsym(engine(m), gensym("mesh")), _vdr_sym_nothing);
+    EXPECT_TRUE(console.texts().empty());
+}
+
 TEST_F(GeometryBox, the_mesh_output_accepts_only_the_renderer_mesh)
 {
     t_object *m = box("vdr.geom.tomesh");
