@@ -43,8 +43,49 @@ void *vdr_deferred_entry(void *x, t_symbol *s, long ac, t_atom *av)
 
 } // namespace
 
+t_symbol *_vdr_sym_nothing, *_vdr_sym_getinfo, *_vdr_sym_setinfo, *_vdr_sym_setinfo_ex, *_vdr_sym_getdata,
+    *_vdr_sym_frommatrix, *_vdr_sym_getmatrix, *_vdr_sym_get_geometry, *_vdr_sym_gl_points, *_vdr_sym_gl_triangles,
+    *_vdr_sym_vdr_attr_offset, *_vdr_sym_vdr_attr_offset_array, *_vdr_sym_drawto, *_vdr_sym_update_anim,
+    *_vdr_sym_attr_modified, *_vdr_sym_free;
+
+void vidra_attr_initclasses(void);
+void vidra_anim_initclasses(void);
+
+void vidra_init(void)
+{
+    // Recursive: making the layer's own classes comes back here.
+    static std::recursive_mutex lock;
+    static bool started = false;
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    if (started)
+        return;
+    started = true;
+    [] {
+        _vdr_sym_nothing = gensym("");
+        _vdr_sym_getinfo = gensym("getinfo");
+        _vdr_sym_setinfo = gensym("setinfo");
+        _vdr_sym_setinfo_ex = gensym("setinfo_ex");
+        _vdr_sym_getdata = gensym("getdata");
+        _vdr_sym_frommatrix = gensym("frommatrix");
+        _vdr_sym_getmatrix = gensym("getmatrix");
+        _vdr_sym_get_geometry = gensym("get_geometry");
+        _vdr_sym_gl_points = gensym("gl_points");
+        _vdr_sym_gl_triangles = gensym("gl_triangles");
+        _vdr_sym_vdr_attr_offset = gensym("vdr_attr_offset");
+        _vdr_sym_vdr_attr_offset_array = gensym("vdr_attr_offset_array");
+        _vdr_sym_drawto = gensym("drawto");
+        _vdr_sym_update_anim = gensym("update_anim");
+        _vdr_sym_attr_modified = gensym("attr_modified");
+        _vdr_sym_free = gensym("free");
+        vidra_matrix_initclass();
+        vidra_attr_initclasses();
+        vidra_anim_initclasses();
+    }();
+}
+
 void *vdr_class_new(const char *name, method mnew, method mfree, long size, ...)
 {
+    vidra_init();
     va_list ap;
     va_start(ap, size);
     const int type = va_arg(ap, int);
@@ -68,7 +109,8 @@ t_zov_err vdr_class_addmethod(void *c, method m, const char *name, ...)
         }
         return class_addmethod(k, reinterpret_cast<method>(reinterpret_cast<void (*)()>(vdr_deferred_entry)), name, ATOM_VARARGS, 0);
     }
-    return class_addmethod(k, m, name, ATOM_PRIVATE, 0);
+    // Other codes (8: typed atom list) are the kernel's own.
+    return class_addmethod(k, m, name, type ? type : ATOM_PRIVATE, 0);
 }
 
 t_zov_err vdr_class_register(void *c)
@@ -84,8 +126,7 @@ void *vdr_object_new_imp(t_symbol *classname, void *p1, void *p2, void *p3, void
                          void *p8)
 {
     // The layer's own classes exist before the first object is made.
-    static std::once_flag builtins;
-    std::call_once(builtins, vidra_matrix_initclass);
+    vidra_init();
     if (!classname || !vdr_class_findbyname(classname))
         return nullptr;
     return object_new_imp(vdr_namespace(), classname, p1, p2, p3, p4, p5, p6, p7, p8);
@@ -137,7 +178,7 @@ void *vdr_object_method_imp(void *x, t_symbol *s, void *p1, void *p2, void *p3, 
 
 t_zov_err vdr_object_method_typed(void *x, t_symbol *s, long ac, t_atom *av, t_atom *rv)
 {
-    return x ? object_method_typed(x, s, ac, av, rv) : t_zov_err(ERR_BAD_POINTER);
+    return x ? object_method_typed(vdr_object_target(x, s), s, ac, av, rv) : t_zov_err(ERR_BAD_POINTER);
 }
 
 method vdr_object_getmethod(void *x, t_symbol *s) { return x && s ? my_object_getmethod(x, s) : nullptr; }
@@ -173,11 +214,3 @@ t_atom_long vdr_atom_getlong(t_atom *a) { return atom_getlong(a); }
 t_atom_float vdr_atom_getfloat(t_atom *a) { return atom_getfloat(a); }
 
 t_symbol *vdr_atom_getsym(t_atom *a) { return atom_getsym(a); }
-
-long zov_vdr_attr_args_offset(short ac, t_atom *av) { return attr_args_offset(ac, av); }
-
-void zov_vdr_attr_args(void *x, short ac, t_atom *av)
-{
-    if (x)
-        attr_args_process(x, ac, av);
-}

@@ -5,6 +5,7 @@
 #include "externals/geometry/mesh/mesh.h"
 #include "externals/geometry/value/geom_kind.h"
 #include "externals/geometry/value/geom_matrix.h"
+#include "externals/geometry/util/result.h"
 
 #include <atomic>
 #include <variant>
@@ -18,6 +19,13 @@ public:
     explicit VdrGeom(void *owner) noexcept : owner_(owner) {}
     VdrGeom(const VdrGeom &) = delete;
     VdrGeom &operator=(const VdrGeom &) = delete;
+
+    // Gives the owner a fresh unique name (registered and bound to it).
+    jc::Result<void> init();
+    // The owner's `name`.
+    t_symbol *name() const noexcept;
+    // Registers the engine class "vdr_geometry" (once).
+    static void initVidraClass();
 
     // Deep copies: a new matrix object, never one shared with `other`.
     void copyDataFrom(const VdrGeom &other);
