@@ -118,6 +118,16 @@ long project_toolbar_dupeproject(t_project *, t_symbol *, long, t_atom *, t_atom
     return 0;
 }
 
+long exportzdev_internal(t_project *x, t_atom *rv)
+{
+    return project_exportzdev(x, nullptr, 0, nullptr, rv);
+}
+
+long exportzdevenable_internal(t_project *x)
+{
+    return project_exportzdev_enable(x, nullptr);
+}
+
 long viewmode_enabled(t_project *x, t_symbol *command)
 {
     jmenu_command_setstate(command, x->viewmode ? 1 : 0);
@@ -298,6 +308,7 @@ void project_commands_install(t_class *c)
         {M(project_toolbar_deconsolidate), M(with_folder), "deconsolidate"},
         {M(project_buildcollective), M(always), "savecoll"},
         {M(project_toolbar_dupeproject), M(not_device), "dupeproject"},
+        {M(project_exportzdev), M(project_exportzdev_enable), "exportzdev"},
         {M(project_toolbar_projectviewmode), M(viewmode_enabled), "projectviewmode"},
         {M(project_details), M(details_enabled), "showitemdetails"},
         {M(project_reload), M(with_folder), "reloadproject"},
@@ -314,6 +325,8 @@ void project_commands_install(t_class *c)
     project_class_addmessage(c, M(project_getplugdevice), "getplugdevice");
     project_class_addmessage(c, M(project_release_resources), "releaseresources");
     project_class_addmessage(c, M(project_unvis), "unvis");
+    project_class_addmessage(c, M(exportzdev_internal), "exportzdev_internal");
+    project_class_addmessage(c, M(exportzdevenable_internal), "exportzdevenable_internal");
 }
 
 method project_attr_setter(const char *name)

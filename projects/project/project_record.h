@@ -183,6 +183,9 @@ void project_commands_install(t_class *c);
 void project_viewmodel_install(t_class *c);
 method project_attr_setter(const char *name);
 
+// The device kind is not chosen inside the host program (project_new.cpp).
+void project_disable_zdevtype_in_host(t_project *x);
+
 // Device projects (project_folders.cpp).
 long project_is_frozen(t_project *x);
 short project_getdefaultpath_kind(long device);
