@@ -3,7 +3,11 @@
 #include "tests/projects/project/project_fixture.h"
 
 #include "platform/folderwatch/folderwatch.h"
+#include "projects/project/project_record.h"
 #include "support/sched_driver.h"
+#include "core/object/messages/dispatch.h"
+#include "zov/class.h"
+#include "zov/registration.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
 
@@ -18,6 +22,29 @@ namespace {
 
 using namespace zov_test;
 namespace fs = std::filesystem;
+
+// Hears the objects it watches being freed.
+struct free_listener {
+    t_object ob;
+    long freed;
+};
+
+void free_listener_notify(free_listener *x, t_symbol *, t_symbol *msg, void *, void *)
+{
+    if (msg == gensym("free"))
+        ++x->freed;
+}
+
+free_listener *free_listener_new()
+{
+    static t_class *c = [] {
+        t_class *made = class_new("projtestfreelistener", nullptr, nullptr, sizeof(free_listener), nullptr, 0);
+        class_addmethod(made, fn_cast<method>(free_listener_notify), "notify", ATOM_PRIVATE, 0);
+        class_register(gensym("nobox"), made);
+        return made;
+    }();
+    return static_cast<free_listener *>(object_alloc(c));
+}
 
 class ProjectItems : public project_test {
 protected:
@@ -155,6 +182,26 @@ TEST_F(ProjectItems, found_files_are_watched_and_take_their_kind_missing_ones_ar
     ASSERT_GE(count, 2) << "the project folder and its sub-folder";
     EXPECT_EQ(paths[0], root) << "the folder of the found item comes first";
     sysmem_freeptr(paths);
+}
+
+// A record replaced by one of the same name, and a freed one, give their
+// file watchers back whole.
+TEST_F(ProjectItems, replaced_and_freed_items_free_their_watchers)
+{
+    file("Song Project/notes.txt", "hello");
+    t_project *x = make("Song", folder("Song Project"));
+    free_listener *heard = free_listener_new();
+    t_dataspec *first = add(x, "notes.txt", nullptr);
+    ASSERT_NE(first->watcher, nullptr);
+    object_attach_byptr_register(heard, first->watcher, gensym("nobox"));
+    t_dataspec *second = add(x, "notes.txt", nullptr);
+    EXPECT_EQ(heard->freed, 1) << "the replaced record's watcher";
+    EXPECT_EQ(project_item_named(x, gensym("notes.txt")), second);
+    ASSERT_NE(second->watcher, nullptr);
+    object_attach_byptr_register(heard, second->watcher, gensym("nobox"));
+    project_delete_dataspec(x, second, 1);
+    EXPECT_EQ(heard->freed, 2) << "the removed record's watcher";
+    object_free(heard);
 }
 
 TEST_F(ProjectItems, the_wanted_copy_is_set_and_read_by_name)
