@@ -59,7 +59,8 @@ t_project *export_project(t_project *x, t_symbol *name, t_object *patcher, uint3
         made->viewmode = x->viewmode;
         made->includepackages = x->includepackages;
         made->autoorganize = x->autoorganize;
-        object_obex_chuck(patcher, S("##zdev##"));
+        // The entry stays, holding none: the patcher still saves as a device.
+        object_obex_store(patcher, S("##zdev##"), nullptr);
         project_deserialize_searchpath(made, searchpath);
         project_searchpath_addself(made);
         project_pathcache_rebuild(made);
