@@ -12,6 +12,7 @@
 #include "zov/common_symbols.h"
 #include "zov/jed.h"
 #include "zov/jmenu.h"
+#include "zov/jpatcher_api.h"
 #include "zov/sched.h"
 #include "zov/obex.h"
 #include "zov/object.h"
@@ -144,6 +145,7 @@ long details_enabled(t_project *x, t_symbol *command)
 long project_details(t_project *x, t_symbol *, long, t_atom *, t_atom *)
 {
     x->detailsvisible = x->detailsvisible ? 0 : 1;
+    project_resized(x);
     return 0;
 }
 
@@ -233,10 +235,13 @@ void project_unvis(t_project *x)
 {
     if (!x->window)
         return;
-    if (x->view)
-        object_detach_byptr(x, x->view);
-    object_detach_byptr(x, x->window);
     t_object *window = x->window;
+    if (t_object *first = jpatcher_get_firstview(window)) {
+        object_detach_byptr(x, first);
+        if (x->watchedobject == first)
+            x->watchedobject = nullptr;
+    }
+    object_detach_byptr(x, window);
     x->window = x->view = x->detailsbox = x->divider = nullptr;
     object_method(window, S("wclose"));
 }
@@ -325,6 +330,7 @@ void project_commands_install(t_class *c)
     project_class_addmessage(c, M(project_getplugdevice), "getplugdevice");
     project_class_addmessage(c, M(project_release_resources), "releaseresources");
     project_class_addmessage(c, M(project_unvis), "unvis");
+    project_class_addmessage(c, M(project_setwindow), "setwindow");
     project_class_addmessage(c, M(exportzdev_internal), "exportzdev_internal");
     project_class_addmessage(c, M(exportzdevenable_internal), "exportzdevenable_internal");
 }
