@@ -12,6 +12,7 @@
 #include "zov/common_symbols.h"
 #include "zov/jed.h"
 #include "zov/jmenu.h"
+#include "zov/jwind.h"
 #include "zov/jpatcher_api.h"
 #include "zov/sched.h"
 #include "zov/obex.h"
@@ -112,10 +113,30 @@ long project_buildcollective(t_project *x, t_symbol *, long, t_atom *, t_atom *r
     return 0;
 }
 
-long project_toolbar_dupeproject(t_project *, t_symbol *, long, t_atom *, t_atom *rv)
+// The patcher view the command came from: the project window's, else the
+// front patcher window's.
+t_object *command_view(t_project *x)
 {
-    // The duplicate is made by the save-by-name popup of the project view.
+    if (x->window)
+        return jpatcher_get_firstview(x->window);
+    struct _jwind *w = jwind_getactive();
+    if (!w)
+        w = jwind_gettopwindow();
+    t_object *owner = w ? jwind_getowner(w) : nullptr;
+    return owner && object_classname(owner) == S("patcherview") ? owner : nullptr;
+}
+
+// The copy's name is typed in the name strip of the patcher window; the
+// strip's owner, the "projectsave" popup, makes the copy.
+long project_toolbar_dupeproject(t_project *x, t_symbol *s, long, t_atom *, t_atom *rv)
+{
     set_result(rv);
+    t_object *view = command_view(x);
+    void *frame = nullptr;
+    if (view)
+        object_method(view, S("getframecomponent"), &frame);
+    if (frame)
+        object_new(_sym_nobox, S("projectsave"), view, frame, s ? s : S("dupeproject"), x);
     return 0;
 }
 

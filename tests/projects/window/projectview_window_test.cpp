@@ -3,6 +3,8 @@
 // person to see.
 #include "projects/window/projectview.h"
 #include "projects/window/projectview_component.h"
+#include "projects/window/projectsave.h"
+#include "ui/widgets/save_by_name_component.h"
 
 #include "graphics/markup/markup.h"
 #include "core/object/messages/dispatch.h"
@@ -40,6 +42,17 @@
 #include <functional>
 
 namespace {
+
+template <typename T>
+T *find_child(juce::Component &c)
+{
+    if (auto *p = dynamic_cast<T *>(&c))
+        return p;
+    for (juce::Component *child : c.getChildren())
+        if (T *p = find_child<T>(*child))
+            return p;
+    return nullptr;
+}
 
 ProjectViewComponent *find_view(juce::Component &c)
 {
@@ -222,6 +235,45 @@ TEST(projectview_window, the_project_window_lays_out_its_tree_and_details_pane)
     zov_test::pump_low_priority_queue();
     EXPECT_EQ(heard->freed, 1);
     object_free(heard);
+}
+
+// The duplicate command asks for the copy's name in the front patcher
+// window's name strip; the return key makes the copy in the default folder.
+TEST(projectview_window, the_duplicate_command_asks_for_a_name_in_the_front_window)
+{
+    zov_test::editor_views_init();
+    project_init();
+    projectsave_initclass();
+    projectsave_reset(0);
+    zov_test::temp_home home;
+    zov_test::write_file(home / "Song Project/Song.zovproj", "{\"autoorganize\": 0}");
+    t_project *x = project_new(gensym("Song"), zov_test::folder_id(home / "Song Project"),
+                               PROJECT_FLAG_NOAUTOOPEN | PROJECT_FLAG_NODATABASE);
+    ASSERT_NE(x, nullptr);
+    auto *patcher = static_cast<t_object *>(object_new_typed(_sym_nobox, gensym("jpatcher"), 0, nullptr));
+    auto *view = reinterpret_cast<t_patcherview *>(jpatcher_vis_imp(patcher, 1));
+    ASSERT_NE(view, nullptr);
+    ZovTopLevelWindow *w = view->holder ? reinterpret_cast<t_jwind *>(view->holder)->component : nullptr;
+    ASSERT_NE(w, nullptr);
+    w->toFront(true);
+    zov_test::pump_for(300);
+    t_atom rv;
+    atom_setlong(&rv, 0);
+    object_handlecommand(x, gensym("dupeproject"), 0, nullptr, &rv);
+    EXPECT_EQ(atom_getlong(&rv), 1);
+    zov_test::pump_for(200);
+    SaveByNameComponent *strip = find_child<SaveByNameComponent>(*w);
+    ASSERT_NE(strip, nullptr);
+    ASSERT_NE(strip->getOwner(), nullptr) << "the strip is shown for the popup";
+    EXPECT_EQ(object_classname(strip->getOwner()), gensym("projectsave"));
+    EXPECT_EQ(strip->getNameField().getText(), "Song Copy");
+    strip->textEditorReturnKeyPressed(strip->getNameField());
+    const std::string projects = zov_test::pathname_of(project_get_defaultpath(nullptr)).substr(zov_test::disk("").size());
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(projects) / "Song Copy/Song Copy.zovproj"));
+    zov_test::pump_for(200);
+    object_free(patcher);
+    zov_test::pump_low_priority_queue();
+    object_free(x);
 }
 
 }
