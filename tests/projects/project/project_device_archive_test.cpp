@@ -2,6 +2,7 @@
 // replaced by the patcher's collective) and zipped, and every device file
 // the freezing cannot trust refused.
 #include "tests/projects/project/project_fixture.h"
+#include "tests/projects/project/project_test_objects.h"
 
 #include "app/platform/file_panels.h"
 #include "patcher/documents/jpatcher_file.h"
@@ -97,11 +98,7 @@ protected:
         x->devicepatcher = patcher;
         s_flag = -1;
         s_frozen = 0;
-        file_panels_setpresenter([](const panel_request &r) {
-            asked() = r;
-            return panel_answer{{answer()}, 0};
-        });
-        answer() = home / "out/Bass backup";
+        save_panel::answer_with(home / "out/Bass backup");
     }
     void TearDown() override
     {
@@ -125,16 +122,6 @@ protected:
             class_addmethod(class_findbyname(gensym("nobox"), gensym("jpatcher")), least, "buildtohandle",
                             ATOM_PRIVATE, 0);
         least = nullptr;
-    }
-    static std::string &answer()
-    {
-        static std::string s;
-        return s;
-    }
-    static panel_request &asked()
-    {
-        static panel_request r;
-        return r;
     }
     // The archive's member names, one per line, and the bytes of the first.
     std::string members(const std::string &zip, const std::string &extract)
@@ -163,14 +150,14 @@ TEST_F(ProjectDeviceArchive, the_frozen_device_file_keeps_its_leading_blocks_and
     file("Devices/Bass.zdev", block("ampf", "aaaa") + block("meta", "0123456789") + block("ptch", k_json));
     object_attr_setlong(x, gensym("includepackages"), 1);
     EXPECT_EQ(project_consolidate(x, 1, 1), 0);
-    EXPECT_TRUE(std::regex_match(asked().filename, std::regex("Bass_\\d{8}_\\d{6}\\.zdev\\.zip"))) << asked().filename;
+    EXPECT_TRUE(std::regex_match(save_panel::asked().filename, std::regex("Bass_\\d{8}_\\d{6}\\.zdev\\.zip"))) << save_panel::asked().filename;
     EXPECT_EQ(s_flag, 1) << "packages go in when the project asks for them";
 
     const std::string zip = home / "out/Bass backup.zip";
     ASSERT_TRUE(fs::exists(zip)) << "the chosen name gets its suffix";
     const std::string names = members(zip, home / "inner.zdev");
     EXPECT_TRUE(std::regex_match(names, std::regex("Bass_\\d{8}_\\d{6}\\.zdev\\n"))) << names;
-    EXPECT_EQ(names.substr(0, 21), asked().filename.substr(0, 21)) << "one date for both names";
+    EXPECT_EQ(names.substr(0, 21), save_panel::asked().filename.substr(0, 21)) << "one date for both names";
 
     // The copy reads back as a device file whose patcher block is the collective.
     const std::string copy = read_file(home / "inner.zdev");

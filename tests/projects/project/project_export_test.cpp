@@ -2,6 +2,7 @@
 // count of top-level items, the device kind, the dialog, the embedded
 // project that the frozen patcher carries, and the enabler.
 #include "tests/projects/project/project_fixture.h"
+#include "tests/projects/project/project_test_objects.h"
 
 #include "app/platform/file_panels.h"
 #include "objects/control/common/internals.h"
@@ -81,13 +82,8 @@ protected:
     {
         project_test::SetUp();
         seen() = {};
-        asked() = {};
         folder("out");
-        answer() = home / "out/Bass.zdev";
-        file_panels_setpresenter([](const panel_request &r) {
-            asked() = r;
-            return panel_answer{{answer()}, 0};
-        });
+        save_panel::answer_with(home / "out/Bass.zdev");
     }
     void TearDown() override
     {
@@ -118,16 +114,6 @@ protected:
         EXPECT_EQ(project_add_dataspec(x, d), 0);
         return d;
     }
-    static std::string &answer()
-    {
-        static std::string s;
-        return s;
-    }
-    static panel_request &asked()
-    {
-        static panel_request r;
-        return r;
-    }
     method least = nullptr;
 };
 
@@ -150,7 +136,7 @@ TEST_F(ProjectExport, only_a_project_with_exactly_one_top_level_item_is_exported
         console.clear();
         EXPECT_EQ(project_do_exportzdev(x), -1);
         EXPECT_TRUE(posted("Project needs to have exactly one top-level patcher."));
-        EXPECT_TRUE(asked().filename.empty()) << "no dialog";
+        EXPECT_TRUE(save_panel::asked().filename.empty()) << "no dialog";
         EXPECT_EQ(object_commandenabled(x, gensym("exportzdev")), 0);
         // The command still marks itself done.
         t_atom rv;
@@ -158,7 +144,7 @@ TEST_F(ProjectExport, only_a_project_with_exactly_one_top_level_item_is_exported
         EXPECT_EQ(object_handlecommand(x, gensym("exportzdev"), 0, nullptr, &rv), 0);
         EXPECT_EQ(atom_getlong(&rv), 1);
     }
-    EXPECT_FALSE(fs::exists(answer()));
+    EXPECT_FALSE(fs::exists(save_panel::answer()));
 }
 
 TEST_F(ProjectExport, the_top_level_patcher_is_saved_frozen_with_a_project_of_the_other_items)
@@ -172,28 +158,28 @@ TEST_F(ProjectExport, the_top_level_patcher_is_saved_frozen_with_a_project_of_th
     use_fixture_freezing(x);
     EXPECT_EQ(project_do_exportzdev(x), 0);
     EXPECT_TRUE(posted("No Zov for Dova device type specified in the Project Inspector, exporting as Audio Effect"));
-    EXPECT_EQ(asked().filename.substr(0, 4), "Song") << asked().filename;
+    EXPECT_EQ(save_panel::asked().filename.substr(0, 4), "Song") << save_panel::asked().filename;
     EXPECT_EQ(seen().calls, 1) << "the patcher froze itself through its project";
     EXPECT_EQ(seen().name, "Bass.zdev");
     EXPECT_EQ(seen().items, 2) << "the patcher itself and the item that is not top-level";
     EXPECT_EQ(seen().zdevtype, 0x61616161) << "an audio effect";
     EXPECT_EQ(seen().viewmode, 1);
     EXPECT_TRUE(seen().hidden);
-    ASSERT_TRUE(fs::exists(answer()));
-    EXPECT_EQ(read_file(answer()), "FRZ!");
+    ASSERT_TRUE(fs::exists(save_panel::answer()));
+    EXPECT_EQ(read_file(save_panel::answer()), "FRZ!");
     EXPECT_TRUE(fs::exists(home / "Song Project/patchers/main.zovpat")) << "the source stays";
 
     // A chosen device kind is kept; a cancelled dialog writes nothing.
     object_method(x, gensym("setzdevtype"), reinterpret_cast<void *>(t_ptr_int{0x69696969}));
     console.clear();
-    fs::remove(answer());
+    fs::remove(save_panel::answer());
     EXPECT_EQ(project_do_exportzdev(x), 0);
     EXPECT_FALSE(posted("No Zov for Dova device type specified in the Project Inspector, exporting as Audio Effect"));
     EXPECT_EQ(seen().zdevtype, 0x69696969);
     file_panels_setpresenter([](const panel_request &) { return panel_answer{}; });
-    fs::remove(answer());
+    fs::remove(save_panel::answer());
     EXPECT_EQ(project_do_exportzdev(x), 0);
-    EXPECT_FALSE(fs::exists(answer()));
+    EXPECT_FALSE(fs::exists(save_panel::answer()));
 }
 
 // The program's own freezing builds nothing: the export writes no device.
@@ -202,7 +188,7 @@ TEST_F(ProjectExport, without_a_frozen_form_no_device_is_written)
     t_project *x = song();
     item(x, "main.zovpat", 1);
     EXPECT_EQ(project_do_exportzdev(x), 0);
-    EXPECT_FALSE(fs::exists(answer()));
+    EXPECT_FALSE(fs::exists(save_panel::answer()));
 }
 
 TEST_F(ProjectExport, a_top_level_item_that_cannot_be_found_disables_the_export)
@@ -211,7 +197,7 @@ TEST_F(ProjectExport, a_top_level_item_that_cannot_be_found_disables_the_export)
     item(x, "gone.zovpat", 1);
     EXPECT_EQ(object_commandenabled(x, gensym("exportzdev")), 0);
     EXPECT_EQ(project_do_exportzdev(x), 0) << "nothing to load";
-    EXPECT_TRUE(asked().filename.empty());
+    EXPECT_TRUE(save_panel::asked().filename.empty());
 }
 
 }

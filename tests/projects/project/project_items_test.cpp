@@ -1,12 +1,11 @@
 // Project creation and its items: the categories of kinds, lookups by name,
 // the walk over the items, missing files, watching and file usage.
 #include "tests/projects/project/project_fixture.h"
+#include "tests/projects/project/project_test_objects.h"
 
 #include "platform/folderwatch/folderwatch.h"
 #include "projects/project/project_record.h"
 #include "support/sched_driver.h"
-#include "core/object/messages/dispatch.h"
-#include "zov/class.h"
 #include "zov/registration.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
@@ -22,29 +21,6 @@ namespace {
 
 using namespace zov_test;
 namespace fs = std::filesystem;
-
-// Hears the objects it watches being freed.
-struct free_listener {
-    t_object ob;
-    long freed;
-};
-
-void free_listener_notify(free_listener *x, t_symbol *, t_symbol *msg, void *, void *)
-{
-    if (msg == gensym("free"))
-        ++x->freed;
-}
-
-free_listener *free_listener_new()
-{
-    static t_class *c = [] {
-        t_class *made = class_new("projtestfreelistener", nullptr, nullptr, sizeof(free_listener), nullptr, 0);
-        class_addmethod(made, fn_cast<method>(free_listener_notify), "notify", ATOM_PRIVATE, 0);
-        class_register(gensym("nobox"), made);
-        return made;
-    }();
-    return static_cast<free_listener *>(object_alloc(c));
-}
 
 class ProjectItems : public project_test {
 protected:

@@ -3,6 +3,7 @@
 // person to see.
 #include "projects/window/projectview.h"
 #include "projects/window/projectview_component.h"
+#include "tests/projects/project/project_test_objects.h"
 #include "projects/window/projectsave.h"
 #include "ui/widgets/save_by_name_component.h"
 
@@ -114,29 +115,6 @@ TEST(projectview_window, a_project_tree_is_drawn_inside_a_patcher_window)
     object_free(x);
 }
 
-// Hears the project being freed.
-struct free_listener {
-    t_object ob;
-    long freed;
-};
-
-void free_listener_notify(free_listener *x, t_symbol *, t_symbol *msg, void *, void *)
-{
-    if (msg == gensym("free"))
-        ++x->freed;
-}
-
-free_listener *free_listener_new()
-{
-    static t_class *c = [] {
-        t_class *made = class_new("projwintestlistener", nullptr, nullptr, sizeof(free_listener), nullptr, 0);
-        class_addmethod(made, fn_cast<method>(free_listener_notify), "notify", ATOM_PRIVATE, 0);
-        class_register(gensym("nobox"), made);
-        return made;
-    }();
-    return static_cast<free_listener *>(object_alloc(c));
-}
-
 t_rect patching_rect(t_object *box)
 {
     t_rect r{};
@@ -227,7 +205,7 @@ TEST(projectview_window, the_project_window_lays_out_its_tree_and_details_pane)
     EXPECT_TRUE(drawn) << "the description is drawn in the pane";
 
     // Closing the window frees the project that has no open item.
-    free_listener *heard = free_listener_new();
+    zov_test::free_listener *heard = zov_test::free_listener_new();
     object_attach_byptr_register(heard, x, gensym("nobox"));
     object_free(patcher);
     EXPECT_EQ(x->window, nullptr);
