@@ -12,6 +12,7 @@
 #include "zov/class_commands.h"
 #include "zov/eventcontext.h"
 #include "zov/filewatcher.h"
+#include "zov/jpatcher_api.h"
 #include "zov/linklist.h"
 #include "zov/object.h"
 #include "zov/obex.h"
@@ -237,7 +238,7 @@ void project_free_self(t_project *x, t_symbol *, long, t_atom *)
 }
 
 // A closed item document is forgotten; organising waits for the last.
-void project_notify(t_project *x, t_symbol *, t_symbol *msg, void *sender, void *)
+void project_notify(t_project *x, t_symbol *, t_symbol *msg, void *sender, void *data)
 {
     if (msg == S("wclose") && sender == x->searchpathwindow) {
         if (x->searchpathdirty) {
@@ -246,16 +247,26 @@ void project_notify(t_project *x, t_symbol *, t_symbol *msg, void *sender, void 
         }
         return;
     }
+    if (msg == S("attr_modified")) {
+        if (x->window && sender && sender == x->watchedobject && data &&
+            static_cast<t_symbol *>(object_method(data, S("getname"))) == S("rect"))
+            project_resized(x);
+        return;
+    }
     if (msg != S("free"))
         return;
     if (sender == x->window) {
+        // The window's rectangle is saved with the project.
+        project_window_remember_rect(x);
         object_detach_byptr(x, x->window);
-        if (x->view) {
-            object_detach_byptr(x, x->view);
-            if (x->watchedobject == x->view)
+        if (t_object *first = jpatcher_get_firstview(x->window)) {
+            object_detach_byptr(x, first);
+            if (x->watchedobject == first)
                 x->watchedobject = nullptr;
         }
         x->window = x->view = x->detailsbox = x->divider = nullptr;
+        if (!x->freeing && x->openitemcount <= 0)
+            defer_low(x, fn_cast<method>(project_free_self), nullptr, 0, nullptr);
         return;
     }
     if (x->watchedobject == sender)

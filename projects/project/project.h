@@ -167,9 +167,18 @@ ZOV_API t_object *project_unpack(const char *archive, short folder);
 ZOV_API t_project *project_newfrompatcherdictionary(t_object *patcher, t_dictionary *d);
 ZOV_API t_project *project_newfromdevicepatcher(t_symbol *name, t_object *patcher);
 ZOV_API long project_embed_in_existing_patcher(t_project *x, t_object *patcher);
+// Exporting as a device file (0, or -1 without exactly one top-level item),
+// the command and its enabler, and the item step counting top-level items.
+ZOV_API long project_do_exportzdev(t_project *x);
+ZOV_API long project_exportzdev(t_project *x, t_symbol *s, long ac, t_atom *av, t_atom *rv);
+ZOV_API long project_exportzdev_enable(t_project *x, t_symbol *s);
+ZOV_API long project_itfn_counttoplevel(t_project *x, t_dataspec *item, t_symbol *category, void *data);
 ZOV_API long project_load_find(t_project *x, const char *file, short folder);
 // consolidate (1, 0), archive (1, 1) or deconsolidate (0, 0).
 ZOV_API long project_consolidate(t_project *x, long consolidate, long archive);
+// The device file frozen under the inner name and zipped into the folder
+// under the zip name: 0, or -1.
+ZOV_API long project_freezedevice_and_ziptofile(t_project *x, const char *inner, short folder, const char *zipname);
 ZOV_API long project_toolbar_consolidate(t_project *x, t_symbol *s, long ac, t_atom *av, t_atom *rv);
 ZOV_API long project_toolbar_archive(t_project *x, t_symbol *s, long ac, t_atom *av, t_atom *rv);
 ZOV_API long project_toolbar_deconsolidate(t_project *x, t_symbol *s, long ac, t_atom *av, t_atom *rv);

@@ -12,6 +12,8 @@
 #include "zov/common_symbols.h"
 #include "zov/jed.h"
 #include "zov/jmenu.h"
+#include "zov/jwind.h"
+#include "zov/jpatcher_api.h"
 #include "zov/sched.h"
 #include "zov/obex.h"
 #include "zov/object.h"
@@ -111,11 +113,41 @@ long project_buildcollective(t_project *x, t_symbol *, long, t_atom *, t_atom *r
     return 0;
 }
 
-long project_toolbar_dupeproject(t_project *, t_symbol *, long, t_atom *, t_atom *rv)
+// The patcher view the command came from: the project window's, else the
+// front patcher window's.
+t_object *command_view(t_project *x)
 {
-    // The duplicate is made by the save-by-name popup of the project view.
+    if (x->window)
+        return jpatcher_get_firstview(x->window);
+    struct _jwind *w = jwind_getactive();
+    if (!w)
+        w = jwind_gettopwindow();
+    t_object *owner = w ? jwind_getowner(w) : nullptr;
+    return owner && object_classname(owner) == S("patcherview") ? owner : nullptr;
+}
+
+// The copy's name is typed in the name strip of the patcher window; the
+// strip's owner, the "projectsave" popup, makes the copy.
+long project_toolbar_dupeproject(t_project *x, t_symbol *s, long, t_atom *, t_atom *rv)
+{
     set_result(rv);
+    t_object *view = command_view(x);
+    void *frame = nullptr;
+    if (view)
+        object_method(view, S("getframecomponent"), &frame);
+    if (frame)
+        object_new(_sym_nobox, S("projectsave"), view, frame, s ? s : S("dupeproject"), x);
     return 0;
+}
+
+long exportzdev_internal(t_project *x, t_atom *rv)
+{
+    return project_exportzdev(x, nullptr, 0, nullptr, rv);
+}
+
+long exportzdevenable_internal(t_project *x)
+{
+    return project_exportzdev_enable(x, nullptr);
 }
 
 long viewmode_enabled(t_project *x, t_symbol *command)
@@ -134,6 +166,7 @@ long details_enabled(t_project *x, t_symbol *command)
 long project_details(t_project *x, t_symbol *, long, t_atom *, t_atom *)
 {
     x->detailsvisible = x->detailsvisible ? 0 : 1;
+    project_resized(x);
     return 0;
 }
 
@@ -223,10 +256,13 @@ void project_unvis(t_project *x)
 {
     if (!x->window)
         return;
-    if (x->view)
-        object_detach_byptr(x, x->view);
-    object_detach_byptr(x, x->window);
     t_object *window = x->window;
+    if (t_object *first = jpatcher_get_firstview(window)) {
+        object_detach_byptr(x, first);
+        if (x->watchedobject == first)
+            x->watchedobject = nullptr;
+    }
+    object_detach_byptr(x, window);
     x->window = x->view = x->detailsbox = x->divider = nullptr;
     object_method(window, S("wclose"));
 }
@@ -298,6 +334,7 @@ void project_commands_install(t_class *c)
         {M(project_toolbar_deconsolidate), M(with_folder), "deconsolidate"},
         {M(project_buildcollective), M(always), "savecoll"},
         {M(project_toolbar_dupeproject), M(not_device), "dupeproject"},
+        {M(project_exportzdev), M(project_exportzdev_enable), "exportzdev"},
         {M(project_toolbar_projectviewmode), M(viewmode_enabled), "projectviewmode"},
         {M(project_details), M(details_enabled), "showitemdetails"},
         {M(project_reload), M(with_folder), "reloadproject"},
@@ -314,6 +351,9 @@ void project_commands_install(t_class *c)
     project_class_addmessage(c, M(project_getplugdevice), "getplugdevice");
     project_class_addmessage(c, M(project_release_resources), "releaseresources");
     project_class_addmessage(c, M(project_unvis), "unvis");
+    project_class_addmessage(c, M(project_setwindow), "setwindow");
+    project_class_addmessage(c, M(exportzdev_internal), "exportzdev_internal");
+    project_class_addmessage(c, M(exportzdevenable_internal), "exportzdevenable_internal");
 }
 
 method project_attr_setter(const char *name)

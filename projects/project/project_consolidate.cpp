@@ -310,24 +310,35 @@ std::string full_path(short folder, const char *name)
     return path_topotentialname(folder, name, full, 0) == 0 ? full : "";
 }
 
+// The dated name proposed for an archive, the save dialog, and the chosen
+// name with its suffix; false when the user cancels.
+bool ask_archive_name(const char *base, const t_datetime &now, const char *inner, const char *suffix,
+                      uint32_t type, std::string &chosen, short &folder)
+{
+    char name[MAX_PATH_CHARS];
+    std::snprintf(name, sizeof name, "%.512s_%4d%02d%02d_%02d%02d%02d%s%s", base, int(now.year), int(now.month),
+                  int(now.day), int(now.hour), int(now.minute), int(now.second), inner, suffix);
+    uint32_t chosentype = 0;
+    const uint32_t types[] = {type};
+    dialog_setkey(static_cast<long>(path_fourcc("pZIP")));
+    if (saveasdialog_extended(name, &folder, &chosentype, types, 1) != 0)
+        return false;
+    chosen = name;
+    if (chosen.find(suffix) == std::string::npos)
+        chosen += suffix;
+    return true;
+}
+
 long archive(t_project *x)
 {
     if (!project_folder_checked(x))
         return 0;
     t_datetime now{};
     systime_datetime(&now);
-    char name[MAX_PATH_CHARS];
-    std::snprintf(name, sizeof name, "%.512s_%4d%02d%02d_%02d%02d%02d%s%s", x->name->s_name, int(now.year),
-                  int(now.month), int(now.day), int(now.hour), int(now.minute), int(now.second), "", ".zovzip");
+    std::string chosen;
     short folder = 0;
-    uint32_t type = 0;
-    const uint32_t types[] = {path_fourcc("zZip")};
-    dialog_setkey(static_cast<long>(path_fourcc("pZIP")));
-    if (saveasdialog_extended(name, &folder, &type, types, 1) != 0)
+    if (!ask_archive_name(x->name->s_name, now, "", ".zovzip", path_fourcc("zZip"), chosen, folder))
         return 0;
-    std::string chosen = name;
-    if (chosen.find(".zovzip") == std::string::npos)
-        chosen += ".zovzip";
     const std::string base = chosen.substr(0, chosen.find(".zovzip"));
     const short temp = path_tempfolder();
     t_project *clone = temp ? project_clone(x, gensym(base.c_str()), temp) : nullptr;
@@ -347,6 +358,28 @@ long archive(t_project *x)
     return 0;
 }
 
+// A device project is archived as its device file, frozen, in a zip file.
+long archive_device(t_project *x)
+{
+    const char *name = x->name ? x->name->s_name : "";
+    std::string base = name;
+    if (const size_t at = base.find(".zdev"); at != std::string::npos)
+        base.resize(at);
+    t_datetime now{};
+    systime_datetime(&now);
+    std::string chosen;
+    short folder = 0;
+    if (!ask_archive_name(base.c_str(), now, ".zdev", ".zip", path_fourcc("zip "), chosen, folder))
+        return 0;
+    char inner[MAX_PATH_CHARS];
+    std::snprintf(inner, sizeof inner, "%.512s_%4d%02d%02d_%02d%02d%02d%s", base.c_str(), int(now.year),
+                  int(now.month), int(now.day), int(now.hour), int(now.minute), int(now.second), ".zdev");
+    const long r = project_freezedevice_and_ziptofile(x, inner, folder, chosen.c_str());
+    if (r != 0)
+        object_error(nullptr, "%s: could not create device project archive", name);
+    return r;
+}
+
 } // namespace
 
 extern "C" {
@@ -355,11 +388,7 @@ long project_consolidate(t_project *x, long consolidating, long archiving)
 {
     if (!archiving)
         return consolidate(x, consolidating);
-    if (!project_is_device(x))
-        return archive(x);
-    // Freezing a device file into an archive is not built yet.
-    object_error(nullptr, "%s: could not create device project archive", x->name ? x->name->s_name : "");
-    return -1;
+    return project_is_device(x) || project_in_device_load() ? archive_device(x) : archive(x);
 }
 
 long project_toolbar_consolidate(t_project *x, t_symbol *, long, t_atom *, t_atom *)

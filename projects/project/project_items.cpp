@@ -240,10 +240,21 @@ long project_add_dataspec(t_project *x, t_dataspec *item)
     }
     auto &items = project_category_items(x, category);
     auto same = std::find_if(items.begin(), items.end(), [&](t_dataspec *d) { return d->name == item->name; });
-    if (same != items.end())
-        *same = item;
-    else
+    if (same == items.end()) {
         items.push_back(item);
+    } else if (*same != item) {
+        // The replaced record goes; its open document stays open, now the
+        // new record's.
+        t_dataspec *old = *same;
+        *same = item;
+        if (old->openobject && !item->openobject) {
+            item->openobject = old->openobject;
+            old->openobject = nullptr;
+        }
+        if (x->selectioncache == old)
+            x->selectioncache = item;
+        project_free_dataspec(x, old);
+    }
     project_watch_dataspec_forfile(x, item, folder);
     project_item_notify(x, "add", name, folder);
     project_changed(x);
@@ -269,7 +280,7 @@ long project_watch_dataspec_forfile(t_project *x, t_dataspec *item, short folder
     if (item->watcher && watched_folder(item) == folder)
         return 0;
     if (item->watcher) {
-        filewatcher_free(item->watcher);
+        object_free(item->watcher);
         item->watcher = nullptr;
     }
     if (!item->missing && folder < 0 && item->path != k_project_nofolder) {
@@ -289,7 +300,7 @@ void project_free_dataspec(t_project *x, t_dataspec *item)
     if (project_locate_dataspec(x, item, name, &folder, nullptr) != 0)
         folder = 0;
     if (item->watcher)
-        filewatcher_free(item->watcher);
+        object_free(item->watcher);
     delete item->dependents;
     if (item->openobject) {
         object_detach_byptr(x, item->openobject);
@@ -299,6 +310,8 @@ void project_free_dataspec(t_project *x, t_dataspec *item)
         object_method(item->openobject, gensym("wclose"));
         item->openobject = nullptr;
         --x->openitemcount;
+        if (x->autoorganize && !x->freeing)
+            project_organize(x, 0);
     }
     delete item;
     project_item_notify(x, "delete", name, folder);

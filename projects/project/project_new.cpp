@@ -36,12 +36,6 @@ void recent_project(t_project *x, short folder)
     recent_add(file, folder, path_fourcc("zPrj"));
 }
 
-void disable_zdevtype_in_host(t_project *x)
-{
-    if (project_is_in_Dova(x))
-        object_attr_setdisabled(x, S("zdevtype"), 1);
-}
-
 std::string full_path(short folder)
 {
     char full[MAX_PATH_CHARS] = "";
@@ -49,6 +43,12 @@ std::string full_path(short folder)
 }
 
 } // namespace
+
+void project_disable_zdevtype_in_host(t_project *x)
+{
+    if (project_is_in_Dova(x))
+        object_attr_setdisabled(x, S("zdevtype"), 1);
+}
 
 extern "C" {
 
@@ -160,7 +160,7 @@ t_project *project_newfrompatcherdictionary(t_object *patcher, t_dictionary *d)
         return nullptr;
     x->devicepatcher = patcher;
     project_embed_in_existing_patcher(x, patcher);
-    disable_zdevtype_in_host(x);
+    project_disable_zdevtype_in_host(x);
     const char reading = x->reading;
     x->reading = 1;
     project_deserialize(x, d);
@@ -179,7 +179,7 @@ t_project *project_newfromdevicepatcher(t_symbol *name, t_object *patcher)
     x->hideprojectwindow = 1;
     x->devicepatcher = patcher;
     project_embed_in_existing_patcher(x, patcher);
-    disable_zdevtype_in_host(x);
+    project_disable_zdevtype_in_host(x);
     return x;
 }
 

@@ -183,6 +183,15 @@ void project_commands_install(t_class *c);
 void project_viewmodel_install(t_class *c);
 method project_attr_setter(const char *name);
 
+// The device kind is not chosen inside the host program (project_new.cpp).
+void project_disable_zdevtype_in_host(t_project *x);
+
+// The project's own window (project_window.cpp): its parts laid out from
+// the rectangle of its first view, which is kept as the window rectangle.
+void project_resized(t_project *x);
+void project_window_remember_rect(t_project *x);
+void project_setwindow(t_project *x, t_object *window, t_object *view, t_object *divider, t_object *details);
+
 // Device projects (project_folders.cpp).
 long project_is_frozen(t_project *x);
 short project_getdefaultpath_kind(long device);

@@ -1,9 +1,12 @@
 // Project creation and its items: the categories of kinds, lookups by name,
 // the walk over the items, missing files, watching and file usage.
 #include "tests/projects/project/project_fixture.h"
+#include "tests/projects/project/project_test_objects.h"
 
 #include "platform/folderwatch/folderwatch.h"
+#include "projects/project/project_record.h"
 #include "support/sched_driver.h"
+#include "zov/registration.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
 
@@ -155,6 +158,26 @@ TEST_F(ProjectItems, found_files_are_watched_and_take_their_kind_missing_ones_ar
     ASSERT_GE(count, 2) << "the project folder and its sub-folder";
     EXPECT_EQ(paths[0], root) << "the folder of the found item comes first";
     sysmem_freeptr(paths);
+}
+
+// A record replaced by one of the same name, and a freed one, give their
+// file watchers back whole.
+TEST_F(ProjectItems, replaced_and_freed_items_free_their_watchers)
+{
+    file("Song Project/notes.txt", "hello");
+    t_project *x = make("Song", folder("Song Project"));
+    free_listener *heard = free_listener_new();
+    t_dataspec *first = add(x, "notes.txt", nullptr);
+    ASSERT_NE(first->watcher, nullptr);
+    object_attach_byptr_register(heard, first->watcher, gensym("nobox"));
+    t_dataspec *second = add(x, "notes.txt", nullptr);
+    EXPECT_EQ(heard->freed, 1) << "the replaced record's watcher";
+    EXPECT_EQ(project_item_named(x, gensym("notes.txt")), second);
+    ASSERT_NE(second->watcher, nullptr);
+    object_attach_byptr_register(heard, second->watcher, gensym("nobox"));
+    project_delete_dataspec(x, second, 1);
+    EXPECT_EQ(heard->freed, 2) << "the removed record's watcher";
+    object_free(heard);
 }
 
 TEST_F(ProjectItems, the_wanted_copy_is_set_and_read_by_name)

@@ -210,4 +210,21 @@ TEST_F(ProjectOrganize, with_an_item_open_a_dropped_file_waits_for_the_last_clos
     EXPECT_TRUE(fs::exists(home / "Song Project/media/clip.wav"));
 }
 
+// The document of an item closes with the item: with none left open the
+// folder is organised.
+TEST_F(ProjectOrganize, freeing_the_last_open_item_organises_the_folder)
+{
+    t_project *x = song({{"clip.wav", "c"}, {"drum.wav", "d"}});
+    item(x, "clip.wav");
+    t_dataspec *open = item(x, "drum.wav");
+    open->openobject = sched_test_object_new();
+    x->openitemcount = 1;
+    x->autoorganize = 1;
+    t_object *document = open->openobject;
+    project_delete_dataspec(x, open, 1);
+    object_free(document);
+    EXPECT_EQ(x->openitemcount, 0);
+    EXPECT_TRUE(fs::exists(home / "Song Project/media/clip.wav"));
+}
+
 }
