@@ -343,45 +343,10 @@ void Remote::update_instance_info(const InstanceInfo &info)
     notify_attr(patchername_attr_);
 }
 
-void Remote::update_params(const ParamTable &params)
-{
-    record("update_params " + std::to_string(params.size()));
-}
-
-void Remote::update_param(const ParamUpdate &update)
-{
-    std::string value;
-    if (const double *d = std::get_if<double>(&update.value)) {
-        std::ostringstream out;
-        out << *d;
-        value = out.str();
-    } else {
-        value = std::get<std::string>(update.value);
-    }
-    record("update_param " + update.name + " " + value);
-}
-
-void Remote::update_data_refs(const DataRefMap &refs)
-{
-    record("update_data_refs " + std::to_string(refs.refs.size()));
-}
-
-void Remote::update_data_ref(const std::string &name, const std::string &value)
-{
-    record("update_data_ref " + name + " " + value);
-}
-
 void Remote::set_fdbkdel(double ms)
 {
     fdbkdel_ms_ = ms < 5 ? 5 : ms;
 }
-
-void Remote::pending_clock()
-{
-    clock_fdelay(feedback_clock_, fdbkdel_ms_ * 0.5);
-}
-
-void Remote::pending_qelem() {}
 
 // Presets, patchers and sets -------------------------------------------------
 

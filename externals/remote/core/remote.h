@@ -70,6 +70,15 @@ public:
     void update_param(const ParamUpdate &update);
     void update_data_refs(const DataRefMap &refs);
     void update_data_ref(const std::string &name, const std::string &value);
+    void add_param(const std::string &name, ParamNum param);
+    void add_param(const std::string &name, ParamEnum param);
+    void remove_param(const std::string &name);
+    void getattr_param(t_object *attr, long *ac, t_atom **av);
+    void setattr_param(t_object *attr, long ac, t_atom *av);
+    void getattr_data_ref(t_object *attr, long *ac, t_atom **av);
+    void setattr_data_ref(t_object *attr, long ac, t_atom *av);
+    /// One packet for the device; any engine thread.
+    void enqueue_out(std::vector<std::uint8_t> packet) { link_.enqueue_out(std::move(packet)); }
     void set_fdbkdel(double ms);
     double fdbkdel() const noexcept { return fdbkdel_ms_; }
     void pending_clock();
@@ -126,6 +135,8 @@ private:
     void send_status(t_symbol *selector, long argc, t_atom *argv);
     void set_enum_menu(t_object *attr, const std::vector<std::string> &names);
     void notify_attr(t_object *attr);
+    // Adds the attribute to the box and the record under `param_mutex_`; the caller holds `attr_mutex_`.
+    void insert_param(const std::string &name, t_object *attr, ParamRecord record);
 
     t_object *owner_;
     Pexo::MidiStreamParser midi_parser_;

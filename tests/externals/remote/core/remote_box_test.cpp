@@ -2,143 +2,17 @@
 // their accessors, outlets and help texts, the status report, the shared
 // host list, the reset on a new address, and a connection to a fake device
 // on the loopback interface.
-#include "fake_device.h"
-#include "lookup.h"
-#include "mdns.h"
-#include "remote.h"
-#include "remote_hosts.h"
+#include "remote_box_fixture.h"
 
-#include "support/kernel_fixture.h"
-#include "support/notify_listener.h"
-#include "support/patcher_fixture.h"
-#include "support/port_recorder.h"
-#include "support/wait_until.h"
-
-#include "zov/atom.h"
-#include "zov/atomarray.h"
-#include "zov/dataobj.h"
-#include "zov/zstring.h"
-#include "zov/attr.h"
 #include "zov/class.h"
-#include "zov/dictionary.h"
 #include "zov/dispatch.h"
-#include "zov/object.h"
-#include "zov/outlet.h"
-#include "zov/registration.h"
-#include "zov/symbol.h"
-#include "zov/sysmem.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <fstream>
-#include <sstream>
-
 namespace {
 
+using namespace remote_test;
 using zov_test::g_port_log;
-
-Remote &core_of(t_object *box)
-{
-    return *reinterpret_cast<t_remote *>(box)->remote;
-}
-
-t_dictionary *core_dict(t_object *box)
-{
-    return core_of(box).info_dict();
-}
-
-std::string fixture(const char *name)
-{
-    std::ifstream in(std::string(ZOV_REMOTE_FIXTURES) + "/" + name);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// Feeds discovery one cycle that finds the named devices on the loopback
-// interface at the port.
-void discover(const std::vector<std::string> &names, const std::string &port)
-{
-    lookup::cycle_begin();
-    for (const std::string &name : names) {
-        std::string full = name + "._oscjson._tcp.local.";
-        lookup::mdns_cb(MDNS_ENTRY_TXT, full, "Description", "pexo:" + name, nullptr);
-        lookup::mdns_cb(MDNS_ENTRY_TXT, full, "LocalPort", port, nullptr);
-        lookup::mdns_cb(MDNS_ENTRY_SRV, full, "name", name + "-host.local.", nullptr);
-        lookup::mdns_cb(MDNS_ENTRY_A, name + "-host.local.", "ip", "127.0.0.1", nullptr);
-    }
-    lookup::cycle_end();
-}
-
-t_object *shared_hosts()
-{
-    return static_cast<t_object *>(
-        object_findregistered(gensym("OSCQUERY_REMOTE_HOSTS_LOOKUP_NS"), gensym("OSCQUERY_REMOTE_HOSTS_LOOKUP")));
-}
-
-class RemoteBox : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        zov_test::kernel_init();
-        remote_hosts_register();
-        remote_register();
-    }
-    void SetUp() override
-    {
-        g_port_log.clear();
-        discover({}, "5678");
-    }
-    void TearDown() override
-    {
-        for (t_object *b : boxes)
-            object_free(b);
-        for (auto *r : recorders)
-            object_free(r);
-        zov_test::pump_low_priority_queue();
-    }
-
-    // A box made from its attribute arguments, its outlets recorded as
-    // "outport", "midi" and "status" (suffixed with the box's number after the first).
-    t_object *make(const char *args = "")
-    {
-        long ac = 0;
-        t_atom *av = nullptr;
-        if (*args)
-            atom_setparse(&ac, &av, args);
-        auto *box = static_cast<t_object *>(object_new_typed(gensym("box"), gensym("pexo.remote"), ac, av));
-        sysmem_freeptr(av);
-        if (!box)
-            return nullptr;
-        std::string suffix = boxes.empty() ? "" : std::to_string(boxes.size() + 1);
-        names.push_back({"outport" + suffix, "midi" + suffix, "status" + suffix});
-        for (long i = 0; i < 3; ++i) {
-            auto *r = zov_test::port_new(names.back()[i].c_str(), zov_test::PORT_ALL);
-            outlet_add(outlet_nth(box, i), r);
-            recorders.push_back(r);
-        }
-        boxes.push_back(box);
-        return box;
-    }
-    static Remote &core(t_object *box) { return core_of(box); }
-    static std::string dict_name(t_object *box) { return core(box).info_dict_name()->s_name; }
-
-    // Serves the main thread until the log holds the row.
-    static bool until_logged(const std::string &row, int timeout_ms = 20000)
-    {
-        return zov_test::wait_until(
-            [&] {
-                zov_test::pump_low_priority_queue();
-                return std::find(g_port_log.begin(), g_port_log.end(), row) != g_port_log.end();
-            },
-            timeout_ms);
-    }
-
-    std::vector<t_object *> boxes;
-    std::vector<zov_test::port_ob *> recorders;
-    std::vector<std::vector<std::string>> names;
-};
 
 TEST_F(RemoteBox, a_new_box_has_the_defaults_and_no_connection)
 {
@@ -236,21 +110,6 @@ TEST_F(RemoteBox, the_instance_dictionary_is_registered_with_four_empty_lists)
     EXPECT_NE(core(make()).info_dict_name(), name) << "each box registers its own";
 }
 
-// The names held in one of the instance dictionary's lists.
-std::vector<std::string> dict_list(t_object *box, const char *key)
-{
-    t_object *array = nullptr;
-    std::vector<std::string> names;
-    if (dictionary_getatomarray(core_dict(box), gensym(key), &array) != 0)
-        return {"missing"};
-    auto *a = reinterpret_cast<t_atomarray *>(array);
-    for (t_atom_long i = 0; i < atomarray_getsize(a); ++i) {
-        t_atom atom;
-        atomarray_getindex(a, i, &atom);
-        names.push_back(string_getptr(static_cast<t_string *>(atom_getobj(&atom))));
-    }
-    return names;
-}
 
 TEST_F(RemoteBox, set_accessors_take_only_their_count_and_types)
 {
@@ -470,12 +329,6 @@ TEST_F(RemoteBox, two_boxes_share_one_host_list)
     EXPECT_EQ(g_port_log.back(), "status2 host_names studio");
 }
 
-void serve_documents(fake::Device &device)
-{
-    device.documents["/pexo/inst/0"] = fixture("instance.json");
-    device.documents["/pexo/patchers"] = fixture("patchers.json");
-    device.documents["/pexo/inst/control/sets/"] = fixture("sets.json");
-}
 
 TEST_F(RemoteBox, a_box_connects_to_the_device_and_shows_its_namespace)
 {
@@ -497,9 +350,13 @@ TEST_F(RemoteBox, a_box_connects_to_the_device_and_shows_its_namespace)
         return std::find(calls.begin(), calls.end(), "update_set_name live") != calls.end();
     }));
     const auto &calls = core(box).recorded_calls();
-    for (const char *call : {"update_params 3", "update_data_refs 1", "update_initial_preset soft",
-                             "update_midi_channel_preset 1", "update_set_names 2"})
+    for (const char *call : {"update_initial_preset soft", "update_midi_channel_preset 1", "update_set_names 2"})
         EXPECT_NE(std::find(calls.begin(), calls.end(), call), calls.end()) << call;
+    // The parameters and the data reference are attributes of the box now.
+    EXPECT_EQ(object_attr_getfloat(box, gensym("gain")), 0.5);
+    EXPECT_EQ(object_attr_getfloat(box, gensym("gain/normalized")), 0.5);
+    EXPECT_EQ(object_attr_getsym(box, gensym("wave")), gensym("saw"));
+    EXPECT_EQ(object_attr_getsym(box, gensym("data_ref/sample")), gensym("kick.wav"));
 
     g_port_log.clear();
     device.stop();
