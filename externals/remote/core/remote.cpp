@@ -16,7 +16,6 @@
 #include "zov/zstring.h"
 
 #include <cstring>
-#include <sstream>
 
 RemoteSymbols remote_syms;
 
@@ -64,28 +63,6 @@ t_object *string_array(const std::vector<std::string> &names)
         atomarray_appendatom(array, &a);
     }
     return reinterpret_cast<t_object *>(array);
-}
-
-std::string atoms_text(long argc, const t_atom *argv)
-{
-    std::ostringstream out;
-    for (long i = 0; i < argc; ++i) {
-        out << ' ';
-        switch (atom_gettype(&argv[i])) {
-        case ATOM_LONG:
-            out << atom_getlong(&argv[i]);
-            break;
-        case ATOM_FLOAT:
-            out << atom_getfloat(&argv[i]);
-            break;
-        case ATOM_SYMBOL:
-            out << atom_getsym(&argv[i])->s_name;
-            break;
-        default:
-            out << '?';
-        }
-    }
-    return out.str();
 }
 
 } // namespace
@@ -167,9 +144,10 @@ void Remote::start()
     clock_fdelay(feedback_clock_, fdbkdel_ms_);
 }
 
-void Remote::record(std::string call)
+void Remote::send(const std::string &address, const std::vector<protocol::OscOut> &args)
 {
-    recorded_.push_back(std::move(call));
+    if (auto packet = protocol::osc_packet(address, args))
+        enqueue_out(std::move(*packet));
 }
 
 void Remote::send_status(t_symbol *selector, long argc, t_atom *argv)
@@ -361,16 +339,6 @@ void Remote::update_presets(const std::vector<std::string> &names)
     report_instance_presets();
 }
 
-void Remote::update_initial_preset(const std::string &name)
-{
-    record("update_initial_preset " + name);
-}
-
-void Remote::update_midi_channel_preset(const std::string &channel)
-{
-    record("update_midi_channel_preset " + channel);
-}
-
 // The menu holds "<none>" and at most 255 names; the status message all.
 void Remote::set_enum_menu(t_object *attr, const std::vector<std::string> &names)
 {
@@ -389,135 +357,4 @@ void Remote::update_patcher_names(const std::vector<std::string> &names)
     for (std::size_t i = 0; i < names.size(); ++i)
         atom_setsym(&atoms[i], sym(names[i]));
     send_status(remote_syms.patcher_names, static_cast<long>(atoms.size()), atoms.data());
-}
-
-void Remote::update_set_names(const std::vector<std::string> &names)
-{
-    record("update_set_names " + std::to_string(names.size()));
-}
-
-void Remote::update_set_name(const std::string &name)
-{
-    record("update_set_name " + name);
-}
-
-void Remote::set_initial_preset(t_symbol *s)
-{
-    record(std::string("set_initial_preset ") + s->s_name);
-}
-
-void Remote::set_midi_channel_preset(t_symbol *s)
-{
-    record(std::string("set_midi_channel_preset ") + s->s_name);
-}
-
-void Remote::set_patcher_name(t_symbol *s)
-{
-    record(std::string("set_patcher_name ") + s->s_name);
-}
-
-void Remote::set_set_name(t_symbol *s)
-{
-    record(std::string("set_set_name ") + s->s_name);
-}
-
-void Remote::preset(long argc, t_atom *argv)
-{
-    record("preset" + atoms_text(argc, argv));
-}
-
-void Remote::set_save(t_symbol *s)
-{
-    record(std::string("set_save ") + s->s_name);
-}
-
-void Remote::set_load(t_symbol *s)
-{
-    record(std::string("set_load ") + s->s_name);
-}
-
-void Remote::set_destroy(t_symbol *s)
-{
-    record(std::string("set_destroy ") + s->s_name);
-}
-
-void Remote::set_rename(t_symbol *from, t_symbol *to)
-{
-    record(std::string("set_rename ") + from->s_name + " " + to->s_name);
-}
-
-void Remote::patcher_destroy(t_symbol *s)
-{
-    record(std::string("patcher_destroy ") + s->s_name);
-}
-
-void Remote::patcher_rename(t_symbol *from, t_symbol *to)
-{
-    record(std::string("patcher_rename ") + from->s_name + " " + to->s_name);
-}
-
-void Remote::unload_all()
-{
-    record("unload_all");
-}
-
-// Messages, MIDI, transport and the web interface ----------------------------
-
-void Remote::message(long argc, t_atom *argv)
-{
-    record("message" + atoms_text(argc, argv));
-}
-
-void Remote::midi(t_atom_long byte)
-{
-    record("midi " + std::to_string(byte));
-}
-
-void Remote::handle_inport(const InportMessage &m)
-{
-    record("handle_inport " + m.tag + " " + std::to_string(m.values.size()));
-}
-
-void Remote::handle_midi(const MIDIMessage &m)
-{
-    record("handle_midi " + std::to_string(m.bytes.size()));
-}
-
-void Remote::set_transport_rolling(t_atom_long on)
-{
-    record("set_transport_rolling " + std::to_string(on));
-}
-
-void Remote::set_transport_sync(t_atom_long on)
-{
-    record("set_transport_sync " + std::to_string(on));
-}
-
-void Remote::set_transport_bpm(double bpm)
-{
-    std::ostringstream out;
-    out << "set_transport_bpm " << bpm;
-    record(out.str());
-}
-
-void Remote::handle_transport_rolling(bool on)
-{
-    record(std::string("handle_transport_rolling ") + (on ? "1" : "0"));
-}
-
-void Remote::handle_transport_sync(bool on)
-{
-    record(std::string("handle_transport_sync ") + (on ? "1" : "0"));
-}
-
-void Remote::handle_transport_bpm(double bpm)
-{
-    std::ostringstream out;
-    out << "handle_transport_bpm " << bpm;
-    record(out.str());
-}
-
-void Remote::launch_webinterface()
-{
-    record("launch_webinterface");
 }

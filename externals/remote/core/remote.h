@@ -6,6 +6,7 @@
 
 #include "input_signal.h"
 #include "midi_parser.h"
+#include "osc_out.h"
 #include "remote_link.h"
 
 #include "zov/clock.h"
@@ -13,6 +14,7 @@
 #include "zov/qelem.h"
 #include "zov/types.h"
 
+#include <limits>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -127,11 +129,11 @@ public:
     t_symbol *info_dict_name() const noexcept { return info_dict_name_; }
     t_dictionary *info_dict() const noexcept { return info_dict_; }
     RemoteLink &link() noexcept { return link_; }
-    /// Calls of the operations that only record themselves so far, oldest first.
-    const std::vector<std::string> &recorded_calls() const noexcept { return recorded_; }
 
 private:
-    void record(std::string call);
+    /// Builds one message and queues it; nothing when it does not fit.
+    void send(const std::string &address, const std::vector<protocol::OscOut> &args);
+    void send_set_command(const char *command, t_symbol *name);
     void send_status(t_symbol *selector, long argc, t_atom *argv);
     void set_enum_menu(t_object *attr, const std::vector<std::string> &names);
     void notify_attr(t_object *attr);
@@ -171,6 +173,8 @@ private:
     t_object *rolling_attr_ = nullptr;
     t_object *sync_attr_ = nullptr;
 
+    static constexpr const char *web_port = "3000";
+
     t_object *hosts_ = nullptr;
     mutable std::mutex presets_mutex_;
     std::vector<t_symbol *> presets_;
@@ -178,10 +182,11 @@ private:
     t_symbol *midi_channel_preset_sym_;
 
     double bpm_ = 100;
+    double bpm_local_time_ = std::numeric_limits<double>::lowest();
     bool rolling_ = false;
+    double rolling_local_time_ = std::numeric_limits<double>::lowest();
     bool sync_ = true;
-
-    std::vector<std::string> recorded_;
+    double sync_local_time_ = std::numeric_limits<double>::lowest();
 
     // Last: its I/O thread reads the link's own fields only, and stops
     // before anything above goes.

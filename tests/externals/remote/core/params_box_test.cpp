@@ -8,8 +8,6 @@
 
 #include "zov/attr.h"
 
-#include <oscpack/osc/OscReceivedElements.h>
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,42 +18,12 @@ namespace {
 
 using namespace remote_test;
 
-// A packet as "address tags values": "/p/gain d 1".
-std::string describe(const std::vector<std::uint8_t> &bytes)
-{
-    osc::ReceivedPacket p(reinterpret_cast<const char *>(bytes.data()),
-                          static_cast<osc::osc_bundle_element_size_t>(bytes.size()));
-    osc::ReceivedMessage m(p);
-    std::ostringstream out;
-    out << m.AddressPattern() << " ";
-    for (auto a = m.ArgumentsBegin(); a != m.ArgumentsEnd(); ++a)
-        out << a->TypeTag();
-    for (auto a = m.ArgumentsBegin(); a != m.ArgumentsEnd(); ++a) {
-        if (a->IsDouble())
-            out << " " << a->AsDouble();
-        else if (a->IsString())
-            out << " " << a->AsString();
-        else if (a->IsInt64())
-            out << " " << a->AsInt64();
-    }
-    return out.str();
-}
-
 std::vector<std::string> received(const fake::Device &device)
 {
     std::vector<std::string> out;
     for (const auto &bytes : device.received())
         out.push_back(describe(bytes));
     return out;
-}
-
-void set(t_object *box, const char *attr, const char *values)
-{
-    long ac = 0;
-    t_atom *av = nullptr;
-    atom_setparse(&ac, &av, values);
-    object_attr_setvalueof(box, gensym(attr), ac, av);
-    sysmem_freeptr(av);
 }
 
 class ParamsBox : public RemoteBox {
@@ -102,9 +70,9 @@ TEST_F(ParamsBox, sets_from_the_patch_send_only_changes_of_the_shown_value)
     set(box, "data_ref/sample", "7");
     ASSERT_TRUE(packets(device, 4)) << received(device).size();
     EXPECT_EQ(received(device), (std::vector<std::string>{"/pexo/inst/0/params/gain d 1",
-                                                          "/pexo/inst/0/params/wave s square",
-                                                          "/pexo/inst/0/data_refs/sample s snare.wav",
-                                                          "/pexo/inst/0/data_refs/sample s snare.wav"}));
+                                                          "/pexo/inst/0/params/wave s 'square'",
+                                                          "/pexo/inst/0/data_refs/sample s 'snare.wav'",
+                                                          "/pexo/inst/0/data_refs/sample s 'snare.wav'"}));
     EXPECT_EQ(object_attr_getsym(box, gensym("data_ref/sample")), gensym("snare.wav"));
 }
 

@@ -29,6 +29,8 @@
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
 
+#include <oscpack/osc/OscReceivedElements.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -162,6 +164,37 @@ inline void serve_documents(fake::Device &device)
     device.documents["/pexo/inst/0"] = fixture("instance.json");
     device.documents["/pexo/patchers"] = fixture("patchers.json");
     device.documents["/pexo/inst/control/sets/"] = fixture("sets.json");
+}
+
+// A packet as "address tags values", strings quoted: "/p/load s 'soft'".
+inline std::string describe(const std::vector<std::uint8_t> &bytes)
+{
+    osc::ReceivedPacket p(reinterpret_cast<const char *>(bytes.data()),
+                          static_cast<osc::osc_bundle_element_size_t>(bytes.size()));
+    osc::ReceivedMessage m(p);
+    std::ostringstream out;
+    out << m.AddressPattern() << " ";
+    for (auto a = m.ArgumentsBegin(); a != m.ArgumentsEnd(); ++a)
+        out << a->TypeTag();
+    for (auto a = m.ArgumentsBegin(); a != m.ArgumentsEnd(); ++a) {
+        if (a->IsDouble())
+            out << " " << a->AsDouble();
+        else if (a->IsString())
+            out << " '" << a->AsString() << "'";
+        else if (a->IsInt64())
+            out << " " << a->AsInt64();
+    }
+    return out.str();
+}
+
+// Sets an attribute to atoms parsed from the text.
+inline void set(t_object *box, const char *attr, const char *values)
+{
+    long ac = 0;
+    t_atom *av = nullptr;
+    atom_setparse(&ac, &av, values);
+    object_attr_setvalueof(box, gensym(attr), ac, av);
+    sysmem_freeptr(av);
 }
 
 } // namespace remote_test

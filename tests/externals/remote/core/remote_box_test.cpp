@@ -150,13 +150,16 @@ TEST_F(RemoteBox, set_accessors_take_only_their_count_and_types)
         sysmem_freeptr(text);
     }
     EXPECT_EQ(core(box).link().instance_prefix(), "/pexo/inst/0");
-    // The transport ones take an integer or a float; what they do with it comes later.
+    // The transport ones take an integer or a float.
     object_attr_setfloat(box, gensym("transport/bpm"), 120);
+    EXPECT_EQ(object_attr_getfloat(box, gensym("transport/bpm")), 120);
     object_attr_setlong(box, gensym("transport/bpm"), 90);
+    EXPECT_EQ(object_attr_getfloat(box, gensym("transport/bpm")), 90);
     object_attr_setfloat(box, gensym("transport/rolling"), 1.0);
+    EXPECT_EQ(object_attr_getlong(box, gensym("transport/rolling")), 1);
+    object_attr_setlong(box, gensym("transport/sync"), 0);
     object_attr_setsym(box, gensym("transport/sync"), gensym("on"));
-    EXPECT_EQ(core(box).recorded_calls(),
-              (std::vector<std::string>{"set_transport_bpm 120", "set_transport_bpm 90", "set_transport_rolling 1"}));
+    EXPECT_EQ(object_attr_getlong(box, gensym("transport/sync")), 0);
 }
 
 TEST_F(RemoteBox, an_address_replaces_a_name_and_the_mirror)
@@ -272,33 +275,6 @@ TEST_F(RemoteBox, help_texts_name_the_inlet_and_three_outlets)
     }
 }
 
-TEST_F(RemoteBox, messages_reach_their_handlers_with_their_declared_types)
-{
-    t_object *box = make();
-    struct {
-        const char *selector;
-        const char *args;
-    } cases[] = {
-        {"message", "/notes 1 2.5"}, {"preset", "load soft"}, {"int", "300"},
-        {"setload", "live"},         {"setsave", "live"},     {"setdestroy", "live"},
-        {"setrename", "a b"},        {"patcherdestroy", "synth"}, {"patcherrename", "a b"},
-        {"unloadall", ""},           {"launchwebinterface", ""},
-    };
-    for (const auto &c : cases) {
-        long ac = 0;
-        t_atom *av = nullptr;
-        if (*c.args)
-            atom_setparse(&ac, &av, c.args);
-        object_method_typed(box, gensym(c.selector), ac, av, nullptr);
-        sysmem_freeptr(av);
-    }
-    EXPECT_EQ(core(box).recorded_calls(),
-              (std::vector<std::string>{"message /notes 1 2.5", "preset load soft", "midi 300", "set_load live",
-                                        "set_save live", "set_destroy live", "set_rename a b",
-                                        "patcher_destroy synth", "patcher_rename a b", "unload_all",
-                                        "launch_webinterface"}));
-}
-
 TEST_F(RemoteBox, two_boxes_share_one_host_list)
 {
     t_object *first = make();
@@ -339,6 +315,7 @@ TEST_F(RemoteBox, a_box_connects_to_the_device_and_shows_its_namespace)
     ASSERT_TRUE(until_logged("status connected 1"));
     ASSERT_TRUE(until_logged("status patcher_names drums synth"));
     ASSERT_TRUE(until_logged("status instance_presets soft loud"));
+    ASSERT_TRUE(until_logged("status set_names live studio"));
     EXPECT_TRUE(until_logged("status instance_info dictionary " + dict_name(box)));
     EXPECT_EQ(object_attr_getsym(box, gensym("patchername")), gensym("synth"));
     EXPECT_EQ(dict_list(box, "inports"), (std::vector<std::string>{"cc", "/notes"}));
@@ -346,12 +323,10 @@ TEST_F(RemoteBox, a_box_connects_to_the_device_and_shows_its_namespace)
     EXPECT_EQ(dict_list(box, "data_refs"), (std::vector<std::string>{"sample"}));
     ASSERT_TRUE(zov_test::wait_until([&] {
         zov_test::pump_low_priority_queue();
-        const auto &calls = core(box).recorded_calls();
-        return std::find(calls.begin(), calls.end(), "update_set_name live") != calls.end();
+        return object_attr_getsym(box, gensym("setname")) == gensym("live");
     }));
-    const auto &calls = core(box).recorded_calls();
-    for (const char *call : {"update_initial_preset soft", "update_midi_channel_preset 1", "update_set_names 2"})
-        EXPECT_NE(std::find(calls.begin(), calls.end(), call), calls.end()) << call;
+    EXPECT_EQ(object_attr_getsym(box, gensym("presets/initial")), gensym("soft"));
+    EXPECT_EQ(object_attr_getsym(box, gensym("presets/midi_channel")), gensym("1"));
     // The parameters and the data reference are attributes of the box now.
     EXPECT_EQ(object_attr_getfloat(box, gensym("gain")), 0.5);
     EXPECT_EQ(object_attr_getfloat(box, gensym("gain/normalized")), 0.5);
