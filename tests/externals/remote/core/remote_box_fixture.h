@@ -4,6 +4,7 @@
 #pragma once
 
 #include "fake_device.h"
+#include "osc_describe.h"
 #include "lookup.h"
 #include "mdns.h"
 #include "remote.h"
@@ -28,8 +29,6 @@
 #include "zov/registration.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
-
-#include <oscpack/osc/OscReceivedElements.h>
 
 #include <gtest/gtest.h>
 
@@ -164,27 +163,6 @@ inline void serve_documents(fake::Device &device)
     device.documents["/pexo/inst/0"] = fixture("instance.json");
     device.documents["/pexo/patchers"] = fixture("patchers.json");
     device.documents["/pexo/inst/control/sets/"] = fixture("sets.json");
-}
-
-// A packet as "address tags values", strings quoted: "/p/load s 'soft'".
-inline std::string describe(const std::vector<std::uint8_t> &bytes)
-{
-    osc::ReceivedPacket p(reinterpret_cast<const char *>(bytes.data()),
-                          static_cast<osc::osc_bundle_element_size_t>(bytes.size()));
-    osc::ReceivedMessage m(p);
-    std::ostringstream out;
-    out << m.AddressPattern() << " ";
-    for (auto a = m.ArgumentsBegin(); a != m.ArgumentsEnd(); ++a)
-        out << a->TypeTag();
-    for (auto a = m.ArgumentsBegin(); a != m.ArgumentsEnd(); ++a) {
-        if (a->IsDouble())
-            out << " " << a->AsDouble();
-        else if (a->IsString())
-            out << " '" << a->AsString() << "'";
-        else if (a->IsInt64())
-            out << " " << a->AsInt64();
-    }
-    return out.str();
 }
 
 // Sets an attribute to atoms parsed from the text.
