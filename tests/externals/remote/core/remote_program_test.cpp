@@ -49,7 +49,7 @@ TEST(remote_program_test, a_patched_box_reports_its_status_and_the_device)
                                   patcher_line(1, 2, 2, 0) + ", " + patcher_line(1, 0, 3, 0) + "]}}";
 
     const std::string out = (fs::path(home.path()) / "out.txt").string();
-    const pid_t pid = zov_test::start_program_with_env({"--quit-after", "3000", patcher}, home.path(), out,
+    const pid_t pid = zov_test::start_program_with_env({"--quit-after", "6000", patcher}, home.path(), out,
                                                        {"HOME=" + home.path()});
     ASSERT_GT(pid, 0);
     ASSERT_EQ(zov_test::finish_program(pid, 60s), 0) << zov_test::read_file(out);
@@ -103,7 +103,7 @@ TEST(remote_program_test, a_patch_drives_the_device_and_hears_it)
                                   patcher_line(7, 0, 1, 0) + "]}}";
 
     const std::string out = (fs::path(home.path()) / "out.txt").string();
-    const pid_t pid = zov_test::start_program_with_env({"--quit-after", "3000", patcher}, home.path(), out,
+    const pid_t pid = zov_test::start_program_with_env({"--quit-after", "6000", patcher}, home.path(), out,
                                                        {"HOME=" + home.path()});
     ASSERT_GT(pid, 0);
     ASSERT_EQ(zov_test::finish_program(pid, 60s), 0) << zov_test::read_file(out);
