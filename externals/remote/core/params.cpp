@@ -5,6 +5,7 @@
 // deletes an attribute; senders take the link's prefix and outbound locks
 // inside `param_mutex_`.
 #include "remote.h"
+#include "remote_method.h"
 
 #include "param_visitors.h"
 #include "osc_out.h"
@@ -21,12 +22,6 @@
 namespace {
 
 const std::string data_ref_prefix = "data_ref/";
-
-template <typename F>
-method as_method(F f)
-{
-    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(f));
-}
 
 std::string attr_name(t_object *attr)
 {

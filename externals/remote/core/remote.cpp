@@ -1,4 +1,5 @@
 #include "remote.h"
+#include "remote_method.h"
 
 #include "param_visitors.h"
 #include "queue_visitor.h"
@@ -20,12 +21,6 @@
 RemoteSymbols remote_syms;
 
 namespace {
-
-template <typename F>
-method as_method(F f)
-{
-    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(f));
-}
 
 void inbound_tramp(t_remote *x)
 {

@@ -2,6 +2,7 @@
 // accessors, creation and destruction. Every trampoline only reaches the
 // box's core.
 #include "remote.h"
+#include "remote_method.h"
 
 #include "param_visitors.h"
 #include "remote_symbols.h"
@@ -17,12 +18,6 @@
 namespace {
 
 t_class *s_remote_class = nullptr;
-
-template <typename F>
-method as_method(F f)
-{
-    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(f));
-}
 
 Remote &core(t_remote *x)
 {
