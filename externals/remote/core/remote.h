@@ -14,6 +14,7 @@
 #include "zov/qelem.h"
 #include "zov/types.h"
 
+#include <atomic>
 #include <limits>
 #include <mutex>
 #include <string>
@@ -160,7 +161,7 @@ private:
     std::mutex param_mutex_; // before the link's prefix and outbound locks
     ParamTable params_;
     std::unordered_map<std::string, DataRefAttr> data_refs_;
-    double fdbkdel_ms_ = 10;
+    std::atomic<double> fdbkdel_ms_{10}; // also read by the clock on the scheduler's thread
 
     t_object *addr_attr_ = nullptr;
     t_object *port_attr_ = nullptr;
