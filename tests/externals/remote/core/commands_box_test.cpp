@@ -228,6 +228,43 @@ TEST_F(CommandsBox, transport_reports_inside_the_feedback_delay_are_dropped)
     EXPECT_EQ(object_attr_getlong(box, gensym("transport/sync")), 0);
 }
 
+TEST_F(CommandsBox, device_reports_of_presets_and_sets_update_the_attributes)
+{
+    t_object *box = make();
+    auto *listener = zov_test::notify_listener_new();
+    object_attach_byptr_register(listener, box, gensym("box"));
+    auto heard = [&](const char *attr) {
+        void *a = object_attr_get(box, gensym(attr));
+        return std::count_if(listener->heard->begin(), listener->heard->end(),
+                             [&](const auto &h) { return h.first == "attr_modified" && h.second == a; });
+    };
+    // The preset attributes notify on every report, changed or not.
+    core(box).update_initial_preset("soft");
+    core(box).update_initial_preset("soft");
+    core(box).update_midi_channel_preset("omni");
+    EXPECT_EQ(heard("presets/initial"), 2);
+    EXPECT_EQ(heard("presets/midi_channel"), 1);
+    EXPECT_EQ(object_attr_getsym(box, gensym("presets/midi_channel")), gensym("omni"));
+    // The set name only when it differs; an empty one shows "<none>".
+    core(box).update_set_name("live");
+    core(box).update_set_name("live");
+    EXPECT_EQ(object_attr_getsym(box, gensym("setname")), gensym("live"));
+    core(box).update_set_name("");
+    EXPECT_EQ(object_attr_getsym(box, gensym("setname")), gensym("<none>"));
+    EXPECT_EQ(heard("setname"), 2);
+    g_port_log.clear();
+    core(box).update_set_names({"live", "studio"});
+    core(box).update_set_names({});
+    EXPECT_EQ(g_port_log, (std::vector<std::string>{"status set_names live studio", "status set_names"}));
+    long ac = 0;
+    t_atom *av = nullptr;
+    object_attr_getenumvals(box, gensym("setname"), &ac, &av);
+    EXPECT_EQ(ac, 1);
+    sysmem_freeptr(av);
+    object_detach_byptr(listener, box);
+    object_free(listener);
+}
+
 // The application object's stand-in: it records what it is asked to open.
 void *browser_launch(zov_test::port_ob *x, t_symbol *s, long ac, t_atom *av)
 {
