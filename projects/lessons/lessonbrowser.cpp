@@ -386,6 +386,16 @@ void browser_closesidebar(t_lessonbrowser *x)
         object_method(x->ownerview, S("closesidebar"));
 }
 
+// The package manager's search for lessons; the browser window keeps itself.
+void browser_searchlessons(t_lessonbrowser *)
+{
+    if (class_findbyname(_sym_nobox, S("unibrowser")))
+        object_new(_sym_nobox, S("unibrowser"), S("#store/search/categories%3Alessons"), S("pman"));
+}
+
+// Commands the side bar sends every panel; this one has nothing to do.
+void browser_ignorecommand(t_lessonbrowser *) {}
+
 void browser_free(t_lessonbrowser *x)
 {
     object_detach_byptr(x, lesson_getheadmaster());
@@ -454,6 +464,9 @@ extern "C" void lessonbrowser_initclass(void)
     class_addmethod(c, fn_cast<method>(browser_getstate), "getstate", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(browser_refresh), "refresh", 0);
     class_addmethod(c, fn_cast<method>(browser_closesidebar), "closesidebar", 0);
+    class_addmethod(c, fn_cast<method>(browser_searchlessons), "searchlessons", 0);
+    for (const char *command : {"sidebarsearchbarenabler", "titleenabler"})
+        class_addmethod(c, fn_cast<method>(browser_ignorecommand), command, 0);
     class_addmethod(c, fn_cast<method>(browser_makepatcherview), "makepatcherview", ATOM_PRIVATE, 0);
     class_addattr(c, attr_offset_new("view", _sym_object, 0, nullptr, nullptr,
                                      static_cast<long>(offsetof(t_lessonbrowser, view))));

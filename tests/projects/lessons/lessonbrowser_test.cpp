@@ -409,4 +409,34 @@ TEST_F(lessonbrowser_test, choosing_a_topic_in_the_menu_filters_the_list)
     save_picture("lessonbrowser_topics.png");
 }
 
+// Stands for the documentation browser window: records what it is made with.
+std::vector<std::string> s_browsers;
+void *fake_browser_new(t_symbol *page, t_symbol *mode)
+{
+    s_browsers.push_back(std::string(page->s_name) + " " + mode->s_name);
+    return nullptr;
+}
+
+TEST_F(lessonbrowser_test, searching_for_lessons_opens_the_package_manager_at_its_lesson_search)
+{
+    lesson("a.zovlesson", "First steps", "intro", 1);
+    open_panel();
+    ASSERT_NE(panel, nullptr);
+    if (!class_findbyname(S("nobox"), S("unibrowser"))) {
+        t_class *c = class_new("unibrowser", fn_cast<method>(fake_browser_new), nullptr, sizeof(t_object), nullptr,
+                               ATOM_SYMBOL, ATOM_SYMBOL, 0);
+        class_register(S("nobox"), c);
+    }
+    s_browsers.clear();
+    long enabled = 0;
+    object_method(browser, S("updatecommand"), S("searchlessons"), &enabled);
+    EXPECT_EQ(enabled, 1);
+    object_method(browser, S("searchlessons"));
+    EXPECT_EQ(s_browsers, std::vector<std::string>{"#store/search/categories%3Alessons pman"});
+    // The side bar's other commands do nothing here.
+    object_method(browser, S("sidebarsearchbarenabler"));
+    object_method(browser, S("titleenabler"));
+    EXPECT_EQ(s_browsers.size(), 1u);
+}
+
 }
