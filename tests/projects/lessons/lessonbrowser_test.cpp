@@ -6,6 +6,7 @@
 #include "projects/lessons/lessonlistbox.h"
 
 #include "tests/projects/calendar/calendar_fixture.h"
+#include "tests/projects/lessons/cover_picture.h"
 #include "tests/ui/toolbar/toolbar_item_fixture.h"
 
 #include "core/object/messages/dispatch.h"
@@ -437,6 +438,35 @@ TEST_F(lessonbrowser_test, searching_for_lessons_opens_the_package_manager_at_it
     object_method(browser, S("sidebarsearchbarenabler"));
     object_method(browser, S("titleenabler"));
     EXPECT_EQ(s_browsers.size(), 1u);
+}
+
+TEST_F(lessonbrowser_test, a_row_draws_its_cover_stretched_at_its_right_end)
+{
+    make_file("pack/pictures/cover.png", "");
+    ASSERT_TRUE(write_cover_picture(home / "pack/pictures/cover.png", 20, 10));
+    search_path_set({home / "pack/pictures"});
+    make_file("pack/lessons/a.zovlesson", R"({"metadata": {"title": "Covered", "level": "intro", "sequence": 1},
+        "files": {"coverimage": "cover.png"}})");
+    open_panel();
+    ASSERT_NE(panel, nullptr);
+    juce::Component *c = lessonlist_component(jbox_get_object(boxes("lessonlist")[0]));
+    ASSERT_NE(c, nullptr);
+    auto *inner = dynamic_cast<juce::ListBox *>(c->getChildComponent(0));
+    ASSERT_NE(inner, nullptr);
+    ASSERT_NE(inner->getModel(), nullptr);
+    juce::Image row(juce::Image::ARGB, 400, 100, true);
+    {
+        juce::Graphics g(row);
+        inner->getModel()->paintListBoxItem(0, g, 400, 100, false);
+    }
+    const struct {
+        int x, y;
+        bool cover;
+    } cases[] = {{271, 1, true}, {398, 98, true}, {335, 50, true}, {269, 50, false}, {100, 50, false}};
+    for (const auto &k : cases)
+        EXPECT_EQ(row.getPixelAt(k.x, k.y) == juce::Colours::orange, k.cover) << k.x << "," << k.y;
+    pump_for(200);
+    save_picture("lessonbrowser_cover.png");
 }
 
 }
