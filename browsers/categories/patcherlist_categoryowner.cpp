@@ -19,6 +19,8 @@
 #include "zov/jgraphics.h"
 #include "zov/jpopupmenu.h"
 #include "zov/object.h"
+#include "zov/parameter_api.h"
+#include "zov/parameter_map.h"
 #include "zov/qelem.h"
 #include "zov/registration.h"
 #include "zov/symbol.h"
@@ -124,11 +126,14 @@ bool kind_keeps(owner *x, t_object *box)
         return object && object_attr_getlong(object, S("parameter_enable"));
     case 4:
         return object && object_attr_getlong(object, S("parameter_mappable"));
-    case 0:
-        return true;
+    case 5:
+    case 6: {
+        // The patcher's mapping table is keyed by the parameter's name.
+        t_symbol *name = parameter_api_getparamname(x->targetpatcher, box);
+        return name && parameter_map_ismapped(x->targetpatcher, S(x->kindfilter == 5 ? "midi" : "key"), name);
+    }
     default:
-        // The MIDI and key mappings of parameters are not kept here.
-        return false;
+        return true;
     }
 }
 

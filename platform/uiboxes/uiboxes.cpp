@@ -97,4 +97,5 @@ extern "C" void uiboxes_initclasses(void)
     zov_uiboxes::rslider_initclass();
     zov_uiboxes::fpic_initclass();
     zov_uiboxes::textbutton_initclass();
+    zov_uiboxes::umenu_initclass();
 }

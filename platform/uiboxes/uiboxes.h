@@ -3,7 +3,8 @@
 // tab bar and a separator line ("dova.line"); the text field that search
 // and naming windows type into ("searchentry"); and a filled background
 // rectangle ("panel"); a check box or radio column ("radiogroup"), a range
-// slider ("rslider"), a picture ("fpic") and a text button ("textbutton").
+// slider ("rslider"), a picture ("fpic"), a text button ("textbutton") and
+// a pop-up menu ("umenu").
 #pragma once
 
 #include "zov/class.h"
@@ -33,6 +34,7 @@ void radiogroup_initclass();
 void rslider_initclass();
 void fpic_initclass();
 void textbutton_initclass();
+void umenu_initclass();
 // The picture an "fpic" box shows, none while empty.
 t_jsurface *fpic_surface(t_object *box);
 

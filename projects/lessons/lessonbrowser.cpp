@@ -116,11 +116,14 @@ void hide(t_object *box)
         jbox_set_hidden(box, 1);
 }
 
-double header_width(long k)
+// The header as its comment shows it, measured in the 14-point system font.
+double header_width(t_lessonbrowser *x, long k)
 {
+    t_object *o = x->levelheader[k] ? jbox_get_object(x->levelheader[k]) : nullptr;
+    t_symbol *text = o ? object_attr_getsym(o, S("text")) : nullptr;
     t_symbol *font = systemfontsym();
     const juce::Font f(juce::String::fromUTF8(font ? font->s_name : ""), 14.0f, juce::Font::plain);
-    return f.getStringWidthFloat(juce::translate(k_levelheader[k]));
+    return f.getStringWidthFloat(juce::String::fromUTF8(text ? text->s_name : ""));
 }
 
 void browser_listtopics(t_lessonbrowser *x, long *count)
@@ -137,11 +140,17 @@ void browser_listtopics(t_lessonbrowser *x, long *count)
     t_atom a;
     atom_setsym(&a, S(juce::translate("All").toRawUTF8()));
     object_method_typed(x->topicmenu, S("append"), 1, &a, nullptr);
+    long shown = 0;
     for (long i = 0; i < n; ++i) {
         atom_setsym(&a, topics[i]);
         object_method_typed(x->topicmenu, S("append"), 1, &a, nullptr);
+        if (topics[i] == x->topic)
+            shown = i + 1;
     }
     sysmem_freeptr(topics);
+    // Refilling forgets the menu's choice: show the topic the list keeps.
+    atom_setlong(&a, shown);
+    object_method_typed(x->topicmenu, S("set"), 1, &a, nullptr);
 }
 
 void browser_resized(t_lessonbrowser *x)
@@ -156,7 +165,7 @@ void browser_resized(t_lessonbrowser *x)
             hide(x->levelbar[k]);
             continue;
         }
-        place(x->levelheader[k], 15, y, header_width(k) + 5, 27);
+        place(x->levelheader[k], 15, y, header_width(x, k) + 5, 27);
         place(x->levelbar[k], 20, y + 27, W - 20, 16);
         y += 46;
     }
@@ -286,12 +295,18 @@ t_object *box_object(t_object *box)
     return box ? jbox_get_object(box) : nullptr;
 }
 
-// A label of the panel: a "comment" in the 14-point system font.
+// A label of the panel: a "comment" in the 14-point system font. The text
+// is message text: the header texts are quoted to stay one word, and the
+// comment shows the word without its quotes.
 t_object *make_label(t_lessonbrowser *x, const juce::String &text)
 {
     t_object *box = newobject_sprintf(x->patcher, "@zovclass comment @patching_rect -100 -100 1 1 @fontsize 14");
     if (t_object *o = box_object(box)) {
-        object_attr_setsym(o, S("text"), S(text.toRawUTF8()));
+        long ac = 0;
+        t_atom *av = nullptr;
+        atom_setparse(&ac, &av, text.toRawUTF8());
+        object_method_typed(o, S("set"), ac, av, nullptr);
+        sysmem_freeptr(av);
         if (t_symbol *font = systemfontsym())
             object_attr_setsym(o, S("fontname"), font);
         jcolor_linkcolor(o, S("zovwindow_posttext"), S("textcolor"));
@@ -326,6 +341,14 @@ void browser_makepanel(t_lessonbrowser *x)
             object_attach_byptr_register(x, o, _sym_nobox);
             x->levelbar[k] = o;
         }
+    }
+    x->topiclabel = make_label(x, juce::translate("Topic"));
+    x->topicmenu = newobject_sprintf(x->patcher, "@zovclass umenu @patching_rect -100 -100 1 20 @fontsize 12");
+    if (t_object *o = box_object(x->topicmenu)) {
+        if (t_symbol *font = systemfontsym())
+            object_attr_setsym(o, S("fontname"), font);
+        object_attach_byptr_register(x, o, _sym_nobox);
+        x->topicmenu = o;
     }
     x->lessonlist = newobject_sprintf(x->patcher, "@zovclass lessonlist @patching_rect 0 0 100 100");
     if (t_object *o = box_object(x->lessonlist)) {
@@ -362,6 +385,16 @@ void browser_closesidebar(t_lessonbrowser *x)
     if (x->ownerview)
         object_method(x->ownerview, S("closesidebar"));
 }
+
+// The package manager's search for lessons; the browser window keeps itself.
+void browser_searchlessons(t_lessonbrowser *)
+{
+    if (class_findbyname(_sym_nobox, S("unibrowser")))
+        object_new(_sym_nobox, S("unibrowser"), S("#store/search/categories%3Alessons"), S("pman"));
+}
+
+// Commands the side bar sends every panel; this one has nothing to do.
+void browser_ignorecommand(t_lessonbrowser *) {}
 
 void browser_free(t_lessonbrowser *x)
 {
@@ -431,6 +464,9 @@ extern "C" void lessonbrowser_initclass(void)
     class_addmethod(c, fn_cast<method>(browser_getstate), "getstate", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(browser_refresh), "refresh", 0);
     class_addmethod(c, fn_cast<method>(browser_closesidebar), "closesidebar", 0);
+    class_addmethod(c, fn_cast<method>(browser_searchlessons), "searchlessons", 0);
+    for (const char *command : {"sidebarsearchbarenabler", "titleenabler"})
+        class_addmethod(c, fn_cast<method>(browser_ignorecommand), command, 0);
     class_addmethod(c, fn_cast<method>(browser_makepatcherview), "makepatcherview", ATOM_PRIVATE, 0);
     class_addattr(c, attr_offset_new("view", _sym_object, 0, nullptr, nullptr,
                                      static_cast<long>(offsetof(t_lessonbrowser, view))));

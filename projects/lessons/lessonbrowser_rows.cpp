@@ -59,5 +59,6 @@ t_lessonrow lessonlist_row(t_lesson *x)
     row.state = state;
     row.status = lesson_statename(state);
     row.isnew = x->isnew;
+    row.picture = lessonbrowser_cover(x);
     return row;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "projects/lessons/lesson.h"
+#include "zov/jgraphics.h"
 
 #include <string>
 #include <vector>
@@ -24,5 +25,6 @@ struct t_lessonrow {
     std::string date;        // the calendar event's date, when the state comes from it
     long state;
     bool isnew;
+    t_jsurface *picture; // the cover, the collection's; null for none
 };
 t_lessonrow lessonlist_row(t_lesson *x);

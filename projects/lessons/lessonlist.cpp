@@ -6,8 +6,10 @@
 #include "core/object/messages/dispatch.h"
 #include "zov/atom.h"
 #include "zov/dictionary.h"
+#include "zov/jgraphics.h"
 #include "zov/linklist.h"
 #include "zov/path.h"
+#include "zov/zovcache.h"
 #include "zov/quittask.h"
 #include "zov/sched.h"
 #include "zov/symbol.h"
@@ -16,6 +18,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -41,6 +44,31 @@ constexpr uint32_t k_folder_type = 0x666f6c64; // 'fold'
 t_symbol *S(const char *s)
 {
     return gensym(s);
+}
+
+// The collected lessons' cover pictures, owned here.
+std::map<const t_lesson *, t_jsurface *> &covers()
+{
+    static std::map<const t_lesson *, t_jsurface *> map;
+    return map;
+}
+
+// Covers are found by name with the file cache as the default folder, where
+// downloaded pictures are kept.
+void load_cover(const t_lesson *x)
+{
+    if (!x->coverimage || !x->coverimage->s_name[0] || std::strlen(x->coverimage->s_name) >= MAX_PATH_CHARS)
+        return;
+    const short previous = path_getdefault();
+    path_setdefault(zovcache_getpath(), 0);
+    char name[MAX_PATH_CHARS];
+    std::strcpy(name, x->coverimage->s_name);
+    short folder = 0;
+    uint32_t type = 0;
+    if (locatefile_extended(name, &folder, &type, nullptr, 0) == 0)
+        if (t_jsurface *picture = jgraphics_image_surface_create_from_file(name, folder))
+            covers()[x] = picture;
+    path_setdefault(previous, 0);
 }
 
 void read_known()
@@ -86,10 +114,19 @@ bool lessonbrowser_sort(const t_lesson *a, const t_lesson *b)
 
 void lessonbrowserglobal_cleanup(void)
 {
+    for (const auto &[lesson, picture] : covers())
+        jgraphics_surface_destroy(picture);
+    covers().clear();
     std::vector<t_lesson *> old;
     old.swap(collected());
     for (t_lesson *x : old)
         object_free(x);
+}
+
+t_jsurface *lessonbrowser_cover(const t_lesson *x)
+{
+    auto it = covers().find(x);
+    return it == covers().end() ? nullptr : it->second;
 }
 
 void lesson_add(t_lesson *x)
@@ -98,6 +135,7 @@ void lesson_add(t_lesson *x)
         return;
     x->isnew = x->id->s_name[0] && !known().count(x->id);
     collected().push_back(x);
+    load_cover(x);
     std::stable_sort(collected().begin(), collected().end(), lessonbrowser_sort);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "projects/lessons/lesson.h"
+#include "zov/jgraphics.h"
 
 #include <vector>
 
@@ -20,8 +21,10 @@ ZOV_API void lesson_checkfolder(short folder);
 ZOV_API void lesson_add(t_lesson *x);
 // Stores the ids of the collected lessons as seen (at quit).
 ZOV_API void lessonbrowser_saveknownlessons(void);
-// Drops the list's hold on every collected lesson.
+// Drops the list's hold on every collected lesson and frees their covers.
 ZOV_API void lessonbrowserglobal_cleanup(void);
+// The collected lesson's cover picture (the list's), null when it has none.
+ZOV_API t_jsurface *lessonbrowser_cover(const t_lesson *x);
 // Whether a comes before b in the list.
 ZOV_API bool lessonbrowser_sort(const t_lesson *a, const t_lesson *b);
 

@@ -7,6 +7,7 @@
 #include "projects/lessons/lessonbrowser_rows.h"
 
 #include "app/ui/theme_colour.h"
+#include "graphics/draw/jgraphics_juce.h"
 #include "core/object/messages/dispatch.h"
 #include "platform/uiboxes/uiboxes.h"
 #include "zov/atom.h"
@@ -89,7 +90,7 @@ public:
         return static_cast<int>(count);
     }
 
-    void paintListBoxItem(int row, juce::Graphics &g, int W, int, bool) override
+    void paintListBoxItem(int row, juce::Graphics &g, int W, int H, bool) override
     {
         g.fillAll(theme_colour(row % 2 == 0 ? "lessonbrowser_row2_background" : "lessonbrowser_row1_background"));
         rowwidth_ = W;
@@ -112,6 +113,9 @@ public:
             status.append("  " + juce::String::fromUTF8(item.date.c_str()), system_font(13, false), text);
         status.setJustification(juce::Justification::centredLeft);
         status.draw(g, juce::Rectangle<float>(17, 70, static_cast<float>(W - 157), 20));
+        if (juce::Image *cover = item.picture ? jgraphics_image_from_surface(item.picture) : nullptr)
+            g.drawImage(*cover, juce::Rectangle<float>(static_cast<float>(W - 130), 0, 130, static_cast<float>(H)),
+                        juce::RectanglePlacement::stretchToFit);
         if (row == hoverrow_)
             paint_startbutton(g, W);
     }

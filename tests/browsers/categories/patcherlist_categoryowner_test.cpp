@@ -7,6 +7,7 @@
 #include "browsers/categories/categoryowner.h"
 #include "core/object/messages/dispatch.h"
 #include "patcher/documents/jpatcher_newobject.h"
+#include "support/mapping_fixture.h"
 #include "support/patcher_fixture.h"
 #include "ui/newobj/jnewobj.h"
 #include "zov/atom.h"
@@ -20,9 +21,11 @@
 #include "zov/common_symbols.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
+#include "zov/zstring.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -288,6 +291,63 @@ TEST_F(patcherlist_categoryowner_test, the_arrow_area_takes_no_double_click_and_
     method click = zgetfn(owner, S("chooser_cellclick"));
     fn_cast<void (*)(t_object *, t_symbol *, long, t_pt, t_rect *)>(click)(owner, S("list"), 1, t_pt{5, 5}, nullptr);
     EXPECT_TRUE(view->selected->empty());
+}
+
+TEST_F(patcherlist_categoryowner_test, the_mapped_kinds_list_the_boxes_whose_parameters_are_mapped)
+{
+    zov_test::mapping_patcher mapped;
+    t_jbox *volbox = nullptr, *panbox = nullptr, *bothbox = nullptr, *nonebox = nullptr;
+    mapped.add("vol", 0, 127, &volbox);
+    mapped.add("pan", 0, 127, &panbox);
+    mapped.add("both", 0, 127, &bothbox);
+    mapped.add("none", 0, 127, &nonebox);
+    ASSERT_NE(mapped.map("midi", "7.ctrl.0.chan.midi", "vol"), nullptr);
+    ASSERT_NE(mapped.map("midi", "8.ctrl.0.chan.midi", "both"), nullptr);
+    ASSERT_NE(mapped.map("key", "97", "pan"), nullptr);
+    ASSERT_NE(mapped.map("key", "98", "both"), nullptr);
+    view->patcher = mapped.p.patcher();
+    open();
+    // Each row's box, by the row's summary.
+    const auto listed = [&] {
+        std::vector<t_object *> out;
+        for (const std::string &text : rows())
+            for (t_jbox *b : {volbox, panbox, bothbox, nonebox}) {
+                t_object *summary = nullptr;
+                jbox_summary(b, &summary);
+                if (summary && text == string_getptr(reinterpret_cast<t_string *>(summary)))
+                    out.push_back(&b->b_ob);
+                if (summary)
+                    object_free(summary);
+            }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const auto of = [](std::vector<t_jbox *> boxes) {
+        std::vector<t_object *> out;
+        for (t_jbox *b : boxes)
+            out.push_back(&b->b_ob);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    ASSERT_EQ(rows().size(), 4u);
+    const struct {
+        long item;
+        std::vector<t_jbox *> boxes;
+    } cases[] = {
+        {6, {volbox, bothbox}}, // MIDI Mapped Objects
+        {7, {panbox, bothbox}}, // Keyboard Mapped Objects
+        {1, {volbox, panbox, bothbox, nonebox}},
+    };
+    for (const auto &c : cases) {
+        patcherlist_categoryowner_choose(owner, 1, c.item);
+        EXPECT_EQ(listed(), of(c.boxes)) << c.item;
+    }
+    // A mapping removed: the next rebuild leaves its box out.
+    ASSERT_EQ(parameter_map_deletemap_forsource(mapped.p.patcher(), S("midi"), S("vol")), 0);
+    patcherlist_categoryowner_choose(owner, 1, 6);
+    EXPECT_EQ(listed(), of({bothbox}));
+    object_free(owner);
+    owner = nullptr;
 }
 
 }

@@ -15,6 +15,7 @@
 #include "support/x_errors.h"
 #include "ui/patcherview/patcherview.h"
 #include "ui/popupholder/jpopupholder.h"
+#include "ui/window/patcher_frame_component.h"
 #include "ui/toolbar/svgcolor.h"
 #include "zov/jbox.h"
 #include "zov/jcolor.h"
@@ -243,4 +244,23 @@ TEST_F(calendarwindow_show_test, the_stream_view_draws_its_headers_and_rows)
     EXPECT_NEAR(r.getFloatGreen(), row.green, 0.02);
     // Back to the grid for the other tests.
     press_half(w, false);
+}
+
+TEST_F(calendarwindow_show_test, a_click_outside_the_popup_closes_it)
+{
+    auto *frame = reinterpret_cast<t_patcherview *>(view)->patcherframe;
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->getClickScreen(), nullptr);
+    ASSERT_EQ(calendarwindow_show(view), 1);
+    juce::Component *screen = frame->getClickScreen();
+    ASSERT_NE(screen, nullptr);
+    screen->mouseDown(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f,
+                                       0.0f, 0.0f, screen, screen, juce::Time(), {}, juce::Time(), 1, false));
+    EXPECT_EQ(calendarwindow_isshowing(view), 0);
+    EXPECT_EQ(frame->getClickScreen(), nullptr);
+    // Closed by its item instead, it takes its screen along too.
+    ASSERT_EQ(calendarwindow_show(view), 1);
+    EXPECT_NE(frame->getClickScreen(), nullptr);
+    EXPECT_EQ(calendarwindow_show(view), 0);
+    EXPECT_EQ(frame->getClickScreen(), nullptr);
 }

@@ -6,6 +6,7 @@
 #include "projects/lessons/lessonlistbox.h"
 
 #include "tests/projects/calendar/calendar_fixture.h"
+#include "tests/projects/lessons/cover_picture.h"
 #include "tests/ui/toolbar/toolbar_item_fixture.h"
 
 #include "core/object/messages/dispatch.h"
@@ -22,9 +23,11 @@
 #include "zov/dictionary.h"
 #include "zov/dictionary_text.h"
 #include "zov/jbox.h"
+#include "zov/jgraphics.h"
 #include "zov/jpatcher_api.h"
 #include "zov/jwind.h"
 #include "zov/registration.h"
+#include "zov/systemfont.h"
 
 #include <cstdlib>
 #include <string>
@@ -121,6 +124,30 @@ protected:
                 out.push_back(b);
         return out;
     }
+    // The "comment" showing the text, null when none does.
+    t_object *label(const char *text) const
+    {
+        for (t_object *b : boxes("comment"))
+            if (t_symbol *t = object_attr_getsym(jbox_get_object(b), S("text")); t && std::string(t->s_name) == text)
+                return b;
+        return nullptr;
+    }
+    // A picture of the owner's window, kept in the log folder under the name.
+    void save_picture(const char *name)
+    {
+        auto *view = reinterpret_cast<t_patcherview *>(ownerview);
+        juce::Component *top = view->patcherframe->getTopLevelComponent();
+        ASSERT_NE(top, nullptr);
+        x_display display;
+        const juce::Image image = x_window_image(display.get(), reinterpret_cast<Window>(top->getWindowHandle()));
+        ASSERT_TRUE(image.isValid());
+        if (const char *logs = std::getenv("ZOV_LOG_FOLDER")) {
+            juce::File file(juce::String(logs) + "/" + name);
+            file.deleteFile();
+            juce::FileOutputStream out(file);
+            juce::PNGImageFormat().writeImageToStream(image, out);
+        }
+    }
     static t_rect rect_of(t_object *box)
     {
         t_rect r{};
@@ -142,13 +169,14 @@ TEST_F(lessonbrowser_test, a_level_without_lessons_takes_no_room)
     open_panel();
     ASSERT_NE(panel, nullptr);
     const std::vector<t_object *> bars = boxes("rectbar");
-    const std::vector<t_object *> labels = boxes("comment");
     ASSERT_EQ(bars.size(), 3u);
-    ASSERT_GE(labels.size(), 3u);
+    t_object *intro = label("Getting Started wth Zov"), *intermediate = label("Building Projects");
+    ASSERT_NE(intro, nullptr);
+    ASSERT_NE(intermediate, nullptr);
     EXPECT_TRUE(jbox_get_hidden(bars[0]));
-    EXPECT_TRUE(jbox_get_hidden(labels[0]));
+    EXPECT_TRUE(jbox_get_hidden(intro));
     EXPECT_FALSE(jbox_get_hidden(bars[1]));
-    EXPECT_EQ(rect_of(labels[1]).y, 6);
+    EXPECT_EQ(rect_of(intermediate).y, 6);
     EXPECT_EQ(rect_of(bars[1]).y, 33);
     EXPECT_TRUE(jbox_get_hidden(bars[2]));
     // No topics: the list starts 24 below the last level.
@@ -190,18 +218,7 @@ TEST_F(lessonbrowser_test, the_panel_draws_its_rows_with_a_start_button_on_the_h
     }
     EXPECT_EQ(lessonlist_hoverrow(list), 1);
     pump_for(200);
-    auto *view = reinterpret_cast<t_patcherview *>(ownerview);
-    juce::Component *top = view->patcherframe->getTopLevelComponent();
-    ASSERT_NE(top, nullptr);
-    x_display display;
-    const juce::Image image = x_window_image(display.get(), reinterpret_cast<Window>(top->getWindowHandle()));
-    ASSERT_TRUE(image.isValid());
-    if (const char *logs = std::getenv("ZOV_LOG_FOLDER")) {
-        juce::File file(juce::String(logs) + "/lessonbrowser.png");
-        file.deleteFile();
-        juce::FileOutputStream out(file);
-        juce::PNGImageFormat().writeImageToStream(image, out);
-    }
+    save_picture("lessonbrowser.png");
 }
 
 }
@@ -296,6 +313,160 @@ TEST_F(lessonbrowser_test, a_click_on_a_row_or_a_segment_opens_its_lesson)
     EXPECT_EQ(segment->workpatcher, nullptr);
     click_segment(1);
     EXPECT_NE(segment->workpatcher, nullptr);
+}
+
+}
+
+namespace {
+
+TEST_F(lessonbrowser_test, the_level_headers_show_their_titles_without_quotes)
+{
+    lesson("a.zovlesson", "First steps", "intro", 1);
+    lesson("b.zovlesson", "Middle", "intermediate", 1);
+    lesson("c.zovlesson", "Big projects", "advanced", 1);
+    open_panel();
+    ASSERT_NE(panel, nullptr);
+    // Top to bottom, each as plain text and wide enough for it.
+    double y = 0;
+    for (const char *title : {"Getting Started wth Zov", "Building Projects", "Specialized Topics"}) {
+        t_object *header = label(title);
+        ASSERT_NE(header, nullptr) << title;
+        EXPECT_FALSE(jbox_get_hidden(header));
+        const t_rect r = rect_of(header);
+        EXPECT_GT(r.y, y) << title;
+        y = r.y;
+        t_jfont *font = jfont_create(systemfontname(), JGRAPHICS_FONT_SLANT_NORMAL, JGRAPHICS_FONT_WEIGHT_NORMAL, 14);
+        double w = 0, h = 0;
+        jfont_text_measure(font, title, &w, &h);
+        jfont_destroy(font);
+        EXPECT_NEAR(r.width, w + 5, 1) << title;
+    }
+    for (t_object *b : boxes("comment"))
+        EXPECT_EQ(std::string(object_attr_getsym(jbox_get_object(b), S("text"))->s_name).find('"'), std::string::npos);
+    pump_for(200);
+    save_picture("lessonbrowser_headers.png");
+}
+
+TEST_F(lessonbrowser_test, choosing_a_topic_in_the_menu_filters_the_list)
+{
+    make_file("pack/lessons/a.zovlesson",
+              R"({"metadata": {"title": "Both", "level": "intro", "sequence": 1, "topics": ["Audio", "MIDI"]}})");
+    make_file("pack/lessons/b.zovlesson",
+              R"({"metadata": {"title": "Sound", "level": "intro", "sequence": 2, "topics": ["Audio"]}})");
+    make_file("pack/lessons/c.zovlesson", R"({"metadata": {"title": "None", "level": "intro", "sequence": 3}})");
+    open_panel();
+    ASSERT_NE(panel, nullptr);
+    const std::vector<t_object *> menus = boxes("umenu");
+    ASSERT_EQ(menus.size(), 1u);
+    t_object *menu = jbox_get_object(menus[0]);
+    t_object *topic = label("Topic");
+    ASSERT_NE(topic, nullptr);
+    // One level: the topic row sits 24 below it, the list 64 below.
+    EXPECT_FALSE(jbox_get_hidden(menus[0]));
+    EXPECT_FALSE(jbox_get_hidden(topic));
+    const t_rect m = rect_of(menus[0]), l = rect_of(topic);
+    EXPECT_EQ(m.x, 110);
+    EXPECT_EQ(m.y, 52 + 23);
+    EXPECT_EQ(m.width, 150);
+    EXPECT_EQ(l.x, 15);
+    EXPECT_EQ(l.y, 52 + 24);
+    EXPECT_EQ(rect_of(boxes("lessonlist")[0]).y, 52 + 64);
+    EXPECT_STREQ(object_attr_getsym(menu, S("activename"))->s_name, "All");
+
+    t_object *list = jbox_get_object(boxes("lessonlist")[0]);
+    const auto shown = [&] {
+        std::vector<std::string> titles;
+        for (t_lesson *x : *lessonbrowser_shown(browser))
+            titles.push_back(x->title ? x->title->s_name : "");
+        long count = 0;
+        object_method(list, S("getitemcount"), &count);
+        EXPECT_EQ(count, static_cast<long>(titles.size()));
+        return titles;
+    };
+    EXPECT_EQ(shown(), (std::vector<std::string>{"Both", "Sound", "None"}));
+    const struct {
+        long item;
+        const char *name;
+        std::vector<std::string> titles;
+    } cases[] = {
+        {2, "MIDI", {"Both"}},
+        {1, "Audio", {"Both", "Sound"}},
+        {7, "Audio", {"Both", "Sound"}}, // no such item: nothing changes
+        {0, "All", {"Both", "Sound", "None"}},
+        {1, "Audio", {"Both", "Sound"}},
+    };
+    for (const auto &c : cases) {
+        object_method(menu, S("int"), reinterpret_cast<void *>(static_cast<t_atom_long>(c.item)));
+        EXPECT_STREQ(object_attr_getsym(menu, S("activename"))->s_name, c.name) << c.item;
+        EXPECT_EQ(shown(), c.titles) << c.item;
+    }
+    // A status change lays the panel out again: the menu is refilled and
+    // still shows the chosen topic, which the list keeps.
+    object_notify(lesson_getheadmaster(), S("lesson_status_changed"), nullptr);
+    EXPECT_STREQ(object_attr_getsym(menu, S("activename"))->s_name, "Audio");
+    EXPECT_EQ(shown(), (std::vector<std::string>{"Both", "Sound"}));
+    pump_low_priority_queue();
+    pump_for(200);
+    save_picture("lessonbrowser_topics.png");
+}
+
+// Stands for the documentation browser window: records what it is made with.
+std::vector<std::string> s_browsers;
+void *fake_browser_new(t_symbol *page, t_symbol *mode)
+{
+    s_browsers.push_back(std::string(page->s_name) + " " + mode->s_name);
+    return nullptr;
+}
+
+TEST_F(lessonbrowser_test, searching_for_lessons_opens_the_package_manager_at_its_lesson_search)
+{
+    lesson("a.zovlesson", "First steps", "intro", 1);
+    open_panel();
+    ASSERT_NE(panel, nullptr);
+    if (!class_findbyname(S("nobox"), S("unibrowser"))) {
+        t_class *c = class_new("unibrowser", fn_cast<method>(fake_browser_new), nullptr, sizeof(t_object), nullptr,
+                               ATOM_SYMBOL, ATOM_SYMBOL, 0);
+        class_register(S("nobox"), c);
+    }
+    s_browsers.clear();
+    long enabled = 0;
+    object_method(browser, S("updatecommand"), S("searchlessons"), &enabled);
+    EXPECT_EQ(enabled, 1);
+    object_method(browser, S("searchlessons"));
+    EXPECT_EQ(s_browsers, std::vector<std::string>{"#store/search/categories%3Alessons pman"});
+    // The side bar's other commands do nothing here.
+    object_method(browser, S("sidebarsearchbarenabler"));
+    object_method(browser, S("titleenabler"));
+    EXPECT_EQ(s_browsers.size(), 1u);
+}
+
+TEST_F(lessonbrowser_test, a_row_draws_its_cover_stretched_at_its_right_end)
+{
+    make_file("pack/pictures/cover.png", "");
+    ASSERT_TRUE(write_cover_picture(home / "pack/pictures/cover.png", 20, 10));
+    search_path_set({home / "pack/pictures"});
+    make_file("pack/lessons/a.zovlesson", R"({"metadata": {"title": "Covered", "level": "intro", "sequence": 1},
+        "files": {"coverimage": "cover.png"}})");
+    open_panel();
+    ASSERT_NE(panel, nullptr);
+    juce::Component *c = lessonlist_component(jbox_get_object(boxes("lessonlist")[0]));
+    ASSERT_NE(c, nullptr);
+    auto *inner = dynamic_cast<juce::ListBox *>(c->getChildComponent(0));
+    ASSERT_NE(inner, nullptr);
+    ASSERT_NE(inner->getModel(), nullptr);
+    juce::Image row(juce::Image::ARGB, 400, 100, true);
+    {
+        juce::Graphics g(row);
+        inner->getModel()->paintListBoxItem(0, g, 400, 100, false);
+    }
+    const struct {
+        int x, y;
+        bool cover;
+    } cases[] = {{271, 1, true}, {398, 98, true}, {335, 50, true}, {269, 50, false}, {100, 50, false}};
+    for (const auto &k : cases)
+        EXPECT_EQ(row.getPixelAt(k.x, k.y) == juce::Colours::orange, k.cover) << k.x << "," << k.y;
+    pump_for(200);
+    save_picture("lessonbrowser_cover.png");
 }
 
 }

@@ -6,9 +6,12 @@
 #include "projects/lessons/lessonbrowser_rows.h"
 
 #include "tests/projects/calendar/calendar_fixture.h"
+#include "tests/projects/lessons/cover_picture.h"
 
 #include "app/prefs/simple_prefs.h"
 #include "core/object/messages/dispatch.h"
+#include "graphics/draw/jgraphics_juce.h"
+#include "support/search_path.h"
 #include "zov/dictionary.h"
 
 #include <string>
@@ -208,6 +211,36 @@ TEST_F(lessonlist_test, the_browser_shows_the_lessons_collected_afresh_after_a_s
     EXPECT_EQ(shown->at(1), lessonbrowser_lessons()[1]);
     EXPECT_EQ(lessonbrowser_shown(nullptr), nullptr);
     object_free(browser);
+}
+
+TEST_F(lessonlist_test, a_cover_found_by_name_goes_with_its_row)
+{
+    // A 40 by 30 picture in a folder of the search path.
+    make_file("pack/pictures/cover.png", "");
+    ASSERT_TRUE(write_cover_picture(home / "pack/pictures/cover.png", 40, 30));
+    search_path_set({home / "pack/pictures"});
+    make_file("pack/lessons/a.zovlesson",
+              R"({"metadata": {"title": "Covered", "sequence": 1}, "files": {"coverimage": "cover.png"}})");
+    make_file("pack/lessons/b.zovlesson",
+              R"({"metadata": {"title": "Lost", "sequence": 2}, "files": {"coverimage": "nowhere.png"}})");
+    lesson("pack/lessons/c.zovlesson", "Bare", 3);
+    lesson_checkfolder(folder_id(home / "pack/lessons"));
+    ASSERT_EQ(titles(), (std::vector<std::string>{"Covered", "Lost", "Bare"}));
+    const std::vector<t_lesson *> &lessons = lessonbrowser_lessons();
+    t_jsurface *cover = lessonbrowser_cover(lessons[0]);
+    ASSERT_NE(cover, nullptr);
+    juce::Image *image = jgraphics_image_from_surface(cover);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->getWidth(), 40);
+    EXPECT_EQ(image->getHeight(), 30);
+    EXPECT_EQ(lessonlist_row(lessons[0]).picture, cover);
+    // A missing picture or none leaves the row's picture area empty.
+    EXPECT_EQ(lessonbrowser_cover(lessons[1]), nullptr);
+    EXPECT_EQ(lessonlist_row(lessons[1]).picture, nullptr);
+    EXPECT_EQ(lessonlist_row(lessons[2]).picture, nullptr);
+    // A new collection drops the covers with the lessons.
+    lessonbrowserglobal_cleanup();
+    EXPECT_TRUE(lessonbrowser_lessons().empty());
 }
 
 }

@@ -242,10 +242,19 @@ void clearinfo(view *x, long kind, long immediately, long)
         f->getInfoBar()->clear(kind, immediately != 0);
 }
 
-// The frame has no click screens yet.
-
-void addclickscreen(view *, t_object *, long, long, long, long)
+// A click anywhere on the view's own frame but the bars whose side is
+// nonzero tells the object "clickinscreen": a popup closes on it.
+void addclickscreen(view *x, t_object *object, long top, long left, long bottom, long right)
 {
+    if (PatcherFrameComponent *f = frame(x))
+        f->addClickScreen(object, juce::BorderSize<int>(static_cast<int>(top), static_cast<int>(left),
+                                                        static_cast<int>(bottom), static_cast<int>(right)));
+}
+
+void removeclickscreen(view *x)
+{
+    if (PatcherFrameComponent *f = frame(x))
+        f->removeClickScreen();
 }
 
 }
@@ -271,7 +280,7 @@ void patcherview_addtoolbarmessages(t_class *c)
         {"writeinfo", fn_cast<method>(writeinfo)},
         {"clearinfo", fn_cast<method>(clearinfo)},
         {"addclickscreen", fn_cast<method>(addclickscreen)},
-        {"removeclickscreen", fn_cast<method>(own_toolbars)},
+        {"removeclickscreen", fn_cast<method>(removeclickscreen)},
     };
     for (const auto &m : messages)
         class_addmethod(c, m.fn, m.name, ATOM_PRIVATE, 0);
