@@ -8,6 +8,7 @@
 #include "zov/class.h"
 #include "zov/dispatch.h"
 #include "zov/inlet.h"
+#include "zov/linklist.h"
 #include "zov/obex.h"
 #include "zov/object.h"
 #include "zov/outlet.h"
@@ -175,9 +176,11 @@ void zov_vdr_obex_vdrob_set(void *x, void *vdrob)
 {
     if (t_zov_vdr_obex *e = obex_of(x)) {
         e->vdrob = static_cast<t_object *>(vdrob);
-        // The engine object finds its box through "zovwrapper".
+        // The engine object finds its box through "zovwrapper", a reference
+        // its free leaves alone: the box frees the engine object, not the
+        // other way round.
         if (vdrob)
-            object_obex_store(vdrob, gensym("zovwrapper"), static_cast<t_object *>(x));
+            object_obex_storeflags(vdrob, gensym("zovwrapper"), static_cast<t_object *>(x), CONTAINER_FLAG_REF);
     }
 }
 

@@ -68,11 +68,13 @@ void *fixture_buildtohandle(t_object *, t_handle *out, long flag, void *)
     std::memcpy(*entry, text, sizeof text - 1);
     if (c) {
         xpcoll_addhandle(c, entry, "Bass.zovpat", path_fourcc("JSON"), 0, 0, 0, 0);
+        // Ending the write closes the file handle.
         xpcoll_endwrite(c);
         xpcoll_free(c);
+    } else {
+        sysfile_close(f);
     }
     sysmem_freehandle(entry);
-    sysfile_close(f);
     *out = memory;
     return nullptr;
 }

@@ -412,7 +412,7 @@ TEST_F(GeomInterfaceTest, a_short_background_compute_shows_only_an_empty_bar_and
     void *bare = opIn(p.patcher());
     void *wrapper = vdr_object_new(gensym("vdr_test_progressbox"));
     void *shown = vdr_object_new(gensym("vdr_test_progressbox"));
-    object_obex_store(boxed, gensym("zovwrapper"), static_cast<t_object *>(wrapper));
+    object_obex_storeflags(boxed, gensym("zovwrapper"), static_cast<t_object *>(wrapper), CONTAINER_FLAG_REF);
     object_obex_store(wrapper, gensym("#B"), static_cast<t_object *>(shown));
     vidra_set_implicit_drawto(p.patcher(), gensym("geom_iface_progress"));
     GeomObject *g = geometry();
