@@ -12,7 +12,7 @@ short prefs_write_handle(short path, const char *name, t_handle text)
     const char *data = text ? *text : "";
     // The writer's text ends with a zero byte that the file does not hold.
     size_t size = text ? std::strlen(data) : 0;
-    return path_writefile_replacing(path, name, data, size);
+    return path_writefile_if_changed(path, name, data, size);
 }
 
 short prefs_write_dictionary(struct dictionary *d, short path, const char *name)

@@ -8,6 +8,10 @@
 // unlocked, already in the unlocked use dictionary_readonly(d, 1) gives.
 t_dictionary *dictionary_make(long slotcount, bool unlocked);
 
+// As dictionary_write, but a file that already holds the text is left as
+// it is: for settings written on every quit whether or not they changed.
+t_zov_err dictionary_write_settings(t_dictionary *d, const char *filename, short path);
+
 // The two instance counters: dictionaries alive and dictionaries ever made.
 t_atom_long dictionary_instance_count();
 t_atom_long dictionary_cumulative_instance_count();

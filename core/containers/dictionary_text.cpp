@@ -208,6 +208,28 @@ method yaml_method(t_symbol *name)
     return m == fn_cast<method>(method_false) ? nullptr : m;
 }
 
+using file_writer = short (*)(short, const char *, const char *, size_t);
+
+t_zov_err write_dictionary_file(t_dictionary *d, const char *filename, short path, file_writer write)
+{
+    if (!d || !filename)
+        return ERR_FAILED;
+    t_object *writer = new_by_name(_sym_jsonwriter);
+    if (!writer)
+        return ERR_FAILED;
+    object_method(writer, _sym_writedictionary, d);
+    t_handle json = nullptr;
+    object_method(writer, _sym_getoutput, &json);
+    if (json)
+        sysfile_text_convert_breaks(json, TEXT_LB_NATIVE | TEXT_NULL_TERMINATE);
+    const std::string text = json && *json ? *json : "";
+    object_free(writer);
+    const short err = write(path, filename, text.data(), text.size());
+    if (err)
+        object_error(nullptr, "error %d writing %s", static_cast<int>(err), filename);
+    return err;
+}
+
 } // namespace
 
 extern "C" {
@@ -332,25 +354,12 @@ char *dictionary_object_stringify(t_dictionary *d, long flags)
 
 // Written beside the file and renamed over it: a crash or a full disk on
 // the way leaves the old contents.
+
 t_zov_err dictionary_write(t_dictionary *d, const char *filename, short path)
 {
-    if (!d || !filename)
-        return ERR_FAILED;
-    t_object *writer = new_by_name(_sym_jsonwriter);
-    if (!writer)
-        return ERR_FAILED;
-    object_method(writer, _sym_writedictionary, d);
-    t_handle json = nullptr;
-    object_method(writer, _sym_getoutput, &json);
-    if (json)
-        sysfile_text_convert_breaks(json, TEXT_LB_NATIVE | TEXT_NULL_TERMINATE);
-    const std::string text = json && *json ? *json : "";
-    object_free(writer);
-    const short err = path_writefile_replacing(path, filename, text.data(), text.size());
-    if (err)
-        object_error(nullptr, "error %d writing %s", static_cast<int>(err), filename);
-    return err;
+    return write_dictionary_file(d, filename, path, path_writefile_replacing);
 }
+
 
 t_zov_err dictionary_read(const char *filename, short path, t_dictionary **d)
 {
@@ -447,4 +456,9 @@ t_zov_err dictionary_write_yaml(t_dictionary *d, const char *filename, short pat
     return fn_cast<yaml_write_fn>(s_yaml_write)(s_yaml, d, filename, path);
 }
 
+}
+
+t_zov_err dictionary_write_settings(t_dictionary *d, const char *filename, short path)
+{
+    return write_dictionary_file(d, filename, path, path_writefile_if_changed);
 }

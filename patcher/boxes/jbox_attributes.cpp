@@ -23,7 +23,10 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -46,10 +49,15 @@ using setter = t_zov_err (*)(t_jbox *, t_object *, long, t_atom *);
 // Attribute attributes in a short text: entries split by '|', each a key
 // alone (the number 1) or "key:value". Symbols for the texts, atoms for
 // values in the attribute's own type.
-void describe(t_class *c, const char *attr, const char *meta)
+struct meta_entry {
+    t_symbol *key;
+    t_symbol *type;
+    std::vector<t_atom> value;
+};
+
+std::vector<meta_entry> meta_parse(const std::string &all)
 {
-    t_symbol *name = sym(attr);
-    std::string all(meta);
+    std::vector<meta_entry> out;
     size_t pos = 0;
     while (pos <= all.size()) {
         size_t end = all.find('|', pos);
@@ -60,22 +68,53 @@ void describe(t_class *c, const char *attr, const char *meta)
         if (entry.empty())
             continue;
         size_t colon = entry.find(':');
-        std::string key = entry.substr(0, colon);
+        meta_entry e{sym(entry.substr(0, colon).c_str()), _sym_long, {}};
         std::string value = colon == std::string::npos ? "" : entry.substr(colon + 1);
+        t_atom a;
         if (colon == std::string::npos) {
-            t_atom one;
-            atom_setlong(&one, 1);
-            class_attr_addattr_atoms(c, name, key.c_str(), _sym_long, 0, 1, &one);
-        } else if (key == "default" || key == "min" || key == "enumvals" || key == "order") {
-            class_attr_addattr_parse(c, name, key.c_str(), _sym_atom, 0, value.c_str());
+            atom_setlong(&a, 1);
+            e.value.push_back(a);
+        } else if (e.key == _sym_default || e.key == sym("min") || e.key == sym("enumvals") ||
+                   e.key == sym("order")) {
+            e.type = _sym_atom;
+            long ac = 0;
+            t_atom *av = nullptr;
+            atom_setparse(&ac, &av, value.c_str());
+            if (av) {
+                e.value.assign(av, av + ac);
+                sysmem_freeptr(av);
+            }
         } else {
-            t_atom s;
-            atom_setsym(&s, sym(value.c_str()));
-            class_attr_addattr_atoms(c, name, key.c_str(), _sym_symbol, 0, 1, &s);
+            e.type = _sym_symbol;
+            atom_setsym(&a, sym(value.c_str()));
+            e.value.push_back(a);
         }
+        out.push_back(std::move(e));
         if (pos > all.size())
             break;
     }
+    return out;
+}
+
+// Box classes share most of their descriptions, so each text is split and
+// parsed once a process; its symbols and atoms never change.
+const std::vector<meta_entry> &meta_entries(const char *meta)
+{
+    static std::mutex lock;
+    static std::unordered_map<std::string, std::vector<meta_entry>> parsed;
+    std::lock_guard<std::mutex> guard(lock);
+    auto [it, fresh] = parsed.try_emplace(meta);
+    if (fresh)
+        it->second = meta_parse(it->first);
+    return it->second;
+}
+
+void describe(t_class *c, const char *attr, const char *meta)
+{
+    t_symbol *name = sym(attr);
+    for (const meta_entry &e : meta_entries(meta))
+        class_attr_addattr_atoms(c, name, e.key->s_name, e.type, 0, static_cast<long>(e.value.size()),
+                                 const_cast<t_atom *>(e.value.data()));
 }
 
 // Every box attribute is marked as one; four internal ones carry the box

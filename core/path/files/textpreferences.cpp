@@ -127,7 +127,7 @@ short textpreferences_close(t_binbuf *b, const char *filename, short path)
     }
     short err = -1;
     if (filename && text)
-        err = path_writefile_replacing(path, filename, *text, static_cast<size_t>(size));
+        err = path_writefile_if_changed(path, filename, *text, static_cast<size_t>(size));
     sysmem_freehandle(text);
     return err;
 }

@@ -3,8 +3,10 @@
 #include "platform/files/files.h"
 #include "zov/path.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
@@ -61,13 +63,14 @@ short write_all(int fd, const char *data, size_t size)
     return ::fsync(fd) == 0 ? 0 : platform_files_error(errno);
 }
 
-}
-
-short path_writefile_replacing(short path, const char *name, const char *data, size_t size)
+// The file a save in this folder under this name replaces (see
+// destination_of); empty when the name resolves to no path.
+std::string destination_in(short path, const char *name, short *err)
 {
     char posix[MAX_PATH_CHARS];
+    *err = -1;
     if (!name || !*name)
-        return -1;
+        return std::string();
     // A name with separators in the default folder is a path of its own, as
     // for creating a file.
     char file[MAX_PATH_CHARS];
@@ -75,10 +78,14 @@ short path_writefile_replacing(short path, const char *name, const char *data, s
         path_frompotentialpathname(name, &path, file) == 0)
         name = file;
     if (path_toabsolutesystempath(path, name, posix) != 0)
-        return -1;
-    const std::string dst = destination_of(posix);
-    if (dst.empty())
-        return platform_files_error(ELOOP);
+        return std::string();
+    std::string dst = destination_of(posix);
+    *err = dst.empty() ? platform_files_error(ELOOP) : 0;
+    return dst;
+}
+
+short replace_file(const std::string &dst, const char *data, size_t size)
+{
     std::string temp;
     const int fd = open_beside(dst, &temp);
     if (fd < 0)
@@ -96,4 +103,47 @@ short path_writefile_replacing(short path, const char *name, const char *data, s
     if (err)
         ::unlink(temp.c_str());
     return err;
+}
+
+// Whether the regular file at dst holds exactly these bytes.
+bool holds(const std::string &dst, const char *data, size_t size)
+{
+    struct stat st;
+    if (::stat(dst.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || static_cast<size_t>(st.st_size) != size)
+        return false;
+    const int fd = ::open(dst.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char buffer[16384];
+    size_t at = 0;
+    bool same = true;
+    while (same && at < size) {
+        const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, size - at));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0 || std::memcmp(buffer, data + at, static_cast<size_t>(n)) != 0)
+            same = false;
+        else
+            at += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    return same;
+}
+
+}
+
+short path_writefile_replacing(short path, const char *name, const char *data, size_t size)
+{
+    short err = 0;
+    const std::string dst = destination_in(path, name, &err);
+    return dst.empty() ? err : replace_file(dst, data, size);
+}
+
+short path_writefile_if_changed(short path, const char *name, const char *data, size_t size)
+{
+    short err = 0;
+    const std::string dst = destination_in(path, name, &err);
+    if (dst.empty())
+        return err;
+    return holds(dst, data, size) ? 0 : replace_file(dst, data, size);
 }

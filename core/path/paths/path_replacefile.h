@@ -11,3 +11,8 @@
 // stays as it was and the new one is removed. 0, or an engine error code
 // of the step that failed.
 short path_writefile_replacing(short path, const char *name, const char *data, size_t size);
+
+// As path_writefile_replacing, but a file that already holds exactly these
+// bytes is left as it is (nothing written, no sync): for settings saved on
+// every quit whether or not they changed.
+short path_writefile_if_changed(short path, const char *name, const char *data, size_t size);

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -372,6 +373,32 @@ TEST_F(DictionaryFileTest, writes_and_reads_json_files)
     ASSERT_EQ(dictionary_read("e.json", path, &back), ERR_NONE);
     EXPECT_EQ(dictionary_compare(d.get(), back, 0), 0);
     object_free(back);
+}
+
+// Settings written on every quit: the same text leaves the file (its inode)
+// as it was; another text replaces it as dictionary_write does.
+TEST_F(DictionaryFileTest, settings_are_written_only_when_their_text_changes)
+{
+    auto d = new_dict();
+    dictionary_appendlong(d.get(), key("a"), 1);
+    short path = folder_id();
+    const std::string file = folder / "s.json";
+    auto inode = [&file] {
+        struct stat st;
+        return ::stat(file.c_str(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    ASSERT_EQ(dictionary_write_settings(d.get(), "s.json", path), ERR_NONE);
+    const std::string text = read_file(file);
+    EXPECT_EQ(text, "{\n\t\"a\" : 1\n}\n");
+    const ino_t first = inode();
+    ASSERT_EQ(dictionary_write_settings(d.get(), "s.json", path), ERR_NONE);
+    EXPECT_EQ(inode(), first);
+    dictionary_appendlong(d.get(), key("a"), 2);
+    ASSERT_EQ(dictionary_write_settings(d.get(), "s.json", path), ERR_NONE);
+    EXPECT_NE(inode(), first);
+    EXPECT_EQ(read_file(file), "{\n\t\"a\" : 2\n}\n");
+    ASSERT_EQ(dictionary_write(d.get(), "s.json", path), ERR_NONE);
+    EXPECT_EQ(read_file(file), "{\n\t\"a\" : 2\n}\n");
 }
 
 TEST_F(DictionaryFileTest, reading_gives_a_dictionary_or_the_reason)

@@ -1,5 +1,7 @@
 #include "zov/jbox.h"
 
+#include "patcher/boxes/jbox_internal.h"
+#include "support/kernel_fixture.h"
 #include "support/patcher_fixture.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -181,4 +184,58 @@ TEST_F(jbox_attributes_test, jspainterfile_keeps_its_name_without_a_scripting_en
     EXPECT_EQ(object_attr_getsym(b, s("jspainterfile")), s("painter.js"));
 }
 
+}
+
+// Box classes describe their attributes with the same texts: each class
+// still holds values of its own, read from the text as it stands.
+TEST(jbox_attr_describe, each_class_gets_its_own_attributes_of_attributes)
+{
+    zov_test::kernel_init();
+    t_class *classes[2];
+    for (t_class *&c : classes) {
+        c = class_new("jboxdescribed", nullptr, nullptr, sizeof(t_jbox), nullptr, 0, 0);
+        class_addattr(c, attribute_new("shade", _sym_atom, 0, nullptr, nullptr));
+        jbox_attr_describe(c, "shade", "save|style:enum|enumvals:left \"bold italic\" 3|label:Shade Name|default:0. 1.5|");
+    }
+    struct {
+        const char *key;
+        const char *text;
+    } cases[] = {
+        {"save", "1"},
+        {"style", "enum"},
+        {"enumvals", "left \"bold italic\" 3"},
+        {"label", "\"Shade Name\""},
+        {"default", "0. 1.5"},
+    };
+    for (t_class *c : classes)
+        for (const auto &row : cases) {
+            long ac = 0;
+            t_atom *av = nullptr;
+            ASSERT_EQ(class_attr_attr_getvalueof(c, s("shade"), s(row.key), &ac, &av), ERR_NONE) << row.key;
+            long expected_ac = 0;
+            t_atom *expected = nullptr;
+            atom_setparse(&expected_ac, &expected, row.text);
+            ASSERT_EQ(ac, expected_ac) << row.key;
+            for (long i = 0; i < ac; ++i) {
+                EXPECT_EQ(atom_gettype(av + i), atom_gettype(expected + i)) << row.key << " " << i;
+                EXPECT_EQ(atom_getsym(av + i), atom_getsym(expected + i)) << row.key << " " << i;
+                EXPECT_EQ(atom_getfloat(av + i), atom_getfloat(expected + i)) << row.key << " " << i;
+            }
+            sysmem_freeptr(av);
+            sysmem_freeptr(expected);
+        }
+    EXPECT_NE(class_attr_attr_get(classes[0], s("shade"), s("label")),
+              class_attr_attr_get(classes[1], s("shade"), s("label")));
+    t_atom other;
+    atom_setsym(&other, s("Other"));
+    class_attr_addattr_atoms(classes[0], s("shade"), "label", _sym_symbol, 0, 1, &other);
+    for (auto [c, label] : {std::pair{classes[0], "Other"}, std::pair{classes[1], "Shade Name"}}) {
+        long ac = 0;
+        t_atom *av = nullptr;
+        class_attr_attr_getvalueof(c, s("shade"), s("label"), &ac, &av);
+        EXPECT_EQ(ac > 0 ? atom_getsym(av) : nullptr, s(label));
+        sysmem_freeptr(av);
+    }
+    for (t_class *c : classes)
+        class_free(c);
 }

@@ -4,6 +4,7 @@
 #include "ui/inspector/gui/fontpanel.h"
 
 #include "app/platform/cocoa_utils_panels.h"
+#include "core/containers/dictionary.h"
 #include "core/object/messages/dispatch.h"
 #include "ui/fontpanel/jucefontpanel.h"
 #include "zov/atom.h"
@@ -447,8 +448,8 @@ void fontpanel_readfiles(short path)
 void fontpanel_writefiles(short path)
 {
     t_fontpanel *x = panel();
-    dictionary_write(x->recent, kRecentFile, path);
-    dictionary_write(x->favorites, kFavoriteFile, path);
+    dictionary_write_settings(x->recent, kRecentFile, path);
+    dictionary_write_settings(x->favorites, kFavoriteFile, path);
 }
 
 void fontpanel_shutdown(void)

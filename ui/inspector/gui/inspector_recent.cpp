@@ -2,6 +2,7 @@
 // per class for the rest, kept across runs in the preferences folder.
 #include "ui/inspector/gui/inspector_model.h"
 
+#include "core/containers/dictionary.h"
 #include "core/object/classes/attr_args.h"
 #include "zov/atom.h"
 #include "zov/class.h"
@@ -87,7 +88,7 @@ void jinspector_saverecent(short path)
         if (t_fifo *list = class_list(keys[i], false); list && fifo_getitemcount(list))
             write_newestfirst(d, keys[i], list);
     sysmem_freeptr(keys);
-    dictionary_write(d, kRecentFile, path);
+    dictionary_write_settings(d, kRecentFile, path);
     object_free(d);
 }
 

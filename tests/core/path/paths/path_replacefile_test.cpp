@@ -135,3 +135,49 @@ TEST_F(path_replacefile_test, a_full_name_in_the_default_folder_is_written_where
 }
 
 }
+
+// Settings saved on every quit: a file that already holds the bytes keeps
+// its inode (no new file, no sync); any other is replaced as above.
+TEST_F(path_replacefile_test, an_unchanged_file_is_left_and_a_changed_one_replaced)
+{
+    struct row {
+        const char *old;  // the file before, or none
+        const char *bytes;
+        bool kept;        // the same inode after
+    };
+    const row rows[] = {
+        {"same text", "same text", true},   {"same size", "sane size", false}, {"short", "longer text", false},
+        {"longer text", "short", false},    {nullptr, "new", false},           {"", "", true},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(std::string(r.old ? r.old : "none") + " -> " + r.bytes);
+        std::filesystem::remove(tmp / "s.txt");
+        ino_t before = 0;
+        if (r.old) {
+            write_file(tmp / "s.txt", r.old);
+            struct stat st;
+            ASSERT_EQ(::stat((tmp / "s.txt").c_str(), &st), 0);
+            before = st.st_ino;
+        }
+        const std::string bytes = r.bytes;
+        ASSERT_EQ(path_writefile_if_changed(folder, "s.txt", bytes.data(), bytes.size()), 0);
+        EXPECT_EQ(read_file(tmp / "s.txt"), bytes);
+        struct stat st;
+        ASSERT_EQ(::stat((tmp / "s.txt").c_str(), &st), 0);
+        EXPECT_EQ(st.st_ino == before, r.kept);
+        EXPECT_EQ(folder_entries(tmp.path()), std::vector<std::string>{"s.txt"});
+    }
+}
+
+TEST_F(path_replacefile_test, an_unchanged_check_follows_links_and_leaves_them)
+{
+    write_file(tmp / "target.txt", "held");
+    std::filesystem::create_symlink("target.txt", tmp / "link.txt");
+    const std::string changed = "changed";
+    ASSERT_EQ(path_writefile_if_changed(folder, "link.txt", changed.data(), changed.size()), 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(tmp / "link.txt"));
+    EXPECT_EQ(read_file(tmp / "target.txt"), "changed");
+    std::filesystem::create_directory(tmp / "folder.txt");
+    EXPECT_NE(path_writefile_if_changed(folder, "folder.txt", changed.data(), changed.size()), 0);
+    EXPECT_TRUE(std::filesystem::is_directory(tmp / "folder.txt"));
+}
