@@ -3,6 +3,7 @@
 
 #include "core/containers/light_mutex.h"
 #include "zov/dictionary.h"
+#include "zov/path.h"
 
 // A new dictionary of that many slots (dictionary_new_hashsize); with
 // unlocked, already in the unlocked use dictionary_readonly(d, 1) gives.
@@ -15,6 +16,11 @@ t_zov_err dictionary_write_settings(t_dictionary *d, const char *filename, short
 // The two instance counters: dictionaries alive and dictionaries ever made.
 t_atom_long dictionary_instance_count();
 t_atom_long dictionary_cumulative_instance_count();
+
+// dictionary_read of the file a reference names (a folder walk's entry,
+// with its name for the error text): the name is not looked up in its
+// folder again.
+t_zov_err dictionary_read_fileref(const t_fileref *r, const char *filename, t_dictionary **d);
 
 namespace zov_dictionary {
 

@@ -4,6 +4,7 @@
 
 #include "core/object/messages/dispatch.h"
 #include "core/path/paths/path_replacefile.h"
+#include "core/path/paths/pathobject.h"
 #include "core/sched/system/sysfile_text.h"
 #include "zov/atom.h"
 #include "zov/atomarray.h"
@@ -354,21 +355,18 @@ char *dictionary_object_stringify(t_dictionary *d, long flags)
 
 // Written beside the file and renamed over it: a crash or a full disk on
 // the way leaves the old contents.
-
 t_zov_err dictionary_write(t_dictionary *d, const char *filename, short path)
 {
     return write_dictionary_file(d, filename, path, path_writefile_replacing);
 }
 
+}
 
-t_zov_err dictionary_read(const char *filename, short path, t_dictionary **d)
+namespace {
+
+// Reads and parses the open file, and closes it.
+t_zov_err read_opened(t_filehandle file, const char *filename, t_dictionary **d)
 {
-    if (!d)
-        return ERR_FAILED;
-    *d = nullptr;
-    t_filehandle file = nullptr;
-    if (short err = path_opensysfile(filename, path, &file, PATH_READ_PERM))
-        return err;
     t_handle text = sysmem_newhandle(0);
     t_zov_err err = ERR_FAILED;
     if (text)
@@ -408,6 +406,34 @@ t_zov_err dictionary_read(const char *filename, short path, t_dictionary **d)
     object_free(reader);
     sysmem_freehandle(text);
     return err;
+}
+
+}
+
+t_zov_err dictionary_read_fileref(const t_fileref *r, const char *filename, t_dictionary **d)
+{
+    if (!d)
+        return ERR_FAILED;
+    *d = nullptr;
+    if (!r)
+        return ERR_FAILED;
+    t_filehandle file = nullptr;
+    if (short err = path_opensysfile_fileref(r, &file, PATH_READ_PERM))
+        return err;
+    return read_opened(file, filename ? filename : "", d);
+}
+
+extern "C" {
+
+t_zov_err dictionary_read(const char *filename, short path, t_dictionary **d)
+{
+    if (!d)
+        return ERR_FAILED;
+    *d = nullptr;
+    t_filehandle file = nullptr;
+    if (short err = path_opensysfile(filename, path, &file, PATH_READ_PERM))
+        return err;
+    return read_opened(file, filename, d);
 }
 
 void dictionary_copytoclipboard(t_dictionary *d)

@@ -3,6 +3,7 @@
 #include "patcher/styles/style.h"
 #include "patcher/styles/style_define.h"
 
+#include "core/containers/dictionary.h"
 #include "core/path/paths/folder_identity.h"
 #include "core/path/paths/pathobject.h"
 #include "database/packages/packages_paths.h"
@@ -75,8 +76,9 @@ void load_folder(short path, long factory, long greenroom, std::vector<folder_id
         }
         if (!std::strstr(name, ".zovstyle"))
             continue;
+        // The walk's entry names the file already: no second look-up by name.
         t_dictionary *d = nullptr;
-        if (dictionary_read(name, path, &d) != 0 || !d)
+        if (dictionary_read_fileref(&entry, name, &d) != 0 || !d)
             continue;
         if (t_object *style = style_fromdictionary(d))
             store_loaded(style, factory, greenroom);

@@ -98,7 +98,9 @@ void PatcherToolbarItemFactory::updateToolbar()
     const auto *frame = toolbar.getFrame();
     t_object *view = frame ? frame->getActivePatcherview() : nullptr;
     const bool active = toolbar.isWindowActive();
-    for (int i = 0; i < toolbar.getNumItems(); ++i) {
+    // Read once: a toolbar that loses entries meanwhile answers null for them.
+    const int count = toolbar.getNumItems();
+    for (int i = 0; i < count; ++i) {
         auto *component = toolbar.getItemComponent(i);
         const int id = component ? component->getItemId() : 0;
         if (id < 1 || static_cast<size_t>(id) > items.size() || !items[id - 1])
@@ -111,7 +113,9 @@ void PatcherToolbarItemFactory::updateToolbar()
         // spacers have ids below 1): no run-time type check on this path.
         auto *entry = static_cast<PatcherToolbarItemComponent *>(component);
         entry->setToggleState(ticked != 0, juce::dontSendNotification);
-        entry->updateCaption(item, view);
+        // Only a showing caption has text to refresh; most entries show none.
+        if (entry->caption)
+            entry->updateCaption(item, view);
         if (entry->getCommand() && (entry->getCommand()->flags & 0x4000))
             entry->repaint();
     }

@@ -63,16 +63,15 @@ short code_of(long err)
     return err > 0 ? platform_files_error(static_cast<int>(err)) : static_cast<short>(err);
 }
 
-short open_item(const char *name, short path, t_filehandle *f, short perm)
+short open_ref(const t_fileref &r, t_filehandle *f, short perm)
 {
-    t_pathobject folder;
-    t_fileref r;
-    if (!folder_of(path, &folder) || pathobject_getfileref_name_doit(&folder, &r, name, kFollowAliases))
-        return -1;
     if (r.fr_flags & FILEREF_FOLDER)
         return platform_files_error(EISDIR);
+    const platform_fileref *ref = fileref_platform(&r);
+    if (!ref->path)
+        return -1;
     int fd = -1;
-    if (short err = platform_files_open(fileref_platform(&r)->path->s_name, perm, &fd))
+    if (short err = platform_files_open(ref->path->s_name, perm, &fd))
         return err;
     *f = new_record(fd);
     if (!*f) {
@@ -80,6 +79,15 @@ short open_item(const char *name, short path, t_filehandle *f, short perm)
         return -1;
     }
     return 0;
+}
+
+short open_item(const char *name, short path, t_filehandle *f, short perm)
+{
+    t_pathobject folder;
+    t_fileref r;
+    if (!folder_of(path, &folder) || pathobject_getfileref_name_doit(&folder, &r, name, kFollowAliases))
+        return -1;
+    return open_ref(r, f, perm);
 }
 
 // The new file takes the dates of the file it replaces, as far as this
@@ -228,6 +236,18 @@ short path_opensysfile(const char *name, short path, t_filehandle *f, short perm
         return noted(static_cast<short>(xpcoll_openfile(name, path, f, perm)));
     return noted(open_item(name, path, f, perm));
 }
+
+}
+
+short path_opensysfile_fileref(const t_fileref *r, t_filehandle *f, short perm)
+{
+    if (!f)
+        return noted(-1);
+    *f = nullptr;
+    return noted(r ? open_ref(*r, f, perm) : -1);
+}
+
+extern "C" {
 
 short path_createsysfile(const char *name, short path, uint32_t type, t_filehandle *f)
 {

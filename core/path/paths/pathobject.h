@@ -71,6 +71,9 @@ uint32_t fileref_getfiletype(t_fileref *r, bool pkgtest);
 short fileref_getdatesandsize(t_fileref *r, uint64_t *modified, uint64_t *accessed, uint64_t *created,
                               uint64_t *size);
 short path_resolvefile_pack(char *name, short path, short *outpath, bool packages_as_files);
+// Opens the file a reference (from a folder walk, say) already names, so
+// its name is not resolved in its folder again; a folder is refused.
+short path_opensysfile_fileref(const t_fileref *r, t_filehandle *f, short perm);
 
 // Four-character codes.
 constexpr uint32_t path_fourcc(const char (&s)[5])

@@ -1,5 +1,6 @@
 #include "core/containers/dictionary.h"
 #include "core/object/interfaces/logging_support.h"
+#include "core/path/paths/pathobject.h"
 #include "zov/path.h"
 
 #include "support/console_capture.h"
@@ -14,8 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <sys/stat.h>
@@ -433,6 +436,44 @@ TEST_F(DictionaryFileTest, reading_gives_a_dictionary_or_the_reason)
     EXPECT_NE(dictionary_read("missing.json", folder_id(), &d), ERR_NONE);
     EXPECT_EQ(d, nullptr);
     EXPECT_EQ(dictionary_read("array.json", folder_id(), nullptr), ERR_FAILED);
+}
+
+// A folder walk's entry is read in place: the same dictionary or error as
+// reading it by name, and a folder (even one named like a file) refused.
+TEST_F(DictionaryFileTest, a_walked_entry_reads_as_its_name_does)
+{
+    write_raw("good.json", "{ \"k\" : \"v\" }");
+    write_raw("array.json", "[ 1, 2 ]");
+    std::filesystem::create_directory(folder / "sub.json");
+    t_folderstate *walk = path_openfolder(folder_id());
+    ASSERT_NE(walk, nullptr);
+    std::vector<std::string> seen;
+    t_fileref entry;
+    char name[MAX_PATH_CHARS];
+    while (path_foldernextfileref(walk, &entry)) {
+        fileref_getname(&entry, name);
+        seen.push_back(name);
+        t_dictionary *by_name = nullptr;
+        t_dictionary *walked = reinterpret_cast<t_dictionary *>(1);
+        const t_zov_err named = dictionary_read(name, folder_id(), &by_name);
+        EXPECT_EQ(dictionary_read_fileref(&entry, name, &walked), named) << name;
+        ASSERT_EQ(walked == nullptr, by_name == nullptr) << name;
+        if (walked) {
+            EXPECT_EQ(dictionary_compare(walked, by_name, 0), 0) << name;
+            object_free(walked);
+            object_free(by_name);
+        }
+        if (std::string(name) == "sub.json")
+            EXPECT_NE(named, ERR_NONE);
+        else
+            EXPECT_EQ(named == ERR_NONE, std::string(name) == "good.json") << name;
+    }
+    path_closefolder(walk);
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, (std::vector<std::string>{"array.json", "good.json", "sub.json"}));
+    t_dictionary *d = reinterpret_cast<t_dictionary *>(1);
+    EXPECT_NE(dictionary_read_fileref(nullptr, "x.json", &d), ERR_NONE);
+    EXPECT_EQ(d, nullptr);
 }
 
 TEST_F(DictionaryFileTest, parse_errors_go_to_the_log)

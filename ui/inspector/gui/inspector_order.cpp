@@ -25,7 +25,9 @@ int sign(t_atom_long v)
 
 bool usable(t_symbol *s)
 {
-    return s && s != gensym("") && *s->s_name;
+    // Asked for every row's label and category: the empty name is made once.
+    static t_symbol *const empty = gensym("");
+    return s && s != empty && *s->s_name;
 }
 
 }

@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -205,25 +206,35 @@ void rebuild(t_jinspector *x, row_filter filter)
     jdataview_init_nonotify_begin(x->dv);
     jdataview_clear(x->dv);
     std::vector<t_attreditor *> rows = all_rows(x);
-    std::unordered_map<const t_attreditor *, t_symbol *> categories;
+    // Each row's category, read once; kept by row address (sorted) for the
+    // rows' own order after they are sorted.
+    std::vector<std::pair<const t_attreditor *, t_symbol *>> categories;
+    categories.reserve(rows.size());
     for (t_attreditor *r : rows)
-        categories[r] = attreditor_category(r);
+        categories.emplace_back(r, attreditor_category(r));
     std::vector<t_symbol *> marked;
-    for (t_attreditor *r : rows) {
-        r->shown = 0;
-        if (t_jinspector_category *c = category_record(x, categories[r]))
+    for (size_t i = 0; i < rows.size(); ++i) {
+        rows[i]->shown = 0;
+        if (t_jinspector_category *c = category_record(x, categories[i].second))
             c->marked = 0, c->section = nullptr;
     }
-    for (t_attreditor *r : rows) {
-        r->shown = filter(x, r) && passes_text(x, r, categories[r]) ? 1 : 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        t_attreditor *r = rows[i];
+        t_symbol *category = categories[i].second;
+        r->shown = filter(x, r) && passes_text(x, r, category) ? 1 : 0;
         if (!r->shown)
             continue;
-        t_jinspector_category *c = category_record(x, categories[r]);
+        t_jinspector_category *c = category_record(x, category);
         if (c && !c->marked) {
             c->marked = 1;
-            marked.push_back(categories[r]);
+            marked.push_back(category);
         }
     }
+    std::sort(categories.begin(), categories.end());
+    auto category_of = [&categories](const t_attreditor *r) {
+        return std::lower_bound(categories.begin(), categories.end(), std::make_pair(r, static_cast<t_symbol *>(nullptr)))
+            ->second;
+    };
     std::sort(marked.begin(), marked.end(), [](t_symbol *a, t_symbol *b) {
         return jinspector_category_compare(a->s_name, b->s_name) < 0;
     });
@@ -233,7 +244,7 @@ void rebuild(t_jinspector *x, row_filter filter)
     attreditor_sortrows(rows);
     for (t_attreditor *r : rows)
         if (r->shown)
-            if (t_jinspector_category *c = category_record(x, categories[r]); c && c->section)
+            if (t_jinspector_category *c = category_record(x, category_of(r)); c && c->section)
                 jdataview_addrowtosection(x->dv, c->section, r);
     jdataview_init_nonotify_end(x->dv);
     jdataview_resort(x->dv);
