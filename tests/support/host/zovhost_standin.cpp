@@ -1,0 +1,43 @@
+// The stand-in module's entry for zovhost: the host's info view and the
+// devices it puts in the patchers it opens, each recorded call written out
+// as one line. The module uses the exported object interface only.
+#include "support/dova_standin.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+void write_line(const char *who, const std::string &call)
+{
+    std::fprintf(stdout, "%s: %s\n", who, call.c_str());
+    std::fflush(stdout);
+}
+
+void device_line(const std::string &call)
+{
+    write_line("device", call);
+}
+
+void info_line(const std::string &call)
+{
+    write_line("info", call);
+}
+
+} // namespace
+
+extern "C" {
+
+__attribute__((visibility("default"))) void zovhost_standin_start(int bind_info)
+{
+    if (bind_info)
+        zov_test::dova_infoview_bind()->echo = info_line;
+}
+
+// Kept for the process, as the host keeps its devices.
+__attribute__((visibility("default"))) void zovhost_standin_add_device(void *patcher)
+{
+    zov_test::dova_standin_new(static_cast<t_object *>(patcher))->echo = device_line;
+}
+
+}
