@@ -16,6 +16,7 @@
 #include "zov/path.h"
 #include "zov/symbol.h"
 
+#include <X11/Xlib.h>
 #include <dlfcn.h>
 #include <glib-unix.h>
 #include <glib.h>
@@ -176,6 +177,19 @@ void ensure_static_tls_room(char **argv)
     std::perror("zovhost: execv");
 }
 
+// A desktop host has talked to its display before it loads plug-ins, so the
+// window manager's atoms exist even on a display no window manager runs on.
+void intern_desktop_atoms()
+{
+    Display *d = XOpenDisplay(nullptr);
+    if (!d)
+        return;
+    for (const char *name : {"WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
+                             "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN"})
+        XInternAtom(d, name, False);
+    XCloseDisplay(d);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -186,6 +200,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: zovhost --plugin SO [options]\n");
         return 2;
     }
+    intern_desktop_atoms();
     // glibc refuses RTLD_GLOBAL without a binding mode.
     void *lib = dlopen(o.plugin.c_str(), RTLD_NOW | RTLD_GLOBAL);
     if (!lib) {

@@ -54,7 +54,7 @@ long jpatcher_buildtohandle(t_object *patcher, t_handle *out, long flag, void *l
     const long status = dependencylist_buildcollective(list, reinterpret_cast<t_object *>(coll), flags);
     // Ending closes the file over the handle, which stays ours.
     xpcoll_endwrite(coll);
-    object_free(coll);
+    xpcoll_free(coll);
     if (out)
         *out = h;
     else
