@@ -263,9 +263,9 @@ void infoview_show(standin_infoview *x, const char *title, const char *body, t_o
                            device_class + "|" + std::to_string(reinterpret_cast<t_ptr_int>(toplevel)));
 }
 
-void infoview_clear(standin_infoview *x)
+void infoview_clear(standin_infoview *x, t_object *device)
 {
-    infoview_record(x, "clearhelptext");
+    infoview_record(x, std::string("clearhelptext ") + (device ? object_classname(device)->s_name : "none"));
 }
 
 } // namespace

@@ -60,8 +60,8 @@ long dova_standin_send(dova_standin *x, const std::string &identity, const std::
 dova_standin *dova_standin_of(t_object *device);
 
 // The host's info view, the receiver bound to "zfd_kernel": records
-// "showhelptext TITLE|BODY|DEVICE|TOPLEVEL" (DEVICE: the device's class
-// name, or "none") and "clearhelptext".
+// "showhelptext TITLE|BODY|DEVICE|TOPLEVEL" and "clearhelptext DEVICE"
+// (DEVICE: the device's class name, or "none").
 struct dova_infoview {
     t_object *receiver = nullptr;
     std::vector<std::string> calls;
