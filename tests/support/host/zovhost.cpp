@@ -44,11 +44,13 @@ struct interface_calls {
     decltype(&path_frompathname) frompathname;
     decltype(&::fileload) load;
     decltype(&object_method) method;
+    decltype(&object_free) free;
 };
 
 struct standin_calls {
     void (*start)(int bind_info);
     void (*add_device)(void *patcher);
+    void (*stop)();
 };
 
 struct options {
@@ -63,6 +65,7 @@ entry_points s_zfd{};
 interface_calls s_api{};
 standin_calls s_standin{};
 GMainLoop *s_loop = nullptr;
+std::vector<void *> s_patchers; // freed before the engine stops, in load order
 
 void line(const std::string &text)
 {
@@ -136,6 +139,7 @@ void open_file(const options &o, const std::string &file)
         line("zovhost: cannot load " + file);
         return;
     }
+    s_patchers.push_back(patcher);
     if (o.device && s_standin.add_device)
         s_standin.add_device(patcher);
     // Loading never shows a patcher inside a host: the host asks.
@@ -212,7 +216,7 @@ int main(int argc, char **argv)
                  bind(lib, "plug_getoptions", s_zfd.options) && bind(lib, "zov_target_flags_get", s_api.flags) &&
                  bind(lib, "gensym", s_api.make_symbol) && bind(lib, "object_attr_getlong", s_api.attr_getlong) &&
                  bind(lib, "path_frompathname", s_api.frompathname) && bind(lib, "fileload", s_api.load) &&
-                 bind(lib, "object_method", s_api.method);
+                 bind(lib, "object_method", s_api.method) && bind(lib, "object_free", s_api.free);
     if (!bound)
         return 1;
     if (o.exit_first) {
@@ -226,7 +230,8 @@ int main(int argc, char **argv)
     if (!o.standin.empty()) {
         void *module = dlopen(o.standin.c_str(), RTLD_NOW | RTLD_GLOBAL);
         if (!module || !bind(module, "zovhost_standin_start", s_standin.start) ||
-            !bind(module, "zovhost_standin_add_device", s_standin.add_device)) {
+            !bind(module, "zovhost_standin_add_device", s_standin.add_device) ||
+            !bind(module, "zovhost_standin_stop", s_standin.stop)) {
             line(std::string("zovhost: no stand-in ") + (module ? "" : dlerror()));
             return 1;
         }
@@ -245,6 +250,11 @@ int main(int argc, char **argv)
     g_main_loop_run(s_loop);
     g_main_loop_unref(s_loop);
 
+    // As a host closes its devices before it unloads the engine.
+    for (void *patcher : s_patchers)
+        s_api.free(patcher);
+    if (s_standin.stop)
+        s_standin.stop();
     s_zfd.exit();
     line("exited");
     if (o.after_exit) {
