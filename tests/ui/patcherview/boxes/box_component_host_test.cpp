@@ -1,7 +1,8 @@
 // Inside a host a box's annotation goes to the host's info view: the box's
 // own text under its scripting name or annotation name, else its class's
 // digest, with the flag saying whether the box lies in the device's top
-// patcher. Nothing is sent without a device or an info view.
+// patcher. Nothing is sent without a device or an info view. Tab belongs to
+// the host.
 #include "tests/ui/patcherview/view_drawing_support.h"
 
 #include "app/plugin/plugin_build.h"
@@ -84,6 +85,22 @@ TEST_F(box_component_host_test, without_an_annotation_the_digest_or_the_class_na
     bc(v, b)->showAnnotation();
     EXPECT_EQ(info->calls, (std::vector<std::string>{"showhelptext vdt_box||dovaowner|1",
                                                       "showhelptext vdt_box: Passes what it gets||dovaowner|1"}));
+    object_free(b);
+}
+
+TEST_F(box_component_host_test, tab_belongs_to_the_host_and_keeps_the_selection)
+{
+    t_object *b = box("vdt_box", "20 20 60 30");
+    t_object *v = view(false);
+    const juce::KeyPress tab(juce::KeyPress::tabKey);
+    pc(v)->getBoxSelection().selectOnly(bc(v, b));
+    ASSERT_EQ(pc(v)->getSelectedBoxObjects().size(), 1u);
+    // The patcher gives tab no meaning of its own: the selection stays.
+    pc(v)->keyPressedFromContentComponent(tab);
+    EXPECT_EQ(pc(v)->getSelectedBoxObjects().size(), 1u);
+    // A box's tab reaches the outermost patcher and counts handled.
+    jpatcher_set_locked(patcher.patcher(), 1);
+    EXPECT_TRUE(bc(v, b)->keyPressed(tab));
     object_free(b);
 }
 
