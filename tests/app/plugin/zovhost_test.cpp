@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -20,9 +21,11 @@ struct host_run {
     std::vector<std::string> lines;
 };
 
-host_run run_host(std::vector<std::string> args)
+host_run run_host(std::vector<std::string> args, std::vector<std::string> *log = nullptr)
 {
     zov_test::temp_home home;
+    zov_test::temp_folder logs;
+    zov_test::scoped_env folder("ZOV_LOG_FOLDER", (logs.path() + "/").c_str());
     const std::string out = home / "out.txt";
     args.insert(args.begin(), {"--plugin", ZOV_PLUGLIB, "--standin", ZOV_DOVA_STANDIN});
     host_run r;
@@ -31,6 +34,10 @@ host_run run_host(std::vector<std::string> args)
     std::ifstream in(out);
     for (std::string line; std::getline(in, line);)
         r.lines.push_back(line);
+    if (log)
+        for (const std::string &name : zov_test::folder_entries(logs.path()))
+            for (const zov_test::log_line &line : zov_test::read_log(logs / name))
+                log->push_back(line.text);
     return r;
 }
 
@@ -75,6 +82,22 @@ TEST(Zovhost, a_patcher_loads_with_a_device_and_the_loop_serves_it_until_exit)
     ASSERT_EQ(r.status, 0) << all(r);
     EXPECT_TRUE(has(r, "opened " + patcher)) << all(r);
     EXPECT_TRUE(has(r, "exited")) << all(r);
+}
+
+TEST(Zovhost, start_up_sets_up_no_class_the_host_has_or_does_not_use)
+{
+    std::vector<std::string> log;
+    const host_run r = run_host({"--flags", "0x19", "--quit-after", "300", "--log", "trace"}, &log);
+    ASSERT_EQ(r.status, 0) << all(r);
+    auto opened = [&](const std::string &step) {
+        return std::find(log.begin(), log.end(), "-> " + step + "()") != log.end();
+    };
+    ASSERT_TRUE(opened("jpatcher_api_init")) << log.size() << " log rows";
+    EXPECT_TRUE(opened("jboxview_init"));
+    for (const char *left : {"unibrowser_initclass", "unibrowser_search_initclass", "unibrowser_communicator_initclass",
+                             "refbarwindow_initclass", "refbar_initclass", "snapshotwindow_initclass", "objdata_init",
+                             "obc_initclass", "jaudiowrapper_initclass"})
+        EXPECT_FALSE(opened(left)) << left;
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 // The host's objects come from the stand-in module, loaded after the library.
 // Every recorded call and every report is one line on standard output.
 //   zovhost --plugin SO [--standin SO] [--flags N]... [--exit-first] [--open FILE]...
-//           [--device] [--no-info] [--quit-after MS] [--after-exit]
+//           [--device] [--no-info] [--quit-after MS] [--after-exit] [--log [LEVEL]]
 // Each --flags is one zfd_init call, in order (none: one call with 0x11).
 // Only the declarations of the interface: its calls are bound with dlsym.
 #include "zov/attr.h"
@@ -107,6 +107,11 @@ bool parse(int argc, char **argv, options &o)
             o.info = false;
         else if (a == "--after-exit")
             o.after_exit = true;
+        else if (a == "--log") {
+            // The engine's logger reads it from the process's command line.
+            if (i + 1 < argc && argv[i + 1][0] != '-')
+                ++i;
+        }
         else
             return false;
     }
