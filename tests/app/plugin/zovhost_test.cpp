@@ -12,7 +12,10 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <signal.h>
 
 namespace {
 
@@ -98,6 +101,44 @@ TEST(Zovhost, start_up_sets_up_no_class_the_host_has_or_does_not_use)
                              "refbarwindow_initclass", "refbar_initclass", "snapshotwindow_initclass", "objdata_init",
                              "obc_initclass", "jaudiowrapper_initclass"})
         EXPECT_FALSE(opened(left)) << left;
+}
+
+// The names of the display's windows while the host runs, once it has
+// opened its files.
+std::string windows_while_running(const std::vector<std::string> &extra)
+{
+    zov_test::temp_home home;
+    const std::string out = home / "out.txt";
+    const std::string patcher = std::string(ZOV_TEST_SOURCE) + "/examples/hello.zovpat";
+    std::vector<std::string> args = {"--plugin", ZOV_PLUGLIB, "--flags", "0x19", "--open", patcher,
+                                     "--quit-after", "20000"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const pid_t pid = zov_test::start_other_program_on_display(ZOVHOST, args, home.path(), out);
+    bool opened = false;
+    for (int i = 0; i < 400 && !opened; ++i) {
+        std::ifstream in(out);
+        for (std::string line; std::getline(in, line);)
+            opened = opened || line.rfind("opened ", 0) == 0;
+        if (!opened)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    // The window appears from the loop's next turns.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::string windows = zov_test::command_output("xwininfo -root -tree");
+    kill(pid, SIGTERM);
+    EXPECT_EQ(zov_test::finish_program(pid, std::chrono::seconds(60)), 0);
+    EXPECT_TRUE(opened);
+    return windows;
+}
+
+TEST(Zovhost, a_patcher_shows_when_the_host_asks_and_no_console_opens_at_start_up)
+{
+    const std::string shown = windows_while_running({});
+    EXPECT_NE(shown.find("\"hello\""), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("Zov for Dova"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("Zov Console"), std::string::npos) << shown;
+    const std::string hidden = windows_while_running({"--hidden"});
+    EXPECT_EQ(hidden.find("\"hello\""), std::string::npos) << hidden;
 }
 
 } // namespace

@@ -5,7 +5,8 @@
 // The host's objects come from the stand-in module, loaded after the library.
 // Every recorded call and every report is one line on standard output.
 //   zovhost --plugin SO [--standin SO] [--flags N]... [--exit-first] [--open FILE]...
-//           [--device] [--no-info] [--quit-after MS] [--after-exit] [--log [LEVEL]]
+//           [--device] [--no-info] [--hidden] [--quit-after MS] [--after-exit] [--log [LEVEL]]
+// --hidden opens the files without asking to show them.
 // Each --flags is one zfd_init call, in order (none: one call with 0x11).
 // Only the declarations of the interface: its calls are bound with dlsym.
 #include "zov/attr.h"
@@ -57,7 +58,7 @@ struct options {
     std::string plugin, standin;
     std::vector<int> flags;
     std::vector<std::string> open;
-    bool exit_first = false, device = false, info = true, after_exit = false;
+    bool exit_first = false, device = false, info = true, after_exit = false, show = true;
     long quit_after = 1000;
 };
 
@@ -105,6 +106,8 @@ bool parse(int argc, char **argv, options &o)
             o.device = true;
         else if (a == "--no-info")
             o.info = false;
+        else if (a == "--hidden")
+            o.show = false;
         else if (a == "--after-exit")
             o.after_exit = true;
         else if (a == "--log") {
@@ -148,7 +151,8 @@ void open_file(const options &o, const std::string &file)
     if (o.device && s_standin.add_device)
         s_standin.add_device(patcher);
     // Loading never shows a patcher inside a host: the host asks.
-    s_api.method(patcher, s_api.make_symbol("vis"));
+    if (o.show)
+        s_api.method(patcher, s_api.make_symbol("vis"));
     line("opened " + file);
 }
 
