@@ -6,7 +6,7 @@ OPT_DIR := build/opt
 LTO_DIR := build/lto
 DEV_DIR := build/dev
 
-.PHONY: run test bench dev lto-check test-sanitized test-optimised
+.PHONY: run test bench dev lto-check test-sanitized test-optimised plugin
 
 # The program alone, its libraries as archives; the tests are `make test`'s.
 run:
@@ -15,6 +15,14 @@ run:
 		-DZOV_BUILD_TESTS=OFF -DZOV_SHARED_LIBS=OFF -DZOV_BUILD_BENCH=ON
 	cmake --build $(RUN_DIR) -j $(JOBS) --target zov
 	$(RUN_DIR)/app/bin/zov --quit-after 1000 examples/hello.zovpat
+
+# The plug-in library a host program loads, beside the program's build:
+# build/release/app/plugin/ZovPlugLib.bundle.
+plugin:
+	scripts/install-deps
+	cmake -S . -B $(RUN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOV_SANITIZE=OFF \
+		-DZOV_BUILD_TESTS=OFF -DZOV_SHARED_LIBS=OFF -DZOV_BUILD_BENCH=ON
+	cmake --build $(RUN_DIR) -j $(JOBS) --target ZovPlugLib
 
 # The benchmarks, beside the program they measure.
 bench:
@@ -62,7 +70,9 @@ lto-check:
 	scripts/install-deps
 	cmake -S . -B $(LTO_DIR) -G Ninja -DCMAKE_BUILD_TYPE= -DZOV_SANITIZE=OFF -DZOV_BUILD_TESTS=OFF \
 		-DZOV_SHARED_LIBS=OFF -DZOV_LTO_CHECK=ON
-	cmake --build $(LTO_DIR) -j $(JOBS) --target zov
+	cmake --build $(LTO_DIR) -j $(JOBS) --target zov ZovPlugLib
+	scripts/check-exports --same $(LTO_DIR)/app/bin/zov \
+		$(LTO_DIR)/app/plugin/ZovPlugLib.bundle/Contents/Linux/ZovPlugLib.so
 	scripts/check-exports $(LTO_DIR)/app/bin/zov $(OPT_DIR)/tests/fixtures/externals \
 		$(LTO_DIR)/app/bin/Frameworks/ZovAudioAPI.framework/Contents/Linux/ZovAudioAPI.so
 	scripts/check-exports $(LTO_DIR)/app/bin/zov $(LTO_DIR)/app/bin/externals \

@@ -3,7 +3,9 @@
 # every declaration marked ZOV_API elsewhere (the embedding entry points);
 # names the program does not define are left out by the linker. C++ names,
 # the toolkit's among them, never match, so none is exported.
-#   cmake -DSOURCE_DIR=... -DOUTPUT=... -P ZovExportList.cmake
+# FORM "version" writes the same names as a version script, for a shared
+# library that exports them alone.
+#   cmake -DSOURCE_DIR=... -DOUTPUT=... [-DFORM=version] -P ZovExportList.cmake
 file(GLOB public_headers "${SOURCE_DIR}/include/zov/*.h")
 set(other_headers "")
 foreach(folder app audio browsers core database graphics objects parameters patcher platform projects ui)
@@ -27,10 +29,17 @@ endforeach()
 list(REMOVE_DUPLICATES names)
 list(SORT names)
 
-set(list_text "{\n")
+if(FORM STREQUAL "version")
+    set(list_text "{\n  global:\n")
+else()
+    set(list_text "{\n")
+endif()
 foreach(name IN LISTS names)
     string(APPEND list_text "    ${name};\n")
 endforeach()
+if(FORM STREQUAL "version")
+    string(APPEND list_text "  local:\n    *;\n")
+endif()
 string(APPEND list_text "};\n")
 # Unchanged contents keep the file's time, so the program is not linked again.
 file(WRITE "${OUTPUT}.new" "${list_text}")

@@ -1,4 +1,5 @@
 #include "app/interface/interface_file.h"
+#include "app/plugin/plugin_build.h"
 
 #include "app/interface/jmenu_records.h"
 #include "app/interface/jtoolbar.h"
@@ -294,10 +295,13 @@ t_zov_err jmenu_interface_fromdictionary(t_dictionary *d)
     if (!d)
         return ERR_NONE;
     each_object(d, "commands", build_command);
-    each_object(d, "menus", jmenu_fromdictionary);
-    t_object *bar = nullptr;
-    if (!dictionary_getdictionary(d, sym("menubar"), &bar) && bar)
-        s_menubar = jmenubar_fromdictionary(reinterpret_cast<t_dictionary *>(bar));
+    // Inside a host the menus and the menu bar are the host's.
+    if (!zov_plugin_build()) {
+        each_object(d, "menus", jmenu_fromdictionary);
+        t_object *bar = nullptr;
+        if (!dictionary_getdictionary(d, sym("menubar"), &bar) && bar)
+            s_menubar = jmenubar_fromdictionary(reinterpret_cast<t_dictionary *>(bar));
+    }
     each_object(d, "controls", build_control);
     each_object(d, "commandgroups", build_commandgroup);
     each_object(d, "toolbars", build_toolbar);
@@ -402,6 +406,8 @@ void interface_init(void)
 
 void jmenu_startup(void)
 {
+    if (zov_plugin_build())
+        return;
     jmenu_init();
     sysmenu_setbar(sysmenu_getbar());
 }

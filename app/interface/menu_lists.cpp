@@ -3,6 +3,7 @@
 // and the four snippet menus), opens the file behind a chosen item and
 // answers the commands' "updatecommand".
 #include "app/interface/menu_lists.h"
+#include "app/plugin/plugin_build.h"
 
 #include "app/interface/app_commands.h"
 #include "app/interface/jmenu_records.h"
@@ -145,6 +146,8 @@ void zov_listwindows(t_object *, t_jmenu *menu, t_jcommand *command)
 
 void zov_listexamples(t_object *, t_jmenu *menu, t_jcommand *command)
 {
+    if (zov_plugin_build())
+        return;
     const short folder = folder_once("examples", s_examples_folder, s_examples_looked);
     if (!folder)
         return;
@@ -286,12 +289,14 @@ void zov_editor(t_object *, t_symbol *, long argc, t_atom *argv)
 
 void zov_listextras(t_object *, t_jmenu *menu, t_jcommand *command)
 {
-    extras_enumerate(menu, command);
+    if (!zov_plugin_build())
+        extras_enumerate(menu, command);
 }
 
 void zov_listextras_packages(t_object *, t_jmenu *menu, t_jcommand *command)
 {
-    extras_packages_enumerate(menu, command);
+    if (!zov_plugin_build())
+        extras_packages_enumerate(menu, command);
 }
 
 void zov_extra(t_object *, t_symbol *s, long argc, t_atom *argv)

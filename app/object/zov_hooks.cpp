@@ -29,7 +29,6 @@
 
 #include <initializer_list>
 
-// Set by "lowprioritycollectives"; nothing reads it yet.
 bool g_zov_lowprioritycollectives = false;
 
 namespace {

@@ -6,6 +6,10 @@
 #include "zov/class.h"
 #include "zov/types.h"
 
+// Set by "lowprioritycollectives": collectives built for the host mark
+// their entries low-priority.
+extern bool g_zov_lowprioritycollectives;
+
 extern "C" {
 
 void zovobj_register_zovdb(t_class *c);

@@ -1,4 +1,5 @@
 #include "app/object/zov_object.h"
+#include "app/plugin/plugin_build.h"
 
 #include "app/object/zov_hooks.h"
 #include "app/startup/class_hooks.h"
@@ -74,6 +75,7 @@ void *zov_new()
     x->scrollbarmode = 2;
     x->zovurlproxy = gensym("");
     x->isruntime = 1;
+    x->islib = zov_plugin_build() ? 1 : 0;
     x->locked = 1;
     return x;
 }

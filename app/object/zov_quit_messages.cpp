@@ -1,6 +1,7 @@
 // The application object's quitting messages and the quit request behind
 // them and the menu.
 #include "app/object/zov_quit.h"
+#include "app/plugin/plugin_build.h"
 
 #include "app/dialogs/alerts.h"
 #include "app/object/zov_handlers.h"
@@ -108,7 +109,8 @@ extern "C" {
 
 void wind_quit(void)
 {
-    if (s_quit_running)
+    // Quitting and closing every window belong to the host.
+    if (s_quit_running || zov_plugin_build())
         return;
     s_quit_running = true;
     if (debugger_stopped()) {
@@ -133,7 +135,7 @@ void wind_quit(void)
 
 void *wind_allclean(void)
 {
-    if (!jwind_getcount || !jwind_getat)
+    if (zov_plugin_build() || !jwind_getcount || !jwind_getat)
         return nullptr;
     for (long i = 0, n = jwind_getcount(); i < n; ++i)
         wind_clean(reinterpret_cast<t_object *>(jwind_getat(i)));

@@ -1,6 +1,7 @@
 // Where a message for the user goes when no box asked: the patcher in
 // front, or the console.
 #include "app/services/frontmost_patcher.h"
+#include "app/plugin/plugin_build.h"
 
 #include "core/object/interfaces/zovcore_interface.h"
 #include "ui/console/viewer/zovwindowcontroller.h"
@@ -48,6 +49,10 @@ t_object *jpatcher_frontmost_or_zovwindow(void)
 {
     if (t_object *patcher = visible_front_patcher())
         return patcher;
+    // Inside a host a console nobody opened stays closed.
+    if (zov_plugin_build() &&
+        !(zovwindowcontroller_getstandalonepatcher && zovwindowcontroller_getstandalonepatcher()))
+        return nullptr;
     zovcore_zovwindowcontroller_showstandalone();
     return zovwindowcontroller_getstandalonepatcher ? zovwindowcontroller_getstandalonepatcher() : nullptr;
 }

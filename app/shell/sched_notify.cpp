@@ -1,4 +1,5 @@
 #include "app/shell/sched_notify.h"
+#include "app/plugin/plugin_build.h"
 
 #include "app/platform/input_state.h"
 
@@ -72,6 +73,9 @@ void sched_notifyresume(void)
 
 long sched_shouldstop(void)
 {
+    // Inside a host the scheduler is never the user's to stop.
+    if (zov_plugin_build())
+        return 0;
     return !s_sched_suspended.load() && !s_sched_ignorecmdperiod && !g_zov_disable_schedstop &&
                    cocoa_utils_cmdperioddown()
                ? 1

@@ -3,6 +3,9 @@
 // console row; start-up goes on without the audio objects.
 #include "app/startup/startup.h"
 
+#include "app/plugin/frameworks_folder.h"
+#include "app/plugin/plugin_build.h"
+
 #include "platform/bundle/bundle.h"
 #include "zov/post.h"
 
@@ -17,6 +20,10 @@ platform_bundle *s_audio_bundle = nullptr;
 std::string frameworks_folder()
 {
     std::error_code ec;
+    if (zov_plugin_build()) {
+        const std::string folder = plugin_frameworks_folder(zov_plugin_bundle_folder());
+        return std::filesystem::is_directory(folder, ec) ? folder : std::string();
+    }
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec)
         return {};

@@ -1,6 +1,7 @@
 // Early start-up: the interface tables, the main-thread triggers, the locale,
 // the kernel, then the application's first classes and preferences.
 #include "app/startup/startup.h"
+#include "app/plugin/plugin_build.h"
 #include "app/startup/startup_hooks.h"
 #include "app/startup/startup_step.h"
 #include "app/startup/remotezovpathsync.h"
@@ -70,8 +71,9 @@ void zov_early_startup(int flags)
     zov_core_init(flags);
     startup_timed("eventcontext_begin", "", begin_startup_context);
     zov_patcher_early_init();
-    g_plug_audiooptions = 1;
-    g_plug_midioptions = 1;
+    // The host supplies audio and MIDI to the plug-in library.
+    g_plug_audiooptions = zov_plugin_build() ? 0 : 1;
+    g_plug_midioptions = zov_plugin_build() ? 0 : 1;
     g_plug_extraoptions = nullptr;
 
     startup_timed("obfile_init", "", obfile_init);

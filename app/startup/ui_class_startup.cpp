@@ -1,6 +1,7 @@
 // The user-interface classes, registered once in their fixed order, each
 // step logged and timed. Toolkit steps log and do nothing headless.
 #include "app/startup/startup.h"
+#include "app/plugin/plugin_build.h"
 #include "app/startup/startup_hooks.h"
 #include "app/startup/startup_step.h"
 #include "app/startup/ui_class_stubs.h"
@@ -90,6 +91,8 @@
 #include "zov/jwind.h"
 #include "zov/qd.h"
 #include "zov/wiretap.h"
+
+#include <string_view>
 
 // In the toolkit's library; absent where only the kernel and the
 // application library are linked.
@@ -329,6 +332,22 @@ const ui_step k_steps[] = {
 
 static_assert(sizeof k_steps / sizeof k_steps[0] == 108);
 
+// Classes the plug-in library never sets up: the documentation browser and
+// reference bar, snapshots, the object categories and the audio devices are
+// the host's or unused inside it.
+bool left_to_host(const char *step)
+{
+    static constexpr std::string_view k_left[] = {
+        "unibrowser_initclass",   "unibrowser_search_initclass", "unibrowser_communicator_initclass",
+        "refbarwindow_initclass", "refbar_initclass",            "snapshotwindow_initclass",
+        "objdata_init",           "obc_initclass",               "jaudiowrapper_initclass",
+    };
+    for (std::string_view name : k_left)
+        if (name == step)
+            return true;
+    return false;
+}
+
 }
 
 void jpatcher_api_init(void)
@@ -338,9 +357,12 @@ void jpatcher_api_init(void)
         return;
     started = true;
     const bool toolkit = toolkit_running();
-    for (const ui_step &s : k_steps)
+    for (const ui_step &s : k_steps) {
+        if (zov_plugin_build() && left_to_host(s.name))
+            continue;
         startup_timed(s.name, "", [&] {
             if (s.kind != k_toolkit || toolkit)
                 s.fn();
         });
+    }
 }

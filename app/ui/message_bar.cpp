@@ -1,4 +1,5 @@
 #include "app/ui/message_bar.h"
+#include "app/plugin/plugin_build.h"
 
 #include "app/platform/desktop_opener.h"
 #include "app/prefs/simple_prefs.h"
@@ -6,6 +7,9 @@
 #include "app/ui/zov_look_and_feel.h"
 
 #include "zov/dictionary.h"
+
+// The application's switch: programs without it are never the plug-in.
+#pragma weak zov_plugin_build
 
 // GCC 12 sees a dangling pointer in the listener list's iterators, which
 // unlink themselves before they go out of scope (as for the toolkit itself).
@@ -164,6 +168,9 @@ void MessageBarComponent::paint(juce::Graphics &g)
     g.setColour(juce::Colours::white.withAlpha(0.8f));
     g.drawLine(cx + 3, cy + 3, cx + 9, cy + 9, 1.5f);
     g.drawLine(cx + 3, cy + 9, cx + 9, cy + 3, 1.5f);
+    // Inside a host the bar sits flush in the host's own frame.
+    if (zov_plugin_build && zov_plugin_build())
+        return;
     g.setColour(juce::Colour(182, 186, 192));
     g.fillRect(0, H - 1, W, 1);
 }

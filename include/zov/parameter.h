@@ -190,6 +190,14 @@ ZOV_API t_zov_err object_parameter_contextaction(t_object *owner, long item);
 /* Inside the host program: tells its kernel ("zfd_kernel") to clear the
    help text of the device of the object under the mouse. */
 ZOV_API void object_parameter_dovainfo_clear(void);
+/* Shows the help text of a box of the device in the host's info view
+   (title cut to 1,023 bytes; toplevel 1 for the device's top patcher), or
+   with visible 0 clears it. Nothing without a "zfd_kernel" object. */
+ZOV_API void object_parameter_dovainfo_writetext(long visible, const char *title, const char *body,
+                                                 t_object *device, long toplevel);
+/* Tells the box's device that a parameter box the host does not show
+   (not automated, hidden, or not a number) was selected. */
+ZOV_API void object_parameter_box_selected(t_object *box);
 /* The hub's answers for the owner's record: -1 without a record or hub. */
 ZOV_API long object_parameter_wants_focus(t_object *owner);
 ZOV_API long object_parameter_set_active_state(t_object *owner, long state);

@@ -41,7 +41,12 @@ struct standin_part {
     dova_standin *owner;
 };
 
-t_class *s_device, *s_plug, *s_buffer, *s_output;
+t_class *s_device, *s_plug, *s_buffer, *s_output, *s_infoview;
+
+struct standin_infoview {
+    t_object ob;
+    dova_infoview *owner;
+};
 
 template <class F>
 method as_method(F f)
@@ -76,6 +81,8 @@ void record(standin_device *x, t_symbol *s, long ac, t_atom *av)
     for (long i = 0; i < ac; ++i)
         call += " " + atom_text(av + i);
     x->owner->calls.push_back(call);
+    if (x->owner->echo)
+        x->owner->echo(call);
 }
 
 void answer(dova_standin *x, const std::string &identity, const std::vector<dova_reply> &replies)
@@ -172,7 +179,9 @@ void register_classes()
     for (const char *name : {"api_handlemessage", "set_modulation_depth", "set_padra_play_pref_long", "miditool_out"})
         class_addmethod(s_device, as_method(device_typed), name, ATOM_VARARGS_RESULT, 0);
     // The MIDI-tool input calls these without a result atom.
-    for (const char *name : {"miditool_in_register", "miditool_in_deregister", "miditool_patchstate_changed"})
+    // The host learns of box selection and console reveals by these.
+    for (const char *name : {"miditool_in_register", "miditool_in_deregister", "miditool_patchstate_changed",
+                             "deviceselected", "revealdevice"})
         class_addmethod(s_device, as_method(device_varargs), name, ATOM_VARARGS, 0);
     t_symbol *longtype = gensym("long");
     struct {
@@ -240,7 +249,52 @@ t_object *client_of(dova_standin *x, const std::string &identity)
                      space == std::string::npos ? std::string() : identity.substr(space + 1), 0);
 }
 
+void infoview_record(standin_infoview *x, const std::string &call)
+{
+    x->owner->calls.push_back(call);
+    if (x->owner->echo)
+        x->owner->echo(call);
+}
+
+void infoview_show(standin_infoview *x, const char *title, const char *body, t_object *device, void *toplevel)
+{
+    const char *device_class = device ? object_classname(device)->s_name : "none";
+    infoview_record(x, std::string("showhelptext ") + (title ? title : "") + "|" + (body ? body : "") + "|" +
+                           device_class + "|" + std::to_string(reinterpret_cast<t_ptr_int>(toplevel)));
+}
+
+void infoview_clear(standin_infoview *x, t_object *device)
+{
+    infoview_record(x, std::string("clearhelptext ") + (device ? object_classname(device)->s_name : "none"));
+}
+
 } // namespace
+
+dova_infoview *dova_infoview_bind()
+{
+    if (!s_infoview) {
+        s_infoview = class_new("dovastandin_infoview", nullptr, nullptr, sizeof(standin_infoview), nullptr, 0);
+        class_addmethod(s_infoview, as_method(infoview_show), "showhelptext", ATOM_PRIVATE, 0);
+        class_addmethod(s_infoview, as_method(infoview_clear), "clearhelptext", ATOM_PRIVATE, 0);
+        class_register(gensym("nobox"), s_infoview);
+    }
+    auto *x = new dova_infoview;
+    auto *receiver = static_cast<standin_infoview *>(object_alloc(s_infoview));
+    receiver->owner = x;
+    x->receiver = &receiver->ob;
+    gensym("zfd_kernel")->s_thing = x->receiver;
+    return x;
+}
+
+void dova_infoview_unbind(dova_infoview *x)
+{
+    if (!x)
+        return;
+    if (gensym("zfd_kernel")->s_thing == x->receiver)
+        gensym("zfd_kernel")->s_thing = nullptr;
+    object_free(x->receiver);
+    delete x;
+}
 
 dova_standin *dova_standin_new(t_object *patcher)
 {

@@ -39,6 +39,8 @@ struct dova_standin {
     // audio thread; and the schedule time its buffer gives.
     std::vector<t_param_automation_event> records;
     double schedule_time = 0;
+    // Also given each recorded call as it comes (a host writing them out).
+    void (*echo)(const std::string &call) = nullptr;
 };
 
 // Registers the classes (once) and makes a stand-in in the patcher, not
@@ -56,5 +58,18 @@ long dova_standin_send(dova_standin *x, const std::string &identity, const std::
                        const std::string &text);
 // The stand-in of a device object, or null.
 dova_standin *dova_standin_of(t_object *device);
+
+// The host's info view, the receiver bound to "zfd_kernel": records
+// "showhelptext TITLE|BODY|DEVICE|TOPLEVEL" and "clearhelptext DEVICE"
+// (DEVICE: the device's class name, or "none").
+struct dova_infoview {
+    t_object *receiver = nullptr;
+    std::vector<std::string> calls;
+    void (*echo)(const std::string &call) = nullptr;
+};
+
+// Binds a new receiver to "zfd_kernel"; unbind takes it away and frees it.
+dova_infoview *dova_infoview_bind();
+void dova_infoview_unbind(dova_infoview *x);
 
 } // namespace zov_test

@@ -1,6 +1,7 @@
 // The view that shows an object: revealing, showing, selecting and
 // inspecting the object a console row belongs to.
 #include "ui/console/zovwindow.h"
+#include "app/plugin/plugin_build.h"
 #include "ui/patcherview/patcherview.h"
 #include "ui/console/viewer/zovwindowcontroller.h"
 #include "ui/window/patcher_frame_tabs.h"
@@ -248,6 +249,9 @@ void postrow_reveal(const Postrow *row)
     }
     if (text)
         object_free(text);
+    // The host brings the device holding the object to the front itself.
+    if (zov_plugin_build() && row->device)
+        object_method(row->device, gensym("revealdevice"));
 }
 
 void postrow_select(const Postrow *row)

@@ -1,7 +1,11 @@
 #include "ui/console/viewer/event_viewer_component.h"
+#include "app/plugin/plugin_build.h"
 
 #include <algorithm>
 #include <cmath>
+
+// The application's switch: programs without it are never the plug-in.
+#pragma weak zov_plugin_build
 
 namespace {
 
@@ -208,6 +212,11 @@ void EventViewerComponent::listBoxItemDoubleClicked(int row, const juce::MouseEv
 void EventViewerComponent::selectedRowsChanged(int)
 {
     model->selectionChanged();
+}
+
+bool EventViewerComponent::isInterestedInFileDrag(const juce::StringArray &)
+{
+    return !(zov_plugin_build && zov_plugin_build());
 }
 
 void EventViewerComponent::filesDropped(const juce::StringArray &files, int, int)

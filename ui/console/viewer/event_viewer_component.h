@@ -24,7 +24,8 @@ public:
     void listBoxItemClicked(int row, const juce::MouseEvent &e) override;
     void listBoxItemDoubleClicked(int row, const juce::MouseEvent &e) override;
     void selectedRowsChanged(int lastRow) override;
-    bool isInterestedInFileDrag(const juce::StringArray &) override { return true; }
+    /** Inside a host files dropped on the console are not taken. */
+    bool isInterestedInFileDrag(const juce::StringArray &) override;
     void fileDragEnter(const juce::StringArray &, int, int) override {}
     void fileDragMove(const juce::StringArray &, int, int) override {}
     void fileDragExit(const juce::StringArray &) override {}

@@ -16,6 +16,11 @@ long jpatcher_unique3rdpartyexternslist(std::map<t_symbol *, t_symbol *> *table,
 // "dependency dumpall" and "dependency build".
 void jpatcher_dumpdependencylist(t_object *patcher);
 void jpatcher_builddependencies(t_object *patcher);
+// The patcher and its dependencies as a collective "memfile" in a new memory
+// handle (none, 0 without a list); bit 0 of the build flags from flag, bit 1
+// from lowpriority or the application's low-priority setting. The build's
+// status, or the error of opening the handle or beginning the collective.
+long jpatcher_buildtohandle(t_object *patcher, t_handle *out, long flag, void *lowpriority);
 
 extern "C" {
 

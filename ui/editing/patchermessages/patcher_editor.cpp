@@ -6,6 +6,8 @@
 
 #include "patcher/documents/jpatcher_dictionary.h"
 #include "patcher/record/jpatcher_internal.h"
+#include "app/plugin/plugin_build.h"
+#include "ui/editing/dependencies/dependency_cache.h"
 #include "ui/editing/boxmessages/box_text.h"
 #include "ui/editing/hittest.h"
 #include "ui/editing/jboxview.h"
@@ -40,6 +42,8 @@
 #pragma weak resolveconflicts_show
 #pragma weak jwind_gettopwindow
 #pragma weak jwind_getowner
+// The application's switch: kernel-only programs are never the plug-in.
+#pragma weak zov_plugin_build
 
 namespace {
 
@@ -156,9 +160,12 @@ t_zov_err toolbarid_set(t_jpatcher *x, t_object *, long ac, t_atom *av)
 
 // ---- Small messages ----
 
-long buildtohandle(t_object *)
+// The application leaves the handle as it is; only a host builds devices.
+long buildtohandle(t_object *patcher, t_handle *out, long flag, void *lowpriority)
 {
-    return 0;
+    if (!zov_plugin_build || !zov_plugin_build())
+        return 0;
+    return jpatcher_buildtohandle(patcher, out, flag, lowpriority);
 }
 
 void resolve_conflicts(t_object *patcher)

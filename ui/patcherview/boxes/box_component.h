@@ -130,6 +130,7 @@ public:
     bool keyPressed(const juce::KeyPress &key) override;
     bool keyStateChanged(bool isDown) override;
     void focusLost(juce::Component::FocusChangeType cause) override;
+    void focusGained(juce::Component::FocusChangeType cause) override;
 
     /* Overlays (boxoverlays/). */
     /** Shows, updates or removes the badge of the first outlet with held calls. */
@@ -148,6 +149,12 @@ public:
     /** The box's annotation, else its class's digest, in the window's clue. */
     void showAnnotation();
     void clearAnnotation();
+    /** Inside a host: the help text for the host's info view (its title,
+        body and visible flag), sent through writeAnnotation. */
+    void showHostAnnotation(t_object *view, t_object *object, const char *annotation);
+    /** Sends the text to the host's info view when the box's top patcher
+        holds a device; the top-level flag says whether the box lies in it. */
+    void writeAnnotation(long visible, const char *title, const char *body);
     bool isAnnotationShown() const noexcept { return annotationShown; }
     /** The patcher's inlet menu for this box; the numbers are not read. */
     void showInletMenu(long inlet, long unused);

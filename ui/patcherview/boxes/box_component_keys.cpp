@@ -3,11 +3,16 @@
 #include "ui/patcherview/boxes/box_component.h"
 
 #include "ui/patcherview/component/patcher_component.h"
+#include "app/plugin/plugin_build.h"
+#include "zov/parameter.h"
 #include "zov/symbol.h"
 #include "zov/usergesture.h"
 
 #include <algorithm>
 #include <vector>
+
+// The application's switch: programs without it are never the plug-in.
+#pragma weak zov_plugin_build
 
 namespace {
 
@@ -19,6 +24,20 @@ std::vector<juce::KeyPress> s_current_box_keys_down;
 PatcherComponent *owner_of(const juce::Component *c)
 {
     return c->findParentComponentOfClass<PatcherComponent>();
+}
+
+bool inside_host()
+{
+    return zov_plugin_build && zov_plugin_build();
+}
+
+// The patcher component that holds every other one around c.
+PatcherComponent *outermost_owner(const juce::Component *c)
+{
+    PatcherComponent *outer = nullptr;
+    for (PatcherComponent *p = owner_of(c); p; p = owner_of(p))
+        outer = p;
+    return outer;
 }
 
 }
@@ -41,7 +60,23 @@ bool BoxComponent::keyPressed(const juce::KeyPress &key)
         return true;
     if (alive && key.getKeyCode() == juce::KeyPress::escapeKey)
         owner->grabKeyboardFocus();
+    // Inside a host the outermost patcher decides what tab does, also for a
+    // box of an embedded patcher.
+    if (alive && key.getKeyCode() == juce::KeyPress::tabKey && inside_host()) {
+        if (PatcherComponent *outer = outermost_owner(this))
+            outer->keyPressedFromContentComponent(key);
+        return true;
+    }
     return false;
+}
+
+void BoxComponent::focusGained(juce::Component::FocusChangeType cause)
+{
+    // The host learns of a selected parameter its own views do not show.
+    if (!inside_host())
+        return;
+    if (PatcherComponent *owner = owner_of(this); owner && owner->focusGained(cause, this))
+        object_parameter_box_selected(box);
 }
 
 bool BoxComponent::keyStateChanged(bool)

@@ -24,8 +24,13 @@
 #include "zov/registration.h"
 #include "zov/symbol.h"
 
+#include "app/plugin/plugin_build.h"
+
 #include <algorithm>
 #include <vector>
+
+// The application's switch: programs without it are never the plug-in.
+#pragma weak zov_plugin_build
 
 namespace {
 
@@ -112,6 +117,10 @@ bool PatcherComponent::sendKeyMessageToObject(t_object *object, const juce::KeyP
         object, patcherView, engine_key_code(key), key_modifiers(key), key.getTextCharacter());
     if (patcherView)
         object_notify(patcherView, S("keymessage_end"), object);
+    // Inside a host the tab key moves between the host's views, whatever
+    // the object made of it.
+    if (key.getKeyCode() == juce::KeyPress::tabKey && zov_plugin_build && zov_plugin_build())
+        return false;
     if (selector == S("key") && !handled && patcher)
         if (t_object *story = object_attr_getobj(patcher, S("uistory")))
             if (method k = zgetfn(story, S("key")))
@@ -291,7 +300,7 @@ bool PatcherComponent::keyPressedFromContentComponent(const juce::KeyPress &key)
         }
         if (mods.isAltDown() && !getPresentation() && is_arrow(key) && walkCordsByKey(key))
             return true;
-        if (code == juce::KeyPress::tabKey) {
+        if (code == juce::KeyPress::tabKey && !(zov_plugin_build && zov_plugin_build())) {
             deselectAll(selectionBoxes);
             deselectAll(selectionCords);
             grabKeyboardFocus();

@@ -20,6 +20,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include "app/plugin/plugin_build.h"
+
+// The application's switch: programs without it are never the plug-in.
+#pragma weak zov_plugin_build
 
 namespace {
 
@@ -192,6 +196,9 @@ void SignalProbePatcherComponentListener::mouseEnterLine(PatcherComponent *pc, j
     if (!cord || !cord->getObject())
         return;
     lockedBadge(pc, cord);
+    // Inside a host a cord shows no probe: the host has its own meters.
+    if (zov_plugin_build && zov_plugin_build())
+        return;
     t_object *line = cord->getObject();
     auto *x = reinterpret_cast<t_jpatchline *>(line);
     if (jpatchline_istype(x, gensym("signal")) || jpatchline_istype(x, gensym("multichannelsignal"))) {
