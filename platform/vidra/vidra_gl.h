@@ -6,6 +6,8 @@
 
 #include "zov/vidra.h"
 
+#include <cstddef>
+#include <utility>
 #include <vector>
 
 // What a "vdr_gl_mesh" was last given, and how often.
@@ -26,6 +28,16 @@ struct vidra_gl_mesh_log {
 ZOV_API const vidra_gl_mesh_log *vidra_gl_mesh_log_of(void *mesh);
 
 void vidra_gl_initclasses();
+// An offset attribute of a layer class.
+void vidra_add_offset_attr(void *c, const char *name, const char *type, long flags, std::size_t offset);
+
+// What a "vdr_gl_pbr" was sent: each input message with the `activeinput`
+// it arrived under.
+struct vidra_gl_pbr_log {
+    std::vector<std::pair<t_symbol *, long>> inputs;
+};
+// The log of a "vdr_gl_pbr" engine object, or null for any other object.
+ZOV_API const vidra_gl_pbr_log *vidra_gl_pbr_log_of(void *pbr);
 
 // Boxes of the layer's own engine classes: a box class named boxname that
 // wraps one engine object, registered in the "box" name space once.

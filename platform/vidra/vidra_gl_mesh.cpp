@@ -27,6 +27,8 @@ struct t_vdr_gl_mesh {
     t_symbol *name;
     t_symbol *draw_mode;
     t_symbol *drawto;
+    t_symbol *material;
+    t_symbol *tf_name;
     t_vdr_gl_geometry *holder;
     vidra_gl_mesh_log *log;
 };
@@ -71,6 +73,8 @@ void *mesh_new(t_symbol *name)
     x->log = new vidra_gl_mesh_log;
     x->draw_mode = _vdr_sym_gl_triangles;
     x->drawto = _vdr_sym_nothing;
+    x->material = _vdr_sym_nothing;
+    x->tf_name = _vdr_sym_nothing;
     x->holder = static_cast<t_vdr_gl_geometry *>(holder_new(x));
     x->name = name && name != _vdr_sym_nothing ? name : vdr_symbol_unique();
     vdr_object_register(x, x->name);
@@ -95,13 +99,6 @@ void mesh_update_from_geom(t_vdr_gl_mesh *x, t_symbol *s)
 
 void mesh_reset(t_vdr_gl_mesh *x) { ++x->log->resets; }
 
-void add_symbol_attr(void *c, const char *name, long flags, std::size_t offset)
-{
-    vdr_class_addattr(c, vdr_object_new(_vdr_sym_vdr_attr_offset, gensym(name), gensym("symbol"),
-                                        reinterpret_cast<void *>(flags), nullptr, nullptr,
-                                        reinterpret_cast<void *>(offset)));
-}
-
 void *mesh_box_new(t_symbol *, long ac, t_atom *av)
 {
     return vidra_wrapping_box_new("vdr.gl.mesh", vdr_object_new(gensym("vdr_gl_mesh")), ac, av);
@@ -116,6 +113,13 @@ void wrapping_box_free(vidra_wrapping_box *x)
 void mesh_box_geometry(vidra_wrapping_box *, t_symbol *, long, t_atom *) {}
 
 } // namespace
+
+void vidra_add_offset_attr(void *c, const char *name, const char *type, long flags, std::size_t offset)
+{
+    vdr_class_addattr(c, vdr_object_new(_vdr_sym_vdr_attr_offset, gensym(name), gensym(type),
+                                        reinterpret_cast<void *>(flags), nullptr, nullptr,
+                                        reinterpret_cast<void *>(offset)));
+}
 
 void vidra_wrapping_box_register(const char *boxname, method mnew)
 {
@@ -154,6 +158,7 @@ const vidra_gl_mesh_log *vidra_gl_mesh_log_of(void *mesh)
 }
 
 void vidra_scanwrap_initclasses();
+void vidra_gl_stubs_initclasses();
 
 void vidra_gl_initclasses()
 {
@@ -167,11 +172,14 @@ void vidra_gl_initclasses()
     vdr_class_addmethod(c, to_method(mesh_get_geometry), "get_geometry", VDR_METHOD_PRIVATE, 0);
     vdr_class_addmethod(c, to_method(mesh_update_from_geom), "update_from_geom", VDR_METHOD_PRIVATE, 0);
     vdr_class_addmethod(c, to_method(mesh_reset), "reset", VDR_METHOD_PRIVATE, 0);
-    add_symbol_attr(c, "name", VDR_ATTR_SET_OPAQUE_USER, offsetof(t_vdr_gl_mesh, name));
-    add_symbol_attr(c, "draw_mode", 0, offsetof(t_vdr_gl_mesh, draw_mode));
-    add_symbol_attr(c, "drawto", 0, offsetof(t_vdr_gl_mesh, drawto));
+    vidra_add_offset_attr(c, "name", "symbol", VDR_ATTR_SET_OPAQUE_USER, offsetof(t_vdr_gl_mesh, name));
+    vidra_add_offset_attr(c, "draw_mode", "symbol", 0, offsetof(t_vdr_gl_mesh, draw_mode));
+    vidra_add_offset_attr(c, "drawto", "symbol", 0, offsetof(t_vdr_gl_mesh, drawto));
+    vidra_add_offset_attr(c, "material", "symbol", 0, offsetof(t_vdr_gl_mesh, material));
+    vidra_add_offset_attr(c, "tf_name", "symbol", 0, offsetof(t_vdr_gl_mesh, tf_name));
     vdr_class_register(c);
 
     vidra_wrapping_box_register("vdr.gl.mesh", to_method(mesh_box_new));
     vidra_scanwrap_initclasses();
+    vidra_gl_stubs_initclasses();
 }

@@ -88,12 +88,6 @@ t_zov_err scanwrap_matrix_calc(t_vdr_scanwrap *x, void *src, void *dst)
     return err;
 }
 
-void add_long_attr(void *c, const char *name, std::size_t offset)
-{
-    vdr_class_addattr(c, vdr_object_new(_vdr_sym_vdr_attr_offset, gensym(name), gensym("long"), nullptr, nullptr,
-                                        nullptr, reinterpret_cast<void *>(offset)));
-}
-
 void *scanwrap_box_new(t_symbol *, long ac, t_atom *av)
 {
     void *ob = vdr_object_new(gensym("vdr_scanwrap"), reinterpret_cast<void *>(std::intptr_t(1)), gensym("float32"));
@@ -107,9 +101,9 @@ void vidra_scanwrap_initclasses()
     void *c = vdr_class_new("vdr_scanwrap", to_method(scanwrap_new), nullptr, sizeof(t_vdr_scanwrap),
                             VDR_METHOD_PRIVATE, 0);
     vdr_class_addmethod(c, to_method(scanwrap_matrix_calc), "matrix_calc", VDR_METHOD_PRIVATE, 0);
-    add_long_attr(c, "mode", offsetof(t_vdr_scanwrap, mode));
-    add_long_attr(c, "planecount", offsetof(t_vdr_scanwrap, planecount));
-    add_long_attr(c, "dim", offsetof(t_vdr_scanwrap, dim));
+    vidra_add_offset_attr(c, "mode", "long", 0, offsetof(t_vdr_scanwrap, mode));
+    vidra_add_offset_attr(c, "planecount", "long", 0, offsetof(t_vdr_scanwrap, planecount));
+    vidra_add_offset_attr(c, "dim", "long", 0, offsetof(t_vdr_scanwrap, dim));
     vdr_class_register(c);
 
     vidra_wrapping_box_register("vdr.scanwrap", to_method(scanwrap_box_new));
