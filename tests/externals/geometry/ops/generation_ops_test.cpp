@@ -12,6 +12,7 @@
 #include "support/kernel_fixture.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
+#include "zov/attr_args.h"
 #include "zov/sysmem.h"
 #include "zov/jpatcher_api.h"
 #include "zov/object.h"
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -174,6 +176,42 @@ TEST_F(GenerationOps, shape_setters_clamp_and_a_single_dim_value_changes_nothing
     atom_setlong(two, 9);
     object_attr_setvalueof(e, gensym("dim"), 1, two);
     EXPECT_EQ(dim(), (std::vector<long>{3, 2}));
+}
+
+TEST_F(GenerationOps, the_inspector_greys_out_what_the_shape_ignores)
+{
+    t_object *s = box("vdr.geom.shape @shape torus");
+    ASSERT_NE(s, nullptr);
+    const struct {
+        const char *shape;
+        std::vector<const char *> enabled;
+    } rows[] = {{"torus", {"dim", "radius", "thickness"}},
+                {"icosphere", {"icodivisions"}},
+                {"cone", {"radius", "subdivisions", "height"}},
+                {"plane", {"subdivisions"}},
+                {"cube", {}}};
+    const char *all[] = {"icodivisions", "dim", "radius", "subdivisions", "height", "thickness"};
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.shape);
+        vdr_attr_setsym(engine(s), gensym("shape"), gensym(r.shape));
+        for (const char *a : all) {
+            const bool on = std::find_if(r.enabled.begin(), r.enabled.end(),
+                                         [a](const char *e) { return std::strcmp(a, e) == 0; }) != r.enabled.end();
+            EXPECT_EQ(object_attr_getdisabled(s, gensym(a)), on ? 0 : 1) << a;
+        }
+    }
+}
+
+TEST_F(GenerationOps, without_automatic_a_set_generates_on_the_main_thread)
+{
+    t_object *s = box("vdr.geom.shape @shape icosahedron");
+    ASSERT_NE(s, nullptr);
+    jutil::geomInterfaceOf(engine(s))->automatic = 0;
+    EXPECT_TRUE(!meshOf(s) || meshOf(s)->pmpMesh().n_vertices() == 0);
+    vdr_attr_setsym(engine(s), gensym("shape"), gensym("cube"));
+    zov_test::pump_low_priority_queue();
+    ASSERT_NE(meshOf(s), nullptr);
+    EXPECT_EQ(meshOf(s)->pmpMesh().n_vertices(), 8u);
 }
 
 TEST_F(GenerationOps, shapes_are_turned_flipped_and_unknown_names_are_posted)
