@@ -10,11 +10,13 @@
 #include "zov/attr.h"
 #include "zov/class.h"
 #include "zov/jpatcher_api.h"
+#include "zov/outlet.h"
 #include "zov/preferences.h"
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,26 @@ struct t_fakeapp {
     t_object ob;
     t_symbol *glengine;
 };
+
+// Keeps every message its object receives, as text.
+struct t_dumpsink {
+    t_object ob;
+};
+std::vector<std::string> g_dumped;
+
+void dumpAnything(t_dumpsink *, t_symbol *s, long ac, t_atom *av)
+{
+    std::string text = s->s_name;
+    for (long i = 0; i < ac; ++i) {
+        char buf[64];
+        if (atom_gettype(av + i) == ATOM_SYMBOL)
+            std::snprintf(buf, sizeof buf, " %s", atom_getsym(av + i)->s_name);
+        else
+            std::snprintf(buf, sizeof buf, " %g", double(atom_getfloat(av + i)));
+        text += buf;
+    }
+    g_dumped.push_back(text);
+}
 
 class VdrGl : public ::testing::Test, public zov_test::geometry_patcher {
 protected:
@@ -94,6 +116,30 @@ TEST_F(VdrGl, material_inputs_reach_the_engine_with_their_inlet)
     t_object *n = box("vdr.gl.pbr @drawto ctx2");
     ASSERT_NE(n, nullptr);
     EXPECT_EQ(vdr_attr_getsym(engine(n), gensym("drawto")), gensym("ctx2"));
+}
+
+TEST_F(VdrGl, parameter_queries_are_answered_out_of_the_dump_outlet)
+{
+    t_class *c = class_findbyname(gensym("nobox"), gensym("tvdrgldump"));
+    if (!c) {
+        c = class_new("tvdrgldump", nullptr, nullptr, sizeof(t_dumpsink), nullptr, 0);
+        class_addmethod(c, reinterpret_cast<method>(reinterpret_cast<void (*)()>(dumpAnything)), "anything",
+                        ATOM_VARARGS, 0);
+        class_register(gensym("nobox"), c);
+    }
+    auto *sink = static_cast<t_dumpsink *>(object_alloc(c));
+    t_object *m = box("vdr.gl.pbr");
+    ASSERT_EQ(outlet_add(zov_vdr_obex_dumpout_get(m), sink), 0);
+    g_dumped.clear();
+    send(m, 0, "getparamtype", gensym("roughness"));
+    send(m, 0, "getparamdefault", gensym("roughness"));
+    send(m, 0, "getparamval", gensym("nosuch"));
+    EXPECT_TRUE(g_dumped.empty()); // deferred
+    zov_test::pump_low_priority_queue();
+    EXPECT_EQ(g_dumped, (std::vector<std::string>{"getparamtype roughness float32", "getparamdefault roughness 0.5",
+                                                  "getparamval"}));
+    outlet_rm(zov_vdr_obex_dumpout_get(m), sink);
+    object_free(sink);
 }
 
 TEST_F(VdrGl, the_material_binds_to_3d_objects_until_unpatched_or_replaced)
