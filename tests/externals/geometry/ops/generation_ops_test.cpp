@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -551,6 +552,19 @@ TEST_F(ToMeshBatch, a_surface_without_faces_is_padded_to_the_positions)
     EXPECT_EQ(log->texcoords[72], 0.0f);
     EXPECT_EQ(log->texcoords[73], 0.0f);
     EXPECT_EQ(log->normals.size(), 111u);
+}
+
+TEST_F(ToMeshBatch, a_surface_that_cannot_be_triangulated_is_posted_and_adds_nothing)
+{
+    jgeom::Mesh taken = triangle(false);
+    taken.pmpMesh().add_vertex_property<std::uint64_t>("v:index", 7);
+    zov_test::console_capture console;
+    compute(taken);
+    ASSERT_EQ(console.texts().size(), 1u);
+    EXPECT_NE(console.texts()[0].find("Property v:index already exists."), std::string::npos) << console.texts()[0];
+    compute(triangle(false));
+    output();
+    EXPECT_EQ(log->count, 3);
 }
 
 TEST_F(ToMeshBatch, an_output_without_renderer_still_starts_a_new_batch)
