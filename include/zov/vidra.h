@@ -162,6 +162,22 @@ ZOV_API void vidra_frame(t_symbol *context);
    notifies "attr_modified" for their `drawto`. */
 ZOV_API void vidra_set_implicit_drawto(void *patcher, t_symbol *context);
 
+/* Matrix-operator and 3D-object boxes. mop_wrap makes the engine class's
+   public messages and attributes messages of the box, like wrap_standard;
+   the box makes its own inlets and outlets. Nothing is drawn, so the 3D
+   inlet information and wrapper add nothing further; ob3d_attach makes the
+   box listen to the engine object's `name`. */
+ZOV_API t_zov_err zov_vdr_class_mop_wrap(void *boxclass, void *vdrclass, long flags);
+ZOV_API t_zov_err zov_vdr_class_wrap_ob3d_inletinfo(void *boxclass);
+ZOV_API t_zov_err zov_vdr_class_ob3d_wrap(void *boxclass);
+ZOV_API t_zov_err zov_vdr_ob3d_attach(void *x, void *vdrob, void *outlet);
+/* Sends s with the atoms to the box's engine object and its reply out of
+   the dump outlet as s followed by the reply atoms. An engine method that
+   replies is private with the arguments (x, s, ac, av, rac, rav): it writes
+   at most *rac atoms to rav and sets *rac to their number. */
+#define VDR_GIMMEBACK_MAX 64
+ZOV_API void zov_vdr_obex_gimmeback_dumpout(void *x, t_symbol *s, long ac, t_atom *av);
+
 /* Box arguments: the index of the first one beginning "@" (ac when none),
    and setting the box's attributes from those arguments. */
 ZOV_API long zov_vdr_attr_args_offset(short ac, t_atom *av);

@@ -17,6 +17,7 @@
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -212,4 +213,33 @@ void zov_vdr_attr_args(void *x, short ac, t_atom *av)
 {
     if (x)
         attr_args_process(x, ac, av);
+}
+
+t_zov_err zov_vdr_class_mop_wrap(void *boxclass, void *vdrclass, long flags)
+{
+    return zov_vdr_class_wrap_standard(boxclass, vdrclass, flags);
+}
+
+t_zov_err zov_vdr_class_wrap_ob3d_inletinfo(void *boxclass) { return boxclass ? t_zov_err(ERR_NONE) : t_zov_err(ERR_BAD_POINTER); }
+
+t_zov_err zov_vdr_class_ob3d_wrap(void *boxclass) { return boxclass ? t_zov_err(ERR_NONE) : t_zov_err(ERR_BAD_POINTER); }
+
+t_zov_err zov_vdr_ob3d_attach(void *x, void *vdrob, void *)
+{
+    if (!x || !vdrob)
+        return ERR_BAD_POINTER;
+    vdr_object_attach(object_attr_getsym(vdrob, gensym("name")), x);
+    return ERR_NONE;
+}
+
+void zov_vdr_obex_gimmeback_dumpout(void *x, t_symbol *s, long ac, t_atom *av)
+{
+    void *ob = zov_vdr_obex_vdrob_get(x);
+    if (!ob || !s || !vdr_object_getmethod(ob, s))
+        return;
+    t_atom reply[VDR_GIMMEBACK_MAX];
+    long n = VDR_GIMMEBACK_MAX;
+    vdr_object_method(ob, s, s, reinterpret_cast<void *>(std::intptr_t(ac)), av, &n, reply);
+    if (void *out = zov_vdr_obex_dumpout_get(x))
+        outlet_anything(out, s, short(n < 0 ? 0 : n > VDR_GIMMEBACK_MAX ? VDR_GIMMEBACK_MAX : n), reply);
 }

@@ -4,6 +4,7 @@
 #include "externals/geometry/box/vdr_geometry_box.h"
 #include "externals/geometry/interface/geom_interface.h"
 #include "externals/geometry/value/geom_op.h"
+#include "tests/externals/geometry/geometry_patcher.h"
 
 #include "patcher/documents/jpatcher_newobject.h"
 #include "support/console_capture.h"
@@ -96,7 +97,7 @@ float firstX(GeomObject *g)
     return m ? m->pmpMesh().position(pmp::Vertex(0))[0] : -1000.0f;
 }
 
-class GeometryBox : public ::testing::Test {
+class GeometryBox : public ::testing::Test, public zov_test::geometry_patcher {
 protected:
     static void SetUpTestSuite()
     {
@@ -126,47 +127,9 @@ protected:
         g_order.clear();
     }
 
-    // A box made from its text as a loader makes it, "#P" bound meanwhile.
-    t_object *box(const std::string &text)
-    {
-        t_symbol *hp = gensym("#P");
-        void *was = hp->s_thing;
-        hp->s_thing = p.patcher();
-        t_dictionary *d = box_dictionary({{"zovclass", "newobj"}, {"text", text}, {"patching_rect", "10 10 80 20"}});
-        t_object *b = newobject_fromdictionary(p.patcher(), d);
-        object_free(d);
-        hp->s_thing = was;
-        return b ? jbox_get_object(b) : nullptr;
-    }
-    static t_jbox *boxOf(t_object *o)
-    {
-        t_object *b = nullptr;
-        object_obex_lookup(o, gensym("#B"), &b);
-        if (!b)
-            return reinterpret_cast<t_jbox *>(o); // a box of its own
-        return reinterpret_cast<t_jbox *>(b);
-    }
-    t_object *cord(t_object *src, long outlet, t_object *dst, long inlet)
-    {
-        t_atom av[5];
-        atom_setobj(av, p.patcher());
-        atom_setobj(av + 1, boxOf(src));
-        atom_setlong(av + 2, outlet);
-        atom_setobj(av + 3, boxOf(dst));
-        atom_setlong(av + 4, inlet);
-        return static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatchline"), 5, av));
-    }
-    static void *engine(t_object *o) { return zov_vdr_obex_vdrob_get(o); }
     static GeomObject *output0(t_object *o)
     {
         return jutil::geomObjectOf(vdr_attr_getsym(engine(o), gensym("name")));
-    }
-    static void send(t_object *o, long inlet, const char *msg, t_symbol *arg)
-    {
-        t_atom a;
-        atom_setsym(&a, arg);
-        void *to = inlet ? inlet_nth(o, inlet) : o;
-        typedmess(to, gensym(msg), arg ? 1 : 0, &a);
     }
     // Frames until the background pass and its completion ran; no sleeps.
     void frameAndWait(t_symbol *ctx, void *op)
@@ -180,7 +143,6 @@ protected:
         zov_test::pump_low_priority_queue();
     }
 
-    patcher_fixture p;
 };
 
 TEST_F(GeometryBox, subclasses_are_registered_in_order_and_the_matrix_one_cannot_be_made)

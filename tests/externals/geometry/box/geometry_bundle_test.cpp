@@ -70,3 +70,22 @@ TEST_F(GeometryBundle, the_plain_box_loads_and_operators_without_engine_classes_
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GeometryBundle, the_generation_operators_and_the_renderer_output_load_with_it)
+{
+    zov_test::console_capture console;
+    for (const char *name : {"vdr.geom.shape", "vdr.geom.join", "vdr.geom.multiple", "vdr.geom.tomesh"}) {
+        t_object *o = box(name);
+        void *engine = zov_vdr_box_vdrob(o);
+        ASSERT_NE(engine, nullptr) << name;
+        std::string engineName = name;
+        std::replace(engineName.begin(), engineName.end(), '.', '_');
+        EXPECT_EQ(vdr_object_classname(engine), gensym(engineName.c_str()));
+    }
+    // The resampler the multiple operator needs is there.
+    EXPECT_TRUE(console.texts().empty());
+}
+
+} // namespace

@@ -1,0 +1,64 @@
+// A patcher for the geometry box tests: boxes made from their text as a
+// loader makes them, cords between them, and messages into their inlets.
+#pragma once
+
+#include "patcher/documents/jpatcher_newobject.h"
+#include "support/patcher_boxes.h"
+#include "support/patcher_fixture.h"
+#include "zov/atom.h"
+#include "zov/dispatch.h"
+#include "zov/inlet.h"
+#include "zov/jbox.h"
+#include "zov/obex.h"
+#include "zov/object.h"
+#include "zov/symbol.h"
+#include "zov/vidra.h"
+
+#include <string>
+
+namespace zov_test {
+
+struct geometry_patcher {
+    // "#P" is bound meanwhile, so operators find the patcher's animator.
+    t_object *box(const std::string &text)
+    {
+        t_symbol *hp = gensym("#P");
+        void *was = hp->s_thing;
+        hp->s_thing = p.patcher();
+        t_dictionary *d = box_dictionary({{"zovclass", "newobj"}, {"text", text}, {"patching_rect", "10 10 80 20"}});
+        t_object *b = newobject_fromdictionary(p.patcher(), d);
+        object_free(d);
+        hp->s_thing = was;
+        return b ? jbox_get_object(b) : nullptr;
+    }
+    static t_jbox *boxOf(t_object *o)
+    {
+        t_object *b = nullptr;
+        object_obex_lookup(o, gensym("#B"), &b);
+        if (!b)
+            return reinterpret_cast<t_jbox *>(o); // a box of its own
+        return reinterpret_cast<t_jbox *>(b);
+    }
+    t_object *cord(t_object *src, long outlet, t_object *dst, long inlet)
+    {
+        t_atom av[5];
+        atom_setobj(av, p.patcher());
+        atom_setobj(av + 1, boxOf(src));
+        atom_setlong(av + 2, outlet);
+        atom_setobj(av + 3, boxOf(dst));
+        atom_setlong(av + 4, inlet);
+        return static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatchline"), 5, av));
+    }
+    static void *engine(t_object *o) { return zov_vdr_obex_vdrob_get(o); }
+    static void send(t_object *o, long inlet, const char *msg, t_symbol *arg)
+    {
+        t_atom a;
+        atom_setsym(&a, arg);
+        void *to = inlet ? inlet_nth(o, inlet) : o;
+        typedmess(to, gensym(msg), arg ? 1 : 0, &a);
+    }
+
+    patcher_fixture p;
+};
+
+} // namespace zov_test
