@@ -152,7 +152,10 @@ void open_file(const options &o, const std::string &file)
         s_standin.add_device(patcher);
     // Loading never shows a patcher inside a host: the host asks.
     if (o.show)
-        s_api.method(patcher, s_api.make_symbol("vis"));
+        // The engine's object_method reads eight arguments whatever is passed
+        // (its header pads the call; this host has no header).
+        s_api.method(patcher, s_api.make_symbol("vis"), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                     nullptr);
     line("opened " + file);
 }
 

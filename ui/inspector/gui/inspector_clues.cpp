@@ -26,11 +26,11 @@ t_symbol *S(const char *s)
     return gensym(s);
 }
 
-char *copy_text(const std::string &s)
+// Clue texts are handed out as symbol names: they outlive the call and the
+// grid, which shows them and lets go, frees nothing.
+char *clue_text(t_symbol *s)
 {
-    auto *p = static_cast<char *>(sysmem_newptr(static_cast<long>(s.size() + 1)));
-    std::memcpy(p, s.c_str(), s.size() + 1);
-    return p;
+    return const_cast<char *>(s->s_name);
 }
 
 t_dictionary *subdictionary(t_dictionary *d, t_symbol *key)
@@ -87,14 +87,14 @@ void jinspector_cell_clue(t_jinspector *x, t_symbol *col, t_attreditor *row, cha
     t_symbol *title = nullptr, *description = nullptr;
     const long found = attreditor_cluefromobjref(row, &title, &description, nullptr);
     if (found != 0 && x->cluelookupattr) {
-        *headline = copy_text(x->clueclass ? x->clueclass->s_name : "inspector");
-        *text = copy_text(row->name->s_name);
+        *headline = clue_text(x->clueclass ? x->clueclass : S("inspector"));
+        *text = clue_text(row->name);
         if (ismessage)
             *ismessage = 1;
         return;
     }
-    *headline = copy_text(title->s_name);
-    *text = copy_text(description->s_name);
+    *headline = clue_text(title);
+    *text = clue_text(description);
     if (ismessage)
         *ismessage = 0;
 }
@@ -111,8 +111,8 @@ void jinspector_columnheaderclue(t_jinspector *, t_jcolumn *col, void *, char **
                                             : nullptr;
     if (!key)
         return;
-    *headline = copy_text("inspector");
-    *text = copy_text(key);
+    *headline = clue_text(S("inspector"));
+    *text = clue_text(S(key));
     if (ismessage)
         *ismessage = 1;
 }

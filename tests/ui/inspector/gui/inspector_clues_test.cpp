@@ -47,10 +47,8 @@ clue cell_clue(t_jinspector *x, const char *col, t_attreditor *r)
 {
     char *headline = nullptr, *text = nullptr, ismessage = -1, textflag = 0;
     object_method(x, sym("cell_clue"), sym(col), r, &headline, &text, &ismessage, &textflag);
-    clue c{headline ? headline : "", text ? text : "", ismessage};
-    sysmem_freeptr(headline);
-    sysmem_freeptr(text);
-    return c;
+    // The texts stay the inspector's: the grid frees nothing it is shown.
+    return clue{headline ? headline : "", text ? text : "", ismessage};
 }
 
 TEST_F(inspector_clues_test, a_cell_clue_is_the_reference_description_or_a_lookup)
@@ -96,8 +94,6 @@ TEST_F(inspector_clues_test, column_headers_name_their_clue_keys)
         EXPECT_STREQ(headline, "inspector") << col;
         EXPECT_STREQ(text, key) << col;
         EXPECT_EQ(ismessage, 1) << col;
-        sysmem_freeptr(headline);
-        sysmem_freeptr(text);
     }
 }
 
