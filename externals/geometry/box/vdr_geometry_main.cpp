@@ -1,5 +1,6 @@
 // The bundle's entry point: the engine classes, then the boxes.
 #include "externals/geometry/box/vdr_geometry_box.h"
+#include "externals/geometry/convert/geom_io_ops.h"
 #include "externals/geometry/convert/to_matrix.h"
 #include "externals/geometry/interface/geom_interface.h"
 #include "externals/geometry/value/geom_syms.h"
@@ -9,6 +10,8 @@ extern "C" ZOV_API void ext_main(void *)
     jutil::geomSyms();
     vidra_init();
     jutil::vdr_geom_interface_init();
+    jutil::vdr_geom_todict_init();
+    jutil::vdr_geom_togeom_init();
     jutil::vdr_geom_tomatrix_init();
     // The operators' engine classes come from the bundles that add them.
     jutil::zov_vdr_geometry_initclass();
