@@ -3,6 +3,7 @@
 #include "externals/geometry/convert/geom_io_ops.h"
 #include "externals/geometry/convert/to_matrix.h"
 #include "externals/geometry/interface/geom_interface.h"
+#include "externals/geometry/ops/attribute_ops.h"
 #include "externals/geometry/value/geom_syms.h"
 
 extern "C" ZOV_API void ext_main(void *)
@@ -10,7 +11,11 @@ extern "C" ZOV_API void ext_main(void *)
     jutil::geomSyms();
     vidra_init();
     jutil::vdr_geom_interface_init();
+    jutil::vdr_geom_normgen_init();
+    jutil::vdr_geom_texgen_init();
     jutil::vdr_geom_todict_init();
+    jutil::vdr_geom_prop_init();
+    jutil::vdr_geom_thru_init();
     jutil::vdr_geom_togeom_init();
     jutil::vdr_geom_tomatrix_init();
     // The operators' engine classes come from the bundles that add them.
