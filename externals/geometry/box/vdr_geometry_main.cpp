@@ -4,6 +4,7 @@
 #include "externals/geometry/convert/to_matrix.h"
 #include "externals/geometry/interface/geom_interface.h"
 #include "externals/geometry/ops/attribute_ops.h"
+#include "externals/geometry/ops/deformer_ops.h"
 #include "externals/geometry/ops/mesh_algo_ops.h"
 #include "externals/geometry/value/geom_syms.h"
 
@@ -17,6 +18,7 @@ extern "C" ZOV_API void ext_main(void *)
     jutil::vdr_geom_todict_init();
     jutil::vdr_geom_mesh_algorithms_init();
     jutil::vdr_geom_prop_init();
+    jutil::vdr_geom_deformers_init();
     jutil::vdr_geom_thru_init();
     jutil::vdr_geom_togeom_init();
     jutil::vdr_geom_tomatrix_init();

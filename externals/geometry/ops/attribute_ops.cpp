@@ -1,11 +1,11 @@
 #include "externals/geometry/ops/attribute_ops.h"
 
+#include "externals/geometry/ops/op_attrs.h"
+
 #include "externals/geometry/pmp/algorithms/differential_geometry.h"
 #include "externals/geometry/pmp/algorithms/normals.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
-#include "zov/attr_args.h"
-#include "zov/obex.h"
 #include "zov/symbol.h"
 
 #include <cmath>
@@ -19,13 +19,6 @@ jc::source_location here(const char *file, const char *function, std::uint32_t l
     return {line, 0, file, function};
 }
 
-void addAttr(void *c, const char *name, const char *type, long offset, method set = nullptr)
-{
-    void *attr = offsetAttr(name, type, kGeomAttrFlags, nullptr, set, offset);
-    vdr_attr_addfilterset_proc(attr, toMethod(vdr_geom_interface_attr_filter));
-    vdr_class_addattr(c, attr);
-}
-
 void addEnum(void *c, const char *name, const char *label, const char *values, bool basic)
 {
     classAttrStyle(c, name, "enum");
@@ -33,15 +26,6 @@ void addEnum(void *c, const char *name, const char *label, const char *values, b
     class_attr_addattr_parse(static_cast<t_class *>(c), gensym(name), "enumvals", gensym("atom"), 0, values);
     if (basic)
         class_attr_addattr_parse(static_cast<t_class *>(c), gensym(name), "basic", gensym("long"), 0, "1");
-}
-
-// Greys out attr on the operator's box unless enabled; nothing without a box.
-void setEnabledOnBox(void *op, const char *attr, bool enabled)
-{
-    void *box = nullptr;
-    object_obex_lookup(op, gensym("zovwrapper"), reinterpret_cast<t_object **>(&box));
-    if (box)
-        object_attr_setdisabled(box, gensym(attr), enabled ? 0 : 1);
 }
 
 bool hasLiveFace(const pmp::SurfaceMesh &m)
@@ -235,20 +219,20 @@ using TX = VdrObjectWrapper<GeomTexGen, TexGenAttr>;
 t_zov_err normgenSetType(NG *x, void *, long ac, t_atom *av)
 {
     x->attrs.type = ac > 0 ? atom_getsym(av) : _vdr_sym_nothing;
-    setEnabledOnBox(x, "crease_angle", x->attrs.type == gensym("crease_angle"));
+    setOpAttrEnabledOnBox(x, "crease_angle", x->attrs.type == gensym("crease_angle"));
     return ERR_NONE;
 }
 
-void normgenUpdateAttrs(NG *x) { setEnabledOnBox(x, "crease_angle", x->attrs.type == gensym("crease_angle")); }
+void normgenUpdateAttrs(NG *x) { setOpAttrEnabledOnBox(x, "crease_angle", x->attrs.type == gensym("crease_angle")); }
 
 t_zov_err texgenSetType(TX *x, void *, long ac, t_atom *av)
 {
     x->attrs.type = ac > 0 ? atom_getsym(av) : _vdr_sym_nothing;
-    setEnabledOnBox(x, "planenorm", x->attrs.type == gensym("planar"));
+    setOpAttrEnabledOnBox(x, "planenorm", x->attrs.type == gensym("planar"));
     return ERR_NONE;
 }
 
-void texgenUpdateAttrs(TX *x) { setEnabledOnBox(x, "planenorm", x->attrs.type == gensym("planar")); }
+void texgenUpdateAttrs(TX *x) { setOpAttrEnabledOnBox(x, "planenorm", x->attrs.type == gensym("planar")); }
 
 t_zov_err texgenSetPlaneNorm(TX *x, void *, long ac, t_atom *av)
 {
@@ -271,9 +255,9 @@ t_zov_err texgenSetPlaneNorm(TX *x, void *, long ac, t_atom *av)
 void vdr_geom_normgen_init()
 {
     void *c = geomOpClassNew<NormGen, NormGenAttr>("vdr_geom_normgen");
-    addAttr(c, "type", "symbol", attrOffset<NG>(offsetof(NormGenAttr, type)), toMethod(normgenSetType));
+    addOpAttr(c, "type", "symbol", attrOffset<NG>(offsetof(NormGenAttr, type)), toMethod(normgenSetType));
     addEnum(c, "type", "Normal type", "face vertex crease_angle", false);
-    addAttr(c, "crease_angle", "float32", attrOffset<NG>(offsetof(NormGenAttr, crease_angle)));
+    addOpAttr(c, "crease_angle", "float32", attrOffset<NG>(offsetof(NormGenAttr, crease_angle)));
     classAttrLabel(c, "crease_angle", "Crease angle for generated normals");
     vdr_class_addmethod(c, toMethod(normgenUpdateAttrs), "updateattrs", VDR_METHOD_PRIVATE, 0);
     vdr_class_register(c);
@@ -283,7 +267,7 @@ void vdr_geom_prop_init()
 {
     using W = VdrObjectWrapper<GeomProp, PropAttr>;
     void *c = geomOpClassNew<GeomProp, PropAttr>("vdr_geom_prop");
-    addAttr(c, "prop", "symbol", attrOffset<W>(offsetof(PropAttr, prop)));
+    addOpAttr(c, "prop", "symbol", attrOffset<W>(offsetof(PropAttr, prop)));
     addEnum(c, "prop", "Property to add", "centroid area", true);
     vdr_class_register(c);
 }
@@ -291,15 +275,10 @@ void vdr_geom_prop_init()
 void vdr_geom_texgen_init()
 {
     void *c = geomOpClassNew<GeomTexGen, TexGenAttr>("vdr_geom_texgen");
-    addAttr(c, "type", "symbol", attrOffset<TX>(offsetof(TexGenAttr, type)), toMethod(texgenSetType));
+    addOpAttr(c, "type", "symbol", attrOffset<TX>(offsetof(TexGenAttr, type)), toMethod(texgenSetType));
     addEnum(c, "type", "Paramaterization type", "planar triplanar spherical", true);
-    void *pn = vdr_object_new(_vdr_sym_vdr_attr_offset_array, gensym("planenorm"), gensym("float32"),
-                              reinterpret_cast<void *>(3L), reinterpret_cast<void *>(kGeomAttrFlags), nullptr,
-                              toMethod(texgenSetPlaneNorm),
-                              reinterpret_cast<void *>(attrOffset<TX>(offsetof(TexGenAttr, planenorm_count))),
-                              reinterpret_cast<void *>(attrOffset<TX>(offsetof(TexGenAttr, planenorm))));
-    vdr_attr_addfilterset_proc(pn, toMethod(vdr_geom_interface_attr_filter));
-    vdr_class_addattr(c, pn);
+    addOpFloat3Attr(c, "planenorm", attrOffset<TX>(offsetof(TexGenAttr, planenorm_count)),
+                    attrOffset<TX>(offsetof(TexGenAttr, planenorm)), toMethod(texgenSetPlaneNorm));
     classAttrLabel(c, "planenorm", "Planar normal");
     class_attr_addattr_parse(static_cast<t_class *>(c), gensym("planenorm"), "basic", gensym("long"), 0, "1");
     vdr_class_addmethod(c, toMethod(texgenUpdateAttrs), "updateattrs", VDR_METHOD_PRIVATE, 0);
