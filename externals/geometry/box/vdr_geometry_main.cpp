@@ -5,6 +5,7 @@
 #include "externals/geometry/interface/geom_interface.h"
 #include "externals/geometry/ops/attribute_ops.h"
 #include "externals/geometry/ops/deformer_ops.h"
+#include "externals/geometry/ops/displace_op.h"
 #include "externals/geometry/ops/mesh_algo_ops.h"
 #include "externals/geometry/value/geom_syms.h"
 
@@ -20,6 +21,7 @@ extern "C" ZOV_API void ext_main(void *)
     jutil::vdr_geom_prop_init();
     jutil::vdr_geom_deformers_init();
     jutil::vdr_geom_thru_init();
+    jutil::vdr_geom_displace_init();
     jutil::vdr_geom_togeom_init();
     jutil::vdr_geom_tomatrix_init();
     // The operators' engine classes come from the bundles that add them.
