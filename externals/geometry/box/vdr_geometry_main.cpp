@@ -6,6 +6,7 @@
 #include "externals/geometry/ops/attribute_ops.h"
 #include "externals/geometry/ops/deformer_ops.h"
 #include "externals/geometry/ops/displace_op.h"
+#include "externals/geometry/ops/edit_ops.h"
 #include "externals/geometry/ops/mesh_algo_ops.h"
 #include "externals/geometry/value/geom_syms.h"
 
@@ -22,6 +23,8 @@ extern "C" ZOV_API void ext_main(void *)
     jutil::vdr_geom_deformers_init();
     jutil::vdr_geom_thru_init();
     jutil::vdr_geom_displace_init();
+    jutil::vdr_geom_crop_close_init();
+    jutil::vdr_geom_distribute_init();
     jutil::vdr_geom_togeom_init();
     jutil::vdr_geom_tomatrix_init();
     // The operators' engine classes come from the bundles that add them.
