@@ -82,7 +82,7 @@ jc::Result<void> ToMatrix::convert(VdrGeom &g)
         matrix = copyMatrix(m->vdrMatrix());
     } else if (GeomPoints *p = g.tryGetPoints()) {
         matrix = copyMatrix(p->vdrMatrix());
-    } else {
+    } else if (g.tryGetMesh()) {
         auto r = fromSurface(g);
         if (!r)
             return r.error();
@@ -99,7 +99,7 @@ jc::Result<void *> ToMatrix::fromSurface(VdrGeom &g)
 {
     jgeom::Mesh *mesh = g.tryGetMesh();
     if (!mesh)
-        return jc::makeError(here("fromSurface", __LINE__), "no data found in geometry");
+        return static_cast<void *>(nullptr);
     if (attrs().mode == gensym("points"))
         return buildPointMatrix(*mesh);
     triangulation_.clear();
