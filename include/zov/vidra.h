@@ -178,6 +178,11 @@ ZOV_API void vidra_matrix_initclass(void);
    unique name; it answers "getmatrix" (the matrix) and "getname" (the
    name). Freeing it frees the matrix. */
 
+/* The "vdr_anim_node" class: attributes `position`, `rotatexyz` (degrees)
+   and `scale` (3 floats each; every set notifies "attr_modified" with the
+   attribute), `name` (registered, unique) and `worldtransform` (16 floats,
+   column-major), which "update_node" sets to translate · Rz · Ry · Rx · scale. */
+
 /* One char plane, dimensions 1 × 1, packed strides. */
 ZOV_API void vdr_matrix_info_default(t_vdr_matrix_info *info);
 
