@@ -27,6 +27,6 @@ extern "C" ZOV_API void ext_main(void *)
     jutil::vdr_geom_distribute_init();
     jutil::vdr_geom_togeom_init();
     jutil::vdr_geom_tomatrix_init();
-    // The operators' engine classes come from the bundles that add them.
+    // The boxes last: each subclass wraps the engine class named after it.
     jutil::zov_vdr_geometry_initclass();
 }
