@@ -189,6 +189,16 @@ ZOV_API void zov_vdr_attr_args(void *x, short ac, t_atom *av);
    record or null); the setters and the copy return a t_zov_err. */
 ZOV_API void vidra_matrix_initclass(void);
 
+/* The "vdr_matrix_wrapper" class: vdr_object_new(gensym("vdr_matrix_wrapper"))
+   makes one holding an empty float32 "vdr_matrix", registered under a
+   unique name; it answers "getmatrix" (the matrix) and "getname" (the
+   name). Freeing it frees the matrix. */
+
+/* The "vdr_anim_node" class: attributes `position`, `rotatexyz` (degrees)
+   and `scale` (3 floats each; every set notifies "attr_modified" with the
+   attribute), `name` (registered, unique) and `worldtransform` (16 floats,
+   column-major), which "update_node" sets to translate · Rz · Ry · Rx · scale. */
+
 /* One char plane, dimensions 1 × 1, packed strides. */
 ZOV_API void vdr_matrix_info_default(t_vdr_matrix_info *info);
 

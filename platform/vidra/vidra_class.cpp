@@ -51,6 +51,8 @@ t_symbol *_vdr_sym_nothing, *_vdr_sym_getinfo, *_vdr_sym_setinfo, *_vdr_sym_seti
 void vidra_attr_initclasses(void);
 void vidra_anim_initclasses(void);
 void vidra_gl_initclasses();
+void vidra_matrix_wrapper_initclass(void);
+void vidra_anim_node_initclass(void);
 
 void vidra_init(void)
 {
@@ -82,6 +84,8 @@ void vidra_init(void)
         vidra_attr_initclasses();
         vidra_anim_initclasses();
         vidra_gl_initclasses();
+        vidra_matrix_wrapper_initclass();
+        vidra_anim_node_initclass();
     }();
 }
 

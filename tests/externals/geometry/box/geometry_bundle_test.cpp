@@ -57,7 +57,16 @@ TEST_F(GeometryBundle, the_plain_box_loads_and_operators_without_engine_classes_
     ASSERT_NE(engine, nullptr);
     EXPECT_EQ(vdr_object_classname(engine), gensym("vdr_geometry"));
 
-    for (const char *name : {"vdr.geom.normgen", "vdr.geom.matrix"}) {
+    // The bundle's operators wrap their engine classes.
+    for (const char *name : {"vdr.geom.normgen", "vdr.geom.togeom", "vdr.geom.tomatrix", "vdr.geom.todict"}) {
+        void *op = zov_vdr_box_vdrob(box(name));
+        ASSERT_NE(op, nullptr) << name;
+        std::string engine(name);
+        std::replace(engine.begin(), engine.end(), '.', '_');
+        EXPECT_EQ(vdr_object_classname(op), gensym(engine.c_str()));
+    }
+
+    for (const char *name : {"vdr.geom.matrix"}) {
         zov_test::console_capture console;
         t_object *o = box(name);
         EXPECT_EQ(zov_vdr_box_vdrob(o), nullptr) << name;
