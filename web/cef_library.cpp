@@ -1,5 +1,7 @@
 #include "web/cef_library.h"
 
+#include "web/cef_pump_watch.h"
+
 #include <dlfcn.h>
 
 namespace {
@@ -16,7 +18,7 @@ const cef_library_calls *opened()
 {
     static const cef_library_calls *found = [] () -> const cef_library_calls * {
         // RTLD_LOCAL: the engine's toolkit symbols stay out of the program's.
-        void *library = dlopen("libzovwebkit.so", RTLD_NOW | RTLD_LOCAL);
+        void *library = dlopen(ZOV_WEBKIT_LIBRARY, RTLD_NOW | RTLD_LOCAL);
         if (!library)
             return nullptr;
         static cef_library_calls c;
@@ -26,8 +28,9 @@ const cef_library_calls *opened()
         bind(library, c.run_message_loop, "zovwebkit_run_message_loop");
         bind(library, c.quit_message_loop, "zovwebkit_quit_message_loop");
         bind(library, c.shutdown, "zovwebkit_shutdown");
+        bind(library, c.pump_query, "zovwebkit_pump_query");
         if (!c.execute_process || !c.initialize || !c.do_message_loop_work || !c.run_message_loop
-            || !c.quit_message_loop || !c.shutdown)
+            || !c.quit_message_loop || !c.shutdown || !c.pump_query)
             return nullptr;
         return &c;
     }();
@@ -56,8 +59,10 @@ void cef_library_sethost(const cef_library_calls *host)
 
 void CefDoMessageLoopWork()
 {
-    if (const cef_library_calls *c = current(); c && c->do_message_loop_work)
+    if (const cef_library_calls *c = current(); c && c->do_message_loop_work) {
         c->do_message_loop_work();
+        cef_pump_watch_rearm();
+    }
 }
 
 void CefRunMessageLoop()
