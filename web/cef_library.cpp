@@ -29,8 +29,13 @@ const cef_library_calls *opened()
         bind(library, c.quit_message_loop, "zovwebkit_quit_message_loop");
         bind(library, c.shutdown, "zovwebkit_shutdown");
         bind(library, c.pump_query, "zovwebkit_pump_query");
+        bind(library, c.post_task, "zovwebkit_post_task");
+        bind(library, c.create_browser, "zovwebkit_create_browser");
+        bind(library, c.load_url, "zovwebkit_load_url");
+        bind(library, c.close_browser, "zovwebkit_close_browser");
         if (!c.execute_process || !c.initialize || !c.do_message_loop_work || !c.run_message_loop
-            || !c.quit_message_loop || !c.shutdown || !c.pump_query)
+            || !c.quit_message_loop || !c.shutdown || !c.pump_query || !c.post_task || !c.create_browser
+            || !c.load_url || !c.close_browser)
             return nullptr;
         return &c;
     }();

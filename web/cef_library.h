@@ -35,6 +35,31 @@ struct cef_app_hooks {
     void (*schedule_work)(int64_t delay_ms);
 };
 
+// What a new browser is made with.
+struct cef_browser_create {
+    const char *url;
+    int width;
+    int height;
+    int render_mode;       // 0 off-screen, 1 native child window, 2 off-screen transparent
+    uint32_t background;   // ARGB
+    int internal_context;  // an application-owned view
+    int frame_rate;
+};
+
+// What a browser reports, on the main thread, from inside the engine's work.
+struct cef_browser_events {
+    void *user;
+    void (*created)(void *user, int browser);
+    void (*closed)(void *user, int browser);
+    void (*load_start)(void *user, int browser);
+    void (*load_end)(void *user, int browser, int http_status);
+    void (*address)(void *user, int browser, const char *url);
+    void (*title)(void *user, int browser, const char *title);
+    void (*loading)(void *user, int browser, int loading, int can_go_back, int can_go_forward);
+    // The page's process ended: 1 by request, 2 crashed, 3 out of memory.
+    void (*terminated)(void *user, int browser, int status);
+};
+
 // The engine calls the application makes; every one may be null in a host.
 struct cef_library_calls {
     int (*execute_process)(void);
@@ -47,6 +72,14 @@ struct cef_library_calls {
     // The file descriptors the engine's loop waits on (at most max) and its
     // next timeout in ms (-1: none); the count of descriptors.
     int (*pump_query)(int *fds, int max, int *timeout_ms);
+    // Runs fn(data) on the main thread in a later unit of work.
+    void (*post_task)(void (*fn)(void *), void *data);
+    // A browser's identifier (its creation is reported later), or 0 when
+    // none can be made.
+    int (*create_browser)(const struct cef_browser_create *info, const struct cef_browser_events *events);
+    void (*load_url)(int browser, const char *url);
+    // Its close is reported later; the events stop after it.
+    void (*close_browser)(int browser);
 };
 
 // The bound calls, or null when the library cannot be opened or lacks one.

@@ -35,7 +35,7 @@ void fake_work()
     --e.depth;
 }
 
-const cef_library_calls s_host = {nullptr, nullptr, fake_work, nullptr, nullptr, nullptr, nullptr};
+const cef_library_calls s_host = {nullptr, nullptr, fake_work, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 class EventLoopTest : public ::testing::Test {
 protected:

@@ -54,7 +54,7 @@ int fake_initialize(const cef_settings *settings, const cef_app_hooks *app)
 }
 void fake_shutdown() { ++s_fake->shut; }
 
-const cef_library_calls s_host = {fake_execute, fake_initialize, nullptr, nullptr, nullptr, fake_shutdown, nullptr};
+const cef_library_calls s_host = {fake_execute, fake_initialize, nullptr, nullptr, nullptr, fake_shutdown, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 temp_home *s_home = nullptr;
 

@@ -6,6 +6,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -20,6 +21,7 @@ struct engine_state {
     WebKitWebsiteDataManager *data = nullptr;
     WebKitWebContext *context = nullptr;
     GMainLoop *loop = nullptr;
+    bool developer_extras = false;
     std::vector<std::string> switches;
     std::vector<GPollFD> fds;
 };
@@ -78,6 +80,7 @@ ZOVWEBKIT_API int zovwebkit_initialize(const cef_settings *settings, const cef_a
     if (settings->remote_debugging_port > 0) {
         const std::string where = "127.0.0.1:" + std::to_string(settings->remote_debugging_port);
         setenv("WEBKIT_INSPECTOR_HTTP_SERVER", where.c_str(), 1);
+        e.developer_extras = true;
     }
     e.data = data_manager(*settings);
     std::string proxy;
@@ -148,11 +151,212 @@ ZOVWEBKIT_API void zovwebkit_quit_message_loop(void)
         g_main_loop_quit(engine().loop);
 }
 
+// ---- Browsers ----
+
+namespace {
+
+struct browser_record {
+    int id = 0;
+    GtkWidget *window = nullptr; // the off-screen top level holding the view
+    WebKitWebView *view = nullptr;
+    cef_browser_events events{};
+    bool closing = false;
+};
+
+std::vector<browser_record *> &browsers()
+{
+    static std::vector<browser_record *> all;
+    return all;
+}
+
+int s_next_browser = 1;
+
+struct posted_task {
+    void (*fn)(void *);
+    void *data;
+};
+
+gboolean run_task(gpointer p)
+{
+    auto *task = static_cast<posted_task *>(p);
+    task->fn(task->data);
+    delete task;
+    return G_SOURCE_REMOVE;
+}
+
+void post(void (*fn)(void *), void *data)
+{
+    g_idle_add(run_task, new posted_task{fn, data});
+}
+
+browser_record *browser_of(int id)
+{
+    for (browser_record *b : browsers())
+        if (b->id == id && !b->closing)
+            return b;
+    return nullptr;
+}
+
+void on_load_changed(WebKitWebView *view, WebKitLoadEvent event, gpointer p)
+{
+    auto *b = static_cast<browser_record *>(p);
+    if (b->closing)
+        return;
+    if (event == WEBKIT_LOAD_STARTED && b->events.load_start) {
+        b->events.load_start(b->events.user, b->id);
+    } else if (event == WEBKIT_LOAD_FINISHED && b->events.load_end) {
+        // The main resource's HTTP status; a file has none (0).
+        int status = 0;
+        if (WebKitWebResource *resource = webkit_web_view_get_main_resource(view))
+            if (WebKitURIResponse *response = webkit_web_resource_get_response(resource))
+                status = static_cast<int>(webkit_uri_response_get_status_code(response));
+        b->events.load_end(b->events.user, b->id, status);
+    }
+}
+
+void on_notify(GObject *object, GParamSpec *spec, gpointer p)
+{
+    auto *b = static_cast<browser_record *>(p);
+    auto *view = WEBKIT_WEB_VIEW(object);
+    if (b->closing)
+        return;
+    const char *name = g_param_spec_get_name(spec);
+    if (std::strcmp(name, "title") == 0 && b->events.title) {
+        const char *title = webkit_web_view_get_title(view);
+        b->events.title(b->events.user, b->id, title ? title : "");
+    } else if (std::strcmp(name, "uri") == 0 && b->events.address) {
+        const char *uri = webkit_web_view_get_uri(view);
+        b->events.address(b->events.user, b->id, uri ? uri : "");
+    } else if (std::strcmp(name, "is-loading") == 0 && b->events.loading) {
+        b->events.loading(b->events.user, b->id, webkit_web_view_is_loading(view) ? 1 : 0,
+                          webkit_web_view_can_go_back(view) ? 1 : 0, webkit_web_view_can_go_forward(view) ? 1 : 0);
+    }
+}
+
+void on_terminated(WebKitWebView *, WebKitWebProcessTerminationReason reason, gpointer p)
+{
+    auto *b = static_cast<browser_record *>(p);
+    if (b->closing || !b->events.terminated)
+        return;
+    int status = 2;
+    if (reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT)
+        status = 3;
+    else if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API)
+        status = 1;
+    b->events.terminated(b->events.user, b->id, status);
+}
+
+void report_created(void *p)
+{
+    auto *b = static_cast<browser_record *>(p);
+    if (!b->closing && b->events.created)
+        b->events.created(b->events.user, b->id);
+}
+
+void report_closed(void *p)
+{
+    auto *b = static_cast<browser_record *>(p);
+    auto &all = browsers();
+    for (auto it = all.begin(); it != all.end(); ++it)
+        if (*it == b) {
+            all.erase(it);
+            break;
+        }
+    if (b->events.closed)
+        b->events.closed(b->events.user, b->id);
+    delete b;
+}
+
+}
+
+ZOVWEBKIT_API void zovwebkit_post_task(void (*fn)(void *), void *data)
+{
+    post(fn, data);
+}
+
+ZOVWEBKIT_API int zovwebkit_create_browser(const cef_browser_create *info, const cef_browser_events *events)
+{
+    engine_state &e = engine();
+    if (!e.running || !info || !events)
+        return 0;
+    auto *b = new browser_record();
+    b->id = s_next_browser++;
+    b->events = *events;
+    // Autoplay without a gesture is a policy of the view, fixed when it is made.
+    const bool autoplay = std::find(e.switches.begin(), e.switches.end(), "autoplay-policy=no-user-gesture-required")
+                          != e.switches.end();
+    WebKitWebsitePolicies *policies = webkit_website_policies_new_with_policies(
+        "autoplay", autoplay ? WEBKIT_AUTOPLAY_ALLOW : WEBKIT_AUTOPLAY_ALLOW_WITHOUT_SOUND, nullptr);
+    b->view = WEBKIT_WEB_VIEW(
+        g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", e.context, "website-policies", policies, nullptr));
+    g_object_unref(policies);
+    b->window = gtk_offscreen_window_new();
+    gtk_window_set_default_size(GTK_WINDOW(b->window), info->width > 0 ? info->width : 1,
+                                info->height > 0 ? info->height : 1);
+    gtk_container_add(GTK_CONTAINER(b->window), GTK_WIDGET(b->view));
+    GdkRGBA background = {((info->background >> 16) & 0xff) / 255.0, ((info->background >> 8) & 0xff) / 255.0,
+                          (info->background & 0xff) / 255.0, ((info->background >> 24) & 0xff) / 255.0};
+    webkit_web_view_set_background_color(b->view, &background);
+    // The command line's switches become the view's settings.
+    WebKitSettings *settings = webkit_web_view_get_settings(b->view);
+    for (const std::string &s : e.switches) {
+        if (s == "enable-media-stream")
+            webkit_settings_set_enable_media_stream(settings, TRUE);
+        else if (s == "allow-file-access-from-files")
+            webkit_settings_set_allow_file_access_from_file_urls(settings, TRUE);
+    }
+    if (e.developer_extras)
+        webkit_settings_set_enable_developer_extras(settings, TRUE);
+    g_signal_connect(b->view, "load-changed", G_CALLBACK(on_load_changed), b);
+    g_signal_connect(b->view, "notify::title", G_CALLBACK(on_notify), b);
+    g_signal_connect(b->view, "notify::uri", G_CALLBACK(on_notify), b);
+    g_signal_connect(b->view, "notify::is-loading", G_CALLBACK(on_notify), b);
+    g_signal_connect(b->view, "web-process-terminated", G_CALLBACK(on_terminated), b);
+    gtk_widget_show_all(b->window);
+    browsers().push_back(b);
+    post(report_created, b);
+    if (info->url && *info->url)
+        webkit_web_view_load_uri(b->view, info->url);
+    return b->id;
+}
+
+ZOVWEBKIT_API void zovwebkit_load_url(int id, const char *url)
+{
+    browser_record *b = browser_of(id);
+    if (!b)
+        return;
+    // A load still provisional in a new web process is ended first: replacing
+    // it by the next load alone now and then loses both.
+    if (webkit_web_view_is_loading(b->view))
+        webkit_web_view_stop_loading(b->view);
+    webkit_web_view_load_uri(b->view, url ? url : "");
+}
+
+ZOVWEBKIT_API void zovwebkit_close_browser(int id)
+{
+    browser_record *b = browser_of(id);
+    if (!b)
+        return;
+    b->closing = true;
+    g_signal_handlers_disconnect_by_data(b->view, b);
+    gtk_widget_destroy(b->window);
+    b->window = nullptr;
+    b->view = nullptr;
+    post(report_closed, b);
+}
+
 ZOVWEBKIT_API void zovwebkit_shutdown(void)
 {
     engine_state &e = engine();
     if (!e.running)
         return;
+    // Browsers still open go first, each reported closed.
+    while (!browsers().empty()) {
+        browser_record *b = browsers().back();
+        if (!b->closing)
+            zovwebkit_close_browser(b->id);
+        zovwebkit_do_message_loop_work();
+    }
     e.running = false;
     // The context's web and network processes end with its last reference.
     g_clear_object(&e.context);
