@@ -10,6 +10,7 @@
 #include "zov/jgraphics.h"
 #include "zov/jpatcher_api.h"
 #include "zov/logging.h"
+#include "zov/post.h"
 #include "zov/symbol.h"
 
 #include <cmath>
@@ -260,19 +261,24 @@ void ZovCefClient::OnTitleChange(const CefString &title)
 
 void ZovCefClient::OnLoadStart()
 {
+    zovlogger_log(nullptr, ZOVLOG_LEVEL_TRACE, "ZovCefClient::OnLoadStart: this=%p m_clientDelegate=%p",
+                  static_cast<void *>(this), static_cast<void *>(m_clientDelegate));
     if (m_clientDelegate)
         delegate_method(m_clientDelegate, "onloadstart");
 }
 
 void ZovCefClient::OnLoadEnd(int httpStatusCode)
 {
+    zovlogger_log(nullptr, ZOVLOG_LEVEL_TRACE, "ZovCefClient::OnLoadEnd: this=%p m_clientDelegate=%p",
+                  static_cast<void *>(this), static_cast<void *>(m_clientDelegate));
     if (m_clientDelegate)
         delegate_method(m_clientDelegate, "onloadend", as_arg(httpStatusCode));
 }
 
 void ZovCefClient::OnRenderProcessTerminated(int status)
 {
-    zovlogger_log(nullptr, ZOVLOG_LEVEL_ERROR, "ZovCefClient::OnRenderProcessTerminated: status %d", status);
-    if (m_clientDelegate)
-        delegate_method(m_clientDelegate, "onrenderprocessterminated", as_arg(status));
+    static const char *const texts[] = {"terminated abnormally", "was killed", "crashed", "ran out of memory"};
+    const char *text = status >= 0 && status < 4 ? texts[status] : "terminated for unknown reason";
+    object_error(m_clientDelegate, "Zov CEF Helper %s", text);
+    zovlogger_log(nullptr, ZOVLOG_LEVEL_ERROR, "ZovCefClient: OnRenderProcessTerminated: %s", text);
 }

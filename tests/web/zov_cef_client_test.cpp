@@ -4,6 +4,7 @@
 #include "web/zov_cef_client.h"
 
 #include "core/object/messages/dispatch.h"
+#include "support/console_capture.h"
 #include "support/http_test_server.h"
 #include "support/kernel_fixture.h"
 #include "support/log_files.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -47,7 +49,6 @@ void owner_loadend(void *x, long status) { events_of(x).push_back("loadend " + s
 void owner_address(void *x, const char *url) { events_of(x).push_back(std::string("address ") + url); }
 void owner_title(void *x, const char *title) { events_of(x).push_back(std::string("title ") + title); }
 void owner_loading(void *x, long loading, long, long) { events_of(x).push_back("loading " + std::to_string(loading)); }
-void owner_terminated(void *x, long status) { events_of(x).push_back("terminated " + std::to_string(status)); }
 
 t_class *owner_class()
 {
@@ -58,11 +59,19 @@ t_class *owner_class()
         class_addmethod(made, fn_cast<method>(owner_address), "onaddresschange", ATOM_PRIVATE, 0);
         class_addmethod(made, fn_cast<method>(owner_title), "ontitlechange", ATOM_PRIVATE, 0);
         class_addmethod(made, fn_cast<method>(owner_loading), "onloadingstatechange", ATOM_PRIVATE, 0);
-        class_addmethod(made, fn_cast<method>(owner_terminated), "onrenderprocessterminated", ATOM_PRIVATE, 0);
         class_register(gensym("nobox"), made);
         return made;
     }();
     return c;
+}
+
+// The command name of a process.
+std::string command_of(int pid)
+{
+    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    return name;
 }
 
 // Processes whose parent is this one.
@@ -220,6 +229,23 @@ TEST_F(CefClientTest, a_browser_whose_owner_went_during_creation_is_closed_on_ar
     client->ClearClientDelegate();
     EXPECT_TRUE(pump_until([] { return zov_cef_browsercount() == 0; }, 60000));
     EXPECT_FALSE(client->GetBrowser());
+}
+
+TEST_F(CefClientTest, a_crashed_page_process_is_told_on_the_console)
+{
+    client->LoadUrl(server.url("/one").c_str());
+    ASSERT_TRUE(wait_for("title one"));
+    console_capture console;
+    int killed = 0;
+    for (int pid : children())
+        if (command_of(pid).rfind("WebKitWebProces", 0) == 0 && kill(pid, SIGKILL) == 0)
+            ++killed;
+    ASSERT_GT(killed, 0);
+    ASSERT_TRUE(pump_until([&] { return !console.texts().empty(); }, 60000));
+    EXPECT_EQ(console.texts(), (std::vector<std::string>{"Zov CEF Helper crashed"}));
+    // The browser stays: a later load brings the page back.
+    client->LoadUrl(server.url("/two").c_str());
+    EXPECT_TRUE(wait_for("title two"));
 }
 
 }

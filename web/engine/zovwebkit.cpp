@@ -7,6 +7,7 @@
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -161,6 +162,11 @@ struct browser_record {
     WebKitWebView *view = nullptr;
     cef_browser_events events{};
     bool closing = false;
+    // A load asked for while one is still provisional waits for it to commit
+    // or fail: replacing a provisional load in a new web process now and
+    // then lost both.
+    bool provisional = false;
+    std::string next_url;
 };
 
 std::vector<browser_record *> &browsers()
@@ -197,11 +203,26 @@ browser_record *browser_of(int id)
     return nullptr;
 }
 
+// A provisional load has ended one way or another: the load waiting behind
+// it goes now.
+void load_next(browser_record *b)
+{
+    b->provisional = false;
+    if (b->next_url.empty())
+        return;
+    const std::string url = std::move(b->next_url);
+    b->next_url.clear();
+    b->provisional = true;
+    webkit_web_view_load_uri(b->view, url.c_str());
+}
+
 void on_load_changed(WebKitWebView *view, WebKitLoadEvent event, gpointer p)
 {
     auto *b = static_cast<browser_record *>(p);
     if (b->closing)
         return;
+    if (event == WEBKIT_LOAD_COMMITTED || event == WEBKIT_LOAD_FINISHED)
+        load_next(b);
     if (event == WEBKIT_LOAD_STARTED && b->events.load_start) {
         b->events.load_start(b->events.user, b->id);
     } else if (event == WEBKIT_LOAD_FINISHED && b->events.load_end) {
@@ -244,6 +265,14 @@ void on_terminated(WebKitWebView *, WebKitWebProcessTerminationReason reason, gp
     else if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API)
         status = 1;
     b->events.terminated(b->events.user, b->id, status);
+}
+
+gboolean on_load_failed(WebKitWebView *, WebKitLoadEvent event, gchar *, GError *, gpointer p)
+{
+    auto *b = static_cast<browser_record *>(p);
+    if (!b->closing && event != WEBKIT_LOAD_COMMITTED)
+        load_next(b);
+    return FALSE; // WebKit shows its error page
 }
 
 void report_created(void *p)
@@ -312,11 +341,14 @@ ZOVWEBKIT_API int zovwebkit_create_browser(const cef_browser_create *info, const
     g_signal_connect(b->view, "notify::uri", G_CALLBACK(on_notify), b);
     g_signal_connect(b->view, "notify::is-loading", G_CALLBACK(on_notify), b);
     g_signal_connect(b->view, "web-process-terminated", G_CALLBACK(on_terminated), b);
+    g_signal_connect(b->view, "load-failed", G_CALLBACK(on_load_failed), b);
     gtk_widget_show_all(b->window);
     browsers().push_back(b);
     post(report_created, b);
-    if (info->url && *info->url)
+    if (info->url && *info->url) {
+        b->provisional = true;
         webkit_web_view_load_uri(b->view, info->url);
+    }
     return b->id;
 }
 
@@ -325,10 +357,11 @@ ZOVWEBKIT_API void zovwebkit_load_url(int id, const char *url)
     browser_record *b = browser_of(id);
     if (!b)
         return;
-    // A load still provisional in a new web process is ended first: replacing
-    // it by the next load alone now and then loses both.
-    if (webkit_web_view_is_loading(b->view))
-        webkit_web_view_stop_loading(b->view);
+    if (b->provisional) {
+        b->next_url = url ? url : "";
+        return;
+    }
+    b->provisional = true;
     webkit_web_view_load_uri(b->view, url ? url : "");
 }
 
