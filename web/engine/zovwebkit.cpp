@@ -7,7 +7,6 @@
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -384,10 +383,11 @@ ZOVWEBKIT_API void zovwebkit_shutdown(void)
     if (!e.running)
         return;
     // Browsers still open go first, each reported closed.
-    while (!browsers().empty()) {
-        browser_record *b = browsers().back();
-        if (!b->closing)
-            zovwebkit_close_browser(b->id);
+    // Bounded: a close report that never comes must not hang the quit.
+    for (int turn = 0; !browsers().empty() && turn < 1000; ++turn) {
+        for (browser_record *b : std::vector<browser_record *>(browsers()))
+            if (!b->closing)
+                zovwebkit_close_browser(b->id);
         zovwebkit_do_message_loop_work();
     }
     e.running = false;
