@@ -5,6 +5,7 @@
 #include "core/object/interfaces/logging_support.h"
 #include "support/kernel_fixture.h"
 #include "support/log_files.h"
+#include "support/sched_driver.h"
 #include "support/temp_home.h"
 #include "support/wait_until.h"
 #include "web/cef_library.h"
@@ -251,6 +252,23 @@ TEST_F(CefStartupTest, quitting_completes_at_once_without_browsers_and_at_the_la
     zov_cef_browseropened();
     zov_cef_browserclosed();
     EXPECT_EQ(s_completions, 1);
+}
+
+TEST_F(CefStartupTest, a_browser_that_never_closes_holds_the_quit_for_1000_ms_only)
+{
+    sched_driver sched;
+    s_completions = 0;
+    zov_cef_browseropened();
+    zov_cef_preparetoquit(completion);
+    ASSERT_TRUE(sched.advance(990));
+    EXPECT_EQ(s_completions, 0);
+    ASSERT_TRUE(sched.advance(1010));
+    EXPECT_EQ(s_completions, 1);
+    EXPECT_EQ(s_status, 0);
+    // A close after the timer may complete again: quitting twice is harmless.
+    zov_cef_browserclosed();
+    EXPECT_EQ(s_completions, 2);
+    EXPECT_EQ(zov_cef_browsercount(), 0);
 }
 
 TEST(ZovCefApp, switches_come_in_order_and_only_when_set)
