@@ -58,6 +58,23 @@ struct cef_browser_events {
     void (*loading)(void *user, int browser, int loading, int can_go_back, int can_go_forward);
     // The page's process ended: 1 by request, 2 crashed, 3 out of memory.
     void (*terminated)(void *user, int browser, int status);
+    // A page asks for permissions (one bit per kind); 1 grants them, 0 leaves
+    // the request to the engine, which denies it.
+    int (*permission)(void *user, int browser, uint32_t kinds, const char *origin);
+};
+
+// Permission kinds, one bit each.
+enum {
+    CEF_PERMISSION_GEOLOCATION = 0x1,
+    CEF_PERMISSION_NOTIFICATIONS = 0x2,
+    CEF_PERMISSION_MICROPHONE = 0x4,
+    CEF_PERMISSION_CAMERA = 0x8,
+    CEF_PERMISSION_POINTER_LOCK = 0x10,
+    CEF_PERMISSION_DEVICE_INFO = 0x20,
+    CEF_PERMISSION_MEDIA_KEY_SYSTEM = 0x40,
+    CEF_PERMISSION_WEBSITE_DATA = 0x80,
+    CEF_PERMISSION_CLIPBOARD = 0x100,
+    CEF_PERMISSION_MEDIA_PLUGINS = 0x200,
 };
 
 // The engine calls the application makes; every one may be null in a host.

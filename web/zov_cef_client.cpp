@@ -51,6 +51,11 @@ void on_terminated(void *user, int, int status)
     client_of(user)->OnRenderProcessTerminated(status);
 }
 
+int on_permission(void *user, int, uint32_t kinds, const char *origin)
+{
+    return client_of(user)->OnShowPermissionPrompt(kinds, origin) ? 1 : 0;
+}
+
 struct load_task {
     CefRefPtr<ZovCefClient> client; // held until the task has run
     CefString url;
@@ -161,7 +166,7 @@ void ZovCefClient::DoLoadUrl(const CefString &url)
     const cef_browser_create info{url.c_str(), width, height, static_cast<int>(renderMode),
                                   juce_color_from_jrgba(&colour).getARGB(), m_internalContext ? 1 : 0, 30};
     const cef_browser_events events{this, on_created, on_closed, on_load_start, on_load_end, on_address, on_title, on_loading,
-                                    on_terminated};
+                                    on_terminated, on_permission};
     zovlogger_log(nullptr, ZOVLOG_LEVEL_TRACE, "ZovCefClient::DoLoadUrl: will call CefBrowserHost::CreateBrowser: this=%p",
                   static_cast<void *>(this));
     m_browserCreatePending = true;
@@ -281,4 +286,12 @@ void ZovCefClient::OnRenderProcessTerminated(int status)
     const char *text = status >= 0 && status < 4 ? texts[status] : "terminated for unknown reason";
     object_error(m_clientDelegate, "Zov CEF Helper %s", text);
     zovlogger_log(nullptr, ZOVLOG_LEVEL_ERROR, "ZovCefClient: OnRenderProcessTerminated: %s", text);
+}
+
+bool ZovCefClient::OnShowPermissionPrompt(uint32_t requestedPermissions, const CefString &origin)
+{
+    zovlogger_log(nullptr, ZOVLOG_LEVEL_INFO, "veza: permissions (%x) requested for [%s]", requestedPermissions,
+                  origin.c_str());
+    // Only that exact request is granted; everything else is the engine's default.
+    return requestedPermissions == 0x2000;
 }

@@ -7,6 +7,7 @@
 #include "web/engine/cef_values.h"
 #include "zov/types.h"
 
+#include <cstdint>
 #include <mutex>
 #include <optional>
 
@@ -43,6 +44,8 @@ public:
     void OnLoadStart();
     void OnLoadEnd(int httpStatusCode);
     void OnRenderProcessTerminated(int status);
+    /** True grants the permissions; false leaves them to the engine (denied). */
+    bool OnShowPermissionPrompt(uint32_t requestedPermissions, const CefString &origin);
 
     /** The owner lets go: it clears the delegate under the lock first. */
     void ClearClientDelegate();

@@ -4,6 +4,7 @@
 #include "web/zov_cef_client.h"
 
 #include "core/object/messages/dispatch.h"
+#include "core/object/interfaces/logging_support.h"
 #include "support/console_capture.h"
 #include "support/http_test_server.h"
 #include "support/kernel_fixture.h"
@@ -130,6 +131,10 @@ protected:
     {
         for (const char *name : {"one", "two", "three"})
             server.set(std::string("/") + name, {200, page(name), {{"Content-Type", "text/html"}}});
+        server.set("/asks", {200, "<html><head><title>asks</title><script>navigator.geolocation.getCurrentPosition("
+                                  "() => document.title = 'answered granted',"
+                                  " e => document.title = 'answered ' + e.code);</script></head></html>",
+                             {{"Content-Type", "text/html"}}});
         server.set("/missing", {404, page("missing"), {{"Content-Type", "text/html"}}});
         owner = static_cast<recording_owner *>(object_alloc(owner_class()));
         owner->events = &events;
@@ -246,6 +251,20 @@ TEST_F(CefClientTest, a_crashed_page_process_is_told_on_the_console)
     // The browser stays: a later load brings the page back.
     client->LoadUrl(server.url("/two").c_str());
     EXPECT_TRUE(wait_for("title two"));
+}
+
+TEST_F(CefClientTest, permission_requests_are_logged_and_left_to_the_engine)
+{
+    logging_shutdown();
+    log_session log({"--log", "trace"});
+    client->LoadUrl(server.url("/asks").c_str());
+    ASSERT_TRUE(wait_for("title answered 1"));
+    std::vector<log_line> asked;
+    for (const log_line &line : log.finish())
+        if (line.text.rfind("veza: permissions", 0) == 0)
+            asked.push_back(line);
+    const std::string origin = server.url("");
+    EXPECT_EQ(asked, (std::vector<log_line>{{"info", "veza: permissions (1) requested for [" + origin + "]"}}));
 }
 
 }

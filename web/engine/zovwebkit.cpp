@@ -274,6 +274,52 @@ gboolean on_load_failed(WebKitWebView *, WebKitLoadEvent event, gchar *, GError 
     return FALSE; // WebKit shows its error page
 }
 
+uint32_t permission_kinds(WebKitPermissionRequest *request)
+{
+    if (WEBKIT_IS_GEOLOCATION_PERMISSION_REQUEST(request))
+        return CEF_PERMISSION_GEOLOCATION;
+    if (WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request))
+        return CEF_PERMISSION_NOTIFICATIONS;
+    if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
+        auto *media = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);
+        return (webkit_user_media_permission_is_for_audio_device(media) ? uint32_t(CEF_PERMISSION_MICROPHONE) : 0u)
+               | (webkit_user_media_permission_is_for_video_device(media) ? uint32_t(CEF_PERMISSION_CAMERA) : 0u);
+    }
+    if (WEBKIT_IS_POINTER_LOCK_PERMISSION_REQUEST(request))
+        return CEF_PERMISSION_POINTER_LOCK;
+    if (WEBKIT_IS_DEVICE_INFO_PERMISSION_REQUEST(request))
+        return CEF_PERMISSION_DEVICE_INFO;
+    if (WEBKIT_IS_MEDIA_KEY_SYSTEM_PERMISSION_REQUEST(request))
+        return CEF_PERMISSION_MEDIA_KEY_SYSTEM;
+    if (WEBKIT_IS_WEBSITE_DATA_ACCESS_PERMISSION_REQUEST(request))
+        return CEF_PERMISSION_WEBSITE_DATA;
+    if (WEBKIT_IS_CLIPBOARD_PERMISSION_REQUEST(request))
+        return CEF_PERMISSION_CLIPBOARD;
+    if (WEBKIT_IS_INSTALL_MISSING_MEDIA_PLUGINS_PERMISSION_REQUEST(request))
+        return CEF_PERMISSION_MEDIA_PLUGINS;
+    return 0;
+}
+
+gboolean on_permission(WebKitWebView *view, WebKitPermissionRequest *request, gpointer p)
+{
+    auto *b = static_cast<browser_record *>(p);
+    if (b->closing || !b->events.permission)
+        return FALSE;
+    std::string origin;
+    if (const char *uri = webkit_web_view_get_uri(view)) {
+        if (WebKitSecurityOrigin *o = webkit_security_origin_new_for_uri(uri)) {
+            gchar *text = webkit_security_origin_to_string(o);
+            origin = text ? text : "";
+            g_free(text);
+            webkit_security_origin_unref(o);
+        }
+    }
+    if (!b->events.permission(b->events.user, b->id, permission_kinds(request), origin.c_str()))
+        return FALSE;
+    webkit_permission_request_allow(request);
+    return TRUE;
+}
+
 void report_created(void *p)
 {
     auto *b = static_cast<browser_record *>(p);
@@ -341,6 +387,7 @@ ZOVWEBKIT_API int zovwebkit_create_browser(const cef_browser_create *info, const
     g_signal_connect(b->view, "notify::is-loading", G_CALLBACK(on_notify), b);
     g_signal_connect(b->view, "web-process-terminated", G_CALLBACK(on_terminated), b);
     g_signal_connect(b->view, "load-failed", G_CALLBACK(on_load_failed), b);
+    g_signal_connect(b->view, "permission-request", G_CALLBACK(on_permission), b);
     gtk_widget_show_all(b->window);
     browsers().push_back(b);
     post(report_created, b);
