@@ -11,6 +11,7 @@
 #include "support/log_files.h"
 #include "support/message_loop_wait.h"
 #include "support/temp_home.h"
+#include "tests/web/cache_lock.h"
 #include "web/zov_cef_quit.h"
 #include "web/zov_cef_startup.h"
 #include "zov/class.h"
@@ -124,6 +125,7 @@ protected:
         // Every web and network process of the engine ends with it.
         EXPECT_TRUE(pump_until([] { return children().empty(); }, 60000)) << children().size();
         juce::MessageManager::deleteInstance();
+        remove_web_cache_lock();
         delete s_home;
     }
 

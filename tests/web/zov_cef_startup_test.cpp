@@ -8,6 +8,7 @@
 #include "support/sched_driver.h"
 #include "support/temp_home.h"
 #include "support/wait_until.h"
+#include "tests/web/cache_lock.h"
 #include "web/cef_library.h"
 #include "web/zov_cef_app.h"
 #include "web/zov_cef_quit.h"
@@ -83,12 +84,7 @@ protected:
     void TearDown() override
     {
         zov_cef_shutdown();
-        // The cache folder's lock leaves its file behind.
-        std::string lock = "/var/tmp/";
-        for (char c : zov_cef_getprefspath() + "/CEF 122")
-            if (c != '/')
-                lock += c;
-        std::filesystem::remove(lock);
+        remove_web_cache_lock();
         zov_cef_resetfortest();
         cef_library_sethost(nullptr);
         s_fake = nullptr;
@@ -183,16 +179,11 @@ TEST_F(CefStartupTest, the_first_instance_owns_the_cache_folder_and_starts_once)
 TEST_F(CefStartupTest, a_second_instance_keeps_no_cache_and_its_own_folder_goes_at_shutdown)
 {
     // Another process holds the cache folder's lock.
-    const std::string cache = prefs() + "/CEF 122";
-    std::string lock;
-    for (char c : cache)
-        if (c != '/')
-            lock += c;
     temp_folder marks;
     const std::string ready = marks / "locked";
     const std::string holder = "python3 -c 'import fcntl,sys\nf=open(sys.argv[1],\"a\")\nfcntl.lockf(f,fcntl.LOCK_EX)\n"
-                               "open(sys.argv[2],\"w\").close()\nsys.stdin.read()' \"/var/tmp/"
-                               + lock + "\" \"" + ready + "\"";
+                               "open(sys.argv[2],\"w\").close()\nsys.stdin.read()' \""
+                               + web_cache_lock_file() + "\" \"" + ready + "\"";
     FILE *child = popen(holder.c_str(), "w");
     ASSERT_TRUE(child);
     ASSERT_TRUE(wait_until([&] { return file_exists(ready); }));
