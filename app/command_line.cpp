@@ -39,6 +39,8 @@ command_line command_line_parse(int argc, char **argv)
                 line.own.push_back(++i);
         } else if (std::strcmp(word, "--sms") == 0) {
             line.server = true;
+        } else if (std::strcmp(word, "--nocef") == 0) {
+            line.nocef = true;
         } else if (std::strcmp(word, "--zfd") == 0 || std::strncmp(word, "orvzov://", 9) == 0) {
             break;
         } else if (std::strncmp(word, "--", 2) == 0) {
@@ -52,5 +54,5 @@ command_line command_line_parse(int argc, char **argv)
 
 void command_line_usage(const std::string &error)
 {
-    std::fprintf(stderr, "zov: %s\nusage: zov [--quit-after MS] [--log [LEVEL]] FILE...\n", error.c_str());
+    std::fprintf(stderr, "zov: %s\nusage: zov [--quit-after MS] [--log [LEVEL]] [--nocef] FILE...\n", error.c_str());
 }

@@ -1,4 +1,4 @@
-// The program's command line: zov [--quit-after MS] [--log [LEVEL]] [--sms] FILE...
+// The program's command line: zov [--quit-after MS] [--log [LEVEL]] [--sms] [--nocef] FILE...
 // One reading for both forms, headless and on a display.
 #pragma once
 
@@ -8,6 +8,7 @@
 struct command_line {
     double quit_after = -1; // milliseconds; negative: run until a quit signal
     bool server = false;    // --sms
+    bool nocef = false;     // --nocef: no web views (the web engine reads it itself)
     std::vector<std::string> files;
     // Indices into argv of the words the program takes for itself
     // (--quit-after and --log with their values): the application on a

@@ -1,6 +1,7 @@
 #include "app/shell/zovapplication.h"
 
 #include "app/startup/startup_stubs.h"
+#include "web/zov_cef_startup.h"
 #include "core/object/messages/dispatch.h"
 #include "core/sched/timing/qelem.h"
 #include "core/sched/timing/sched_poll.h"
@@ -233,7 +234,7 @@ void zovapplication_triggerschedpoll(void)
         sched_triggers_poll();
 }
 
-void zovapplication_finishquit(void)
+void zovapplication_finishquit(long)
 {
     zovlogger_log(nullptr, ZOVLOG_LEVEL_TRACE, "zovapplication_finishquit");
     if (s_loop.quit)

@@ -34,7 +34,8 @@ void zovapplication_triggerscheddequeue(void);
 void zovapplication_triggersysqelemdequeue(void);
 void zovapplication_triggerschedpoll(void);
 
-void zovapplication_finishquit(void);
+// The quit's completion, once the web views have closed (status unused).
+void zovapplication_finishquit(long status);
 
 }
 

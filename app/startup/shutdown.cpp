@@ -7,6 +7,7 @@
 #include "database/docs/unibrowser_communicator.h"
 #include "database/index/zovdb.h"
 #include "ui/console/zovwindow.h"
+#include "web/zov_cef_startup.h"
 
 #include "app/services/bitwrap_steps.h"
 #include "app/shell/zovapplication.h"
@@ -56,6 +57,8 @@ void zov_shutdown(void)
     zovapplication_shutdown();
     systhread_shutdown();
     zovwindow_shutdown();
+    // Before the toolkit's shut-down pass takes the engine's message pump.
+    zov_cef_shutdown();
     if (startup_current_hooks().toolkit_stop)
         startup_current_hooks().toolkit_stop();
     xpcoll_close();

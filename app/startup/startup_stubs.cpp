@@ -40,12 +40,6 @@ void through_ui_initclass(void)
 {
 }
 
-void zov_cef_preparetoquit(void (*done)(void))
-{
-    if (done)
-        done();
-}
-
 void defaults_shutdown(void)
 {
 }

@@ -40,9 +40,6 @@ void through_ui_initclass(void);
 // Second phase.
 void zov_startuptour(void);
 
-// No browser is ever open: the completion runs at once.
-void zov_cef_preparetoquit(void (*done)(void));
-
 // Shut-down. The project manager's is the toolkit library's (weak here).
 void project_shutdown(void);
 void defaults_shutdown(void);

@@ -28,6 +28,7 @@ TEST(CommandLine, reads_files_options_and_the_words_it_keeps)
         std::vector<int> own; // argv indices, the program being 0
         double quit_after;
         bool server;
+        bool nocef = false;
     };
     const row rows[] = {
         {"files in order", {"a.zovpat", "b.zovpat"}, {"a.zovpat", "b.zovpat"}, {}, -1, false},
@@ -35,6 +36,7 @@ TEST(CommandLine, reads_files_options_and_the_words_it_keeps)
         {"--log with a level", {"--log", "trace", "a.zovpat"}, {"a.zovpat"}, {1, 2}, -1, false},
         {"--log before a file keeps the file", {"--log", "a.zovpat"}, {"a.zovpat"}, {1}, -1, false},
         {"--sms is the application's", {"--sms", "a.zovpat"}, {"a.zovpat"}, {}, -1, true},
+        {"--nocef is the application's", {"--nocef", "a.zovpat"}, {"a.zovpat"}, {}, -1, false, true},
         {"a launcher serial is skipped", {"-psn_0_1234", "a.zovpat"}, {"a.zovpat"}, {}, -1, false},
         {"--zfd ends the reading", {"a.zovpat", "--zfd", "b.zovpat", "--bogus"}, {"a.zovpat"}, {}, -1, false},
         {"a deep link ends the reading", {"orvzov://domain/x", "b.zovpat"}, {}, {}, -1, false},
@@ -47,6 +49,7 @@ TEST(CommandLine, reads_files_options_and_the_words_it_keeps)
         EXPECT_EQ(line.own, r.own);
         EXPECT_EQ(line.quit_after, r.quit_after);
         EXPECT_EQ(line.server, r.server);
+        EXPECT_EQ(line.nocef, r.nocef);
     }
 }
 

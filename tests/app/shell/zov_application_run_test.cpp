@@ -135,7 +135,7 @@ TEST_F(ZovApplicationRun, reads_the_command_line_argument_by_argument)
 TEST_F(ZovApplicationRun, keeps_the_programs_command_line_contract)
 {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "runs under scripts/with-display";
-    const std::string usage = "usage: zov [--quit-after MS] [--log [LEVEL]] FILE...\n";
+    const std::string usage = "usage: zov [--quit-after MS] [--log [LEVEL]] [--nocef] FILE...\n";
     struct row {
         const char *name;
         std::vector<std::string> args;

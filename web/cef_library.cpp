@@ -1,0 +1,83 @@
+#include "web/cef_library.h"
+
+#include "web/cef_pump_watch.h"
+
+#include <dlfcn.h>
+
+namespace {
+
+const cef_library_calls *s_host = nullptr;
+
+template <typename F>
+void bind(void *library, F &call, const char *name)
+{
+    call = reinterpret_cast<F>(dlsym(library, name));
+}
+
+const cef_library_calls *opened()
+{
+    static const cef_library_calls *found = [] () -> const cef_library_calls * {
+        // RTLD_LOCAL: the engine's toolkit symbols stay out of the program's.
+        void *library = dlopen(ZOV_WEBKIT_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        if (!library)
+            return nullptr;
+        static cef_library_calls c;
+        bind(library, c.execute_process, "zovwebkit_execute_process");
+        bind(library, c.initialize, "zovwebkit_initialize");
+        bind(library, c.do_message_loop_work, "zovwebkit_do_message_loop_work");
+        bind(library, c.run_message_loop, "zovwebkit_run_message_loop");
+        bind(library, c.quit_message_loop, "zovwebkit_quit_message_loop");
+        bind(library, c.shutdown, "zovwebkit_shutdown");
+        bind(library, c.pump_query, "zovwebkit_pump_query");
+        bind(library, c.post_task, "zovwebkit_post_task");
+        bind(library, c.create_browser, "zovwebkit_create_browser");
+        bind(library, c.load_url, "zovwebkit_load_url");
+        bind(library, c.close_browser, "zovwebkit_close_browser");
+        if (!c.execute_process || !c.initialize || !c.do_message_loop_work || !c.run_message_loop
+            || !c.quit_message_loop || !c.shutdown || !c.pump_query || !c.post_task || !c.create_browser
+            || !c.load_url || !c.close_browser)
+            return nullptr;
+        return &c;
+    }();
+    return found;
+}
+
+const cef_library_calls *current()
+{
+    return s_host ? s_host : opened();
+}
+
+}
+
+extern "C" {
+
+const cef_library_calls *cef_library_open(void)
+{
+    return current();
+}
+
+void cef_library_sethost(const cef_library_calls *host)
+{
+    s_host = host;
+}
+}
+
+void CefDoMessageLoopWork()
+{
+    if (const cef_library_calls *c = current(); c && c->do_message_loop_work) {
+        c->do_message_loop_work();
+        cef_pump_watch_rearm();
+    }
+}
+
+void CefRunMessageLoop()
+{
+    if (const cef_library_calls *c = current(); c && c->run_message_loop)
+        c->run_message_loop();
+}
+
+void CefQuitMessageLoop()
+{
+    if (const cef_library_calls *c = current(); c && c->quit_message_loop)
+        c->quit_message_loop();
+}

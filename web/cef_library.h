@@ -1,0 +1,112 @@
+// The engine library (zovwebkit), the only one linking the browser engine and
+// its toolkit: opened on first need, its calls bound once. A test installs a
+// host of its own in its place.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" {
+
+enum { CEF_SETTINGS_PATH_MAX = 4096 };
+
+// What the start-up hands the engine; cleared, then filled.
+struct cef_settings {
+    size_t size;
+    int external_message_pump;
+    int windowless_rendering_enabled;
+    char framework_dir_path[CEF_SETTINGS_PATH_MAX];
+    char browser_subprocess_path[CEF_SETTINGS_PATH_MAX];
+    char main_bundle_path[CEF_SETTINGS_PATH_MAX];
+    char cache_path[CEF_SETTINGS_PATH_MAX];
+    char root_cache_path[CEF_SETTINGS_PATH_MAX];
+    char log_file[CEF_SETTINGS_PATH_MAX];
+    int remote_debugging_port;
+};
+
+// The application object's side of initialisation: its command-line
+// switches (each a whole word, "name" or "name=value"), its schemes, and
+// where the engine asks for pump work (any thread).
+struct cef_app_hooks {
+    const char *const *switches;
+    int switch_count;
+    const char *const *schemes;
+    int scheme_count;
+    void (*schedule_work)(int64_t delay_ms);
+};
+
+// What a new browser is made with.
+struct cef_browser_create {
+    const char *url;
+    int width;
+    int height;
+    int render_mode;       // 0 off-screen, 1 native child window, 2 off-screen transparent
+    uint32_t background;   // ARGB
+    int internal_context;  // an application-owned view
+    int frame_rate;
+};
+
+// What a browser reports, on the main thread, from inside the engine's work.
+struct cef_browser_events {
+    void *user;
+    void (*created)(void *user, int browser);
+    void (*closed)(void *user, int browser);
+    void (*load_start)(void *user, int browser);
+    void (*load_end)(void *user, int browser, int http_status);
+    void (*address)(void *user, int browser, const char *url);
+    void (*title)(void *user, int browser, const char *title);
+    void (*loading)(void *user, int browser, int loading, int can_go_back, int can_go_forward);
+    // The page's process ended: 1 by request, 2 crashed, 3 out of memory.
+    void (*terminated)(void *user, int browser, int status);
+    // A page asks for permissions (one bit per kind); 1 grants them, 0 leaves
+    // the request to the engine, which denies it.
+    int (*permission)(void *user, int browser, uint32_t kinds, const char *origin);
+};
+
+// Permission kinds, one bit each.
+enum {
+    CEF_PERMISSION_GEOLOCATION = 0x1,
+    CEF_PERMISSION_NOTIFICATIONS = 0x2,
+    CEF_PERMISSION_MICROPHONE = 0x4,
+    CEF_PERMISSION_CAMERA = 0x8,
+    CEF_PERMISSION_POINTER_LOCK = 0x10,
+    CEF_PERMISSION_DEVICE_INFO = 0x20,
+    CEF_PERMISSION_MEDIA_KEY_SYSTEM = 0x40,
+    CEF_PERMISSION_WEBSITE_DATA = 0x80,
+    CEF_PERMISSION_CLIPBOARD = 0x100,
+    CEF_PERMISSION_MEDIA_PLUGINS = 0x200,
+};
+
+// The engine calls the application makes; every one may be null in a host.
+struct cef_library_calls {
+    int (*execute_process)(void);
+    // 1 when the engine runs; needs the toolkit's display.
+    int (*initialize)(const struct cef_settings *settings, const struct cef_app_hooks *app);
+    void (*do_message_loop_work)(void);
+    void (*run_message_loop)(void);
+    void (*quit_message_loop)(void);
+    void (*shutdown)(void);
+    // The file descriptors the engine's loop waits on (at most max) and its
+    // next timeout in ms (-1: none); the count of descriptors.
+    int (*pump_query)(int *fds, int max, int *timeout_ms);
+    // Runs fn(data) on the main thread in a later unit of work.
+    void (*post_task)(void (*fn)(void *), void *data);
+    // A browser's identifier (its creation is reported later), or 0 when
+    // none can be made.
+    int (*create_browser)(const struct cef_browser_create *info, const struct cef_browser_events *events);
+    void (*load_url)(int browser, const char *url);
+    // Its close is reported later; the events stop after it.
+    void (*close_browser)(int browser);
+};
+
+// The bound calls, or null when the library cannot be opened or lacks one.
+const struct cef_library_calls *cef_library_open(void);
+// Replaces the library (null goes back to it); main thread, before use.
+void cef_library_sethost(const struct cef_library_calls *host);
+}
+
+// The engine's calls as the application's classes name them; each does
+// nothing when no library is there.
+void CefDoMessageLoopWork();
+void CefRunMessageLoop();
+void CefQuitMessageLoop();
