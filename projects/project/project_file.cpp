@@ -461,7 +461,7 @@ long project_write(t_project *x)
     char file[MAX_PATH_CHARS];
     std::snprintf(file, sizeof file, "%s.zovproj", x->name->s_name);
     const t_zov_err err = dictionary_write(d, file, folder);
-    dictionary_free(d);
+    object_free(d);
     return err == ERR_NONE ? 0 : -1;
 }
 

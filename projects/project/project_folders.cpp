@@ -226,7 +226,7 @@ void project_initload(t_project *x)
     x->reading = 1;
     project_deserialize(x, d);
     x->reading = reading;
-    dictionary_free(d);
+    object_free(d);
     qelem_set(x->updateqelem);
     project_openactions_read(x);
 }
@@ -467,7 +467,7 @@ t_project *project_clone(t_project *x, t_symbol *name, short destination)
     if (dictionary_getdictionary(d, S("searchpath"), &sp) == ERR_NONE && sp)
         dictionary_deleteentry(reinterpret_cast<t_dictionary *>(sp), S("0"));
     dictionary_write(d, newfile, copy);
-    dictionary_free(d);
+    object_free(d);
     return project_new(name, copy, PROJECT_FLAG_NOAUTOOPEN | PROJECT_FLAG_NODATABASE);
 }
 

@@ -89,7 +89,7 @@ bool holds_package(short folder)
     if (dictionary_read("package.json", folder, &d) != ERR_NONE || !d)
         return false;
     const bool both = dictionary_hasentry(d, S("name")) && dictionary_hasentry(d, S("version"));
-    dictionary_free(d);
+    object_free(d);
     return both;
 }
 
@@ -105,7 +105,7 @@ bool holds_entry_folder(t_project *x, short folder)
 void free_entry(t_searchpath_entry *e)
 {
     if (e->properties)
-        dictionary_free(e->properties);
+        object_free(e->properties);
     delete e;
 }
 
@@ -154,7 +154,7 @@ void do_rebuild(t_project *x, t_searchpath_entry *e)
         char file[MAX_PATH_CHARS] = "";
         short folder = 0;
         if (again.valid && path_frompathname(again.path->s_name, &folder, file) == 0 && !file[0]) {
-            dictionary_free(e->properties);
+            object_free(e->properties);
             e->properties = nullptr;
             e->path = again.path;
             e->vol = folder;
@@ -469,7 +469,7 @@ void project_pathcache_free(t_project *x)
     const t_atom_long n = linklist_getsize(list);
     for (t_atom_long i = 0; i < n; ++i)
         interface_zovdb_removefolder(static_cast<short>(reinterpret_cast<t_ptr_int>(linklist_getindex(list, i))));
-    linklist_free(list);
+    object_free(list);
     pathcache_fast_free(x->pathcache);
     x->pathcache = nullptr;
 }

@@ -87,7 +87,7 @@ TEST_F(ProjectDevice, a_device_project_is_not_written_and_names_no_project)
     EXPECT_EQ(project_write(x), -1);
     t_dictionary *d = project_serialize(x);
     EXPECT_FALSE(dictionary_hasentry(d, gensym("name")));
-    dictionary_free(d);
+    object_free(d);
 }
 
 TEST_F(ProjectDevice, changes_are_written_once_the_queue_runs_and_reading_writes_nothing)

@@ -162,7 +162,7 @@ TEST_F(ProjectFolders, a_clone_is_a_copy_with_its_own_name_and_no_first_search_e
     t_object *sp = nullptr;
     ASSERT_EQ(dictionary_getdictionary(d, gensym("searchpath"), &sp), 0);
     EXPECT_FALSE(dictionary_hasentry(reinterpret_cast<t_dictionary *>(sp), gensym("0")));
-    dictionary_free(d);
+    object_free(d);
     EXPECT_EQ(object_attr_getsym(copy, gensym("name")), gensym("Tune"));
     console.clear();
     EXPECT_EQ(keep(project_clone(x, gensym("Tune"), dest)), nullptr);

@@ -4,6 +4,7 @@
 #include "tests/projects/project/project_fixture.h"
 
 #include "core/object/messages/dispatch.h"
+#include "core/sched/system/sysmem_runs.h"
 #include "platform/zip/zovzlib.h"
 #include "projects/project/project_record.h"
 #include "support/patcher_fixture.h"
@@ -97,6 +98,28 @@ TEST_F(ProjectNew, a_taken_name_gets_the_first_free_number_and_one_warning)
     EXPECT_GE(linklist_objptr2index(open, x), 0) << "in the open-projects list";
     EXPECT_EQ(project_load_find(x, "Song-3.zovproj", folder("work/Song-3")), 1);
     EXPECT_EQ(project_load_find(x, "Song.zovproj", folder("work/Song-3")), 0);
+}
+
+TEST_F(ProjectNew, a_project_read_from_its_file_and_freed_gives_back_its_memory)
+{
+    // Reading the project file and freeing the path cache each make a
+    // container that must go with the project.
+    file("Song Project/Song.zovproj", "{\"autoorganize\": 0}");
+    const short path = folder("Song Project");
+    auto cycle = [&] {
+        t_project *x = project_new(gensym("Song"), path, PROJECT_FLAG_NOAUTOOPEN | PROJECT_FLAG_NODATABASE);
+        ASSERT_NE(x, nullptr);
+        object_free(x);
+    };
+    for (int i = 0; i < 10; ++i) // tables and caches reach their size
+        cycle();
+    // Each project registers under a new name, and the name table keeps a
+    // list in every slot it has used: about one small block a cycle stays.
+    // A container left behind each cycle more than doubles that.
+    const long before = sysmem_runs_in_use();
+    for (int i = 0; i < 500; ++i)
+        cycle();
+    EXPECT_LE(sysmem_runs_in_use() - before, 32);
 }
 
 TEST_F(ProjectNew, replacing_deletes_the_existing_folder_first)
