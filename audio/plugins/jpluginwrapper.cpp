@@ -72,7 +72,7 @@ void release_members(t_jpluginwrapper *x)
     delete x->listener;
     x->listener = nullptr;
     if (x->idtab)
-        hashtab_free(x->idtab);
+        object_free(x->idtab);
     x->idtab = nullptr;
 }
 

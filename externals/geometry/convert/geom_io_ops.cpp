@@ -179,8 +179,8 @@ ToDictOp::~ToDictOp()
         dictobj_unregister(output_);
         object_free(output_);
     }
-    hashtab_free(fresh_);
-    hashtab_free(published_);
+    object_free(fresh_);
+    object_free(published_);
 }
 
 jc::Result<void> ToDictOp::compute(VdrGeom &g)
@@ -244,7 +244,7 @@ void ToDictOp::notifyOutput()
     t_atomarray *arr = atomarray_new(long(listed.size()), listed.data());
     dictionary_appendatomarray(output_, gensym("geomlist"), reinterpret_cast<t_object *>(arr));
     // Only now may the dictionaries the old list pointed at go.
-    hashtab_free(std::exchange(published_, std::exchange(fresh_, hashtab_new(0))));
+    object_free(std::exchange(published_, std::exchange(fresh_, hashtab_new(0))));
     announce();
 }
 

@@ -63,7 +63,7 @@ ToMatrix::ToMatrix(Wrapper *w) : GeomOp(w), table_(hashtab_new(0)) {}
 
 ToMatrix::~ToMatrix()
 {
-    hashtab_free(table_);
+    object_free(table_);
     if (output_)
         vdr_object_free(output_);
 }

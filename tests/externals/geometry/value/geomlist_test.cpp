@@ -1,6 +1,7 @@
 #include "externals/geometry/value/geomlist.h"
 
 #include "support/kernel_fixture.h"
+#include "zov/object.h"
 #include "zov/symbol.h"
 #include "zov/vidra.h"
 
@@ -44,7 +45,7 @@ TEST_F(GeomList, prune_deletes_the_names_keep_lacks)
     jutil::geomlist_map_prune(map, keep);
     EXPECT_EQ(present(map, {"a", "b", "c"}), (std::vector<bool>{true, false, true}));
     EXPECT_EQ(hashtab_getsize(map), 2);
-    hashtab_free(map);
+    object_free(map);
 }
 
 TEST_F(GeomList, equal_sizes_delete_nothing)
@@ -55,7 +56,7 @@ TEST_F(GeomList, equal_sizes_delete_nothing)
     hashtab_store(keep, gensym("y"), nullptr);
     jutil::geomlist_map_prune(map, keep);
     EXPECT_EQ(present(map, {"a", "b"}), (std::vector<bool>{true, true}));
-    hashtab_free(map);
+    object_free(map);
 }
 
 } // namespace
