@@ -30,8 +30,11 @@
 #include <cstddef>
 #include <cstring>
 
-// The console's window part comes with the toolkit library.
+// The console's window part comes with the toolkit library, the lesson
+// browser with the projects' library.
 #pragma weak zovwindowcontroller_drawer
+extern "C" t_object *lessonbrowser_newpanel(void);
+#pragma weak lessonbrowser_newpanel
 
 namespace {
 
@@ -45,6 +48,7 @@ struct t_drawercontroller {
     t_object *mappingsview;  // owned
     t_object *searchview;    // owned
     t_object *snapshotsview; // owned
+    t_object *lessonsview;   // owned
     t_object *activeview;    // not owned
     t_symbol *activeviewname;
 };
@@ -121,7 +125,7 @@ void *drawercontroller_alloc(t_object *view)
         return nullptr;
     x->rootview = view;
     x->consoleview = x->inspector = x->referenceview = nullptr;
-    x->mappingsview = x->searchview = x->snapshotsview = nullptr;
+    x->mappingsview = x->searchview = x->snapshotsview = x->lessonsview = nullptr;
     x->activeview = nullptr;
     x->activeviewname = gensym("");
     attach(x, view);
@@ -138,6 +142,7 @@ void drawercontroller_free(t_drawercontroller *x)
     close_view(x->mappingsview);
     close_view(x->searchview);
     close_view(x->snapshotsview);
+    close_view(x->lessonsview);
 }
 
 void drawercontroller_notify(t_drawercontroller *x, t_symbol *, t_symbol *msg, void *sender, void *)
@@ -265,6 +270,25 @@ void open_snapshots(t_drawercontroller *x)
     open_in_drawer(x, x->snapshotsview);
 }
 
+// The lessons tab without an extension of that name: the lesson browser's
+// panel, made once; its browser goes with the panel's patcher.
+void open_lessons(t_drawercontroller *x)
+{
+    if (!x->lessonsview) {
+        t_object *browser = lessonbrowser_newpanel ? lessonbrowser_newpanel() : nullptr;
+        if (!browser)
+            return;
+        x->lessonsview = static_cast<t_object *>(object_method(browser, S("makepatcherview"), nullptr));
+        if (!x->lessonsview) {
+            object_free(browser);
+            return;
+        }
+        object_attr_setobj(browser, S("ownerpatcherview"), x->rootview);
+    }
+    x->activeviewname = s_tabs[LESSONS];
+    open_in_drawer(x, x->lessonsview);
+}
+
 t_object *extension_of(t_drawercontroller *x, t_symbol *name)
 {
     t_object *p = patcher_of(x->rootview);
@@ -311,6 +335,7 @@ void drawercontroller_initclass(void)
     } commands[] = {{"openinspectorsidebar", INSPECTOR},
                     {"openreferencesidebar", REFERENCE},
                     {"openzovwindowsidebar", CONSOLE},
+                    {"openlessonssidebar", LESSONS},
                     {"opensnapshotssidebar", SNAPSHOTS}};
     for (const auto &command : commands)
         drawercontroller_addtabcommand(gensym(command.command), s_tabs[command.which]);
@@ -354,6 +379,8 @@ void drawercontroller_clicked(t_object *o, t_symbol *tab)
         drawercontroller_zovwindow(o);
     } else if (tab == s_tabs[SNAPSHOTS] && !extension_of(x, tab)) {
         open_snapshots(x);
+    } else if (tab == s_tabs[LESSONS] && !extension_of(x, tab)) {
+        open_lessons(x);
     } else {
         drawercontroller_extension(o, tab);
     }

@@ -32,8 +32,8 @@ ZOV_API void drawercontroller_extension(t_object *x, t_symbol *name);
  * Registering a command again only changes its tab. Callable before the
  * patcher view class exists: the command joins it with the first controller.
  * The class registration adds the built-in tabs' commands:
- * "openinspectorsidebar", "openreferencesidebar", "openzovwindowsidebar"
- * and "opensnapshotssidebar" ("showmappings" and "showsidebarsearch" are the
+ * "openinspectorsidebar", "openreferencesidebar", "openzovwindowsidebar",
+ * "openlessonssidebar" and "opensnapshotssidebar" ("showmappings" and "showsidebarsearch" are the
  * view's own).
  */
 ZOV_API void drawercontroller_addtabcommand(t_symbol *command, t_symbol *tab);

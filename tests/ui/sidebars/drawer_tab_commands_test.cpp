@@ -6,6 +6,11 @@
 #include "tests/ui/toolbar/toolbar_item_fixture.h"
 
 #include "database/docs/refbarwindow.h"
+#include "graphics/rectbar/rectbar.h"
+#include "platform/uiboxes/uiboxes.h"
+#include "projects/lessons/lesson.h"
+#include "projects/lessons/lessonbrowser.h"
+#include "projects/lessons/lessonlistbox.h"
 #include "support/interface_colours.h"
 #include "support/patcher_fixture.h"
 #include "support/search_path.h"
@@ -58,6 +63,11 @@ protected:
         refbar_initclass();
         refbarwindow_initclass();
         snapshotwindow_initclass();
+        uiboxes_initclasses();
+        lesson_initclass();
+        rectbar_initclass();
+        lessonlist_initclass();
+        lessonbrowser_initclass();
         drawercontroller_initclass();
     }
     void SetUp() override
@@ -116,6 +126,7 @@ TEST_F(drawer_tab_commands_test, each_tab_button_shows_its_side_bar_in_the_drawe
         {"openinspectorsidebar", "Inspector", "inspector", "inspectorcontroller"},
         {"openreferencesidebar", "Reference", "refbar", "refbarwindow"},
         {"openzovwindowsidebar", "Zov", "sidebarzovwindow", "zovwindowcontroller"},
+        {"openlessonssidebar", "Lessons", "lessonbrowser", "lessonbrowser"},
         {"opensnapshotssidebar", "Snapshots", "snapshots", "snapshotwindow"},
         {"showsidebarsearch", "Search", "", "sidebarsearch"},
     };
