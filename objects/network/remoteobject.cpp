@@ -6,6 +6,7 @@
 #include "objects/network/remote_frame.h"
 #include "objects/network/zovserver.h"
 #include "zov/atom.h"
+#include "zov/atom_values.h"
 #include "zov/object.h"
 #include "zov/remote.h"
 #include "zov/symbol.h"
@@ -82,20 +83,6 @@ long transact(t_symbol *socketname, const char *request, const std::vector<t_ato
     return static_cast<long>(atom_getlong(r.argv));
 }
 
-t_atom sym_atom(t_symbol *s)
-{
-    t_atom a;
-    atom_setsym(&a, s);
-    return a;
-}
-
-t_atom long_atom(t_atom_long v)
-{
-    t_atom a;
-    atom_setlong(&a, v);
-    return a;
-}
-
 std::vector<t_atom> with(std::vector<t_atom> head, long argc, const t_atom *argv)
 {
     if (argc > 0 && argv)
@@ -141,7 +128,7 @@ void remote_free(remoteobject *x)
     void *c = connect_to(x->socketname);
     if (!c)
         return;
-    t_atom id = long_atom(x->id);
+    t_atom id = atom_make_long(x->id);
     if (zovremote_sendmessage(c, gensym("object_free"), 1, &id, 0, 0, nullptr) == 0) {
         reply r;
         zovremote_readmessage(c, &r.selector, &r.argc, &r.argv, nullptr, nullptr, nullptr);
@@ -217,7 +204,7 @@ t_object *remote_object_new_typed_flags(const char *socketname, t_symbol *name_s
 {
     if (!name_space || !classname)
         return nullptr;
-    return remote_make(socketname, "object_new_typed", with({sym_atom(name_space), sym_atom(classname)}, argc, argv),
+    return remote_make(socketname, "object_new_typed", with({atom_make_sym(name_space), atom_make_sym(classname)}, argc, argv),
                        flags, contentlength, content);
 }
 
@@ -232,7 +219,7 @@ t_object *remote_object_get_flags(const char *socketname, t_symbol *name, long f
 {
     if (!name)
         return nullptr;
-    return remote_make(socketname, "object_get", {sym_atom(name)}, flags, contentlength, content);
+    return remote_make(socketname, "object_get", {atom_make_sym(name)}, flags, contentlength, content);
 }
 
 t_object *remote_object_get(const char *socketname, t_symbol *name)
@@ -249,7 +236,7 @@ t_zov_err remote_object_method_typed_flags(t_object *x, t_symbol *selector, long
     if (!r || !selector)
         return -1;
     reply rep;
-    long err = transact(r->socketname, "object_method_typed", with({long_atom(r->id), sym_atom(selector)}, argc, argv),
+    long err = transact(r->socketname, "object_method_typed", with({atom_make_long(r->id), atom_make_sym(selector)}, argc, argv),
                         flags, contentlength, content, 1, rep);
     if (!rep.valid)
         return err;
@@ -277,7 +264,7 @@ t_zov_err remote_object_attr_setvalueof_flags(t_object *x, t_symbol *attrname, l
     if (!r || !attrname)
         return -1;
     reply rep;
-    return transact(r->socketname, "object_attr_setvalueof", with({long_atom(r->id), sym_atom(attrname)}, argc, argv),
+    return transact(r->socketname, "object_attr_setvalueof", with({atom_make_long(r->id), atom_make_sym(attrname)}, argc, argv),
                     flags, contentlength, content, 1, rep);
 }
 
@@ -297,7 +284,7 @@ t_zov_err remote_object_attr_getvalueof_flags(t_object *x, t_symbol *attrname, l
     if (!r || !attrname)
         return -1;
     reply rep;
-    long err = transact(r->socketname, "object_attr_getvalueof", {long_atom(r->id), sym_atom(attrname)}, flags,
+    long err = transact(r->socketname, "object_attr_getvalueof", {atom_make_long(r->id), atom_make_sym(attrname)}, flags,
                         contentlength, content, 1, rep);
     if (!rep.valid)
         return err;

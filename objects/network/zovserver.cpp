@@ -3,6 +3,7 @@
 #include "objects/network/network_class.h"
 #include "objects/network/remote_frame.h"
 #include "zov/atom.h"
+#include "zov/atom_values.h"
 #include "zov/attr.h"
 #include "zov/dispatch.h"
 #include "zov/logging.h"
@@ -109,13 +110,6 @@ long reply(server_context *ctx, const char *selector, std::vector<t_atom> atoms,
                                  contentlength, content);
 }
 
-t_atom long_atom(t_atom_long v)
-{
-    t_atom a;
-    atom_setlong(&a, v);
-    return a;
-}
-
 bool named_symbol(const t_atom *a)
 {
     return atom_gettype(a) == ATOM_SYMBOL && atom_getsym(a) != gensym("");
@@ -149,7 +143,7 @@ long op_new(server_state *st, server_context *ctx)
     const t_atom *argv = ctx->argv;
     if (argc < 2 || !named_symbol(argv) || !named_symbol(argv + 1)) {
         zovremote_trace("object_new_typed: bad request");
-        reply(ctx, "object_new_typed_response", {long_atom(-1), long_atom(0)});
+        reply(ctx, "object_new_typed_response", {atom_make_long(-1), atom_make_long(0)});
         return -1;
     }
     t_object *o = create(argv, argc);
@@ -159,24 +153,24 @@ long op_new(server_state *st, server_context *ctx)
     }
     if (!o) {
         load_audio();
-        reply(ctx, "object_new_typed_response", {long_atom(-1), long_atom(0)});
+        reply(ctx, "object_new_typed_response", {atom_make_long(-1), atom_make_long(0)});
         return -1;
     }
     t_symbol *name = symbol_unique();
     name->s_thing = o;
     int64_t id = store(st, name, true);
-    reply(ctx, "object_new_typed_response", {long_atom(0), long_atom(id)});
+    reply(ctx, "object_new_typed_response", {atom_make_long(0), atom_make_long(id)});
     return 0;
 }
 
 long op_get(server_state *st, server_context *ctx)
 {
     if (ctx->argc < 1 || !named_symbol(ctx->argv) || !atom_getsym(ctx->argv)->s_thing) {
-        reply(ctx, "object_get_response", {long_atom(-1), long_atom(0)});
+        reply(ctx, "object_get_response", {atom_make_long(-1), atom_make_long(0)});
         return -1;
     }
     int64_t id = store(st, atom_getsym(ctx->argv), false);
-    reply(ctx, "object_get_response", {long_atom(0), long_atom(id)});
+    reply(ctx, "object_get_response", {atom_make_long(0), atom_make_long(id)});
     return 0;
 }
 
@@ -192,7 +186,7 @@ long op_free(server_state *st, server_context *ctx)
             err = 0;
         }
     }
-    reply(ctx, "object_free_response", {long_atom(err)});
+    reply(ctx, "object_free_response", {atom_make_long(err)});
     return err;
 }
 
@@ -218,7 +212,7 @@ long op_method(server_state *st, server_context *ctx)
             object_free(o);
     }
     const long size = blob ? static_cast<long>(sysmem_handlesize(blob)) : 0;
-    reply(ctx, "object_method_typed_response", {long_atom(err), rv}, size, blob ? *blob : nullptr);
+    reply(ctx, "object_method_typed_response", {atom_make_long(err), rv}, size, blob ? *blob : nullptr);
     if (blob)
         sysmem_freehandle(blob);
     return err;
@@ -230,7 +224,7 @@ long op_setattr(server_state *st, server_context *ctx)
     if (ctx->argc >= 2)
         if (t_object *thing = served_thing(st, atom_getlong(ctx->argv)))
             err = object_attr_setvalueof(thing, atom_getsym(ctx->argv + 1), ctx->argc - 2, ctx->argv + 2);
-    reply(ctx, "object_attr_setvalueof_response", {long_atom(err)});
+    reply(ctx, "object_attr_setvalueof_response", {atom_make_long(err)});
     return err;
 }
 
@@ -242,7 +236,7 @@ long op_getattr(server_state *st, server_context *ctx)
     if (ctx->argc >= 2)
         if (t_object *thing = served_thing(st, atom_getlong(ctx->argv)))
             err = object_attr_getvalueof(thing, atom_getsym(ctx->argv + 1), &count, &values);
-    std::vector<t_atom> atoms{long_atom(err)};
+    std::vector<t_atom> atoms{atom_make_long(err)};
     if (err == 0 && values)
         atoms.insert(atoms.end(), values, values + count);
     reply(ctx, "object_attr_getvalueof_response", atoms);

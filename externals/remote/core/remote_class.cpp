@@ -8,6 +8,7 @@
 #include "remote_symbols.h"
 
 #include "zov/atom.h"
+#include "zov/atom_values.h"
 #include "zov/attr.h"
 #include "zov/attr_args.h"
 #include "zov/class.h"
@@ -31,27 +32,6 @@ t_zov_err answer(long *ac, t_atom **av, t_atom value)
         return ERR_NO_MEMORY;
     **av = value;
     return ERR_NONE;
-}
-
-t_atom sym_atom(t_symbol *s)
-{
-    t_atom a;
-    atom_setsym(&a, s);
-    return a;
-}
-
-t_atom long_atom(t_atom_long v)
-{
-    t_atom a;
-    atom_setlong(&a, v);
-    return a;
-}
-
-t_atom float_atom(double v)
-{
-    t_atom a;
-    atom_setfloat(&a, v);
-    return a;
 }
 
 bool one_of(long ac, const t_atom *av, long type)
@@ -149,7 +129,7 @@ void remote_launch_webinterface(t_remote *x)
 
 t_zov_err remote_getattr_addr_tramp(t_remote *x, t_object *, long *ac, t_atom **av)
 {
-    return answer(ac, av, sym_atom(core(x).addr()));
+    return answer(ac, av, atom_make_sym(core(x).addr()));
 }
 
 t_zov_err remote_setattr_addr_tramp(t_remote *x, t_object *, long ac, t_atom *av)
@@ -161,7 +141,7 @@ t_zov_err remote_setattr_addr_tramp(t_remote *x, t_object *, long ac, t_atom *av
 
 t_zov_err remote_getattr_port_tramp(t_remote *x, t_object *, long *ac, t_atom **av)
 {
-    return answer(ac, av, long_atom(core(x).port()));
+    return answer(ac, av, atom_make_long(core(x).port()));
 }
 
 t_zov_err remote_setattr_port_tramp(t_remote *x, t_object *, long ac, t_atom *av)
@@ -173,7 +153,7 @@ t_zov_err remote_setattr_port_tramp(t_remote *x, t_object *, long ac, t_atom *av
 
 t_zov_err remote_getattr_name_tramp(t_remote *x, t_object *, long *ac, t_atom **av)
 {
-    return answer(ac, av, sym_atom(core(x).name()));
+    return answer(ac, av, atom_make_sym(core(x).name()));
 }
 
 t_zov_err remote_setattr_name_tramp(t_remote *x, t_object *, long ac, t_atom *av)
@@ -185,7 +165,7 @@ t_zov_err remote_setattr_name_tramp(t_remote *x, t_object *, long ac, t_atom *av
 
 t_zov_err remote_getattr_inst_tramp(t_remote *x, t_object *, long *ac, t_atom **av)
 {
-    return answer(ac, av, long_atom(core(x).inst()));
+    return answer(ac, av, atom_make_long(core(x).inst()));
 }
 
 t_zov_err remote_setattr_inst_tramp(t_remote *x, t_object *, long ac, t_atom *av)
@@ -197,7 +177,7 @@ t_zov_err remote_setattr_inst_tramp(t_remote *x, t_object *, long ac, t_atom *av
 
 t_zov_err remote_getattr_patcher_name_tramp(t_remote *x, t_object *, long *ac, t_atom **av)
 {
-    return answer(ac, av, sym_atom(core(x).patcher_name()));
+    return answer(ac, av, atom_make_sym(core(x).patcher_name()));
 }
 
 t_zov_err remote_setattr_patcher_name_tramp(t_remote *x, t_object *, long ac, t_atom *av)
@@ -209,7 +189,7 @@ t_zov_err remote_setattr_patcher_name_tramp(t_remote *x, t_object *, long ac, t_
 
 t_zov_err remote_getattr_set_name_tramp(t_remote *x, t_object *, long *ac, t_atom **av)
 {
-    return answer(ac, av, sym_atom(core(x).get_set_name()));
+    return answer(ac, av, atom_make_sym(core(x).get_set_name()));
 }
 
 t_zov_err remote_setattr_set_name_tramp(t_remote *x, t_object *, long ac, t_atom *av)
@@ -221,7 +201,7 @@ t_zov_err remote_setattr_set_name_tramp(t_remote *x, t_object *, long ac, t_atom
 
 t_zov_err remote_getattr_preset_initial_tramp(t_remote *x, t_object *, long *ac, t_atom **av)
 {
-    return answer(ac, av, sym_atom(core(x).initial_preset()));
+    return answer(ac, av, atom_make_sym(core(x).initial_preset()));
 }
 
 t_zov_err remote_setattr_preset_initial_tramp(t_remote *x, t_object *, long ac, t_atom *av)
@@ -233,7 +213,7 @@ t_zov_err remote_setattr_preset_initial_tramp(t_remote *x, t_object *, long ac, 
 
 t_zov_err remote_getattr_preset_midi_channel_tramp(t_remote *x, t_object *, long *ac, t_atom **av)
 {
-    return answer(ac, av, sym_atom(core(x).midi_channel_preset()));
+    return answer(ac, av, atom_make_sym(core(x).midi_channel_preset()));
 }
 
 t_zov_err remote_setattr_preset_midi_channel_tramp(t_remote *x, t_object *, long ac, t_atom *av)
@@ -245,7 +225,7 @@ t_zov_err remote_setattr_preset_midi_channel_tramp(t_remote *x, t_object *, long
 
 t_zov_err remote_getattr_fdbkdel_tramp(t_remote *x, t_object *, long *ac, t_atom **av)
 {
-    return answer(ac, av, float_atom(core(x).fdbkdel()));
+    return answer(ac, av, atom_make_float(core(x).fdbkdel()));
 }
 
 t_zov_err remote_setattr_fdbkdel_tramp(t_remote *x, t_object *, long ac, t_atom *av)
@@ -257,7 +237,7 @@ t_zov_err remote_setattr_fdbkdel_tramp(t_remote *x, t_object *, long ac, t_atom 
 
 t_zov_err remote_getattr_trans_roll_tramp(t_remote *x, t_object *, long *ac, t_atom **av)
 {
-    return answer(ac, av, long_atom(core(x).transport_rolling()));
+    return answer(ac, av, atom_make_long(core(x).transport_rolling()));
 }
 
 t_zov_err remote_setattr_trans_roll_tramp(t_remote *x, t_object *, long ac, t_atom *av)
@@ -269,7 +249,7 @@ t_zov_err remote_setattr_trans_roll_tramp(t_remote *x, t_object *, long ac, t_at
 
 t_zov_err remote_getattr_trans_sync_tramp(t_remote *x, t_object *, long *ac, t_atom **av)
 {
-    return answer(ac, av, long_atom(core(x).transport_sync()));
+    return answer(ac, av, atom_make_long(core(x).transport_sync()));
 }
 
 t_zov_err remote_setattr_trans_sync_tramp(t_remote *x, t_object *, long ac, t_atom *av)
@@ -281,7 +261,7 @@ t_zov_err remote_setattr_trans_sync_tramp(t_remote *x, t_object *, long ac, t_at
 
 t_zov_err remote_getattr_trans_bpm_tramp(t_remote *x, t_object *, long *ac, t_atom **av)
 {
-    return answer(ac, av, float_atom(core(x).transport_bpm()));
+    return answer(ac, av, atom_make_float(core(x).transport_bpm()));
 }
 
 t_zov_err remote_setattr_trans_bpm_tramp(t_remote *x, t_object *, long ac, t_atom *av)

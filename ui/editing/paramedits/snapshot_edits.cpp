@@ -4,6 +4,7 @@
 
 #include "core/object/messages/dispatch.h"
 #include "zov/atom.h"
+#include "zov/atom_values.h"
 #include "zov/attr.h"
 #include "zov/dictionary.h"
 #include "zov/jpatchercontroller.h"
@@ -27,20 +28,6 @@ t_object *list_of(t_object *box)
 t_dictionary *container_by_id(t_object *list, t_symbol *id)
 {
     return static_cast<t_dictionary *>(object_method(list, gensym("getcontainerbyid"), id));
-}
-
-t_atom sym_atom(t_symbol *s)
-{
-    t_atom a;
-    atom_setsym(&a, s ? s : gensym(""));
-    return a;
-}
-
-t_atom long_atom(t_atom_long v)
-{
-    t_atom a;
-    atom_setlong(&a, v);
-    return a;
 }
 
 t_atom copy_atom(t_dictionary *d)
@@ -113,14 +100,14 @@ void *replacesnapshot_message(t_jpatchercontroller *x, t_symbol *, long ac, t_at
         x, ac, av, 3, "snapshot",
         [&](const snapshot_edit &e) {
             record_do(x, controller_invocation(x, "replacesnapshot",
-                                               {box_moniker_or_empty(x, e.box), sym_atom(id), copy_atom(container)}));
+                                               {box_moniker_or_empty(x, e.box), atom_make_sym(id), copy_atom(container)}));
             auto *newid = static_cast<t_symbol *>(object_method(e.list, gensym("getcontainerid"), container));
             if (t_dictionary *old = container_by_id(e.list, id))
                 record_undo(x, controller_invocation(x, "replacesnapshot", {box_moniker_or_empty(x, e.box),
-                                                                            sym_atom(newid), copy_atom(old)}));
+                                                                            atom_make_sym(newid), copy_atom(old)}));
             else
                 record_undo(x, controller_invocation(x, "deletesnapshot", {box_moniker_or_empty(x, e.box),
-                                                                           sym_atom(newid), long_atom(0)}));
+                                                                           atom_make_sym(newid), atom_make_long(0)}));
         },
         [&](t_object *list) { object_method(list, gensym("replacecontainer"), id, container); });
 }
@@ -133,10 +120,10 @@ void *addsnapshot_message(t_jpatchercontroller *x, t_symbol *, long ac, t_atom *
         x, ac, av, 3, "snapshot",
         [&](const snapshot_edit &e) {
             record_do(x, controller_invocation(x, "addsnapshot", {box_moniker_or_empty(x, e.box),
-                                                                  copy_atom(container), long_atom(position)}));
+                                                                  copy_atom(container), atom_make_long(position)}));
             auto *id = static_cast<t_symbol *>(object_method(e.list, gensym("getcontainerid"), container));
             record_undo(x, controller_invocation(x, "deletesnapshot",
-                                                 {box_moniker_or_empty(x, e.box), sym_atom(id), long_atom(position)}));
+                                                 {box_moniker_or_empty(x, e.box), atom_make_sym(id), atom_make_long(position)}));
         },
         // Undo and redo write the snapshot's file back.
         [&](t_object *list) {
@@ -153,10 +140,10 @@ void *deletesnapshot_message(t_jpatchercontroller *x, t_symbol *, long ac, t_ato
         x, ac, av, 3, "deletesnapshot",
         [&](const snapshot_edit &e) {
             record_do(x, controller_invocation(x, "deletesnapshot",
-                                               {box_moniker_or_empty(x, e.box), sym_atom(id), long_atom(position)}));
+                                               {box_moniker_or_empty(x, e.box), atom_make_sym(id), atom_make_long(position)}));
             if (t_dictionary *old = container_by_id(e.list, id))
                 record_undo(x, controller_invocation(x, "addsnapshot", {box_moniker_or_empty(x, e.box),
-                                                                        copy_atom(old), long_atom(position)}));
+                                                                        copy_atom(old), atom_make_long(position)}));
         },
         [&](t_object *list) { object_method(list, gensym("deletecontainerandfile"), id); });
 }
@@ -170,9 +157,9 @@ void *movesnapshot_message(t_jpatchercontroller *x, t_symbol *, long ac, t_atom 
         [&](const snapshot_edit &e) {
             const auto old = reinterpret_cast<t_ptr_int>(object_method(e.list, gensym("getcontainerposition"), id));
             record_do(x, controller_invocation(x, "movesnapshot",
-                                               {box_moniker_or_empty(x, e.box), sym_atom(id), long_atom(position)}));
+                                               {box_moniker_or_empty(x, e.box), atom_make_sym(id), atom_make_long(position)}));
             record_undo(x, controller_invocation(x, "movesnapshot",
-                                                 {box_moniker_or_empty(x, e.box), sym_atom(id), long_atom(old)}));
+                                                 {box_moniker_or_empty(x, e.box), atom_make_sym(id), atom_make_long(old)}));
         },
         [&](t_object *list) { object_method(list, gensym("movecontainer"), id, as_pointer(position)); });
 }
@@ -185,10 +172,10 @@ void *namesnapshot_message(t_jpatchercontroller *x, t_symbol *, long ac, t_atom 
     return snapshot_message(
         x, ac, av, 4, "deletesnapshot",
         [&](const snapshot_edit &e) {
-            record_do(x, controller_invocation(x, "namesnapshot", {box_moniker_or_empty(x, e.box), sym_atom(id),
-                                                                   sym_atom(oldname), sym_atom(newname)}));
-            record_undo(x, controller_invocation(x, "namesnapshot", {box_moniker_or_empty(x, e.box), sym_atom(id),
-                                                                     sym_atom(newname), sym_atom(oldname)}));
+            record_do(x, controller_invocation(x, "namesnapshot", {box_moniker_or_empty(x, e.box), atom_make_sym(id),
+                                                                   atom_make_sym(oldname), atom_make_sym(newname)}));
+            record_undo(x, controller_invocation(x, "namesnapshot", {box_moniker_or_empty(x, e.box), atom_make_sym(id),
+                                                                     atom_make_sym(newname), atom_make_sym(oldname)}));
         },
         [&](t_object *list) { object_method(list, gensym("namecontainer"), id, newname); });
 }
@@ -269,33 +256,33 @@ extern "C" {
 
 long jpatchercontroller_replacesnapshot(t_object *c, t_object *box, t_symbol *id, t_dictionary *container)
 {
-    return call(c, replacesnapshot_message, "replacesnapshot", {box_atom(box), sym_atom(id), dict_atom(container)});
+    return call(c, replacesnapshot_message, "replacesnapshot", {box_atom(box), atom_make_sym(id), dict_atom(container)});
 }
 
 long jpatchercontroller_addsnapshot(t_object *c, t_object *box, t_dictionary *container, long position)
 {
-    return call(c, addsnapshot_message, "addsnapshot", {box_atom(box), dict_atom(container), long_atom(position)});
+    return call(c, addsnapshot_message, "addsnapshot", {box_atom(box), dict_atom(container), atom_make_long(position)});
 }
 
 long jpatchercontroller_deletesnapshot(t_object *c, t_object *box, t_symbol *id, long position)
 {
-    return call(c, deletesnapshot_message, "deletesnapshot", {box_atom(box), sym_atom(id), long_atom(position)});
+    return call(c, deletesnapshot_message, "deletesnapshot", {box_atom(box), atom_make_sym(id), atom_make_long(position)});
 }
 
 long jpatchercontroller_movesnapshot(t_object *c, t_object *box, t_symbol *id, long position)
 {
-    return call(c, movesnapshot_message, "movesnapshot", {box_atom(box), sym_atom(id), long_atom(position)});
+    return call(c, movesnapshot_message, "movesnapshot", {box_atom(box), atom_make_sym(id), atom_make_long(position)});
 }
 
 long jpatchercontroller_namesnapshot(t_object *c, t_object *box, t_symbol *id, t_symbol *oldname, t_symbol *newname)
 {
     return call(c, namesnapshot_message, "namesnapshot",
-                {box_atom(box), sym_atom(id), sym_atom(oldname), sym_atom(newname)});
+                {box_atom(box), atom_make_sym(id), atom_make_sym(oldname), atom_make_sym(newname)});
 }
 
 long jpatchercontroller_autosavesnapshot(t_object *c, t_object *box, long flag)
 {
-    return call(c, autosavesnapshot_message, "autosavesnapshot", {box_atom(box), long_atom(flag)});
+    return call(c, autosavesnapshot_message, "autosavesnapshot", {box_atom(box), atom_make_long(flag)});
 }
 
 }
