@@ -89,17 +89,15 @@ void read_lines(zovnode_stdio_connection *x, t_object *client)
         }
         sysmem_freeptr(text);
     }
-    std::thread *mine = nullptr;
     {
         std::lock_guard<std::recursive_mutex> hold(*x->lock);
         if (x->client != client)
             return; // replaced or disconnected: whoever did it owns the rest
         object_free(x->client);
         x->client = nullptr;
-        mine = x->reader;
-        x->reader = nullptr;
+        // The thread stays in `reader`: the next client, a disconnect or the
+        // free joins it, so the connection outlives this last report.
     }
-    finish_reader(mine);
     if (x->status)
         x->status(x, gensym("disconnected"), x->data);
 }

@@ -12,7 +12,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -119,6 +122,45 @@ TEST_F(StdioConnectionTest, refuses_a_second_listen_and_writes_nothing_without_a
     zovnode_stdio_connection_disconnect(x_);
     EXPECT_EQ(zovnode_stdio_send_data(x_, "x\n", 2), 0);
     EXPECT_FALSE(zovnode_stdio_connection_isconnected(x_));
+}
+
+// A client that hangs up is reported from its reading thread; freeing the
+// connection meanwhile waits for that report instead of leaving the thread
+// to read a freed connection.
+TEST(StdioConnectionFree, waits_for_the_report_of_a_client_that_hung_up)
+{
+    zov_test::kernel_init();
+    connection_classes_init();
+    struct report {
+        std::atomic<int> connected{0};
+        std::atomic<bool> armed{false}, started{false}, done{false};
+        static void on_status(zovnode_stdio_connection *, t_symbol *state, void *data)
+        {
+            auto *r = static_cast<report *>(data);
+            if (state == gensym("connected"))
+                ++r->connected;
+            if (state != gensym("disconnected") || !r->armed)
+                return;
+            r->started = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            r->done = true;
+        }
+    } r;
+    temp_folder dir;
+    const std::string path = dir / "u1_stdio";
+    zovnode_stdio_connection *x = zovnode_stdio_connection_new(report::on_status, nullptr, &r);
+    ASSERT_NE(x, nullptr);
+    ASSERT_EQ(zovnode_stdio_connection_listen(x, gensym(path.c_str())), 0);
+    int fd = connect_to(path);
+    ASSERT_GE(fd, 0);
+    write_all(fd, "greeting\n");
+    // Ours is reported after the listen probe, whose report comes first.
+    ASSERT_TRUE(wait_until([&] { return r.connected == 2 && zovnode_stdio_connection_isconnected(x); }));
+    r.armed = true;
+    close(fd);
+    ASSERT_TRUE(wait_until([&] { return r.started.load(); }));
+    zovnode_stdio_connection_free(x);
+    EXPECT_TRUE(r.done);
 }
 
 } // namespace
