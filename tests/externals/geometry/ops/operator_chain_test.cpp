@@ -73,6 +73,14 @@ protected:
         vdr_object_register(m, name);
         return name;
     }
+    // The registered matrix m into the input operator, whose patcher then
+    // draws to ctx.
+    void feed(t_object *in, t_symbol *m, t_symbol *ctx)
+    {
+        send(in, 0, "vdr_matrix", m);
+        zov_test::pump_low_priority_queue();
+        vidra_set_implicit_drawto(p.patcher(), ctx);
+    }
     // Cell k, planes 0 to count − 1, of the matrix the output operator made.
     static std::vector<float> outputCell(t_object *out, long k, long first, long count)
     {
@@ -103,12 +111,8 @@ TEST_F(OperatorChain, a_matrix_becomes_a_surface_gets_normals_and_leaves_as_a_ma
         vdr_attr_setlong(engine(in), gensym("async"), async);
         t_object *c1 = cord(in, norm), *c2 = cord(norm, out);
         t_symbol *m = registeredTriangle();
-        t_atom a;
-        atom_setsym(&a, m);
-        typedmess(in, gensym("vdr_matrix"), 1, &a);
-        zov_test::pump_low_priority_queue();
         t_symbol *ctx = gensym(async ? "geom_chain_async" : "geom_chain_sync");
-        vidra_set_implicit_drawto(p.patcher(), ctx);
+        feed(in, m, ctx);
         frame(ctx, {in, norm, out});
 
         jgeom::Mesh *mesh = output0(norm)->op->tryGetMesh();
@@ -143,12 +147,8 @@ TEST_F(OperatorChain, a_transform_moves_positions_not_normals_and_follows_its_no
         t_object *c1 = cord(in, norm), *c2 = cord(norm, xf), *c3 = cord(xf, out);
         // In the xz plane: its normal (0, −1, 0) would turn to (0, 0, −1).
         t_symbol *m = registeredTriangle({0, 0, 0, 1, 0, 0, 0, 0, 1});
-        t_atom a[3];
-        atom_setsym(a, m);
-        typedmess(in, gensym("vdr_matrix"), 1, a);
-        zov_test::pump_low_priority_queue();
         t_symbol *ctx = gensym(async ? "geom_xform_async" : "geom_xform_sync");
-        vidra_set_implicit_drawto(p.patcher(), ctx);
+        feed(in, m, ctx);
         zov_test::console_capture console;
         frame(ctx, {in, norm, xf, out});
 
@@ -165,6 +165,7 @@ TEST_F(OperatorChain, a_transform_moves_positions_not_normals_and_follows_its_no
         expectCells(5, {{0, -1, 0}, {0, -1, 0}, {0, -1, 0}}, "normal");
 
         // The node's attributes set through the box make the chain compute again.
+        t_atom a[3];
         for (int i = 0; i < 3; ++i)
             atom_setfloat(a + i, 0);
         typedmess(xf, gensym("position"), 3, a);
@@ -186,11 +187,7 @@ TEST_F(OperatorChain, refused_kinds_and_failed_computes_are_posted)
 {
     t_object *in = box("vdr.geom.togeom @type matrix");
     t_symbol *m = registeredTriangle();
-    t_atom a;
-    atom_setsym(&a, m);
-    typedmess(in, gensym("vdr_matrix"), 1, &a);
-    zov_test::pump_low_priority_queue();
-    vidra_set_implicit_drawto(p.patcher(), gensym("geom_chain_err"));
+    feed(in, m, gensym("geom_chain_err"));
     zov_test::console_capture console;
     const struct {
         const char *consumer, *text;
@@ -212,8 +209,7 @@ TEST_F(OperatorChain, refused_kinds_and_failed_computes_are_posted)
     pmp::SurfaceMesh s;
     s.add_triangle(s.add_vertex({0, 0, 0}), s.add_vertex({1, 0, 0}), s.add_vertex({0, 1, 0}));
     g->op->setMesh(jgeom::Mesh(s));
-    atom_setsym(&a, g->attrs.name);
-    typedmess(tex, gensym("vdr_geometry"), 1, &a);
+    send(tex, 0, "vdr_geometry", g->attrs.name);
     zov_test::pump_low_priority_queue();
     frame(gensym("geom_chain_err"), {tex});
     EXPECT_EQ(console.texts(), std::vector<std::string>{"Unknown texgen type 'cubic'"});
