@@ -44,13 +44,19 @@ protected:
     static void SetUpTestSuite()
     {
         zov_test::kernel_init();
-        vidra_init();
-        jutil::vdr_geom_interface_init();
-        jutil::vdr_geom_normgen_init();
-        jutil::vdr_geom_prop_init();
-        jutil::vdr_geom_texgen_init();
-        jutil::vdr_geom_xform_init();
-        jutil::vdr_geom_thru_init();
+        // Once a process, as the bundle does: a repeated run would attach
+        // the classes' interfaces again.
+        static const bool registered = [] {
+            vidra_init();
+            jutil::vdr_geom_interface_init();
+            jutil::vdr_geom_normgen_init();
+            jutil::vdr_geom_prop_init();
+            jutil::vdr_geom_texgen_init();
+            jutil::vdr_geom_xform_init();
+            jutil::vdr_geom_thru_init();
+            return true;
+        }();
+        (void)registered;
     }
     void TearDown() override
     {
