@@ -25,22 +25,14 @@ class OpAttrs : public ::testing::Test, public zov_test::geometry_patcher {
 protected:
     static void SetUpTestSuite()
     {
-        zov_test::kernel_init();
-        // Once a process, as the bundle does: a repeated run would attach
-        // the classes' interfaces again.
-        static const bool registered = [] {
-            zov_test::content_box_classes();
-            vidra_init();
-            jutil::vdr_geom_interface_init();
+        zov_test::geometry_classes_once([] {
             jutil::vdr_geom_normgen_init();
             jutil::vdr_geom_texgen_init();
             jutil::vdr_geom_deformers_init();
             jutil::vdr_geom_crop_close_init();
             jutil::vdr_geom_distribute_init();
             jutil::zov_vdr_geometry_initclass();
-            return true;
-        }();
-        (void)registered;
+        });
     }
 };
 

@@ -31,22 +31,14 @@ class OperatorChain : public ::testing::Test, public zov_test::geometry_patcher 
 protected:
     static void SetUpTestSuite()
     {
-        zov_test::kernel_init();
-        // Once a process, as the bundle does: a repeated run would attach
-        // the classes' interfaces again.
-        static const bool registered = [] {
-            zov_test::content_box_classes();
-            vidra_init();
-            jutil::vdr_geom_interface_init();
+        zov_test::geometry_classes_once([] {
             jutil::vdr_geom_normgen_init();
             jutil::vdr_geom_texgen_init();
             jutil::vdr_geom_xform_init();
             jutil::vdr_geom_togeom_init();
             jutil::vdr_geom_tomatrix_init();
             jutil::zov_vdr_geometry_initclass();
-            return true;
-        }();
-        (void)registered;
+        });
     }
 
     t_object *cord(t_object *src, t_object *dst) { return geometry_patcher::cord(src, 0, dst, 0); }
