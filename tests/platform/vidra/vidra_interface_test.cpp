@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -156,6 +157,13 @@ protected:
     {
         zov_test::kernel_init();
         vidra_init();
+        // Once a process: a repeated run would attach the interfaces again.
+        static bool registered = false;
+        if (!std::exchange(registered, true))
+            registerClasses();
+    }
+    static void registerClasses()
+    {
         void *f = vdr_class_new("vdr_test_face", to_method(face_new), nullptr, sizeof(t_face), VDR_METHOD_PRIVATE, 0);
         vdr_class_addmethod(f, to_method(face_poke), "poke", VDR_METHOD_PRIVATE, 0);
         vdr_class_addmethod(f, to_method(face_shout), "shout", VDR_METHOD_DEFER_LOW, 0);
