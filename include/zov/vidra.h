@@ -97,11 +97,16 @@ ZOV_API void *vdr_class_attr_get(void *c, t_symbol *name);
 ZOV_API t_zov_err vdr_attr_addfilterset_proc(void *attr, method proc);
 
 /* An interface object, held in the instance at byteoffset, answers every
-   method and attribute the class itself lacks: vdr_object_method and the
-   kernel's attribute calls reach it through the owner. */
+   method and attribute of its class that the owner's class itself lacks:
+   vdr_object_method and the kernel's attribute calls reach it through the
+   owner. A class may carry several interfaces, each at its own place; a
+   name goes to the first one, in attaching order, whose class knows it.
+   The same interface class twice is ERR_FAILED; a place outside the
+   instance, before its header's end or overlapping another interface's is
+   ERR_BAD_POINTER. */
 ZOV_API t_zov_err vdr_class_addinterface(void *c, void *interfaceclass, long byteoffset, long flags);
-/* The object that answers s on x: x itself or its interface (x when neither
-   knows s). */
+/* The object that answers s on x: x itself or one of its interfaces (x
+   when none knows s). */
 ZOV_API void *vdr_object_target(void *x, t_symbol *s);
 
 /* Attribute access through the layer (the interface included). */

@@ -1,5 +1,7 @@
-// Interfaces: an object held in an instance answers what its owner's class
-// lacks. The kernel reaches it through the class's decorator and attribute
+// Interfaces: objects held in an instance answer what its owner's class
+// lacks, each the names its own class knows. A class may carry several;
+// they are asked in the order they were attached, after the class itself.
+// The kernel reaches them through the class's decorator and attribute
 // hooks; the layer's own calls pick the target first.
 #include "zov/vidra.h"
 
@@ -26,18 +28,30 @@ constexpr int k_max_interfaces = 256;
 interface_entry s_entries[k_max_interfaces];
 std::atomic<int> s_count{0};
 
-const interface_entry *entry_of(t_class *c)
+bool has_interface(t_class *c)
 {
     const int n = s_count.load(std::memory_order_acquire);
     for (int i = 0; i < n; ++i)
         if (s_entries[i].owner == c)
-            return &s_entries[i];
-    return nullptr;
+            return true;
+    return false;
 }
 
-void *interface_of(void *x, const interface_entry *e)
+// The first interface object of x, in attaching order, that pred accepts;
+// null when none does (or x's class has none, or none is made yet).
+template <typename Pred> void *first_interface(void *x, Pred pred)
 {
-    return e ? *reinterpret_cast<void **>(static_cast<char *>(x) + e->offset) : nullptr;
+    t_class *c = object_class(x);
+    const int n = s_count.load(std::memory_order_acquire);
+    for (int i = 0; i < n; ++i) {
+        const interface_entry &e = s_entries[i];
+        if (e.owner != c)
+            continue;
+        void *iface = *reinterpret_cast<void **>(static_cast<char *>(x) + e.offset);
+        if (iface && pred(iface))
+            return iface;
+    }
+    return nullptr;
 }
 
 bool class_answers(t_class *c, t_symbol *s)
@@ -53,24 +67,33 @@ bool class_answers(t_class *c, t_symbol *s)
     return std::strncmp(s->s_name, "get", 3) == 0 && s->s_name[3] && class_attr_get(c, gensym(s->s_name + 3));
 }
 
-void *interface_decorator(void *x, t_symbol *)
+void *answering_interface(void *x, t_symbol *s)
 {
-    return interface_of(x, entry_of(object_class(x)));
+    return first_interface(x, [s](void *iface) { return class_answers(object_class(iface), s); });
+}
+
+// A name no interface knows goes to the first one, which answers it as an
+// object that lacks it.
+void *interface_decorator(void *x, t_symbol *s)
+{
+    if (void *iface = answering_interface(x, s))
+        return iface;
+    return first_interface(x, [](void *) { return true; });
 }
 
 t_object *interface_attr_get(void *x, t_symbol *s)
 {
-    void *iface = interface_of(x, entry_of(object_class(x)));
-    return iface ? object_attr_get(iface, s) : nullptr;
+    t_object *attr = nullptr;
+    first_interface(x, [&](void *iface) { return (attr = object_attr_get(iface, s)) != nullptr; });
+    return attr;
 }
 
 void *interface_attr_gettarget(void *x, t_symbol *s)
 {
-    t_class *c = object_class(x);
-    if (class_attr_get(c, s))
+    if (class_attr_get(object_class(x), s))
         return x;
-    void *iface = interface_of(x, entry_of(c));
-    return iface && object_attr_get(iface, s) ? iface : x;
+    void *iface = first_interface(x, [s](void *i) { return object_attr_get(i, s) != nullptr; });
+    return iface ? iface : x;
 }
 
 template <typename F> method to_method(F f) { return reinterpret_cast<method>(reinterpret_cast<void (*)()>(f)); }
@@ -83,13 +106,27 @@ t_zov_err vdr_class_addinterface(void *c, void *interfaceclass, long byteoffset,
     if (!k || !interfaceclass || byteoffset < long(sizeof(t_object)) || byteoffset + long(sizeof(void *)) > k->c_size)
         return ERR_BAD_POINTER;
     const int n = s_count.load(std::memory_order_relaxed);
-    if (n == k_max_interfaces || entry_of(k))
+    if (n == k_max_interfaces)
         return ERR_FAILED;
+    for (int i = 0; i < n; ++i) {
+        const interface_entry &e = s_entries[i];
+        if (e.owner != k)
+            continue;
+        if (e.iface == interfaceclass)
+            return ERR_FAILED;
+        // Two interfaces sharing any byte of their place would read each
+        // other's pointer.
+        if (byteoffset < e.offset + long(sizeof(void *)) && e.offset < byteoffset + long(sizeof(void *)))
+            return ERR_BAD_POINTER;
+    }
+    const bool first = !has_interface(k);
     s_entries[n] = {k, static_cast<t_class *>(interfaceclass), byteoffset};
     s_count.store(n + 1, std::memory_order_release);
-    class_addmethod(k, to_method(interface_decorator), "decorator", ATOM_PRIVATE, 0);
-    class_addmethod(k, to_method(interface_attr_get), "attr_get", ATOM_PRIVATE, 0);
-    class_addmethod(k, to_method(interface_attr_gettarget), "attr_gettarget", ATOM_PRIVATE, 0);
+    if (first) {
+        class_addmethod(k, to_method(interface_decorator), "decorator", ATOM_PRIVATE, 0);
+        class_addmethod(k, to_method(interface_attr_get), "attr_get", ATOM_PRIVATE, 0);
+        class_addmethod(k, to_method(interface_attr_gettarget), "attr_gettarget", ATOM_PRIVATE, 0);
+    }
     return ERR_NONE;
 }
 
@@ -97,10 +134,8 @@ void *vdr_object_target(void *x, t_symbol *s)
 {
     if (!x || !s || !object_valid(x))
         return x;
-    t_class *c = object_class(x);
-    const interface_entry *e = entry_of(c);
-    if (!e || class_answers(c, s))
+    if (class_answers(object_class(x), s))
         return x;
-    void *iface = interface_of(x, e);
-    return iface && class_answers(object_class(iface), s) ? iface : x;
+    void *iface = answering_interface(x, s);
+    return iface ? iface : x;
 }

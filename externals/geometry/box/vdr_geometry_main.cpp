@@ -25,6 +25,7 @@ extern "C" ZOV_API void ext_main(void *)
     jutil::vdr_geom_mesh_algorithms_init();
     jutil::vdr_geom_prop_init();
     jutil::vdr_geom_deformers_init();
+    jutil::vdr_geom_xform_init();
     jutil::vdr_geom_thru_init();
     jutil::vdr_geom_displace_init();
     jutil::vdr_geom_crop_close_init();

@@ -4,11 +4,13 @@
 
 #include "externals/geometry/pmp/algorithms/differential_geometry.h"
 #include "externals/geometry/pmp/algorithms/normals.h"
+#include "externals/geometry/value/geom_syms.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/symbol.h"
 
 #include <cmath>
+#include <utility>
 
 namespace jutil {
 
@@ -209,12 +211,55 @@ jc::Result<void> GeomTexGen::compute(VdrGeom &g)
     return {};
 }
 
+// ---- xform
+
+jc::Result<void> GeomXform::init()
+{
+    auto &node = wrapper_->attrs.node;
+    node = vdr_object_new(gensym("vdr_anim_node"));
+    if (node)
+        vdr_object_attach(vdr_attr_getsym(node, gensym("name")), wrapper_);
+    cacheAttrState();
+    return {};
+}
+
+GeomXform::~GeomXform()
+{
+    if (void *node = std::exchange(wrapper_->attrs.node, nullptr)) {
+        vdr_object_detach(vdr_attr_getsym(node, gensym("name")), wrapper_);
+        vdr_object_free(node);
+    }
+}
+
+jc::Result<void> GeomXform::compute(VdrGeom &g)
+{
+    void *node = attrs().node;
+    if (!node)
+        return {};
+    vdr_object_method(node, gensym("update_node"));
+    jc::Mat4 m; // column-major, as the node keeps it
+    if (object_attr_getfloat_array(node, gensym("worldtransform"), 16, m.data()) != 16)
+        return {};
+    if (jgeom::Mesh *mesh = g.tryGetMesh()) {
+        mesh->transform(m);
+    } else if (GeomPoints *points = g.tryGetPoints()) {
+        auto [p, n] = points->data();
+        for (long i = 0; i < n; ++i) {
+            const float x = p[i][0], y = p[i][1], z = p[i][2];
+            for (int r = 0; r < 3; ++r)
+                p[i][r] = m(r, 0) * x + m(r, 1) * y + m(r, 2) * z + m(r, 3);
+        }
+    }
+    return {};
+}
+
 // ---- registration
 
 namespace {
 
 using NG = VdrObjectWrapper<NormGen, NormGenAttr>;
 using TX = VdrObjectWrapper<GeomTexGen, TexGenAttr>;
+using XF = VdrObjectWrapper<GeomXform, GeomXformAttr>;
 
 t_zov_err normgenSetType(NG *x, void *, long ac, t_atom *av)
 {
@@ -233,6 +278,14 @@ t_zov_err texgenSetType(TX *x, void *, long ac, t_atom *av)
 }
 
 void texgenUpdateAttrs(TX *x) { setOpAttrEnabledOnBox(x, "planenorm", x->attrs.type == gensym("planar")); }
+
+// Any set of the node's attributes makes the operator compute again.
+t_zov_err xformNotify(XF *x, t_symbol *, t_symbol *msg, void *sender, void *)
+{
+    if (msg == _vdr_sym_attr_modified && sender && sender == x->attrs.node)
+        vdr_object_method(x, geomSyms().dirtygeom);
+    return ERR_NONE;
+}
 
 t_zov_err texgenSetPlaneNorm(TX *x, void *, long ac, t_atom *av)
 {
@@ -282,6 +335,17 @@ void vdr_geom_texgen_init()
     classAttrLabel(c, "planenorm", "Planar normal");
     class_attr_addattr_parse(static_cast<t_class *>(c), gensym("planenorm"), "basic", gensym("long"), 0, "1");
     vdr_class_addmethod(c, toMethod(texgenUpdateAttrs), "updateattrs", VDR_METHOD_PRIVATE, 0);
+    vdr_class_register(c);
+}
+
+void vdr_geom_xform_init()
+{
+    void *c = geomOpClassNew<GeomXform, GeomXformAttr>("vdr_geom_xform");
+    // After the operator interface: names both know (`name`) stay the
+    // interface's.
+    vdr_class_addinterface(c, vdr_class_findbyname(gensym("vdr_anim_node")),
+                           attrOffset<XF>(offsetof(GeomXformAttr, node)), 0);
+    vdr_class_addmethod(c, toMethod(xformNotify), "notify", VDR_METHOD_PRIVATE, 0);
     vdr_class_register(c);
 }
 

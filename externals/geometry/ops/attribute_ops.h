@@ -1,5 +1,6 @@
 // Operators that annotate a geometry without changing its connectivity:
-// normals, a per-face property, texture coordinates, and a pass-through.
+// normals, a per-face property, texture coordinates, a transform, and a
+// pass-through.
 #pragma once
 
 #include "externals/geometry/value/geom_op.h"
@@ -43,6 +44,22 @@ public:
     GeomKind acceptedKinds() const override { return geom_kind::surface; }
 };
 
+struct GeomXformAttr {
+    // The "vdr_anim_node" made with the operator and freed with it; its
+    // attributes and methods answer on the operator as an interface.
+    void *node = nullptr;
+};
+
+// Moves positions by the node's world transform; normals stay as they are.
+class GeomXform : public GeomOp<GeomXform, GeomXformAttr> {
+public:
+    using GeomOp::GeomOp;
+    ~GeomXform() override;
+    jc::Result<void> init();
+    jc::Result<void> compute(VdrGeom &g) override;
+    GeomKind acceptedKinds() const override { return geom_kind::surface | geom_kind::points; }
+};
+
 class GeomThru : public GeomOp<GeomThru, NoGeomOpAttrs> {
 public:
     using GeomOp::GeomOp;
@@ -52,10 +69,11 @@ public:
     }
 };
 
-// Registers normgen, prop, texgen and thru.
+// Registers normgen, prop, texgen, xform and thru.
 void vdr_geom_normgen_init();
 void vdr_geom_prop_init();
 void vdr_geom_texgen_init();
+void vdr_geom_xform_init();
 void vdr_geom_thru_init();
 
 } // namespace jutil

@@ -182,7 +182,8 @@ jc::Result<void> GeomClose::compute(VdrGeom &g)
     jgeom::Mesh *mesh = g.tryGetMesh();
     if (!mesh)
         return {};
-    const t_atom_long n = attrs().iterations;
+    // An empty list holds no count: nothing is filled.
+    const t_atom_long n = attrs().iterations_count > 0 ? attrs().iterations : 0;
     return protectModifier([&]() -> jc::Result<void> {
         pmp::SurfaceMesh &m = mesh->pmpMesh();
         for (t_atom_long i = 0; i < n; ++i) {
@@ -289,7 +290,7 @@ void vdr_geom_crop_close_init()
     vdr_class_register(c);
 
     c = geomOpClassNew<GeomClose, CloseAttr>("vdr_geom_close");
-    addOpAttr(c, "iterations", "long", OFF(CL, CloseAttr, iterations));
+    addOpArrayAttr(c, "iterations", "long", 1, OFF(CL, CloseAttr, iterations_count), OFF(CL, CloseAttr, iterations));
     classAttrLabel(c, "iterations", "Iteration count");
     basic(c, "iterations");
     vdr_class_register(c);

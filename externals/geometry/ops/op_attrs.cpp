@@ -21,11 +21,17 @@ void addOpAttr(void *c, const char *name, const char *type, long offset, method 
     filtered(c, offsetAttr(name, type, kGeomAttrFlags, nullptr, set, offset));
 }
 
+void addOpArrayAttr(void *c, const char *name, const char *type, long size, long countOffset, long offset,
+                    method set)
+{
+    filtered(c, vdr_object_new(_vdr_sym_vdr_attr_offset_array, gensym(name), gensym(type),
+                               reinterpret_cast<void *>(size), reinterpret_cast<void *>(kGeomAttrFlags), nullptr, set,
+                               reinterpret_cast<void *>(countOffset), reinterpret_cast<void *>(offset)));
+}
+
 void addOpFloat3Attr(void *c, const char *name, long countOffset, long offset, method set)
 {
-    filtered(c, vdr_object_new(_vdr_sym_vdr_attr_offset_array, gensym(name), gensym("float32"),
-                               reinterpret_cast<void *>(3L), reinterpret_cast<void *>(kGeomAttrFlags), nullptr, set,
-                               reinterpret_cast<void *>(countOffset), reinterpret_cast<void *>(offset)));
+    addOpArrayAttr(c, name, "float32", 3, countOffset, offset, set);
 }
 
 void setOpAttrEnabledOnBox(void *op, const char *attr, bool enabled)

@@ -7,6 +7,10 @@
 namespace jutil {
 
 void addOpAttr(void *c, const char *name, const char *type, long offset, method set = nullptr);
+// A list of at most size values of type at offset, their count (a long)
+// at countOffset.
+void addOpArrayAttr(void *c, const char *name, const char *type, long size, long countOffset, long offset,
+                    method set = nullptr);
 // Three floats at offset, their count (a long, kept at 3) at countOffset.
 void addOpFloat3Attr(void *c, const char *name, long countOffset, long offset, method set = nullptr);
 // Greys attr out on the operator's box unless enabled; nothing without a box.

@@ -2,7 +2,9 @@
 // loader makes them, cords between them, and messages into their inlets.
 #pragma once
 
+#include "externals/geometry/interface/geom_interface.h"
 #include "patcher/documents/jpatcher_newobject.h"
+#include "support/kernel_fixture.h"
 #include "support/patcher_boxes.h"
 #include "support/patcher_fixture.h"
 #include "zov/atom.h"
@@ -17,6 +19,22 @@
 #include <string>
 
 namespace zov_test {
+
+// The kernel, the content boxes, the layer and the operator interface, then
+// registerClasses (the operators and boxes a suite needs) once a process,
+// as the bundle does: a repeated run would attach their interfaces again.
+template <typename Register> void geometry_classes_once(Register registerClasses)
+{
+    kernel_init();
+    static const bool registered = [&] {
+        content_box_classes();
+        vidra_init();
+        jutil::vdr_geom_interface_init();
+        registerClasses();
+        return true;
+    }();
+    (void)registered;
+}
 
 struct geometry_patcher {
     // "#P" is bound meanwhile, so operators find the patcher's animator.

@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -95,6 +96,53 @@ void *offset_attr(const char *name, const char *type, long flags, std::size_t of
                           nullptr, nullptr, reinterpret_cast<void *>(offset));
 }
 
+// A second interface: "level" and "poke" as the first has them, which the
+// first answers, and names of its own.
+struct t_tail {
+    t_object ob;
+    long depth;
+    long level;
+};
+
+void *tail_new()
+{
+    auto *x = static_cast<t_tail *>(vdr_object_alloc(vdr_class_findbyname(gensym("vdr_test_tail"))));
+    x->depth = 0;
+    x->level = 0;
+    return x;
+}
+
+long tail_dig(t_tail *x) { return 1000 + x->depth; }
+
+long tail_poke(t_tail *) { return -1; }
+
+void tail_wag(t_tail *x, t_symbol *s, long, t_atom *)
+{
+    g_log.push_back(std::string(s->s_name) + " depth " + std::to_string(x->depth));
+}
+
+struct t_pair_owner {
+    t_object ob;
+    void *face;
+    long own;
+    void *tail;
+};
+
+void *pair_owner_new()
+{
+    auto *x = static_cast<t_pair_owner *>(vdr_object_alloc(vdr_class_findbyname(gensym("vdr_test_pair_owner"))));
+    x->own = 0;
+    x->face = vdr_object_new(gensym("vdr_test_face"));
+    x->tail = vdr_object_new(gensym("vdr_test_tail"));
+    return x;
+}
+
+void pair_owner_free(t_pair_owner *x)
+{
+    vdr_object_free(x->tail);
+    vdr_object_free(x->face);
+}
+
 // A box that wraps one owner.
 struct t_wrapbox {
     t_object ob;
@@ -109,6 +157,13 @@ protected:
     {
         zov_test::kernel_init();
         vidra_init();
+        // Once a process: a repeated run would attach the interfaces again.
+        static bool registered = false;
+        if (!std::exchange(registered, true))
+            registerClasses();
+    }
+    static void registerClasses()
+    {
         void *f = vdr_class_new("vdr_test_face", to_method(face_new), nullptr, sizeof(t_face), VDR_METHOD_PRIVATE, 0);
         vdr_class_addmethod(f, to_method(face_poke), "poke", VDR_METHOD_PRIVATE, 0);
         vdr_class_addmethod(f, to_method(face_shout), "shout", VDR_METHOD_DEFER_LOW, 0);
@@ -129,6 +184,21 @@ protected:
         vdr_class_addattr(o, offset_attr("own", "long", 0, offsetof(t_owner, own)));
         ASSERT_EQ(vdr_class_addinterface(o, f, offsetof(t_owner, face), 0), ERR_NONE);
         vdr_class_register(o);
+
+        void *t = vdr_class_new("vdr_test_tail", to_method(tail_new), nullptr, sizeof(t_tail), VDR_METHOD_PRIVATE, 0);
+        vdr_class_addmethod(t, to_method(tail_dig), "dig", VDR_METHOD_PRIVATE, 0);
+        vdr_class_addmethod(t, to_method(tail_poke), "poke", VDR_METHOD_PRIVATE, 0);
+        vdr_class_addmethod(t, to_method(tail_wag), "wag", VDR_METHOD_DEFER_LOW, 0);
+        vdr_class_addattr(t, offset_attr("depth", "long", 0, offsetof(t_tail, depth)));
+        vdr_class_addattr(t, offset_attr("level", "long", 0, offsetof(t_tail, level)));
+        vdr_class_register(t);
+
+        void *pair = vdr_class_new("vdr_test_pair_owner", to_method(pair_owner_new), to_method(pair_owner_free),
+                                   sizeof(t_pair_owner), VDR_METHOD_PRIVATE, 0);
+        vdr_class_addattr(pair, offset_attr("own", "long", 0, offsetof(t_pair_owner, own)));
+        ASSERT_EQ(vdr_class_addinterface(pair, f, offsetof(t_pair_owner, face), 0), ERR_NONE);
+        ASSERT_EQ(vdr_class_addinterface(pair, t, offsetof(t_pair_owner, tail), 0), ERR_NONE);
+        vdr_class_register(pair);
 
         g_boxclass = class_new("vdr_test_wrapbox", nullptr, nullptr, sizeof(t_wrapbox), nullptr, 0);
         zov_vdr_class_obex_setup(g_boxclass, offsetof(t_wrapbox, obex));
@@ -176,16 +246,77 @@ TEST_F(VidraInterface, the_interface_answers_what_the_owner_lacks)
     vdr_object_free(x);
 }
 
-TEST_F(VidraInterface, a_second_interface_or_a_bad_place_is_refused)
+TEST_F(VidraInterface, several_interfaces_answer_in_the_order_they_were_attached)
 {
-    void *o = vdr_class_new("vdr_test_owner_twice", to_method(owner_new), nullptr, sizeof(t_owner),
+    auto *x = static_cast<t_pair_owner *>(vdr_object_new(gensym("vdr_test_pair_owner")));
+    ASSERT_NE(x, nullptr);
+    auto *face = static_cast<t_face *>(x->face);
+    auto *tail = static_cast<t_tail *>(x->tail);
+    face->level = 7;
+    tail->level = 70;
+    tail->depth = 3;
+
+    // The owner first, then the first interface that knows the name.
+    const struct {
+        const char *name;
+        void *want;
+    } rows[] = {{"own", x},       {"poke", face},  {"level", face},     {"getlevel", face},
+                {"dig", tail},    {"depth", tail}, {"getdepth", tail}, {"nothing_here", x}};
+    for (const auto &r : rows)
+        EXPECT_EQ(vdr_object_target(x, gensym(r.name)), r.want) << r.name;
+    EXPECT_EQ(reinterpret_cast<long>(vdr_object_method(x, gensym("poke"))), 7);
+    EXPECT_EQ(reinterpret_cast<long>(vdr_object_method(x, gensym("dig"))), 1003);
+    EXPECT_EQ(vdr_object_method(x, gensym("nothing_here")), nullptr);
+
+    // Attributes by name reach the interface that has them.
+    EXPECT_EQ(vdr_attr_setlong(x, gensym("depth"), 9), ERR_NONE);
+    EXPECT_EQ(tail->depth, 9);
+    EXPECT_EQ(vdr_attr_getlong(x, gensym("depth")), 9);
+    vdr_attr_setlong(x, gensym("level"), 2);
+    EXPECT_EQ(face->level, 4); // through the first interface's filter
+    EXPECT_EQ(tail->level, 70);
+
+    // A public message of the second interface runs later, on it.
+    g_log.clear();
+    vdr_object_method_typed(x, gensym("wag"), 0, nullptr, nullptr);
+    zov_test::pump_low_priority_queue();
+    EXPECT_EQ(g_log, std::vector<std::string>{"wag depth 9"});
+
+    // An interface not made yet is passed over.
+    x->face = nullptr;
+    EXPECT_EQ(vdr_object_target(x, gensym("level")), tail);
+    EXPECT_EQ(vdr_attr_getlong(x, gensym("level")), 70);
+    EXPECT_EQ(reinterpret_cast<long>(vdr_object_method(x, gensym("poke"))), -1);
+    x->face = face;
+    vdr_object_free(x);
+}
+
+TEST_F(VidraInterface, the_same_interface_twice_or_a_bad_place_is_refused)
+{
+    void *o = vdr_class_new("vdr_test_owner_twice", to_method(owner_new), nullptr, sizeof(t_pair_owner),
                             VDR_METHOD_PRIVATE, 0);
     void *f = vdr_class_findbyname(gensym("vdr_test_face"));
-    EXPECT_EQ(vdr_class_addinterface(o, f, 0, 0), ERR_BAD_POINTER);
-    EXPECT_EQ(vdr_class_addinterface(o, f, sizeof(t_owner), 0), ERR_BAD_POINTER);
-    EXPECT_EQ(vdr_class_addinterface(o, nullptr, offsetof(t_owner, face), 0), ERR_BAD_POINTER);
-    EXPECT_EQ(vdr_class_addinterface(o, f, offsetof(t_owner, face), 0), ERR_NONE);
-    EXPECT_EQ(vdr_class_addinterface(o, f, offsetof(t_owner, face), 0), ERR_FAILED);
+    void *t = vdr_class_findbyname(gensym("vdr_test_tail"));
+    const long faceAt = offsetof(t_pair_owner, face), tailAt = offsetof(t_pair_owner, tail);
+    const struct {
+        void *iface;
+        long offset;
+        t_zov_err want;
+    } rows[] = {
+        {f, 0, ERR_BAD_POINTER},                              // inside the header
+        {f, sizeof(t_pair_owner), ERR_BAD_POINTER},           // past the end
+        {nullptr, faceAt, ERR_BAD_POINTER},                   // no class
+        {f, faceAt, ERR_NONE},
+        {f, faceAt, ERR_FAILED},                              // the same interface again
+        {f, tailAt, ERR_FAILED},                              // even at another place
+        {t, faceAt, ERR_BAD_POINTER},                         // the first one's place
+        {t, faceAt + long(sizeof(void *)) / 2, ERR_BAD_POINTER}, // overlapping it
+        {t, tailAt, ERR_NONE},
+        {t, tailAt, ERR_FAILED},
+    };
+    for (const auto &r : rows)
+        EXPECT_EQ(vdr_class_addinterface(o, r.iface, r.offset, 0), r.want)
+            << (r.iface == f ? "face" : r.iface == t ? "tail" : "none") << " at " << r.offset;
 }
 
 struct wrapped {

@@ -5,6 +5,7 @@
 #include "externals/geometry/interface/geom_interface.h"
 #include "externals/geometry/value/geom_op.h"
 #include "tests/externals/geometry/geometry_patcher.h"
+#include "tests/externals/geometry/shift_op.h"
 
 #include "patcher/documents/jpatcher_newobject.h"
 #include "support/console_capture.h"
@@ -35,35 +36,8 @@ using jutil::GeomObject;
 using jutil::VdrGeom;
 using zov_test::box_dictionary;
 using zov_test::patcher_fixture;
-
-std::atomic<int> g_computes{0};
-std::vector<std::string> g_order;
-
-// Moves every vertex along x by `by`; a negative `by` fails with a text
-// holding a percent sign.
-struct ShiftAttrs {
-    double by = 1.0;
-};
-
-class ShiftOp : public jutil::GeomOp<ShiftOp, ShiftAttrs> {
-public:
-    using GeomOp::GeomOp;
-    jc::Result<void> compute(VdrGeom &g) override
-    {
-        ++g_computes;
-        g_order.push_back(std::to_string(attrs().by));
-        if (attrs().by < 0)
-            return jc::makeError({__LINE__, 0, "test", "compute"}, std::string_view("100% bad"));
-        jgeom::Mesh *m = g.tryGetMesh();
-        if (!m)
-            return {};
-        pmp::SurfaceMesh &s = m->pmpMesh();
-        for (auto v : s.vertices())
-            s.position(v)[0] += float(attrs().by);
-        return {};
-    }
-    jutil::GeomKind acceptedKinds() const override { return jutil::geom_kind::surface; }
-};
+using zov_test::shift_computes;
+using zov_test::shift_order;
 
 class MatrixOutOp : public jutil::GeomOp<MatrixOutOp, jutil::NoGeomOpAttrs> {
 public:
@@ -105,11 +79,8 @@ protected:
         zov_test::content_box_classes();
         vidra_init();
         jutil::vdr_geom_interface_init();
-        void *c = jutil::geomOpClassNew<ShiftOp, ShiftAttrs>("vdr_geom_normgen");
-        void *by = jutil::offsetAttr("by", "float64", jutil::kGeomAttrFlags, nullptr, nullptr,
-                                     jutil::attrOffset<ShiftOp::Wrapper>(offsetof(ShiftAttrs, by)));
-        vdr_attr_addfilterset_proc(by, jutil::toMethod(jutil::vdr_geom_interface_attr_filter));
-        vdr_class_addattr(c, by);
+        // Surfaces only: a point set is refused.
+        void *c = zov_test::shiftOpClassNew("vdr_geom_normgen");
         vdr_class_register(c);
         c = jutil::geomOpClassNew<MeshOutOp, MeshOutAttrs>("vdr_geom_tomesh");
         vdr_class_addattr(c, jutil::offsetAttr("mesh", "symbol", jutil::kGeomAttrFlags, nullptr, nullptr,
@@ -123,8 +94,8 @@ protected:
     }
     void SetUp() override
     {
-        g_computes = 0;
-        g_order.clear();
+        shift_computes = 0;
+        shift_order.clear();
     }
 
     static GeomObject *output0(t_object *o)
@@ -223,8 +194,8 @@ TEST_F(GeometryBox, a_chain_computes_once_per_frame_in_order_with_and_without_th
 {
     for (long async : {0, 1}) {
         SCOPED_TRACE(async);
-        g_computes = 0;
-        g_order.clear();
+        shift_computes = 0;
+        shift_order.clear();
         t_object *a = box("vdr.geom.normgen @by 1");
         t_object *b = box("vdr.geom.normgen @by 10");
         ASSERT_NE(a, nullptr);
@@ -240,11 +211,11 @@ TEST_F(GeometryBox, a_chain_computes_once_per_frame_in_order_with_and_without_th
         // No context yet: frames reach nobody.
         t_symbol *ctx = gensym(async ? "geom_box_ctx_async" : "geom_box_ctx_sync");
         vidra_frame(ctx);
-        EXPECT_EQ(g_computes.load(), 0);
+        EXPECT_EQ(shift_computes.load(), 0);
         vidra_set_implicit_drawto(p.patcher(), ctx);
 
         frameAndWait(ctx, engine(b));
-        EXPECT_EQ(g_order, (std::vector<std::string>{std::to_string(1.0), std::to_string(10.0)}));
+        EXPECT_EQ(shift_order, (std::vector<std::string>{std::to_string(1.0), std::to_string(10.0)}));
         EXPECT_EQ(firstX(output0(a)), 1.0f);
         EXPECT_EQ(firstX(output0(b)), 11.0f);
         EXPECT_EQ(firstX(g), 0.0f);
@@ -253,12 +224,12 @@ TEST_F(GeometryBox, a_chain_computes_once_per_frame_in_order_with_and_without_th
         // message stays dirty until someone cleans it.)
         g->op->markClean();
         frameAndWait(ctx, engine(b));
-        EXPECT_EQ(g_computes.load(), 2);
+        EXPECT_EQ(shift_computes.load(), 2);
 
         // A change at the head recomputes the whole chain in the next frame.
         vdr_attr_setfloat(engine(a), gensym("by"), 2);
         frameAndWait(ctx, engine(b));
-        EXPECT_EQ(g_computes.load(), 4);
+        EXPECT_EQ(shift_computes.load(), 4);
         EXPECT_EQ(firstX(output0(b)), 12.0f);
 
         object_free(line);

@@ -58,7 +58,8 @@ TEST_F(GeometryBundle, the_plain_box_loads_and_operators_without_engine_classes_
     EXPECT_EQ(vdr_object_classname(engine), gensym("vdr_geometry"));
 
     // The bundle's operators wrap their engine classes.
-    for (const char *name : {"vdr.geom.normgen", "vdr.geom.togeom", "vdr.geom.tomatrix", "vdr.geom.todict"}) {
+    for (const char *name :
+         {"vdr.geom.normgen", "vdr.geom.xform", "vdr.geom.togeom", "vdr.geom.tomatrix", "vdr.geom.todict"}) {
         void *op = zov_vdr_box_vdrob(box(name));
         ASSERT_NE(op, nullptr) << name;
         std::string engine(name);

@@ -5,6 +5,7 @@
 #include "externals/geometry/interface/geom_animator.h"
 #include "externals/geometry/interface/geom_interface.h"
 #include "externals/geometry/value/geom_op.h"
+#include "tests/externals/geometry/shift_op.h"
 
 #include "support/console_capture.h"
 #include "support/kernel_fixture.h"
@@ -28,34 +29,9 @@ namespace {
 using jutil::GeomInterface;
 using jutil::GeomObject;
 using jutil::VdrGeom;
+using zov_test::shift_computes;
 
-std::atomic<int> g_computes{0};
 std::vector<std::string> g_log;
-
-struct AddAttrs {
-    double by = 1.0;
-    long failInit = 0;
-};
-
-class AddOp : public jutil::GeomOp<AddOp, AddAttrs> {
-public:
-    using GeomOp::GeomOp;
-    jc::Result<void> init(t_symbol *, long ac, t_atom *av)
-    {
-        if (ac > 0 && atom_getsym(av) == gensym("fail"))
-            return jc::makeError({__LINE__, 0, "test", "init"}, std::string_view("init went 50% wrong"));
-        return {};
-    }
-    jc::Result<void> compute(VdrGeom &g) override
-    {
-        ++g_computes;
-        if (jgeom::Mesh *m = g.tryGetMesh())
-            for (auto v : m->pmpMesh().vertices())
-                m->pmpMesh().position(v)[0] += float(attrs().by);
-        return {};
-    }
-    jutil::GeomKind acceptedKinds() const override { return jutil::geom_kind::surface | jutil::geom_kind::points; }
-};
 
 void opNotifyReset(void *x) { g_log.push_back(std::string("reset ") + vdr_object_classname(x)->s_name); }
 
@@ -96,11 +72,7 @@ protected:
         zov_test::content_box_classes();
         vidra_init();
         jutil::vdr_geom_interface_init();
-        void *c = jutil::geomOpClassNew<AddOp, AddAttrs>("vdr_test_add");
-        void *by = jutil::offsetAttr("by", "float64", jutil::kGeomAttrFlags, nullptr, nullptr,
-                                     jutil::attrOffset<AddOp::Wrapper>(offsetof(AddAttrs, by)));
-        vdr_attr_addfilterset_proc(by, jutil::toMethod(jutil::vdr_geom_interface_attr_filter));
-        vdr_class_addattr(c, by);
+        void *c = zov_test::shiftOpClassNew<jutil::geom_kind::surface | jutil::geom_kind::points>("vdr_test_add");
         vdr_class_addmethod(c, jutil::toMethod(opNotifyReset), "notify_reset", VDR_METHOD_PRIVATE, 0);
         vdr_class_register(c);
         c = vdr_class_new("vdr_test_geomlistener", jutil::toMethod(+[] {
@@ -112,7 +84,7 @@ protected:
     }
     void SetUp() override
     {
-        g_computes = 0;
+        shift_computes = 0;
         g_log.clear();
     }
 
@@ -209,7 +181,7 @@ TEST_F(GeomInterfaceTest, without_a_patcher_being_built_an_operator_never_comput
     GeomObject *g = geometry();
     feed(x, g);
     vidra_frame(gensym("geom_iface_anything"));
-    EXPECT_EQ(g_computes.load(), 0);
+    EXPECT_EQ(shift_computes.load(), 0);
     vdr_object_free(x);
     vdr_object_free(g);
 }
@@ -259,14 +231,14 @@ TEST_F(GeomInterfaceTest, a_change_during_a_background_pass_waits_for_the_next_o
     // A frame while the task is out is skipped.
     vidra_frame(gensym("geom_iface_async"));
     wait(x);
-    EXPECT_EQ(g_computes.load(), 1);
+    EXPECT_EQ(shift_computes.load(), 1);
     EXPECT_EQ(firstX(out0(x)), 1.0f);
     EXPECT_TRUE(i->st->dirty.load());
     EXPECT_FALSE(i->st->pendingDirty.load());
 
     vidra_frame(gensym("geom_iface_async"));
     wait(x);
-    EXPECT_EQ(g_computes.load(), 2);
+    EXPECT_EQ(shift_computes.load(), 2);
     EXPECT_EQ(firstX(out0(x)), 5.0f);
     EXPECT_FALSE(i->st->dirty.load());
     vdr_object_free(x);
@@ -339,7 +311,7 @@ TEST_F(GeomInterfaceTest, patchers_drawing_to_one_context_share_one_frame)
     EXPECT_EQ(ifaceOf(a)->st->animator, ifaceOf(b)->st->animator);
     zov_test::pump_low_priority_queue();
     vidra_frame(gensym("geom_iface_shared"));
-    EXPECT_EQ(g_computes.load(), 2);
+    EXPECT_EQ(shift_computes.load(), 2);
     EXPECT_EQ(firstX(out0(a)), 1.0f);
     EXPECT_EQ(firstX(out0(b)), 1.0f);
     vdr_object_free(a);
@@ -352,7 +324,7 @@ TEST_F(GeomInterfaceTest, patchers_drawing_to_one_context_share_one_frame)
     EXPECT_EQ(ifaceOf(c)->st->animator->st->mergedInto, nullptr);
     feed(c, g);
     vidra_frame(gensym("geom_iface_shared"));
-    EXPECT_EQ(g_computes.load(), 3);
+    EXPECT_EQ(shift_computes.load(), 3);
     vdr_object_free(c);
     vdr_object_free(g);
 }

@@ -1,6 +1,7 @@
 // The attribute operators on values made in the test: which normals each
 // normgen setting leaves, prop keeping existing values, the three texture
-// mappings and their refusal, the plane normal's guard, and thru.
+// mappings and their refusal, the plane normal's guard, the transform of
+// xform's node on surfaces and points, and thru.
 #include "externals/geometry/ops/attribute_ops.h"
 
 #include "externals/geometry/interface/geom_interface.h"
@@ -10,6 +11,7 @@
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/symbol.h"
+#include "zov/sysmem.h"
 
 #include <gtest/gtest.h>
 
@@ -42,12 +44,19 @@ protected:
     static void SetUpTestSuite()
     {
         zov_test::kernel_init();
-        vidra_init();
-        jutil::vdr_geom_interface_init();
-        jutil::vdr_geom_normgen_init();
-        jutil::vdr_geom_prop_init();
-        jutil::vdr_geom_texgen_init();
-        jutil::vdr_geom_thru_init();
+        // Once a process, as the bundle does: a repeated run would attach
+        // the classes' interfaces again.
+        static const bool registered = [] {
+            vidra_init();
+            jutil::vdr_geom_interface_init();
+            jutil::vdr_geom_normgen_init();
+            jutil::vdr_geom_prop_init();
+            jutil::vdr_geom_texgen_init();
+            jutil::vdr_geom_xform_init();
+            jutil::vdr_geom_thru_init();
+            return true;
+        }();
+        (void)registered;
     }
     void TearDown() override
     {
@@ -208,6 +217,128 @@ TEST_F(AttributeOpsTest, plane_normal_is_normalised_and_a_zero_one_faces_z)
         for (int i = 0; i < 3; ++i)
             EXPECT_FLOAT_EQ(t.attrs().normalized[i], r.want[i]) << i;
     }
+}
+
+void set3(void *x, const char *name, const float v[3])
+{
+    t_atom av[3];
+    for (int i = 0; i < 3; ++i)
+        atom_setfloat(av + i, v[i]);
+    object_attr_setvalueof(x, gensym(name), 3, av);
+}
+
+using XformMade = Made<jutil::GeomXform, jutil::GeomXformAttr>;
+
+TEST_F(AttributeOpsTest, xform_moves_positions_and_points_by_translate_rz_ry_rx_scale)
+{
+    auto x = make<jutil::GeomXform, jutil::GeomXformAttr>("vdr_geom_xform");
+    ASSERT_NE(x.attrs().node, nullptr);
+    // Expected points worked by hand: scale, then x, y, z turns, then move.
+    const struct {
+        float position[3], rotatexyz[3], scale[3];
+        pmp::Point in, want;
+    } rows[] = {
+        {{0, 0, 0}, {0, 0, 0}, {1, 1, 1}, {1, 2, 3}, {1, 2, 3}},
+        {{1, 2, 3}, {0, 0, 0}, {1, 1, 1}, {1, 0, 0}, {2, 2, 3}},
+        {{0, 0, 0}, {0, 0, 0}, {2, 3, 4}, {1, 1, 1}, {2, 3, 4}},
+        {{1, 2, 3}, {0, 0, 90}, {2, 1, 1}, {1, 0, 0}, {1, 4, 3}},   // scaled before turned, turned before moved
+        {{0, 0, 0}, {90, 0, 90}, {1, 1, 1}, {0, 1, 0}, {0, 0, 1}},  // x before z
+        {{0, 0, 0}, {90, 90, 0}, {1, 1, 1}, {0, 1, 0}, {1, 0, 0}},  // x before y
+        {{0, 0, 0}, {0, 90, 90}, {1, 1, 1}, {1, 0, 0}, {0, 0, -1}}, // y before z
+    };
+    for (const auto &r : rows) {
+        // Set on the operator: the node answers as its interface.
+        set3(x.x, "position", r.position);
+        set3(x.x, "rotatexyz", r.rotatexyz);
+        set3(x.x, "scale", r.scale);
+        x.op().cacheAttrState();
+        const std::string what = "rotation " + std::to_string(r.rotatexyz[0]) + " " +
+                                 std::to_string(r.rotatexyz[1]) + " " + std::to_string(r.rotatexyz[2]);
+
+        pmp::SurfaceMesh s;
+        const auto a = s.add_vertex(r.in), b = s.add_vertex({5, 0, 0}), c = s.add_vertex({0, 5, 0});
+        s.add_triangle(a, b, c);
+        auto vn = s.add_vertex_property<pmp::Normal>("v:normal");
+        auto fn = s.add_face_property<pmp::Normal>("f:normal");
+        vn[a] = pmp::Normal(0.6f, 0, 0.8f);
+        fn[pmp::Face(0)] = pmp::Normal(0, 1, 0);
+        VdrGeom g(nullptr);
+        g.setMesh(jgeom::Mesh(s));
+        ASSERT_TRUE(x.op().compute(g)) << what;
+        const pmp::SurfaceMesh &out = g.tryGetMesh()->pmpMesh();
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(out.position(a)[i], r.want[i], 1e-5) << what << " mesh " << i;
+        const pmp::Normal keptV = out.get_vertex_property<pmp::Normal>("v:normal")[a];
+        const pmp::Normal keptF = out.get_face_property<pmp::Normal>("f:normal")[pmp::Face(0)];
+        EXPECT_EQ(keptV[0], 0.6f) << what;
+        EXPECT_EQ(keptV[2], 0.8f) << what;
+        EXPECT_EQ(keptF[1], 1.0f) << what;
+
+        const jc::Vec3 pts[2] = {jc::Vec3(r.in[0], r.in[1], r.in[2]), jc::Vec3(0, 0, 0)};
+        VdrGeom p(nullptr);
+        p.setPoints(jutil::GeomPoints::fromPoints(pts));
+        ASSERT_TRUE(x.op().compute(p)) << what;
+        auto [moved, n] = p.tryGetPoints()->data();
+        ASSERT_EQ(n, 2);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(moved[0][i], r.want[i], 1e-5) << what << " point " << i;
+            EXPECT_NEAR(moved[1][i], r.position[i], 1e-5) << what << " origin " << i;
+        }
+    }
+}
+
+TEST_F(AttributeOpsTest, xform_answers_its_nodes_messages_and_a_node_change_marks_it_dirty)
+{
+    auto x = make<jutil::GeomXform, jutil::GeomXformAttr>("vdr_geom_xform");
+    void *node = x.attrs().node;
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(vdr_object_target(x.x, gensym("update_node")), node);
+    EXPECT_EQ(vdr_object_target(x.x, gensym("worldtransform")), node);
+    // Both know `name`: the operator interface, attached first, keeps it.
+    t_symbol *name = vdr_attr_getsym(x.x, gensym("name"));
+    EXPECT_EQ(vdr_object_findregistered(name), x.x);
+    EXPECT_NE(name, vdr_attr_getsym(node, gensym("name")));
+    EXPECT_EQ(vdr_object_method(x.x, gensym("accepted_kinds")), reinterpret_cast<void *>(3));
+    EXPECT_EQ(vdr_object_method(x.x, gensym("accepts"), reinterpret_cast<void *>(8)), nullptr);
+    EXPECT_NE(vdr_object_method(x.x, gensym("accepts"), reinterpret_cast<void *>(2)), nullptr);
+
+    // "update_node" sent to the operator brings the node's transform up to date.
+    const float at[3] = {4, 5, 6};
+    set3(x.x, "position", at);
+    vdr_object_method(x.x, gensym("update_node"));
+    float m[16] = {};
+    ASSERT_EQ(object_attr_getfloat_array(x.x, gensym("worldtransform"), 16, m), 16);
+    EXPECT_EQ(m[12], 4.0f);
+    EXPECT_EQ(m[13], 5.0f);
+    EXPECT_EQ(m[14], 6.0f);
+
+    // Sets of the node, through the operator or on the node itself, mark
+    // the operator dirty; the node's own changes of state do not.
+    jutil::GeomInterface *i = jutil::geomInterfaceOf(x.x);
+    ASSERT_NE(i, nullptr);
+    const float one[3] = {1, 1, 1};
+    for (void *target : {static_cast<void *>(x.x), node}) {
+        for (const char *attr : {"position", "rotatexyz", "scale"}) {
+            i->st->dirty = false;
+            set3(target, attr, one);
+            EXPECT_TRUE(i->st->dirty.load()) << attr << (target == node ? " on the node" : "");
+        }
+    }
+    i->st->dirty = false;
+    vdr_object_method(x.x, gensym("update_node"));
+    EXPECT_FALSE(i->st->dirty.load());
+}
+
+TEST_F(AttributeOpsTest, xform_frees_its_node_with_it)
+{
+    t_symbol *cls = gensym("vdr_geom_xform");
+    auto *x = static_cast<jutil::VdrObjectWrapper<jutil::GeomXform, jutil::GeomXformAttr> *>(
+        vdr_object_new(cls, cls, nullptr, nullptr));
+    ASSERT_NE(x, nullptr);
+    t_symbol *nodeName = vdr_attr_getsym(x->attrs.node, gensym("name"));
+    EXPECT_EQ(vdr_object_findregistered(nodeName), x->attrs.node);
+    vdr_object_free(x);
+    EXPECT_EQ(vdr_object_findregistered(nodeName), nullptr);
 }
 
 TEST_F(AttributeOpsTest, thru_accepts_every_kind_and_has_no_compute)

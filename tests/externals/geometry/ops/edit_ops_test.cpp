@@ -5,13 +5,17 @@
 
 #include "externals/geometry/interface/geom_interface.h"
 
+#include "support/attr_values.h"
 #include "support/kernel_fixture.h"
+#include "zov/atom.h"
+#include "zov/attr.h"
 #include "zov/symbol.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -191,6 +195,35 @@ TEST_F(EditOpsTest, close_fills_the_smallest_hole_first)
     x->op->cacheAttrState();
     ASSERT_TRUE(x->op->compute(g));
     EXPECT_TRUE(holeSizes(g.tryGetMesh()->pmpMesh()).empty());
+}
+
+TEST_F(EditOpsTest, close_iterations_is_a_list_of_at_most_one_count)
+{
+    CL *x = make<CL>("vdr_geom_close");
+    const struct {
+        std::vector<long> in, stored;
+        std::vector<int> holesLeft;
+    } rows[] = {
+        {{2}, {2}, {20}},
+        {{1, 9}, {1}, {6, 20}},
+        {{}, {}, {4, 6, 20}}, // no count, nothing filled
+        {{0}, {0}, {4, 6, 20}},
+        {{-3}, {-3}, {4, 6, 20}},
+    };
+    for (const auto &r : rows) {
+        const std::string what = std::to_string(r.in.size()) + " values";
+        std::vector<t_atom> av(r.in.size() + 1);
+        for (size_t i = 0; i < r.in.size(); ++i)
+            atom_setlong(&av[i], r.in[i]);
+        ASSERT_EQ(object_attr_setvalueof(x, gensym("iterations"), long(r.in.size()), av.data()), ERR_NONE) << what;
+        EXPECT_EQ(zov_test::attr_values<long>(x, "iterations"), r.stored) << what;
+
+        x->op->cacheAttrState();
+        VdrGeom g(nullptr);
+        g.setMesh(grid(7, 3, 0, 0, {8, 10, 11}));
+        ASSERT_TRUE(x->op->compute(g)) << what;
+        EXPECT_EQ(holeSizes(g.tryGetMesh()->pmpMesh()), r.holesLeft) << what;
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "platform/vidra/vidra_gl.h"
 #include "tests/externals/geometry/geometry_patcher.h"
 
+#include "support/attr_values.h"
 #include "support/console_capture.h"
 #include "support/kernel_fixture.h"
 #include "zov/atom.h"
@@ -158,16 +159,7 @@ TEST_F(GenerationOps, shape_setters_clamp_and_a_single_dim_value_changes_nothing
         object_attr_setvalueof(e, gensym(r.attr), 1, &a);
         EXPECT_EQ(vdr_attr_getlong(e, gensym(r.attr)), r.stored) << r.attr << " " << r.value;
     }
-    const auto dim = [&] {
-        long ac = 0;
-        t_atom *av = nullptr;
-        object_attr_getvalueof(e, gensym("dim"), &ac, &av);
-        std::vector<long> v;
-        for (long i = 0; i < ac; ++i)
-            v.push_back(long(atom_getlong(av + i)));
-        sysmem_freeptr(av);
-        return v;
-    };
+    const auto dim = [&] { return zov_test::attr_values<long>(e, "dim"); };
     EXPECT_EQ(dim(), (std::vector<long>{20, 20}));
     t_atom two[2];
     atom_setlong(two, 1);
