@@ -12,9 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,20 +24,6 @@ using namespace checker_fixture;
 int run_pretest(const fs::path &host, const fs::path &checker)
 {
     return PreTest(host.c_str(), checker.c_str());
-}
-
-// Sets or clears the immutable flag; false where the file system has none.
-bool set_locked(const fs::path &path, bool locked)
-{
-    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    int flags = 0;
-    bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = locked ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-    ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    close(fd);
-    return ok;
 }
 
 TEST(CheckerSearch, finds_the_application_from_the_checkers_place)

@@ -8,9 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace {
@@ -38,19 +35,6 @@ tool_run run_tool(const char *tool, const std::vector<std::string> &args, const 
         std::memcpy(&written, bytes.data(), sizeof written);
     r.wrote_own_id = written == pid;
     return r;
-}
-
-bool set_locked(const fs::path &path, bool locked)
-{
-    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    int flags = 0;
-    bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = locked ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-    ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    close(fd);
-    return ok;
 }
 
 // What a host bundle's Contents holds: "F" for Frameworks, "_" for
