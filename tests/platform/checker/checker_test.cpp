@@ -203,6 +203,8 @@ struct copy_tree {
 
 TEST(CheckerCopy, makes_the_frameworks_folder_with_the_owner_of_contents_and_copies_every_present_item)
 {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "giving a folder another owner needs the administrator";
     copy_tree c;
     // A framework as the application lays it out: a link and an executable.
     const fs::path audio = c.t.zov_frameworks() / "ZovAudioAPI.framework";
@@ -263,6 +265,8 @@ TEST(CheckerCopy, fails_without_contents_or_when_an_item_cannot_be_copied)
 
 TEST(CheckerCopy, a_destination_its_owner_cannot_remove_is_made_removable_and_copied_again)
 {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "running as another user needs the administrator";
     copy_tree c;
     // Removing needs execute permission on every folder beneath: as the
     // owner, not as the administrator, who needs none.
