@@ -174,10 +174,11 @@ void PreloadFrameworks(const char *folder)
 
 void DoLoadDylib(const char *folder, const char *relative)
 {
-    if (!folder || !relative)
+    // Without a folder a bare name would be looked for along the library path.
+    if (!folder || !*folder || !relative)
         return;
     std::string path = folder;
     if (*relative)
-        path += std::string(path.empty() || path.back() == '/' ? "" : "/") + relative;
+        path += std::string(path.back() == '/' ? "" : "/") + relative;
     load_global(path);
 }

@@ -71,13 +71,14 @@ void run_with_launcher(const std::string &launcher, const std::string &tool, con
         close(out[0]);
         return;
     }
+    // The launcher becomes the tool, so the id the tool writes first is the
+    // child's own and waiting on the child is waiting on the tool. Any other
+    // value (a short read when the tool never started, or a launcher that
+    // forked) is never waited on: it could only name another child of the
+    // host's. The child is reaped in every case.
     pid_t reported = 0;
-    const bool full = read_full(out[0], &reported, sizeof reported) == sizeof reported;
+    read_full(out[0], &reported, sizeof reported);
     close(out[0]);
-    // The launcher becomes the tool, so the id is normally the child's own.
-    // A short read means the tool never started: there is no id to wait on.
-    if (full && reported > 0 && reported != child)
-        wait_polling(reported);
     wait_polling(child);
 }
 

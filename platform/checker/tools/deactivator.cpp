@@ -16,7 +16,7 @@ int main(int argc, char **argv)
     const std::string contents = std::string(argv[1]) + "/Contents";
     const std::string active = contents + "/Frameworks", aside = contents + "/_Frameworks";
     struct stat st;
-    if (!checker_path_fits(active) || stat(contents.c_str(), &st) != 0 || stat(active.c_str(), &st) != 0)
+    if (!checker_path_fits(active) || stat(contents.c_str(), &st) != 0 || lstat(active.c_str(), &st) != 0)
         return 0;
     if (checker_rename(active, aside) == EEXIST) {
         checker_delete_item(aside);
