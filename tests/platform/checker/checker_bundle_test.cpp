@@ -93,6 +93,66 @@ TEST(CheckerBundle, a_first_run_copies_the_frameworks_loads_the_engine_and_its_l
     EXPECT_EQ(read_file(h.record), "");
 }
 
+TEST(CheckerBundle, the_host_is_the_bundle_around_the_program_and_the_checker_the_one_around_its_library)
+{
+    host_tree h;
+    const host_run r = run_host(h);
+    ASSERT_EQ(r.status, 0) << r.text();
+    EXPECT_TRUE(r.has("GetDovaPath " + h.t.dova.string())) << r.text();
+    EXPECT_TRUE(r.has("GetZovCheckerPath " + h.checker.string())) << r.text();
+    // Outside any bundle, and with the checker's identifier changed, the
+    // buffers are left as they were.
+    const host_run outside = run_host(h, {}, ZOVHOST);
+    EXPECT_TRUE(outside.has("GetDovaPath (none)")) << outside.text();
+    make_bundle(h.checker, "com.orvane.other");
+    const host_run other = run_host(h);
+    EXPECT_TRUE(other.has("GetZovCheckerPath (none)")) << other.text();
+}
+
+// Moves the implementation libraries from one frameworks folder to another.
+void move_implementations(const fs::path &from, const fs::path &to)
+{
+    fs::create_directories(to);
+    for (const char *item : {"ZovAudioAPIImpl.framework", "ZovLuaImpl.framework", "VidraAPIImpl.framework",
+                             "libmozjs185_impl.dylib"})
+        fs::rename(from / item, to / item);
+}
+
+TEST(CheckerBundle, the_libraries_come_from_the_nearest_application_or_frameworks_folder_above_the_plugins)
+{
+    struct {
+        const char *name;
+        const char *plugins; // relative to Apps: where the checker and the plug-in library lie
+        bool in_host; // the implementation libraries lie in the host's frameworks, not the application's
+        bool loaded;
+    } cases[] = {
+        {"shared folder, from the application", "Shared/Plugins", false, true},
+        // The applications folder holds the application: the host's folder is not looked at.
+        {"shared folder, the host's are passed over", "Shared/Plugins", true, false},
+        // Contents holds Frameworks before any folder holds the application.
+        {"inside the host, from the host", "Dova.app/Contents/Plugins", true, true},
+        {"inside the host, the application's are passed over", "Dova.app/Contents/Plugins", false, false},
+    };
+    for (const auto &c : cases) {
+        host_tree h;
+        make_current_frameworks(h.t.dova_frameworks());
+        if (c.in_host)
+            move_implementations(h.t.zov_frameworks(), h.t.dova_frameworks());
+        fs::remove_all(h.t.apps / "Shared");
+        h.checker = place_checker(h.t.apps / c.plugins, ZOV_CHECKER_BUNDLE, ZOV_CHECKER_RECORDING, ZOV_PLUGLIB_BUNDLE);
+        const host_run r = run_host(h);
+        ASSERT_EQ(r.status, 0) << c.name << "\n" << r.text();
+        EXPECT_TRUE(r.in_order(sequence(0, 0))) << c.name << "\n" << r.text();
+        if (c.loaded) {
+            EXPECT_TRUE(r.in_order(kLoaded)) << c.name << "\n" << r.text();
+        }
+        else {
+            for (const std::string &l : kLoaded)
+                EXPECT_FALSE(r.has(l)) << c.name << "\n" << r.text();
+        }
+    }
+}
+
 TEST(CheckerBundle, current_frameworks_are_left_alone_and_only_loading_happens)
 {
     host_tree h;

@@ -51,6 +51,15 @@ int zovhost_checker_run(int argc, char **argv)
     auto logging = find<unsigned char *>(checker, "gEnableLogging");
     if (!verify || !deactivate || !copy || !wants || !logging)
         return 1;
+    // The bundles the checker sees: the host's and its own.
+    for (const char *name : {"GetDovaPath", "GetZovCheckerPath"}) {
+        auto get = find<void (*)(char *, int)>(checker, name);
+        if (!get)
+            return 1;
+        char path[2048] = "(none)";
+        get(path, sizeof path);
+        say(std::string(name) + " " + path);
+    }
     auto wants_line = [&] { say("gWantsRun " + std::to_string(*wants)); };
     say("VerifyInstallation " + std::to_string(verify()));
     wants_line();
