@@ -74,6 +74,18 @@ std::vector<std::string> application_bundles(const std::string &folder)
     return found;
 }
 
+// One level of the search: the folder itself when it is the application,
+// else the first application bundle inside it that is.
+bool application_at(const std::string &folder)
+{
+    if (ends_with(without_trailing_slash(folder), ".app") && BundleIsZov(folder))
+        return true;
+    for (const std::string &app : application_bundles(folder))
+        if (BundleIsZov(app))
+            return true;
+    return false;
+}
+
 // A framework is current unless its dictionary says it was built by a
 // tool version below 1000.
 bool framework_current(const std::string &folder)
@@ -173,24 +185,10 @@ CHECKER_EXPORT int PreTest(const char *host, const char *checker)
     std::string folder = checker && *checker && checker_path_fits(checker) ? std::string(checker) : std::string();
     for (int i = 0; i < 3 && !folder.empty(); ++i)
         folder = parent_of(folder);
+    // Level by level up from there, while going up still shortens the path.
+    while (!folder.empty() && !application_at(folder))
+        folder = parent_of(folder);
     if (folder.empty())
-        return -1;
-
-    bool found = false;
-    while (!found && !folder.empty()) {
-        if (ends_with(without_trailing_slash(folder), ".app") && BundleIsZov(folder)) {
-            found = true;
-            break;
-        }
-        for (const std::string &app : application_bundles(folder))
-            if (BundleIsZov(app)) {
-                found = true;
-                break;
-            }
-        if (!found)
-            folder = parent_of(folder);
-    }
-    if (!found)
         return -1;
 
     if (!host || !*host)
