@@ -17,12 +17,13 @@ run:
 	$(RUN_DIR)/app/bin/zov --quit-after 1000 examples/hello.zovpat
 
 # The plug-in library a host program loads, beside the program's build:
-# build/release/app/plugin/ZovPlugLib.bundle.
+# build/release/app/plugin/ZovPlugLib.bundle, and beside it the installation
+# checker that loads it, zovchecker.bundle.
 plugin:
 	scripts/install-deps
 	cmake -S . -B $(RUN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOV_SANITIZE=OFF \
 		-DZOV_BUILD_TESTS=OFF -DZOV_SHARED_LIBS=OFF -DZOV_BUILD_BENCH=ON
-	cmake --build $(RUN_DIR) -j $(JOBS) --target ZovPlugLib
+	cmake --build $(RUN_DIR) -j $(JOBS) --target ZovPlugLib zovchecker
 
 # The benchmarks, beside the program they measure.
 bench:

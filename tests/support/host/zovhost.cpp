@@ -6,6 +6,7 @@
 // Every recorded call and every report is one line on standard output.
 //   zovhost --plugin SO [--standin SO] [--flags N]... [--exit-first] [--open FILE]...
 //           [--device] [--no-info] [--hidden] [--quit-after MS] [--after-exit] [--log [LEVEL]]
+//   zovhost --checker BUNDLE [--flags N]...   (zovhost_checker.h)
 // --hidden opens the files without asking to show them.
 // Each --flags is one zfd_init call, in order (none: one call with 0x11).
 // Only the declarations of the interface: its calls are bound with dlsym.
@@ -16,6 +17,8 @@
 #include "zov/object.h"
 #include "zov/path.h"
 #include "zov/symbol.h"
+
+#include "zovhost_checker.h"
 
 #include <X11/Xlib.h>
 #include <dlfcn.h>
@@ -211,6 +214,8 @@ void intern_desktop_atoms()
 int main(int argc, char **argv)
 {
     ensure_static_tls_room(argv);
+    if (zovhost_checker_wanted(argc, argv))
+        return zovhost_checker_run(argc, argv);
     options o;
     if (!parse(argc, argv, o)) {
         std::fprintf(stderr, "usage: zovhost --plugin SO [options]\n");
