@@ -10,6 +10,7 @@
 #include "support/message_loop_wait.h"
 #include "support/temp_home.h"
 #include "tests/web/cache_lock.h"
+#include "tests/web/child_processes.h"
 #include "web/view/cef_component_offscreen.h"
 #include "web/zov_cef_quit.h"
 #include "web/zov_cef_startup.h"
@@ -87,6 +88,7 @@ protected:
     static void TearDownTestSuite()
     {
         zov_cef_shutdown();
+        EXPECT_TRUE(pump_until([] { return children().empty(); }, 60000)) << children().size();
         juce::MessageManager::deleteInstance();
         remove_web_cache_lock();
         delete s_home;
@@ -109,6 +111,12 @@ protected:
                               "document.onkeyup = e => tell('ku:' + e.key);"
                               "document.onkeypress = e => tell('kp:' + e.key);"
                               "document.onwheel = e => tell('wheel' + Math.sign(e.deltaY));"),
+                    {{"Content-Type", "text/html"}}});
+        server.set("/widgets",
+                   {200, html("body{background:rgb(0,128,255)}a{position:absolute;left:0;top:60px;width:200px;height:40px;display:block}"
+                              "select{position:absolute;left:10px;top:10px;width:120px;height:30px}",
+                              "<select onchange=\"document.title = 'chose ' + this.value\"><option value=a>Alpha"
+                              "<option value=b>Beta<option value=c>Gamma</select><a href='#'>link</a>"),
                     {{"Content-Type", "text/html"}}});
         owner = static_cast<view_owner *>(object_alloc(owner_class()));
         owner->title = &title;
@@ -261,6 +269,41 @@ TEST_F(CefComponentTest, the_wheel_scrolls_the_page_in_its_direction)
     component->getPeer()->handleMouseWheel(juce::MouseInputSource::InputSourceType::mouse, {50, 50},
                                            juce::Time::currentTimeMillis(), down);
     EXPECT_TRUE(title_is("wheel1"));
+}
+
+TEST_F(CefComponentTest, a_link_shows_the_pointing_hand)
+{
+    show(200, 150);
+    component->loadUrl(server.url("/widgets"));
+    ASSERT_TRUE(image_shows(190, 50, k_blue));
+    CefComponentOffscreen *view = offscreen();
+    ASSERT_NE(view, nullptr);
+    component->getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, {100, 80}, juce::ModifierKeys(),
+                                           juce::MouseInputSource::defaultPressure,
+                                           juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+    EXPECT_TRUE(pump_until([&] { return view->getMouseCursor() == juce::MouseCursor::PointingHandCursor; }, 60000));
+    component->getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, {190, 30}, juce::ModifierKeys(),
+                                           juce::MouseInputSource::defaultPressure,
+                                           juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+    EXPECT_TRUE(pump_until([&] { return view->getMouseCursor() == juce::MouseCursor::NormalCursor; }, 60000));
+}
+
+TEST_F(CefComponentTest, a_select_list_opens_as_a_menu_whose_choice_reaches_the_page)
+{
+    show(200, 150);
+    component->loadUrl(server.url("/widgets"));
+    ASSERT_TRUE(image_shows(190, 50, k_blue));
+    ASSERT_TRUE(title_is("ready"));
+    juce::ComponentPeer *peer = component->getPeer();
+    for (juce::ModifierKeys mods : {juce::ModifierKeys(), juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier),
+                                    juce::ModifierKeys()})
+        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, {40, 25}, mods,
+                               juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                               juce::Time::currentTimeMillis());
+    ASSERT_TRUE(pump_until([] { return juce::Component::getCurrentlyModalComponent() != nullptr; }, 60000));
+    // The menu closes with its third item (ids count from 1), as a click on it does.
+    juce::Component::getCurrentlyModalComponent()->exitModalState(3);
+    EXPECT_TRUE(title_is("chose c"));
 }
 
 // The pixel at x, y of an X window, read through a connection of our own.
