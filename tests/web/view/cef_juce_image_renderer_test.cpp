@@ -50,9 +50,32 @@ void fake_focus(int, int focus) { record("focus " + n(focus)); }
 void fake_resized(int) { record("resized"); }
 void fake_invalidate(int, int element) { record("invalidate " + n(element)); }
 
+struct posted {
+    void (*fn)(void *);
+    void *data;
+};
+std::vector<posted> s_posted;
+
+void fake_post(void (*fn)(void *), void *data) { s_posted.push_back({fn, data}); }
+void fake_load(int, const char *url) { record(std::string("load ") + url); }
+void fake_close(int) { record("close"); }
+
+// Runs what was posted, as the engine's next unit of work would.
+void drain()
+{
+    while (!s_posted.empty()) {
+        const posted p = s_posted.front();
+        s_posted.erase(s_posted.begin());
+        p.fn(p.data);
+    }
+}
+
 cef_library_calls fake_engine()
 {
     cef_library_calls c{};
+    c.post_task = fake_post;
+    c.load_url = fake_load;
+    c.close_browser = fake_close;
     c.send_mouse_move = fake_move;
     c.send_mouse_click = fake_click;
     c.send_mouse_wheel = fake_wheel;
@@ -104,10 +127,12 @@ protected:
         component = std::make_unique<CefComponent>(client, renderer);
         component->setSize(100, 50);
         component->loadUrl("http://127.0.0.1/");
+        drain();
         s_calls.clear();
     }
     void TearDown() override
     {
+        drain();
         component.reset();
         client->OnBeforeClose(browser);
         client->ClearClientDelegate();
@@ -132,6 +157,53 @@ protected:
     CefRefPtr<CefBrowser> browser;
     std::unique_ptr<CefComponent> component;
 };
+
+TEST_F(ImageRendererTest, an_offscreen_component_loads_at_once_and_a_mode_switch_reloads_in_the_new_mode)
+{
+    EXPECT_NE(view(), nullptr);
+    component->loadUrl("http://127.0.0.1/two");
+    drain();
+    EXPECT_EQ(s_calls, (std::vector<std::string>{"load http://127.0.0.1/two"}));
+
+    // Native and not on screen: the browser closes, the load waits for a peer.
+    s_calls.clear();
+    const unsigned long parent = component->getParentWindowHandle();
+    component->setRenderOffscreen(false);
+    EXPECT_TRUE(component->hasMovementWatcher());
+    EXPECT_EQ(component->getCefComponent(), nullptr);
+    EXPECT_EQ(component->getPendingUrl(), juce::String("http://127.0.0.1/two"));
+    EXPECT_NE(component->getParentWindowHandle(), 0u);
+    EXPECT_NE(component->getParentWindowHandle(), parent);
+    EXPECT_EQ(s_calls, (std::vector<std::string>{"close"}));
+    // A later load replaces the waiting one; an empty one clears it.
+    component->loadUrl("http://127.0.0.1/three");
+    EXPECT_EQ(component->getPendingUrl(), juce::String("http://127.0.0.1/three"));
+    component->loadUrl("");
+    EXPECT_TRUE(component->getPendingUrl().isEmpty());
+
+    // Back off-screen: no watcher, a new browser for the last loaded page.
+    s_calls.clear();
+    client->OnBeforeClose(browser);
+    component->setRenderOffscreen(true);
+    EXPECT_FALSE(component->hasMovementWatcher());
+    EXPECT_NE(view(), nullptr);
+    client->OnAfterCreated(browser);
+    drain();
+    EXPECT_EQ(s_calls, (std::vector<std::string>{"load http://127.0.0.1/two"}));
+}
+
+TEST_F(ImageRendererTest, a_mode_switch_before_any_load_changes_only_the_mode)
+{
+    CefComponent fresh(client, renderer);
+    const unsigned long parent = fresh.getParentWindowHandle();
+    fresh.setRenderOffscreen(false);
+    EXPECT_TRUE(fresh.hasMovementWatcher());
+    fresh.setRenderOffscreen(true);
+    EXPECT_FALSE(fresh.hasMovementWatcher());
+    EXPECT_EQ(fresh.getParentWindowHandle(), parent);
+    EXPECT_EQ(fresh.getCefComponent(), nullptr);
+    EXPECT_TRUE(s_calls.empty());
+}
 
 TEST_F(ImageRendererTest, frames_copy_their_dirty_areas_and_a_new_size_copies_everything)
 {
