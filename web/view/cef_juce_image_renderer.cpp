@@ -133,7 +133,8 @@ void CefJuceImageRenderer::OnPaint(CefRefPtr<CefBrowser>, cef_paint_element_type
         return;
     const auto *source = static_cast<const uint8_t *>(buffer);
     const size_t sourceStride = static_cast<size_t>(width) * 4;
-    juce::RectangleList<int> changed;
+    juce::RectangleList<int> &changed = m_changed;
+    changed.clear();
     if (type == PET_VIEW) {
         if (m_image.getWidth() != width || m_image.getHeight() != height) {
             m_image = juce::Image(juce::Image::ARGB, width, height, false);

@@ -53,4 +53,5 @@ private:
     int m_popupOffsetX = 0;
     int m_popupOffsetY = 0;
     juce::ListenerList<CefJuceImageRendererListener> m_listeners;
+    juce::RectangleList<int> m_changed; // reused by every frame
 };

@@ -304,6 +304,24 @@ TEST_F(ImageRendererTest, geometry_comes_from_the_first_view)
     EXPECT_FALSE(renderer->GetScreenPoint(browser, 0, 0, sx, sy));
 }
 
+TEST_F(ImageRendererTest, views_of_one_box_share_the_image_and_the_first_gives_the_size)
+{
+    auto second = std::make_unique<CefComponent>(client, renderer);
+    second->setSize(300, 200);
+    second->loadUrl("http://127.0.0.1/");
+    drain();
+    CefRect rect;
+    renderer->GetViewRect(browser, rect);
+    EXPECT_EQ(rect, (CefRect{0, 0, 100, 50}));
+    paint_view(frame(100, 50, 0xff00ff00), 100, 50, {});
+    const juce::Image drawn = second->createComponentSnapshot(second->getLocalBounds());
+    EXPECT_EQ(drawn.getPixelAt(150, 100).getARGB(), 0xff00ff00u);
+    // The first gone, the next one is the geometry source.
+    component.reset();
+    renderer->GetViewRect(browser, rect);
+    EXPECT_EQ(rect, (CefRect{0, 0, 300, 200}));
+}
+
 TEST_F(ImageRendererTest, modifiers_convert_by_the_table)
 {
     using M = juce::ModifierKeys;
