@@ -174,12 +174,21 @@ gboolean on_option_menu(WebKitWebView *, WebKitOptionMenu *menu, GdkEvent *, Gdk
 
 }
 
+// The plug's host went: GTK would destroy the plug, and the view with it,
+// under the browser. It is hidden instead and goes when the browser closes.
+gboolean on_plug_unembedded(GtkWidget *plug, GdkEvent *, gpointer)
+{
+    gtk_widget_hide(plug);
+    return TRUE;
+}
+
 GtkWidget *zovwebkit_paint_window(const cef_browser_create &info)
 {
     const int width = info.width > 0 ? info.width : 1;
     const int height = info.height > 0 ? info.height : 1;
     if (info.render_mode == 1) {
         GtkWidget *plug = gtk_plug_new(static_cast<Window>(info.parent_window));
+        g_signal_connect(plug, "delete-event", G_CALLBACK(on_plug_unembedded), nullptr);
         gtk_window_set_default_size(GTK_WINDOW(plug), width, height);
         return plug;
     }

@@ -326,6 +326,45 @@ juce::Colour window_pixel(unsigned long window, int x, int y)
     return colour;
 }
 
+// The first child window of an X window (0: none), and a window's parent (0:
+// gone), through a connection of our own.
+unsigned long only_child(unsigned long window)
+{
+    Display *display = XOpenDisplay(nullptr);
+    Window root = 0;
+    Window parent = 0;
+    Window *children = nullptr;
+    unsigned int count = 0;
+    unsigned long found = 0;
+    if (display && XQueryTree(display, window, &root, &parent, &children, &count) && count > 0)
+        found = children[0];
+    if (children)
+        XFree(children);
+    if (display)
+        XCloseDisplay(display);
+    return found;
+}
+
+unsigned long parent_of(unsigned long window)
+{
+    Display *display = XOpenDisplay(nullptr);
+    if (!display)
+        return 0;
+    XErrorHandler old = XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
+    Window root = 0;
+    Window parent = 0;
+    Window *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count))
+        parent = 0;
+    if (children)
+        XFree(children);
+    XSync(display, False);
+    XSetErrorHandler(old);
+    XCloseDisplay(display);
+    return parent;
+}
+
 TEST_F(CefComponentTest, a_native_view_paints_in_its_embedded_window)
 {
     owner->rendermode = 1;
@@ -347,6 +386,19 @@ TEST_F(CefComponentTest, a_native_view_paints_in_its_embedded_window)
         << window_pixel(host, 100, 75).toDisplayString(true);
     // The engine paints there itself: the shared image stays empty.
     EXPECT_TRUE(renderer->getImage().isNull());
+
+    // The view goes while its browser stays: the engine's plug loses its host
+    // and the browser still works.
+    const unsigned long plug = only_child(host);
+    ASSERT_NE(plug, 0u);
+    component.reset();
+    owner->component = nullptr;
+    ASSERT_TRUE(pump_until([&] { return parent_of(plug) != host; }, 60000));
+    client->LoadUrl(server.url("/widgets").c_str());
+    EXPECT_TRUE(title_is("ready"));
+    title.clear();
+    client->LoadUrl(server.url("/input").c_str());
+    EXPECT_TRUE(title_is("ready"));
 }
 
 }
