@@ -69,7 +69,7 @@ void CefComponent::destroyParentWindow()
     if (!m_parentWindowHandle)
         return;
     // The host may already be the child, shown.
-    if (m_cefComponent.get() == m_parentWindow.get() || !m_parentWindow)
+    if (!m_parentWindow && dynamic_cast<juce::XEmbedComponent *>(m_cefComponent.get()))
         m_cefComponent.reset();
     m_parentWindow.reset();
     m_parentWindowHandle = 0;

@@ -118,6 +118,10 @@ protected:
                               "<select onchange=\"document.title = 'chose ' + this.value\"><option value=a>Alpha"
                               "<option value=b>Beta<option value=c>Gamma</select><a href='#'>link</a>"),
                     {{"Content-Type", "text/html"}}});
+        server.set("/busy", {200, html("", "",
+                                       "function step(t) { document.body.style.background = 'rgb(0,' + (Math.floor(t) % 256) + ',0)';"
+                                       " requestAnimationFrame(step); } requestAnimationFrame(step);"),
+                             {{"Content-Type", "text/html"}}});
         owner = static_cast<view_owner *>(object_alloc(owner_class()));
         owner->title = &title;
         renderer = new CefJuceImageRenderer();
@@ -202,6 +206,30 @@ TEST_F(CefComponentTest, the_page_is_drawn_at_the_components_size_and_follows_a_
     // The whole new frame, not only what the engine called changed.
     EXPECT_TRUE(image_shows(319, 89, k_blue));
     EXPECT_TRUE(image_shows(0, 0, k_blue));
+}
+
+// When each frame reached the views.
+struct frame_clock : CefJuceImageRendererListener {
+    std::vector<double> at_ms;
+    void painted(CefJuceImageRenderer *, const juce::RectangleList<int> &) override
+    {
+        at_ms.push_back(juce::Time::getMillisecondCounterHiRes());
+    }
+};
+
+TEST_F(CefComponentTest, a_busy_page_is_painted_at_most_thirty_times_a_second)
+{
+    show(100, 100);
+    frame_clock clock;
+    renderer->addListener(&clock);
+    component->loadUrl(server.url("/busy"));
+    const bool enough = pump_until([&] { return clock.at_ms.size() >= 12; }, 60000);
+    renderer->removeListener(&clock);
+    ASSERT_TRUE(enough) << clock.at_ms.size();
+    // A frame period is 33 ms; a frame handed over late may bring the next
+    // one a little closer.
+    for (size_t i = 1; i < clock.at_ms.size(); ++i)
+        EXPECT_GE(clock.at_ms[i] - clock.at_ms[i - 1], 28.0) << i;
 }
 
 TEST_F(CefComponentTest, a_transparent_view_keeps_the_pages_transparency)
