@@ -196,6 +196,11 @@ TEST_F(CefComponentTest, the_page_is_drawn_at_the_components_size_and_follows_a_
     component->loadUrl(server.url("/blue"));
     ASSERT_TRUE(image_shows(100, 75, k_blue));
     EXPECT_EQ(renderer->getImage().getBounds(), juce::Rectangle<int>(0, 0, 200, 150));
+    // On screen, the root rectangle is the window's.
+    CefRect root;
+    ASSERT_TRUE(renderer->GetRootScreenRect(client->GetBrowser(), root));
+    const juce::Rectangle<int> window = component->getPeer()->getBounds();
+    EXPECT_EQ(root, (CefRect{window.getX(), window.getY(), window.getWidth(), window.getHeight()}));
     // The component draws the image.
     const juce::Image drawn = component->createComponentSnapshot(component->getLocalBounds());
     EXPECT_TRUE(near(drawn.getPixelAt(199, 149), k_blue)) << drawn.getPixelAt(199, 149).toDisplayString(true);
