@@ -140,8 +140,21 @@ void drop_menu(paint_record *r)
 {
     if (!r->menu)
         return;
-    webkit_option_menu_close(r->menu);
-    g_object_unref(r->menu);
+    WebKitOptionMenu *menu = r->menu;
+    r->menu = nullptr;
+    g_signal_handlers_disconnect_by_data(menu, r);
+    webkit_option_menu_close(menu);
+    g_object_unref(menu);
+}
+
+// The page closed the list itself: a later answer has nothing to choose from.
+void on_menu_closed(WebKitOptionMenu *menu, gpointer p)
+{
+    auto *r = static_cast<paint_record *>(p);
+    if (r->menu != menu)
+        return;
+    g_signal_handlers_disconnect_by_data(menu, r);
+    g_object_unref(menu);
     r->menu = nullptr;
 }
 
@@ -152,6 +165,7 @@ gboolean on_option_menu(WebKitWebView *, WebKitOptionMenu *menu, GdkEvent *, Gdk
         return FALSE;
     drop_menu(r);
     r->menu = WEBKIT_OPTION_MENU(g_object_ref(menu));
+    g_signal_connect(menu, "close", G_CALLBACK(on_menu_closed), r);
     const guint n = webkit_option_menu_get_n_items(menu);
     std::vector<std::string> labels;
     std::vector<const char *> texts;

@@ -328,12 +328,19 @@ TEST_F(CefComponentTest, a_select_list_opens_as_a_menu_whose_choice_reaches_the_
     ASSERT_TRUE(image_shows(190, 50, k_blue));
     ASSERT_TRUE(title_is("ready"));
     juce::ComponentPeer *peer = component->getPeer();
-    for (juce::ModifierKeys mods : {juce::ModifierKeys(), juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier),
-                                    juce::ModifierKeys()})
-        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, {40, 25}, mods,
-                               juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                               juce::Time::currentTimeMillis());
-    ASSERT_TRUE(pump_until([] { return juce::Component::getCurrentlyModalComponent() != nullptr; }, 60000));
+    const auto open_list = [&] {
+        for (juce::ModifierKeys mods : {juce::ModifierKeys(), juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier),
+                                        juce::ModifierKeys()})
+            peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, {40, 25}, mods,
+                                   juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                   juce::Time::currentTimeMillis());
+        return pump_until([] { return juce::Component::getCurrentlyModalComponent() != nullptr; }, 60000);
+    };
+    // Dismissed, the list chooses nothing and opens again.
+    ASSERT_TRUE(open_list());
+    juce::Component::getCurrentlyModalComponent()->exitModalState(0);
+    ASSERT_TRUE(pump_until([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }, 60000));
+    ASSERT_TRUE(open_list());
     // The menu closes with its third item (ids count from 1), as a click on it does.
     juce::Component::getCurrentlyModalComponent()->exitModalState(3);
     EXPECT_TRUE(title_is("chose c"));
