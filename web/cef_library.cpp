@@ -33,6 +33,16 @@ const cef_library_calls *opened()
         bind(library, c.create_browser, "zovwebkit_create_browser");
         bind(library, c.load_url, "zovwebkit_load_url");
         bind(library, c.close_browser, "zovwebkit_close_browser");
+        // painting and input
+        bind(library, c.set_paint_handler, "zovwebkit_set_paint_handler");
+        bind(library, c.send_mouse_move, "zovwebkit_send_mouse_move");
+        bind(library, c.send_mouse_click, "zovwebkit_send_mouse_click");
+        bind(library, c.send_mouse_wheel, "zovwebkit_send_mouse_wheel");
+        bind(library, c.send_key, "zovwebkit_send_key");
+        bind(library, c.set_focus, "zovwebkit_set_focus");
+        bind(library, c.was_resized, "zovwebkit_was_resized");
+        bind(library, c.invalidate, "zovwebkit_invalidate");
+        bind(library, c.option_menu_select, "zovwebkit_option_menu_select");
         if (!c.execute_process || !c.initialize || !c.do_message_loop_work || !c.run_message_loop
             || !c.quit_message_loop || !c.shutdown || !c.pump_query || !c.post_task || !c.create_browser
             || !c.load_url || !c.close_browser)

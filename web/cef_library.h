@@ -44,6 +44,36 @@ struct cef_browser_create {
     uint32_t background;   // ARGB
     int internal_context;  // an application-owned view
     int frame_rate;
+    // painting and input
+    unsigned long parent_window; // render mode 1: the X window the view is embedded in
+};
+
+// What an off-screen browser asks of the view that shows it, and hands it, on
+// the main thread. Rectangles are x, y, width, height, four ints each.
+struct cef_paint_events {
+    void *user;
+    // The view's size (at least 1 x 1).
+    void (*view_rect)(void *user, int browser, int *width, int *height);
+    // Pixels: width x height ARGB, premultiplied, rows of width x 4 bytes.
+    void (*paint)(void *user, int browser, int element, const int *rects, int rect_count, const void *pixels,
+                  int width, int height);
+    // 0 arrow, 1 pointing hand, 2 I-beam.
+    void (*cursor)(void *user, int browser, int cursor);
+    // A select element's list at rect (view coordinates); answered later with
+    // option_menu_select. Labels and enabled flags, count of each.
+    void (*option_menu)(void *user, int browser, const char *const *labels, const int *enabled, int count,
+                        int selected, const int *rect);
+};
+
+enum { CEF_CURSOR_POINTER = 0, CEF_CURSOR_HAND = 1, CEF_CURSOR_IBEAM = 2 };
+
+// A key event of the view: type 1 down, 2 up, 3 character.
+struct cef_key_event {
+    int type;
+    int modifiers;
+    int native_key_code;
+    uint16_t character;
+    uint16_t unmodified_character;
 };
 
 // What a browser reports, on the main thread, from inside the engine's work.
@@ -97,6 +127,22 @@ struct cef_library_calls {
     void (*load_url)(int browser, const char *url);
     // Its close is reported later; the events stop after it.
     void (*close_browser)(int browser);
+    // painting and input
+    // Events and modifiers use the framework's flags (shift 2, control 4, alt
+    // 8, command 128, left 16, middle 32, right 64); buttons left 0, middle 1,
+    // right 2; paint elements view 0, popup 1.
+    void (*set_paint_handler)(int browser, const struct cef_paint_events *events);
+    void (*send_mouse_move)(int browser, int x, int y, int modifiers, int leave);
+    void (*send_mouse_click)(int browser, int x, int y, int modifiers, int button, int up, int clicks);
+    // Deltas in the engine's scroll units, up and left negative.
+    void (*send_mouse_wheel)(int browser, int x, int y, int modifiers, double dx, double dy);
+    void (*send_key)(int browser, const struct cef_key_event *event);
+    void (*set_focus)(int browser, int focus);
+    // The engine asks view_rect again.
+    void (*was_resized)(int browser);
+    void (*invalidate)(int browser, int element);
+    // The item chosen from the last option menu, -1 when none was.
+    void (*option_menu_select)(int browser, int index);
 };
 
 // The bound calls, or null when the library cannot be opened or lacks one.

@@ -2,6 +2,7 @@
 
 #include "graphics/draw/jgraphics_juce.h"
 #include "web/cef_library.h"
+#include "web/view/cef_render_handler.h"
 #include "web/zov_cef_quit.h"
 #include "zov/attr.h"
 #include "zov/dispatch.h"
@@ -164,7 +165,8 @@ void ZovCefClient::DoLoadUrl(const CefString &url)
     colour.alpha = renderMode == 2 ? 0 : 1;
 
     const cef_browser_create info{url.c_str(), width, height, static_cast<int>(renderMode),
-                                  juce_color_from_jrgba(&colour).getARGB(), m_internalContext ? 1 : 0, 30};
+                                  juce_color_from_jrgba(&colour).getARGB(), m_internalContext ? 1 : 0, 30,
+                                  reinterpret_cast<uintptr_t>(parent)};
     const cef_browser_events events{this, on_created, on_closed, on_load_start, on_load_end, on_address, on_title, on_loading,
                                     on_terminated, on_permission};
     zovlogger_log(nullptr, ZOVLOG_LEVEL_TRACE, "ZovCefClient::DoLoadUrl: will call CefBrowserHost::CreateBrowser: this=%p",
@@ -172,11 +174,16 @@ void ZovCefClient::DoLoadUrl(const CefString &url)
     m_browserCreatePending = true;
     // The engine holds the client for as long as its browser lives.
     AddRef();
-    if (!engine || !engine->create_browser || !engine->create_browser(&info, &events)) {
+    const int made = engine && engine->create_browser ? engine->create_browser(&info, &events) : 0;
+    if (!made) {
         m_browserCreatePending = false;
         zovlogger_log(nullptr, ZOVLOG_LEVEL_ERROR, "ZovCefClient::DoLoadUrl: CreateBrowser failed");
         Release();
+        return;
     }
+    // Off-screen frames go to the render handler from the first one on.
+    if (renderMode != 1)
+        cef_render_handler_attach(m_renderHandler.get(), made);
 }
 
 void ZovCefClient::CloseBrowser()

@@ -2,6 +2,7 @@
 // Only this library (and the web-process extension) includes GTK or WebKit;
 // the application opens it with dlopen on first need.
 #include "web/cef_library.h"
+#include "web/engine/zovwebkit_paint.h"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -364,9 +365,7 @@ ZOVWEBKIT_API int zovwebkit_create_browser(const cef_browser_create *info, const
     b->view = WEBKIT_WEB_VIEW(
         g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", e.context, "website-policies", policies, nullptr));
     g_object_unref(policies);
-    b->window = gtk_offscreen_window_new();
-    gtk_window_set_default_size(GTK_WINDOW(b->window), info->width > 0 ? info->width : 1,
-                                info->height > 0 ? info->height : 1);
+    b->window = zovwebkit_paint_window(*info);
     gtk_container_add(GTK_CONTAINER(b->window), GTK_WIDGET(b->view));
     GdkRGBA background = {((info->background >> 16) & 0xff) / 255.0, ((info->background >> 8) & 0xff) / 255.0,
                           (info->background & 0xff) / 255.0, ((info->background >> 24) & 0xff) / 255.0};
@@ -389,6 +388,7 @@ ZOVWEBKIT_API int zovwebkit_create_browser(const cef_browser_create *info, const
     g_signal_connect(b->view, "load-failed", G_CALLBACK(on_load_failed), b);
     g_signal_connect(b->view, "permission-request", G_CALLBACK(on_permission), b);
     gtk_widget_show_all(b->window);
+    zovwebkit_paint_attach(b->id, b->window, b->view, *info);
     browsers().push_back(b);
     post(report_created, b);
     if (info->url && *info->url) {
@@ -417,6 +417,7 @@ ZOVWEBKIT_API void zovwebkit_close_browser(int id)
     if (!b)
         return;
     b->closing = true;
+    zovwebkit_paint_detach(b->id);
     g_signal_handlers_disconnect_by_data(b->view, b);
     gtk_widget_destroy(b->window);
     b->window = nullptr;

@@ -1,0 +1,155 @@
+#include "web/view/cef_component.h"
+
+#include "web/view/cef_component_offscreen.h"
+#include "zov/logging.h"
+
+CefComponentMovementWatcher::CefComponentMovementWatcher(CefComponent *component)
+    : juce::ComponentMovementWatcher(component), m_component(component)
+{
+}
+
+void CefComponentMovementWatcher::componentMovedOrResized(juce::Component &component, bool wasMoved, bool wasResized)
+{
+    if (&component == m_component->getTopLevelComponent())
+        zovlogger_log(nullptr, ZOVLOG_LEVEL_TRACE, "CefComponent::updatePosition");
+    juce::ComponentMovementWatcher::componentMovedOrResized(component, wasMoved, wasResized);
+}
+
+void CefComponentMovementWatcher::componentMovedOrResized(bool, bool)
+{
+    zovlogger_log(nullptr, ZOVLOG_LEVEL_TRACE, "CefComponent::updatePosition");
+}
+
+void CefComponentMovementWatcher::componentPeerChanged()
+{
+    if (m_component->m_pendingURL.isNotEmpty() && m_component->getPeer()) {
+        const juce::String url = m_component->m_pendingURL;
+        m_component->loadUrl(url);
+    }
+    zovlogger_log(nullptr, ZOVLOG_LEVEL_TRACE, "CefComponent::updatePosition");
+}
+
+void CefComponentMovementWatcher::componentVisibilityChanged()
+{
+    zovlogger_log(nullptr, ZOVLOG_LEVEL_TRACE, "CefComponent::updateVisibility");
+}
+
+CefComponent::CefComponent(CefRefPtr<ZovCefClient> client, CefRefPtr<CefJuceImageRenderer> renderer)
+    : m_client(std::move(client)), m_imageRenderer(std::move(renderer))
+{
+    zovlogger_log(nullptr, ZOVLOG_LEVEL_TRACE, "CefComponent::CefComponent: this=%p", static_cast<void *>(this));
+    setWantsKeyboardFocus(true);
+    createParentWindow();
+}
+
+CefComponent::~CefComponent()
+{
+    zovlogger_log(nullptr, ZOVLOG_LEVEL_TRACE, "CefComponent::~CefComponent: this=%p", static_cast<void *>(this));
+    destroyParentWindow();
+    m_movementWatcher.reset();
+    m_cefComponent.reset();
+    m_imageRenderer = nullptr;
+    m_client = nullptr;
+}
+
+void CefComponent::createParentWindow()
+{
+    zovlogger_log(nullptr, ZOVLOG_LEVEL_TRACE, "CefComponent::createParentWindow: m_parentWindowHandle is initially %p",
+                  reinterpret_cast<void *>(m_parentWindowHandle));
+    if (m_parentWindowHandle)
+        return;
+    m_parentWindow = std::make_unique<juce::XEmbedComponent>(true, false);
+    m_parentWindowHandle = m_parentWindow->getHostWindowID();
+}
+
+void CefComponent::destroyParentWindow()
+{
+    zovlogger_log(nullptr, ZOVLOG_LEVEL_TRACE, "CefComponent::destroyParentWindow: m_parentWindowHandle=%p",
+                  reinterpret_cast<void *>(m_parentWindowHandle));
+    if (!m_parentWindowHandle)
+        return;
+    // The host may already be the child, shown.
+    if (!m_parentWindow && dynamic_cast<juce::XEmbedComponent *>(m_cefComponent.get()))
+        m_cefComponent.reset();
+    m_parentWindow.reset();
+    m_parentWindowHandle = 0;
+}
+
+void CefComponent::loadUrl(const juce::String &url)
+{
+    zovlogger_log(nullptr, ZOVLOG_LEVEL_TRACE, "CefComponent::loadUrl: %s", url.toRawUTF8());
+    if (url.isEmpty() || (!m_renderOffscreen && !getPeer())) {
+        zovlogger_log(nullptr, ZOVLOG_LEVEL_TRACE, "CefComponent::loadUrl: setting m_pendingURL");
+        m_pendingURL = url;
+        return;
+    }
+    if (!m_client)
+        return;
+    if (!m_cefComponent) {
+        zovlogger_log(nullptr, ZOVLOG_LEVEL_TRACE, "CefComponent::loadUrl: creating m_cefComponent, m_renderOffscreen is %d",
+                      m_renderOffscreen ? 1 : 0);
+        if (m_renderOffscreen)
+            m_cefComponent = std::make_unique<CefComponentOffscreen>(this, m_client, m_imageRenderer);
+        else if (m_parentWindow)
+            m_cefComponent = std::move(m_parentWindow);
+        if (m_cefComponent) {
+            addAndMakeVisible(m_cefComponent.get());
+            m_cefComponent->setBoundsInset(juce::BorderSize<int>(0));
+        }
+    }
+    m_url = url;
+    m_client->LoadUrl(url.toRawUTF8());
+    m_pendingURL.clear();
+}
+
+void CefComponent::setRenderOffscreen(bool offscreen)
+{
+    m_renderOffscreen = offscreen;
+    m_movementWatcher.reset();
+    if (!offscreen)
+        m_movementWatcher = std::make_unique<CefComponentMovementWatcher>(this);
+    if (m_url.isEmpty())
+        return;
+    m_cefComponent.reset();
+    if (!m_client)
+        return;
+    zovlogger_log(nullptr, ZOVLOG_LEVEL_TRACE, "setRenderOffscreen: closing browser");
+    m_client->CloseBrowser();
+    zovlogger_log(nullptr, ZOVLOG_LEVEL_TRACE, "setRenderOffscreen: calling DestroyWindow");
+    destroyParentWindow();
+    zovlogger_log(nullptr, ZOVLOG_LEVEL_TRACE, "setRenderOffscreen: called DestroyWindow");
+    m_parentWindowHandle = 0;
+    createParentWindow();
+    const juce::String url = m_url;
+    loadUrl(url);
+}
+
+void CefComponent::focusGained(FocusChangeType)
+{
+    if (m_renderOffscreen) {
+        if (m_cefComponent)
+            m_cefComponent->grabKeyboardFocus();
+        return;
+    }
+    if (auto host = m_client ? cef_browser_host(m_client->GetBrowser()) : std::nullopt)
+        host->SetFocus(true);
+}
+
+void CefComponent::focusLost(FocusChangeType)
+{
+    // A native view lost its focus as the off-screen child does: the browser is told.
+    if (m_renderOffscreen)
+        return;
+    if (auto host = m_client ? cef_browser_host(m_client->GetBrowser()) : std::nullopt)
+        host->SetFocus(false);
+}
+
+void CefComponent::resized()
+{
+    if (m_cefComponent)
+        m_cefComponent->setBoundsInset(juce::BorderSize<int>(0));
+}
+
+void CefComponent::moved()
+{
+}
