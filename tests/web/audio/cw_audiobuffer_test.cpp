@@ -245,7 +245,9 @@ TEST_F(audiobuffer, a_stream_with_fewer_channels_than_the_buffer_fills_only_thos
 {
     g_bridge.ioblksize = 64;
     buffer_ptr b = make(2, 480, 64, 48000, 10);
-    packet mono(1, 480, 5);
+    // One stream channel; whatever lies past it in the pointer array is not
+    // the stream's and is never read.
+    packet mono(2, 480, 5);
     // Called as the client calls it, by name, with the stream's channel count.
     object_method_imp(b.get(), gensym("writepacket"), mono.pointers.data(), reinterpret_cast<void *>(480L),
                       reinterpret_cast<void *>(1L), nullptr, nullptr, nullptr, nullptr, nullptr);
