@@ -1,6 +1,8 @@
 // Scheme requests as messages.
 #include "web/schemes/zov_scheme_message.h"
 
+#include "web/schemes/zov_refsearch.h"
+
 #include "zov/dispatch.h"
 #include "zov/outlet.h"
 #include "zov/symbol.h"
@@ -132,4 +134,15 @@ void cweb_dozovmessage(void *outlet, const char *scheme, const char *path)
     auto *app = static_cast<t_object *>(gensym("zov")->s_thing);
     if (app)
         object_method_typed(app, atom_getsym(&atoms[0]), count - 1, atoms.data() + 1, nullptr);
+}
+
+void cweb_zovurl_dispatch(t_object *box, void *outlet, t_symbol *pageurl, const char *scheme, const char *rest)
+{
+    if (!scheme || !rest)
+        return;
+    if (!std::strcmp(scheme, "zov") && std::strstr(rest, "db.refwindowsearch")) {
+        cweb_dorefwindowsearch(box, pageurl ? pageurl->s_name : "", rest);
+        return;
+    }
+    cweb_dozovmessage(outlet, scheme, rest);
 }

@@ -31,3 +31,8 @@ std::vector<t_atom> cweb_zovmessage_atoms(const char *path);
 // that scheme; for any other, the application object (bound to "zov") gets a
 // typed message of the first atom's symbol and the other atoms.
 void cweb_dozovmessage(void *outlet, const char *scheme, const char *path);
+
+// The main-thread half of a request to a box: a "zov:" request naming
+// "db.refwindowsearch" rewrites the box's page URL for the search; every
+// other request is sent as its message.
+void cweb_zovurl_dispatch(t_object *box, void *outlet, t_symbol *pageurl, const char *scheme, const char *rest);

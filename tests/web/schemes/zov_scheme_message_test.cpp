@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <string>
 #include <vector>
 
@@ -157,6 +159,35 @@ TEST_F(scheme_message, zovmessage_goes_out_of_the_outlet_and_zov_to_the_applicat
         cweb_dozovmessage(outlet, r.scheme, r.path);
         EXPECT_EQ(g_received, r.received) << r.scheme << ":" << r.path;
     }
+    outlet_delete(outlet);
+}
+
+TEST_F(scheme_message, a_reference_search_request_reads_the_page_again_instead_of_sending)
+{
+    named_receiver app("zov");
+    named_receiver out("out");
+    named_receiver box("box");
+    void *outlet = outlet_new(box.ptr(), nullptr);
+    ASSERT_EQ(outlet_add(outlet, out.ptr()), 0);
+    auto *b = static_cast<t_object *>(box.ptr());
+
+    // Not a file page: nothing at all, not even a message.
+    cweb_zovurl_dispatch(b, outlet, gensym("http://127.0.0.1/ref.html"), "zov", "//db.refwindowsearch/metro");
+    EXPECT_EQ(g_received, std::vector<std::string>{});
+    // A file page: the box reads it again with the query.
+    const std::string page = std::string("file://") + std::getenv("ZOV_TEST_SOURCE_DIR") + "/README.md";
+    cweb_zovurl_dispatch(b, outlet, gensym(page.c_str()), "zov", "//db.refwindowsearch/metro");
+    ASSERT_EQ(g_received.size(), 1u);
+    EXPECT_EQ(g_received[0].rfind("box read s:" + page + "?search_results=", 0), 0u) << g_received[0];
+    EXPECT_NE(g_received[0].find("&query=metro"), std::string::npos) << g_received[0];
+
+    // The same words under the other scheme are a message.
+    g_received.clear();
+    cweb_zovurl_dispatch(b, outlet, gensym(page.c_str()), "zovmessage", "db.refwindowsearch/metro");
+    EXPECT_EQ(g_received, std::vector<std::string>{"out zovmessage s:db.refwindowsearch s:metro"});
+    g_received.clear();
+    cweb_zovurl_dispatch(b, outlet, gensym(page.c_str()), "zov", "open/1");
+    EXPECT_EQ(g_received, std::vector<std::string>{"zov open i1"});
     outlet_delete(outlet);
 }
 
