@@ -3,7 +3,9 @@
 #include "web/box/veza_events.h"
 
 #include "support/message_receiver.h"
+#include "support/patcher_fixture.h"
 
+#include "zov/jpatcher_api.h"
 #include "zov/outlet.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +84,20 @@ TEST_F(veza_events, the_patcher_title_is_the_prefix_and_the_page_title)
         EXPECT_EQ(cweb_patcher_title_text(gensym(r.prefix), gensym(r.title)), r.text) << r.prefix;
     EXPECT_EQ(cweb_patcher_title_text(nullptr, gensym("t")), "t");
     cweb_patcher_settitle(nullptr, gensym("p"), gensym("t")); // no patcher: nothing
+}
+
+TEST_F(veza_events, only_a_patcher_with_a_view_takes_the_title)
+{
+    patcher_fixture p;
+    t_symbol *before = jpatcher_get_title(p.patcher());
+    cweb_patcher_settitle(p.patcher(), gensym("Reference"), gensym("metro"));
+    EXPECT_EQ(jpatcher_get_title(p.patcher()), before);
+    p.add_view();
+    ASSERT_NE(jpatcher_get_firstview(p.patcher()), nullptr);
+    cweb_patcher_settitle(p.patcher(), gensym("Reference"), gensym("metro"));
+    EXPECT_EQ(jpatcher_get_title(p.patcher()), gensym("Reference: metro"));
+    cweb_patcher_settitle(p.patcher(), gensym(""), gensym("line"));
+    EXPECT_EQ(jpatcher_get_title(p.patcher()), gensym("line"));
 }
 
 }
