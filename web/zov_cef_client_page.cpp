@@ -50,7 +50,8 @@ void on_message(void *user, int browser, const char *name, const void *data, siz
         GBytes *bytes = g_bytes_new(data, size);
         GVariant *wire = g_variant_ref_sink(g_variant_new_from_bytes(G_VARIANT_TYPE("(sav)"), bytes, FALSE));
         g_bytes_unref(bytes);
-        wellFormed = cef_message_from_variant(wire, decoded, args);
+        // Bytes that only load as a message after GLib's repairs are not one.
+        wellFormed = g_variant_is_normal_form(wire) && cef_message_from_variant(wire, decoded, args);
         g_variant_unref(wire);
     }
     if (!wellFormed) {

@@ -12,6 +12,7 @@
 #include "support/message_loop_wait.h"
 #include "support/temp_home.h"
 #include "tests/web/cache_lock.h"
+#include "tests/web/web_processes.h"
 #include "web/zov_cef_quit.h"
 #include "web/zov_cef_startup.h"
 #include "zov/class.h"
@@ -21,12 +22,9 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <signal.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -65,39 +63,6 @@ t_class *owner_class()
         return made;
     }();
     return c;
-}
-
-// The command name of a process.
-std::string command_of(int pid)
-{
-    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
-    std::string name;
-    std::getline(comm, name);
-    return name;
-}
-
-// Processes whose parent is this one.
-std::vector<int> children()
-{
-    std::vector<int> found;
-    DIR *proc = opendir("/proc");
-    while (dirent *entry = proc ? readdir(proc) : nullptr) {
-        const int pid = std::atoi(entry->d_name);
-        if (pid <= 0)
-            continue;
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string line;
-        std::getline(stat, line);
-        const size_t close = line.rfind(')');
-        int ppid = 0;
-        char state = 0;
-        if (close != std::string::npos && std::sscanf(line.c_str() + close + 1, " %c %d", &state, &ppid) == 2
-            && ppid == getpid() && state != 'Z')
-            found.push_back(pid);
-    }
-    if (proc)
-        closedir(proc);
-    return found;
 }
 
 std::string page(const std::string &title)

@@ -23,6 +23,7 @@ struct page_record {
     std::string find_text;
     bool find_case = false;
     int find_identifier = 0;
+    int count = 0;  // the new search's count: stepping reports 1
     int active = 0;
     int step = 0; // 0 a new search, else +1 or -1
 };
@@ -47,6 +48,10 @@ page_record *page_of(int id)
 
 void report_find(page_record *p, int count)
 {
+    if (p->step == 0)
+        p->count = count;
+    else if (count > 0 && p->count > 0)
+        count = p->count;
     if (count <= 0) {
         p->active = 0;
     } else if (p->step == 0 || p->active == 0) {
