@@ -65,8 +65,7 @@ void fake_stop(int browser) { s_engine.calls.push_back("stop " + std::to_string(
 void fake_edit(int browser, const char *command) { s_engine.calls.push_back("edit " + std::to_string(browser) + " " + command); }
 void fake_mute(int browser, int muted) { s_engine.calls.push_back("mute " + std::to_string(browser) + " " + std::to_string(muted)); }
 
-cef_library_calls fake_calls()
-{
+const cef_library_calls s_host = [] {
     cef_library_calls c{};
     c.post_task = fake_post;
     c.create_browser = fake_create;
@@ -78,8 +77,7 @@ cef_library_calls fake_calls()
     c.execute_edit_command = fake_edit;
     c.set_audio_muted = fake_mute;
     return c;
-}
-const cef_library_calls s_host = fake_calls();
+}();
 
 void run_tasks()
 {
