@@ -7,6 +7,7 @@
 #include "app/dialogs/alerts.h"
 #include "core/object/interfaces/logging_support.h"
 #include "core/object/messages/dispatch.h"
+#include "support/console_capture.h"
 #include "support/http_test_server.h"
 #include "support/kernel_fixture.h"
 #include "support/log_files.h"
@@ -50,6 +51,7 @@ std::vector<std::string> &events_of(void *x)
 }
 
 void owner_title(void *x, const char *title) { events_of(x).push_back(std::string("title ") + title); }
+void owner_loadend(void *x, long) { events_of(x).push_back("loadend"); }
 void owner_findresult(void *x, long, long count, long active, long final_update)
 {
     events_of(x).push_back("find " + std::to_string(count) + " " + std::to_string(active) + " "
@@ -69,6 +71,7 @@ t_class *owner_class()
     static t_class *c = [] {
         t_class *made = class_new("webpagetestowner", nullptr, nullptr, sizeof(page_owner), nullptr, 0);
         class_addmethod(made, fn_cast<method>(owner_title), "ontitlechange", ATOM_PRIVATE, 0);
+        class_addmethod(made, fn_cast<method>(owner_loadend), "onloadend", ATOM_PRIVATE, 0);
         class_addmethod(made, fn_cast<method>(owner_findresult), "onfindresult", ATOM_PRIVATE, 0);
         class_addmethod(made, fn_cast<method>(owner_retval), "retval", ATOM_PRIVATE, 0);
         class_addattr(made, attr_offset_new("owner", _sym_object, 0, nullptr, nullptr, offsetof(page_owner, owner)));
@@ -120,6 +123,7 @@ protected:
     void SetUp() override
     {
         server.set("/words", {200, page("words", "apple banana Apple cherry apple"), {{"Content-Type", "text/html"}}});
+        server.set("/framed", {200, page("framed", "<iframe src=/words></iframe>"), {{"Content-Type", "text/html"}}});
         server.set("/edit", {200, page("edit", "<div id=e contenteditable>hello</div><script>"
                                                "const e = document.getElementById('e');"
                                                "e.addEventListener('input', () => document.title = 'text:' + e.textContent);"
@@ -186,13 +190,38 @@ TEST_F(CefClientPageTest, a_page_call_is_answered_by_the_web_process_and_reaches
         atom_setsym(args + 1, gensym("two"));
         atom_setfloat(args + 2, 3.5);
         client->SendMessage(41, gensym("pagefunction"), 3, args);
-        const std::string answer = std::string("retval 41 pagefunction internal=") + (internal ? "1" : "0") + " count=3";
+        const std::string answer = std::string("retval 41 pagefunction internal=") + (internal ? "1" : "0") + " count=3 main";
         EXPECT_TRUE(wait_for(answer));
         TearDown();
         owner = nullptr;
         events.clear();
         alerts_setpresenters(record_alert, nullptr);
     }
+}
+
+TEST_F(CefClientPageTest, every_frame_of_the_page_has_its_own_handlers)
+{
+    open("/framed");
+    // The main frame's load ends after its inner frame's.
+    ASSERT_TRUE(wait_for("loadend"));
+    client->SendMessage(1, gensym("f"), 0, nullptr);
+    ASSERT_TRUE(wait_for("retval 1 f internal=0 count=0 main"));
+    ASSERT_TRUE(wait_for("retval 1 f internal=0 count=0 inner"));
+}
+
+TEST_F(CefClientPageTest, a_malformed_message_to_the_page_is_dropped_there)
+{
+    open("/words");
+    ASSERT_TRUE(wait_for("title words"));
+    console_capture console;
+    const cef_library_calls *engine = cef_library_open();
+    const unsigned char garbage[] = {0xff, 0x00, 0x13, 0x37, 'z', 'o', 'v', 0x00, 0x08};
+    engine->send_message(client->GetBrowser()->GetIdentifier(), "zov_v8_message", garbage, sizeof garbage);
+    engine->send_message(client->GetBrowser()->GetIdentifier(), "zov_v8_message", nullptr, 0);
+    client->SendMessage(3, gensym("after"), 0, nullptr);
+    EXPECT_TRUE(wait_for("retval 3 after internal=0 count=0 main"));
+    // The page process lives on.
+    EXPECT_TRUE(console.texts().empty());
 }
 
 TEST_F(CefClientPageTest, searches_count_matches_and_step_the_active_one_around)
