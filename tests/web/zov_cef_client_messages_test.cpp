@@ -325,6 +325,11 @@ TEST_F(CefClientMessagesTest, script_dialogs_are_answered_through_the_alerts)
         EXPECT_EQ(s_engine.events.dialog(s_engine.events.user, 9, c.type, "look %s %d"), c.answer);
         EXPECT_EQ(s_alerts, c.alerts);
     }
+    // An alert shows at most its first 255 bytes.
+    s_alerts.clear();
+    const std::string longText(300, 'a');
+    EXPECT_EQ(s_engine.events.dialog(s_engine.events.user, 9, 0, longText.c_str()), 1);
+    EXPECT_EQ(s_alerts, (std::vector<std::string>{longText.substr(0, 255)}));
 }
 
 TEST_F(CefClientMessagesTest, a_popup_is_loaded_in_the_same_view)
