@@ -1,7 +1,8 @@
 // The browser client's page traffic over the real engine under the test
 // display: page calls answered by a web-process extension and handed to the
 // view's owner, searches with their counts and active match, edit commands,
-// and script dialogs through the application's alerts.
+// script dialogs through the application's alerts, and windows the page
+// opens shown in the view itself.
 #include "web/zov_cef_client.h"
 
 #include "app/dialogs/alerts.h"
@@ -123,6 +124,8 @@ protected:
     void SetUp() override
     {
         server.set("/words", {200, page("words", "apple banana Apple cherry apple"), {{"Content-Type", "text/html"}}});
+        server.set("/opens", {200, page("opens", "<script>window.open('/two');</script>"), {{"Content-Type", "text/html"}}});
+        server.set("/two", {200, page("two", "two"), {{"Content-Type", "text/html"}}});
         server.set("/framed", {200, page("framed", "<iframe src=/words></iframe>"), {{"Content-Type", "text/html"}}});
         server.set("/edit", {200, page("edit", "<div id=e contenteditable>hello</div><script>"
                                                "const e = document.getElementById('e');"
@@ -292,6 +295,13 @@ TEST_F(CefClientPageTest, script_dialogs_go_through_the_application_alerts)
         owner = nullptr;
         events.clear();
     }
+}
+
+TEST_F(CefClientPageTest, a_window_the_page_opens_shows_in_the_same_view)
+{
+    open("/opens");
+    ASSERT_TRUE(wait_for("title two"));
+    EXPECT_EQ(zov_cef_browsercount(), 1);
 }
 
 }

@@ -149,6 +149,10 @@ void zovwebkit_messages_attach(WebKitWebView *view, int id, const cef_browser_ev
     g_signal_connect(view, "user-message-received", G_CALLBACK(on_user_message), p);
     g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), p);
     g_signal_connect(view, "create", G_CALLBACK(on_create), p);
+    // A page's window request is always answered by loading its target in
+    // this view, so WebKit's blocker of windows opened without a gesture
+    // would only hide requests from us.
+    webkit_settings_set_javascript_can_open_windows_automatically(webkit_web_view_get_settings(view), TRUE);
     WebKitFindController *find = webkit_web_view_get_find_controller(view);
     g_signal_connect(find, "found-text", G_CALLBACK(on_found), p);
     g_signal_connect(find, "failed-to-find-text", G_CALLBACK(on_not_found), p);
