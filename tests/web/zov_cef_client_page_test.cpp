@@ -210,6 +210,17 @@ TEST_F(CefClientPageTest, every_frame_of_the_page_has_its_own_handlers)
     client->SendMessage(1, gensym("f"), 0, nullptr);
     ASSERT_TRUE(wait_for("retval 1 f internal=0 count=0 main"));
     ASSERT_TRUE(wait_for("retval 1 f internal=0 count=0 inner"));
+
+    // A page without inner frames: the inner frame's handlers are gone with
+    // it. Answers come in order, so once the second call's are in, every
+    // answer to the first is too.
+    client->LoadUrl(server.url("/words").c_str());
+    ASSERT_TRUE(wait_for("title words"));
+    events.clear();
+    client->SendMessage(2, gensym("f"), 0, nullptr);
+    client->SendMessage(3, gensym("f"), 0, nullptr);
+    ASSERT_TRUE(wait_for("retval 3 f internal=0 count=0 main"));
+    EXPECT_EQ(events, (std::vector<std::string>{"retval 2 f internal=0 count=0 main", "retval 3 f internal=0 count=0 main"}));
 }
 
 TEST_F(CefClientPageTest, a_malformed_message_to_the_page_is_dropped_there)

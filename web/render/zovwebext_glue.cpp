@@ -5,7 +5,6 @@
 #include "web/render/zov_cef_render_app.h"
 
 #include <map>
-#include <set>
 #include <string>
 
 namespace {
@@ -44,7 +43,7 @@ struct extension_state {
     CefRefPtr<ZovCefRenderApp> app = new ZovCefRenderApp();
     bool internal = false;
     std::map<guint64, CefRefPtr<CefBrowser>> browsers; // by page id
-    std::set<guint64> frames;                           // frames with a live context
+    std::map<guint64, guint64> frames;                  // frames with a live context, to their page
 };
 
 extension_state &state()
@@ -73,13 +72,27 @@ void on_window_object_cleared(WebKitScriptWorld *world, WebKitWebPage *page, Web
     extension_state &s = state();
     CefRefPtr<CefBrowser> browser = browser_of(page);
     const guint64 id = webkit_frame_get_id(frame);
-    CefRefPtr<CefFrame> f = new PageFrame(page, id, webkit_frame_is_main_frame(frame));
+    const bool main = webkit_frame_is_main_frame(frame);
+    CefRefPtr<CefFrame> f = new PageFrame(page, id, main);
     // A frame's new window object ends its old context: its handlers go first.
     if (s.frames.count(id))
         s.app->OnContextReleased(browser, f, nullptr);
     else
         g_object_weak_ref(G_OBJECT(frame), on_frame_gone, new guint64(id));
-    s.frames.insert(id);
+    // A new document in the main frame ends the old document's inner frames,
+    // which may live on in the page cache without a context of ours.
+    if (main) {
+        const guint64 pageId = webkit_web_page_get_id(page);
+        for (auto it = s.frames.begin(); it != s.frames.end();) {
+            if (it->second == pageId && it->first != id) {
+                s.app->OnContextReleased(browser, new PageFrame(nullptr, it->first, false), nullptr);
+                it = s.frames.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    s.frames[id] = webkit_web_page_get_id(page);
     JSCContext *js = webkit_frame_get_js_context_for_script_world(frame, world);
     CefRefPtr<CefV8Context> context = new CefV8Context(js);
     g_object_unref(js);
