@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 class ZovCefJSBindingsBrowserProcess;
 
@@ -18,6 +19,22 @@ class ZovCefJSBindingsBrowserProcess;
 class CefJSDialogCallback : public CefBaseRefCounted {
 public:
     virtual void Continue(bool success, const CefString &userInput) = 0;
+};
+
+// What a drag over the page carries: files by their full names.
+class CefDragData : public CefBaseRefCounted {
+public:
+    static CefRefPtr<CefDragData> Create() { return new CefDragData(); }
+    void AddFile(const CefString &path) { m_files.push_back(path); }
+    bool IsFile() const noexcept { return !m_files.empty(); }
+    bool GetFileNames(std::vector<CefString> &names) const
+    {
+        names = m_files;
+        return !names.empty();
+    }
+
+private:
+    std::vector<CefString> m_files;
 };
 
 // The stream layout the engine proposes for captured page audio.
@@ -78,6 +95,11 @@ public:
     /** Always true: the target replaces the page in this view. */
     bool OnBeforePopup(const CefString &targetUrl);
 
+    /** Always false: the drag proceeds. Files become the dragged-files text. */
+    bool OnDragEnter(CefRefPtr<CefDragData> dragData, uint32_t allowedOps);
+    /** "[ {...}, ... ]": the files of the last drag that held any. */
+    const CefString &GetDraggedFiles() const noexcept { return m_draggedFiles; }
+
     // Captured page audio (the engine offers none; tests drive it).
     bool GetAudioParameters(CefAudioParameters &params);
     void OnAudioStreamStarted(const CefAudioParameters &params, int channels);
@@ -109,5 +131,6 @@ private:
     t_object *m_clientDelegate = nullptr;
     std::unique_ptr<ZovCefJSBindingsBrowserProcess> m_bindings;
     t_object *m_audioTarget = nullptr;
+    CefString m_draggedFiles;
     bool m_internalContext = false;
 };

@@ -17,11 +17,14 @@
 #include "zov/common_symbols.h"
 #include "zov/jbox.h"
 #include "zov/object.h"
+#include "zov/path.h"
 #include "zov/symbol.h"
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdio>
+#include <filesystem>
 #include <deque>
 #include <string>
 #include <vector>
@@ -422,6 +425,36 @@ TEST_F(CefClientMessagesTest, captured_audio_is_offered_to_the_owner_and_its_pac
     // Once the owner has gone nothing is captured.
     client->ClearClientDelegate();
     EXPECT_FALSE(client->GetAudioParameters(params));
+}
+
+TEST_F(CefClientMessagesTest, dragged_files_and_folders_become_the_dragged_files_text)
+{
+    temp_folder where;
+    const std::string file = where / "one.txt";
+    FILE *f = std::fopen(file.c_str(), "w");
+    ASSERT_TRUE(f);
+    std::fclose(f);
+    std::filesystem::create_directories(where / "sub");
+    char conformedFile[MAX_PATH_CHARS] = "";
+    char conformedFolder[MAX_PATH_CHARS] = "";
+    path_nameconform(file.c_str(), conformedFile, pathstyle_default, pathform_database);
+    path_nameconform((where / "sub/").c_str(), conformedFolder, pathstyle_default, pathform_database);
+
+    CefRefPtr<CefDragData> drag = CefDragData::Create();
+    drag->AddFile(file);
+    drag->AddFile(where / "sub/");
+    EXPECT_FALSE(client->OnDragEnter(drag, 1));
+    EXPECT_EQ(client->GetDraggedFiles(), std::string("[ { \"kind\" : \"file\", \"path\" : \"") + conformedFile
+                                             + "\" }, { \"kind\" : \"folder\", \"path\" : \"" + conformedFolder + "\" } ]");
+
+    // A drag without files leaves the text; names that do not split are left out.
+    const std::string before = client->GetDraggedFiles();
+    EXPECT_FALSE(client->OnDragEnter(CefDragData::Create(), 1));
+    EXPECT_EQ(client->GetDraggedFiles(), before);
+    CefRefPtr<CefDragData> lost = CefDragData::Create();
+    lost->AddFile("/no/such/folder/at/all/x.txt");
+    client->OnDragEnter(lost, 1);
+    EXPECT_EQ(client->GetDraggedFiles(), "[  ]");
 }
 
 }
