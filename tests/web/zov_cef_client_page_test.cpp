@@ -126,6 +126,8 @@ protected:
         server.set("/words", {200, page("words", "apple banana Apple cherry apple"), {{"Content-Type", "text/html"}}});
         server.set("/opens", {200, page("opens", "<script>window.open('/two');</script>"), {{"Content-Type", "text/html"}}});
         server.set("/two", {200, page("two", "two"), {{"Content-Type", "text/html"}}});
+        server.set("/goback", {200, page("goback", "<script>setTimeout(() => history.go(-2), 0);</script>"),
+                               {{"Content-Type", "text/html"}}});
         server.set("/framed", {200, page("framed", "<iframe src=/words></iframe>"), {{"Content-Type", "text/html"}}});
         server.set("/edit", {200, page("edit", "<div id=e contenteditable>hello</div><script>"
                                                "const e = document.getElementById('e');"
@@ -221,6 +223,17 @@ TEST_F(CefClientPageTest, every_frame_of_the_page_has_its_own_handlers)
     client->SendMessage(3, gensym("f"), 0, nullptr);
     ASSERT_TRUE(wait_for("retval 3 f internal=0 count=0 main"));
     EXPECT_EQ(events, (std::vector<std::string>{"retval 2 f internal=0 count=0 main", "retval 3 f internal=0 count=0 main"}));
+
+    // Back to the framed page, which the page asks for itself: both frames
+    // answer again.
+    client->LoadUrl(server.url("/goback").c_str());
+    ASSERT_TRUE(wait_for("title goback"));
+    events.clear();
+    ASSERT_TRUE(wait_for("title framed"));
+    ASSERT_TRUE(wait_for("loadend"));
+    client->SendMessage(4, gensym("f"), 0, nullptr);
+    EXPECT_TRUE(wait_for("retval 4 f internal=0 count=0 main"));
+    EXPECT_TRUE(wait_for("retval 4 f internal=0 count=0 inner"));
 }
 
 TEST_F(CefClientPageTest, a_malformed_message_to_the_page_is_dropped_there)

@@ -153,6 +153,9 @@ void zovwebkit_messages_attach(WebKitWebView *view, int id, const cef_browser_ev
     // this view, so WebKit's blocker of windows opened without a gesture
     // would only hide requests from us.
     webkit_settings_set_javascript_can_open_windows_automatically(webkit_web_view_get_settings(view), TRUE);
+    // A page brought back from the page cache would get no new window
+    // objects, and so no page objects: every page is loaded afresh.
+    webkit_settings_set_enable_page_cache(webkit_web_view_get_settings(view), FALSE);
     WebKitFindController *find = webkit_web_view_get_find_controller(view);
     g_signal_connect(find, "found-text", G_CALLBACK(on_found), p);
     g_signal_connect(find, "failed-to-find-text", G_CALLBACK(on_not_found), p);

@@ -80,7 +80,7 @@ void on_window_object_cleared(WebKitScriptWorld *world, WebKitWebPage *page, Web
     else
         g_object_weak_ref(G_OBJECT(frame), on_frame_gone, new guint64(id));
     // A new document in the main frame ends the old document's inner frames,
-    // which may live on in the page cache without a context of ours.
+    // whose frame objects may outlive it.
     if (main) {
         const guint64 pageId = webkit_web_page_get_id(page);
         for (auto it = s.frames.begin(); it != s.frames.end();) {
