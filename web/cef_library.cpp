@@ -43,6 +43,13 @@ const cef_library_calls *opened()
         bind(library, c.was_resized, "zovwebkit_was_resized");
         bind(library, c.invalidate, "zovwebkit_invalidate");
         bind(library, c.option_menu_select, "zovwebkit_option_menu_select");
+        // messages, find and editing
+        bind(library, c.set_extensions_folder, "zovwebkit_set_extensions_folder");
+        bind(library, c.send_message, "zovwebkit_send_message");
+        bind(library, c.find, "zovwebkit_find");
+        bind(library, c.stop_finding, "zovwebkit_stop_finding");
+        bind(library, c.execute_edit_command, "zovwebkit_execute_edit_command");
+        bind(library, c.set_audio_muted, "zovwebkit_set_audio_muted");
         if (!c.execute_process || !c.initialize || !c.do_message_loop_work || !c.run_message_loop
             || !c.quit_message_loop || !c.shutdown || !c.pump_query || !c.post_task || !c.create_browser
             || !c.load_url || !c.close_browser)

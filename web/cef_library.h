@@ -91,6 +91,18 @@ struct cef_browser_events {
     // A page asks for permissions (one bit per kind); 1 grants them, 0 leaves
     // the request to the engine, which denies it.
     int (*permission)(void *user, int browser, uint32_t kinds, const char *origin);
+    // messages, find and editing
+    // A process message from the page, in its wire form ("(sav)" serialised);
+    // data is null when the page sent a malformed one.
+    void (*message)(void *user, int browser, const char *name, const void *data, size_t size);
+    // A search's outcome: its identifier, the match count and the active match
+    // (1 on a new search, then stepping with wrap-around; 0 without matches).
+    void (*find_result)(void *user, int browser, int identifier, int count, int active, int final_update);
+    // A script dialog (0 alert, 1 confirm, 2 prompt, 3 before unload): -1
+    // leaves it to the engine, else 1 accepted, 0 refused.
+    int (*dialog)(void *user, int browser, int type, const char *text);
+    // The page asks for a window; none is made.
+    void (*popup)(void *user, int browser, const char *url);
 };
 
 // Permission kinds, one bit each.
@@ -143,6 +155,18 @@ struct cef_library_calls {
     void (*invalidate)(int browser, int element);
     // The item chosen from the last option menu, -1 when none was.
     void (*option_menu_select)(int browser, int index);
+    // messages, find and editing
+    // The folder the web-process extension is loaded from; before initialize.
+    void (*set_extensions_folder)(const char *folder);
+    // A process message to the page, in its wire form ("(sav)" serialised).
+    void (*send_message)(int browser, const char *name, const void *data, size_t size);
+    // A new search unless find_next asks for the next match of the same one.
+    void (*find)(int browser, const char *text, int forward, int match_case, int find_next);
+    void (*stop_finding)(int browser);
+    // One of the editor's commands ("Cut", "Copy", "Paste", "Delete", "Undo",
+    // "Redo", "SelectAll").
+    void (*execute_edit_command)(int browser, const char *command);
+    void (*set_audio_muted)(int browser, int muted);
 };
 
 // The bound calls, or null when the library cannot be opened or lacks one.

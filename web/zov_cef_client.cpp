@@ -3,6 +3,8 @@
 #include "graphics/draw/jgraphics_juce.h"
 #include "web/cef_library.h"
 #include "web/view/cef_render_handler.h"
+#include "web/zov_cef_bindings_browser.h"
+#include "web/zov_cef_client_page.h"
 #include "web/zov_cef_quit.h"
 #include "zov/attr.h"
 #include "zov/dispatch.h"
@@ -25,7 +27,7 @@ ZovCefClient *client_of(void *user)
 
 void on_created(void *user, int browser)
 {
-    client_of(user)->OnAfterCreated(new CefBrowser(browser));
+    client_of(user)->OnAfterCreated(new CefBrowser(browser, cef_engine_mainframe(browser)));
 }
 
 void on_closed(void *user, int browser)
@@ -83,7 +85,8 @@ void *as_arg(long v)
 }
 
 ZovCefClient::ZovCefClient(CefRefPtr<CefBaseRefCounted> renderHandler, t_object *clientDelegate, bool internalContext)
-    : m_renderHandler(std::move(renderHandler)), m_clientDelegate(clientDelegate), m_internalContext(internalContext)
+    : m_renderHandler(std::move(renderHandler)), m_clientDelegate(clientDelegate),
+      m_bindings(std::make_unique<ZovCefJSBindingsBrowserProcess>(this)), m_internalContext(internalContext)
 {
     zovlogger_log(nullptr, ZOVLOG_LEVEL_TRACE, "ZovCefClient::ZovCefClient(): this=%p renderHandler=%p clientDelegate=%p\n",
                   static_cast<void *>(this), static_cast<void *>(m_renderHandler.get()), static_cast<void *>(clientDelegate));
@@ -104,6 +107,7 @@ void ZovCefClient::ClearClientDelegate()
 {
     std::lock_guard<std::mutex> hold(m_lock);
     m_clientDelegate = nullptr;
+    m_audioTarget = nullptr;
 }
 
 void ZovCefClient::postLoad(const CefString &url)
@@ -167,8 +171,18 @@ void ZovCefClient::DoLoadUrl(const CefString &url)
     const cef_browser_create info{url.c_str(), width, height, static_cast<int>(renderMode),
                                   juce_color_from_jrgba(&colour).getARGB(), m_internalContext ? 1 : 0, 30,
                                   reinterpret_cast<uintptr_t>(parent)};
-    const cef_browser_events events{this, on_created, on_closed, on_load_start, on_load_end, on_address, on_title, on_loading,
-                                    on_terminated, on_permission};
+    cef_browser_events events{};
+    events.user = this;
+    events.created = on_created;
+    events.closed = on_closed;
+    events.load_start = on_load_start;
+    events.load_end = on_load_end;
+    events.address = on_address;
+    events.title = on_title;
+    events.loading = on_loading;
+    events.terminated = on_terminated;
+    events.permission = on_permission;
+    zov_cef_client_pageevents(events);
     zovlogger_log(nullptr, ZOVLOG_LEVEL_TRACE, "ZovCefClient::DoLoadUrl: will call CefBrowserHost::CreateBrowser: this=%p",
                   static_cast<void *>(this));
     m_browserCreatePending = true;

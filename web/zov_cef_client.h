@@ -4,22 +4,50 @@
 // view (the client delegate) through its code-only methods. Main thread.
 #pragma once
 
-#include "web/engine/cef_values.h"
+#include "web/engine/cef_process_message.h"
 #include "zov/types.h"
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
-// One engine browser, known by its identifier.
-class CefBrowser : public CefBaseRefCounted {
+class ZovCefJSBindingsBrowserProcess;
+
+// The answer a script dialog waits for.
+class CefJSDialogCallback : public CefBaseRefCounted {
 public:
-    explicit CefBrowser(int id) : m_id(id) {}
-    int GetIdentifier() const noexcept { return m_id; }
-    bool IsSame(const CefRefPtr<CefBrowser> &other) const noexcept { return other && other->m_id == m_id; }
+    virtual void Continue(bool success, const CefString &userInput) = 0;
+};
+
+// What a drag over the page carries: files by their full names.
+class CefDragData : public CefBaseRefCounted {
+public:
+    static CefRefPtr<CefDragData> Create() { return new CefDragData(); }
+    void AddFile(const CefString &path) { m_files.push_back(path); }
+    bool IsFile() const noexcept { return !m_files.empty(); }
+    bool GetFileNames(std::vector<CefString> &names) const
+    {
+        names = m_files;
+        return !names.empty();
+    }
 
 private:
-    int m_id;
+    std::vector<CefString> m_files;
+};
+
+// The stream layout the engine proposes for captured page audio.
+enum cef_channel_layout_t {
+    CEF_CHANNEL_LAYOUT_NONE = 0,
+    CEF_CHANNEL_LAYOUT_UNSUPPORTED = 1,
+    CEF_CHANNEL_LAYOUT_MONO = 2,
+    CEF_CHANNEL_LAYOUT_STEREO = 3,
+};
+struct CefAudioParameters {
+    cef_channel_layout_t channel_layout = CEF_CHANNEL_LAYOUT_NONE;
+    int sample_rate = 0;
+    int frames_per_buffer = 0;
 };
 
 class ZovCefClient : public CefBaseRefCounted {
@@ -47,8 +75,41 @@ public:
     /** True grants the permissions; false leaves them to the engine (denied). */
     bool OnShowPermissionPrompt(uint32_t requestedPermissions, const CefString &origin);
 
-    /** The owner lets go: it clears the delegate under the lock first. */
+    // The page's messages, searches, edit commands and dialogs.
+    /** Calls the page's global function name with the atoms; answered later. */
+    void SendMessage(int32_t requestId, t_symbol *name, long argc, t_atom *argv);
+    void Find(const char *searchText, bool forward, bool matchCase, bool findNext);
+    void StopFinding(bool clearSelection);
+    void Cut();
+    void Copy();
+    void Paste();
+    void Delete();
+    void Undo();
+    void Redo();
+    void SelectAll();
+    bool OnProcessMessageReceived(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, cef_process_id_t source,
+                                  CefRefPtr<CefProcessMessage> message);
+    void OnFindResult(int identifier, int count, int activeMatchOrdinal, bool finalUpdate);
+    /** Type 0 alert, 1 confirm; false leaves the dialog to the engine. */
+    bool OnJSDialog(int dialogType, const CefString &messageText, CefRefPtr<CefJSDialogCallback> callback);
+    /** Always true: the target replaces the page in this view. */
+    bool OnBeforePopup(const CefString &targetUrl);
+
+    /** Always false: the drag proceeds. Files become the dragged-files text. */
+    bool OnDragEnter(CefRefPtr<CefDragData> dragData, uint32_t allowedOps);
+    /** "[ {...}, ... ]": the files of the last drag that held any. */
+    const CefString &GetDraggedFiles() const noexcept { return m_draggedFiles; }
+
+    // Captured page audio (the engine offers none; tests drive it).
+    bool GetAudioParameters(CefAudioParameters &params);
+    void OnAudioStreamStarted(const CefAudioParameters &params, int channels);
+    void OnAudioStreamPacket(const float **data, int frames, int64_t pts);
+    void OnAudioStreamStopped();
+    void OnAudioStreamError(const CefString &message);
+
+    /** The owner lets go: it clears the delegate (and the audio target) under the lock first. */
     void ClearClientDelegate();
+    t_object *GetClientDelegate() const noexcept { return m_clientDelegate; }
 
     CefRefPtr<CefBrowser> GetBrowser() const { return m_browser; }
     CefRefPtr<CefBaseRefCounted> GetRenderHandler() const { return m_renderHandler; }
@@ -59,6 +120,7 @@ public:
 private:
     int browserId() const noexcept { return m_browser ? m_browser->GetIdentifier() : 0; }
     void postLoad(const CefString &url);
+    void editCommand(const char *command);
 
     std::mutex m_lock;
     CefRefPtr<CefBrowser> m_browser;
@@ -67,5 +129,8 @@ private:
     bool m_browserClosePending = false;
     std::optional<CefString> m_pendingUrl;
     t_object *m_clientDelegate = nullptr;
+    std::unique_ptr<ZovCefJSBindingsBrowserProcess> m_bindings;
+    t_object *m_audioTarget = nullptr;
+    CefString m_draggedFiles;
     bool m_internalContext = false;
 };

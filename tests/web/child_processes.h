@@ -22,6 +22,16 @@ inline std::string command_of(int pid)
     return name;
 }
 
+// Whether a process has a shared object of that file name loaded.
+inline bool maps_library(int pid, const std::string &file)
+{
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    for (std::string line; std::getline(maps, line);)
+        if (line.size() > file.size() && line.compare(line.size() - file.size() - 1, std::string::npos, "/" + file) == 0)
+            return true;
+    return false;
+}
+
 // Processes whose parent is this one.
 inline std::vector<int> children()
 {

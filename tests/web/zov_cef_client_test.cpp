@@ -22,12 +22,9 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <signal.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -151,6 +148,14 @@ TEST_F(CefClientTest, the_first_load_makes_the_browser_and_reports_the_page)
     EXPECT_TRUE(has("loading 1"));
     ASSERT_TRUE(client->GetBrowser());
     EXPECT_EQ(zov_cef_browsercount(), 1);
+    // The page's process runs the application's extension.
+    int pages = 0;
+    for (int pid : children())
+        if (command_of(pid).rfind("WebKitWebProces", 0) == 0) {
+            ++pages;
+            EXPECT_TRUE(maps_library(pid, "libzovwebext.so")) << pid;
+        }
+    EXPECT_GT(pages, 0);
 
     // A later load goes into the same browser; a missing page's status comes through.
     const int id = client->GetBrowser()->GetIdentifier();

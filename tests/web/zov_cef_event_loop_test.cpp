@@ -35,7 +35,11 @@ void fake_work()
     --e.depth;
 }
 
-const cef_library_calls s_host = {nullptr, nullptr, fake_work, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+const cef_library_calls s_host = [] {
+    cef_library_calls c{};
+    c.do_message_loop_work = fake_work;
+    return c;
+}();
 
 class EventLoopTest : public ::testing::Test {
 protected:

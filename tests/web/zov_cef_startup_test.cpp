@@ -56,7 +56,13 @@ int fake_initialize(const cef_settings *settings, const cef_app_hooks *app)
 }
 void fake_shutdown() { ++s_fake->shut; }
 
-const cef_library_calls s_host = {fake_execute, fake_initialize, nullptr, nullptr, nullptr, fake_shutdown, nullptr, nullptr, nullptr, nullptr, nullptr};
+const cef_library_calls s_host = [] {
+    cef_library_calls c{};
+    c.execute_process = fake_execute;
+    c.initialize = fake_initialize;
+    c.shutdown = fake_shutdown;
+    return c;
+}();
 
 temp_home *s_home = nullptr;
 

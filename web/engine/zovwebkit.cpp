@@ -3,6 +3,7 @@
 // the application opens it with dlopen on first need.
 #include "web/cef_library.h"
 #include "web/engine/zovwebkit_paint.h"
+#include "web/engine/zovwebkit_messages.h"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -95,6 +96,7 @@ ZOVWEBKIT_API int zovwebkit_initialize(const cef_settings *settings, const cef_a
     }
     (void)switch_value;
     e.context = webkit_web_context_new_with_website_data_manager(e.data);
+    zovwebkit_messages_prepare(e.context, false);
     e.running = true;
     return 1;
 }
@@ -363,7 +365,8 @@ ZOVWEBKIT_API int zovwebkit_create_browser(const cef_browser_create *info, const
     WebKitWebsitePolicies *policies = webkit_website_policies_new_with_policies(
         "autoplay", autoplay ? WEBKIT_AUTOPLAY_ALLOW : WEBKIT_AUTOPLAY_ALLOW_WITHOUT_SOUND, nullptr);
     b->view = WEBKIT_WEB_VIEW(
-        g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", e.context, "website-policies", policies, nullptr));
+        g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
+                     info->internal_context ? zovwebkit_messages_internal_context(e.data) : e.context, "website-policies", policies, nullptr));
     g_object_unref(policies);
     b->window = zovwebkit_paint_window(*info);
     gtk_container_add(GTK_CONTAINER(b->window), GTK_WIDGET(b->view));
@@ -387,6 +390,7 @@ ZOVWEBKIT_API int zovwebkit_create_browser(const cef_browser_create *info, const
     g_signal_connect(b->view, "web-process-terminated", G_CALLBACK(on_terminated), b);
     g_signal_connect(b->view, "load-failed", G_CALLBACK(on_load_failed), b);
     g_signal_connect(b->view, "permission-request", G_CALLBACK(on_permission), b);
+    zovwebkit_messages_attach(b->view, b->id, &b->events);
     gtk_widget_show_all(b->window);
     zovwebkit_paint_attach(b->id, b->window, b->view, *info);
     browsers().push_back(b);
@@ -418,6 +422,7 @@ ZOVWEBKIT_API void zovwebkit_close_browser(int id)
         return;
     b->closing = true;
     zovwebkit_paint_detach(b->id);
+    zovwebkit_messages_detach(id);
     g_signal_handlers_disconnect_by_data(b->view, b);
     gtk_widget_destroy(b->window);
     b->window = nullptr;
@@ -441,6 +446,7 @@ ZOVWEBKIT_API void zovwebkit_shutdown(void)
     e.running = false;
     // The context's web and network processes end with its last reference.
     g_clear_object(&e.context);
+    zovwebkit_messages_shutdown();
     g_clear_object(&e.data);
     zovwebkit_do_message_loop_work();
 }
