@@ -192,17 +192,36 @@ void read_palette_folder(short folder)
     path_closefolder(state);
 }
 
+bool in_host()
+{
+    return zov_plugin_build && zov_plugin_build();
+}
+
+// Inside a host the user's palettes live in "Palettes" in the user's folder.
+short user_palette_folder()
+{
+    short folder = 0;
+    const short user = path_userzovfolder();
+    return user && path_createfolder(user, "Palettes", &folder) == 0 ? folder : 0;
+}
+
 void add_folder_palettes()
 {
     if (g_zov_safemode || (zov_target_flags_get() & ZOV_TARGET_RUNTIME))
         return;
     short found = 0;
-    if (path_sysnameinpath("palettes", &found) == 0)
+    // The user's folder is on the search path and among the packages' folders:
+    // inside a host its palettes come last, once.
+    const short user = in_host() ? user_palette_folder() : 0;
+    if (path_sysnameinpath("palettes", &found) == 0 && (!user || found != user))
         read_palette_folder(found);
     linklist *records = nullptr;
     if (linklist *folders = packages_createsubpathlist_ext("palettes", 1, &records)) {
-        for (t_atom_long i = 0, n = linklist_getsize(folders); i < n; ++i)
-            read_palette_folder(static_cast<short>(reinterpret_cast<t_ptr_int>(linklist_getindex(folders, i))));
+        for (t_atom_long i = 0, n = linklist_getsize(folders); i < n; ++i) {
+            const auto folder = static_cast<short>(reinterpret_cast<t_ptr_int>(linklist_getindex(folders, i)));
+            if (!user || folder != user)
+                read_palette_folder(folder);
+        }
         object_free(folders);
     }
     if (records)
@@ -259,19 +278,6 @@ void add_style_palette()
             dictionary_appendatoms(cell, sym_colorinfo(), 11, info);
     }
     sysmem_freeptr(names);
-}
-
-bool in_host()
-{
-    return zov_plugin_build && zov_plugin_build();
-}
-
-// Inside a host the user's palettes live in "Palettes" in the user's folder.
-short user_palette_folder()
-{
-    short folder = 0;
-    const short user = path_userzovfolder();
-    return user && path_createfolder(user, "Palettes", &folder) == 0 ? folder : 0;
 }
 
 void show_import()
