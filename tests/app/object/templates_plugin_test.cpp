@@ -5,6 +5,7 @@
 
 #include "app/plugin/plugin_build.h"
 #include "support/kernel_fixture.h"
+#include "support/path_helpers.h"
 #include "support/temp_home.h"
 #include "zov/path.h"
 
@@ -18,15 +19,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-short folder_id(const fs::path &folder)
-{
-    short id = 0;
-    char name[MAX_PATH_CHARS];
-    if (path_frompathname(folder.c_str(), &id, name) != 0 || name[0])
-        return 0;
-    return id;
-}
 
 TEST(templates_plugin, the_users_templates_come_first_and_the_old_shared_ones_move_into_them)
 {
@@ -42,8 +34,8 @@ TEST(templates_plugin, the_users_templates_come_first_and_the_old_shared_ones_mo
 
     const std::vector<short> folders = templates_rebuildfolders(nullptr);
     ASSERT_GE(folders.size(), 2u);
-    EXPECT_EQ(folders[0], folder_id(user)) << "made at the first menu build";
-    EXPECT_EQ(folders[1], folder_id(shared / "Templates"));
+    EXPECT_EQ(folders[0], zov_test::folder_id(user)) << "made at the first menu build";
+    EXPECT_EQ(folders[1], zov_test::folder_id(shared / "Templates"));
     EXPECT_TRUE(fs::exists(user / "Old.zovpat"));
     EXPECT_FALSE(fs::exists(shared / "Packages/Zov")) << "nothing else was in it";
 

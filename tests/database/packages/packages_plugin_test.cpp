@@ -6,6 +6,7 @@
 #include "app/plugin/plugin_build.h"
 #include "support/console_capture.h"
 #include "support/kernel_fixture.h"
+#include "support/path_helpers.h"
 #include "support/temp_home.h"
 #include "zov/dictionary_text.h"
 #include "zov/legacy.h"
@@ -23,15 +24,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-short folder_id(const fs::path &folder)
-{
-    short id = 0;
-    char name[MAX_PATH_CHARS];
-    if (path_frompathname(folder.c_str(), &id, name) != 0 || name[0])
-        return 0;
-    return id;
-}
 
 class packages_plugin_test : public ::testing::Test {
 protected:
@@ -57,8 +49,8 @@ protected:
 TEST_F(packages_plugin_test, the_users_and_the_shared_packages_folders_are_the_last_roots_with_their_domains)
 {
     packages_initpaths();
-    const short mine = folder_id(user() / "Packages");
-    const short theirs = folder_id(shared() / "Packages");
+    const short mine = zov_test::folder_id(user() / "Packages");
+    const short theirs = zov_test::folder_id(shared() / "Packages");
     ASSERT_NE(mine, 0) << "made on first use";
     ASSERT_NE(theirs, 0) << "made on first use";
     EXPECT_FALSE(fs::exists(user() / "packages")) << "the application's folder name is not used";

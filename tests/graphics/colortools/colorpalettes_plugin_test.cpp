@@ -6,6 +6,7 @@
 #include "app/plugin/plugin_build.h"
 #include "app/prefs/simple_prefs.h"
 #include "support/kernel_fixture.h"
+#include "support/path_helpers.h"
 #include "support/temp_home.h"
 #include "zov/dictionary.h"
 #include "zov/path.h"
@@ -22,14 +23,11 @@ using namespace zov_colortools;
 
 namespace {
 
-short folder_id(const fs::path &folder)
+// Made when missing.
+short folder_of(const fs::path &folder)
 {
     fs::create_directories(folder);
-    short id = 0;
-    char name[MAX_PATH_CHARS];
-    if (path_frompathname(folder.c_str(), &id, name) != 0 || name[0])
-        return 0;
-    return id;
+    return zov_test::folder_id(folder);
 }
 
 const char *const k_palette = R"({"label": "warm", "usercolors": [{"color": [1, 0.5, 0, 1]}]})";
@@ -49,8 +47,8 @@ TEST(colorpalettes_plugin, an_imported_palette_is_kept_in_the_users_folder_and_r
     colorpalettes_init();
     EXPECT_TRUE(fs::is_directory(mine)) << "made when palettes are read";
     const long before = colorpalettes_count();
-    const short user = folder_id(mine);
-    EXPECT_EQ(colorpalettes_importpalette("warm.zovpalette", folder_id(desktop), user), 0);
+    const short user = folder_of(mine);
+    EXPECT_EQ(colorpalettes_importpalette("warm.zovpalette", folder_of(desktop), user), 0);
     EXPECT_EQ(colorpalettes_count(), before + 1);
     EXPECT_TRUE(fs::exists(mine / "warm.zovpalette")) << "copied for the next reading";
 

@@ -4,6 +4,7 @@
 #include "core/path/paths/path_migrate.h"
 
 #include "support/kernel_fixture.h"
+#include "support/path_helpers.h"
 #include "support/temp_home.h"
 #include "zov/path.h"
 
@@ -18,14 +19,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-short folder_id(const fs::path &folder)
+// Made when missing.
+short folder_of(const fs::path &folder)
 {
     fs::create_directories(folder);
-    short id = 0;
-    char name[MAX_PATH_CHARS];
-    if (path_frompathname(folder.c_str(), &id, name) != 0 || name[0])
-        return 0;
-    return id;
+    return zov_test::folder_id(folder);
 }
 
 void write(const fs::path &file, const std::string &text)
@@ -68,7 +66,7 @@ TEST_F(path_migrate_test, files_move_with_their_names_and_the_emptied_folders_go
     write(old_zov() / "templates/Dark.zovpat", "dark");
     write(old_zov() / "templates/Light.zovpat", "light");
     write(old_zov() / ".hidden", "");
-    path_migrate_oldfolder(folder_id(destination()), "templates");
+    path_migrate_oldfolder(folder_of(destination()), "templates");
     EXPECT_EQ(read(destination() / "Dark.zovpat"), "dark");
     EXPECT_EQ(read(destination() / "Light.zovpat"), "light");
     EXPECT_FALSE(fs::exists(old_zov() / "templates"));
@@ -81,7 +79,7 @@ TEST_F(path_migrate_test, a_users_file_of_the_same_name_is_kept_and_the_old_one_
     write(old_zov() / "templates/Dark.zovpat", "old dark");
     write(old_zov() / "templates/Light.zovpat", "light");
     write(destination() / "Dark.zovpat", "my dark");
-    const short to = folder_id(destination());
+    const short to = folder_of(destination());
     path_migrate_oldfolder(to, "templates");
     EXPECT_EQ(read(destination() / "Dark.zovpat"), "my dark") << "never replaced";
     EXPECT_EQ(read(old_zov() / "templates/Dark.zovpat"), "old dark") << "left where it was";
@@ -110,12 +108,12 @@ TEST_F(path_migrate_test, other_contents_of_the_old_folder_stay)
         SCOPED_TRACE(r.what);
         fs::remove_all(old_zov());
         write(old_zov() / r.file, "x");
-        path_migrate_oldfolder(folder_id(destination()), r.oldname);
+        path_migrate_oldfolder(folder_of(destination()), r.oldname);
         EXPECT_TRUE(fs::exists(old_zov() / r.file));
     }
     // No old folder at all: nothing happens.
     fs::remove_all(old_zov());
-    path_migrate_oldfolder(folder_id(destination()), "templates");
+    path_migrate_oldfolder(folder_of(destination()), "templates");
     EXPECT_TRUE(fs::is_empty(destination()));
 }
 

@@ -5,6 +5,7 @@
 
 #include "app/plugin/plugin_build.h"
 #include "support/kernel_fixture.h"
+#include "support/path_helpers.h"
 #include "support/temp_home.h"
 #include "zov/path.h"
 #include "zov/symbol.h"
@@ -18,15 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-short folder_id(const fs::path &folder)
-{
-    short id = 0;
-    char name[MAX_PATH_CHARS];
-    if (path_frompathname(folder.c_str(), &id, name) != 0 || name[0])
-        return 0;
-    return id;
-}
-
 TEST(object_prototypes_plugin, prototypes_are_saved_in_the_users_class_folder_found_again_each_time)
 {
     zov_test::temp_home home;
@@ -39,7 +31,7 @@ TEST(object_prototypes_plugin, prototypes_are_saved_in_the_users_class_folder_fo
 
     const short slider = prototype_getpathforsaving(gensym("slider"));
     ASSERT_NE(slider, 0);
-    EXPECT_EQ(slider, folder_id(user / "slider"));
+    EXPECT_EQ(slider, zov_test::folder_id(user / "slider"));
     EXPECT_TRUE(fs::exists(user / "Big.zovproto")) << "the old prototypes move in";
 
     // Nothing remembers the folder: a folder removed is made again.
