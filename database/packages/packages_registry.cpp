@@ -314,7 +314,7 @@ long packages_pathtodomain(t_symbol *name, short root)
     }
     if (root && root == packages_userfolder())
         return PACKAGE_DOMAIN_USER;
-    if (zov_plugin_build() && root && root == packages_sharedfolder())
+    if (zov_plugin_build() && root && root != PACKAGE_NOFOLDER && root == packages_sharedfolder())
         return PACKAGE_DOMAIN_SYSTEM;
     return PACKAGE_DOMAIN_OTHER;
 }

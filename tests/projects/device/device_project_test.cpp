@@ -26,6 +26,7 @@
 #include "zov/obex.h"
 #include "zov/sysmem.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -183,6 +184,27 @@ TEST_F(DeviceProject, the_device_patchers_own_item_offers_only_open_and_the_devi
     EXPECT_FALSE(dictionary_hasentry(saved, gensym("name")));
     object_free(saved);
     delete p; // the patcher owns its project
+}
+
+TEST_F(DeviceProject, a_device_patcher_without_a_name_warns_on_the_project_and_loading_goes_on)
+{
+    t_project *x = make("Bass.zdev", 0x7fff);
+    x->devicepatcher = object();
+    t_dictionary *d = dictionary_new();
+    dictionary_appendlong(d, gensym("devpathtype"), 5);
+    console.clear();
+    project_deserialize(x, d);
+    object_free(d);
+    const auto rows = console.rows();
+    const auto named = std::find_if(rows.begin(), rows.end(),
+                                    [](const console_row &r) { return r.text == "missing device name"; });
+    ASSERT_NE(named, rows.end());
+    EXPECT_EQ(named->kind, 2);
+    EXPECT_EQ(named->object, static_cast<void *>(x)) << "posted on the project";
+    EXPECT_TRUE(posted("project has invalid name (project_deserialize()): what went wrong?"));
+    EXPECT_EQ(x->devpathtype, 0) << "a type outside 0..2 reads as disabled";
+    EXPECT_EQ(object_attr_getlong(x, gensym("readonly")), 1);
+    x->devicepatcher = nullptr;
 }
 
 // The three device files of the fixtures: one whose patcher block follows
