@@ -2,12 +2,15 @@
 // folders join the roots after the application's, each with its domain, and
 // a package's version limits are held against the running engine.
 #include "database/packages/packages.h"
+#include "database/packages/packages_install.h"
 
 #include "app/plugin/plugin_build.h"
 #include "support/console_capture.h"
 #include "support/kernel_fixture.h"
 #include "support/path_helpers.h"
 #include "support/temp_home.h"
+#include "support/zip_writer.h"
+#include "zov/dictionary.h"
 #include "zov/dictionary_text.h"
 #include "zov/legacy.h"
 #include "zov/object.h"
@@ -73,6 +76,24 @@ TEST_F(packages_plugin_test, the_users_and_the_shared_packages_folders_are_the_l
     EXPECT_STREQ(packages_record_text(info, "version"), "2.0.0");
     object_free(info);
     EXPECT_EQ(packages_getinfo_fordomain(gensym("Shared One"), 4), nullptr);
+}
+
+TEST_F(packages_plugin_test, a_package_installs_into_the_users_packages_folder_in_the_user_domain)
+{
+    packages_startup();
+    packages_path_build();
+    zov_test::zip_writer z;
+    z.add("package-info.json", R"({"name": "Flat", "version": "1.0.0"})");
+    const fs::path incoming = fs::path(home->path()) / "incoming";
+    fs::create_directories(incoming);
+    std::ofstream(incoming / "flat.zovpack", std::ios::binary) << z.bytes();
+    EXPECT_EQ(packages_unpack(zov_test::folder_id(incoming), "flat.zovpack", 1, 1), 0);
+    EXPECT_TRUE(fs::exists(user() / "Packages/Flat/package-info.json"));
+    t_dictionary *r = packages_getpackageinfo(gensym("Flat"));
+    ASSERT_NE(r, nullptr);
+    t_atom_long domain = 0;
+    dictionary_getlong(r, gensym("domain"), &domain);
+    EXPECT_EQ(domain, 4);
 }
 
 std::string version_text(long v)
