@@ -1,6 +1,8 @@
 #include "app/object/templates.h"
 
 #include "app/interface/jmenu_records.h"
+#include "app/plugin/plugin_build.h"
+#include "core/path/paths/path_migrate.h"
 #include "core/object/classes/external_load.h"
 #include "core/object/interfaces/jpatcher_interface.h"
 #include "database/packages/packages_paths.h"
@@ -176,11 +178,26 @@ std::string base_name(const char *file)
 
 } // namespace
 
+void templates_fixup(short destination)
+{
+    path_migrate_oldfolder(destination, "templates");
+}
+
 const std::vector<short> &templates_rebuildfolders(t_jcommand *command)
 {
     s_command = command;
     s_folders.clear();
     s_folders_made = true;
+    // Inside a host the user's templates come first, then the shared ones.
+    if (zov_plugin_build()) {
+        short user = 0, shared = 0;
+        if (const short home = path_userzovfolder(); home && path_createfolder(home, "Templates", &user) == 0 && user) {
+            templates_fixup(user);
+            add_folder(user);
+        }
+        if (const short all = path_systemzovfolder(); all && path_getpath(all, "Templates", &shared) == 0)
+            add_folder(shared);
+    }
     linklist *list = packages_createsubpathlist("templates", 0);
     for (t_atom_long i = 0, n = list ? linklist_getsize(list) : 0; i < n; ++i)
         add_folder(static_cast<short>(reinterpret_cast<t_atom_long>(linklist_getindex(list, i))));

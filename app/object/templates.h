@@ -13,6 +13,10 @@ struct _jcommand;
 
 extern "C" {
 
+// Moves the templates older installations left in the shared folder into
+// destination, keeping any of the user's of the same name.
+void templates_fixup(short destination);
+
 // The template's file name ("name.zovpat" unless the name holds ".zovpat")
 // and the first template folder that has it: 0, or -1 when none has.
 short templates_find(t_symbol *name, char *filename, short *path);

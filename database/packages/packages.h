@@ -40,6 +40,10 @@ ZOV_API short packages_orvroot(void);
 // The user package folder ("packages" in the user's folder, never made
 // here), or the no-folder value.
 ZOV_API short packages_userfolder(void);
+// The name of the user package folder in the user's folder.
+ZOV_API const char *packages_userfoldername(void);
+// The shared package folder of all users, made on first use (plug-in library only).
+ZOV_API short packages_sharedfolder(void);
 
 // Admission of a record the caller hands over (the registry owns it).
 ZOV_API void packages_append_packageinfo(t_symbol *name, t_dictionary *record, short root);

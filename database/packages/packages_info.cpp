@@ -2,6 +2,8 @@
 // version test between copies, and the copies of the registry handed out.
 #include "database/packages/packages.h"
 
+#include "app/plugin/plugin_build.h"
+
 #include "zov/atom.h"
 #include "zov/atomarray.h"
 #include "zov/dictionary_text.h"
@@ -12,7 +14,9 @@
 #include "zov/sysinfo.h"
 #include "zov/utils.h"
 #include "zov/zstring.h"
+#include "zov/legacy.h"
 
+#include <cctype>
 #include <cstring>
 
 namespace {
@@ -38,6 +42,44 @@ bool has_text(t_object *array, const char *text)
             return true;
     }
     return false;
+}
+
+// A version text that starts with a digit and parses; the others are ignored.
+bool version_of(t_dictionary *record, const char *key, t_semver *out)
+{
+    const char *text = packages_record_text(record, key);
+    return text && std::isdigit(static_cast<unsigned char>(text[0])) && semver_parse(text, out) == 0;
+}
+
+// The running engine's version: one hexadecimal digit each for major, minor and patch.
+t_semver running_version()
+{
+    const long v = zovversion();
+    return {static_cast<int32_t>((v >> 8) & 0xf), static_cast<int32_t>((v >> 4) & 0xf), static_cast<int32_t>(v & 0xf),
+            nullptr, nullptr};
+}
+
+bool within_zov_versions(const char *pkg, t_dictionary *record)
+{
+    const t_semver running = running_version();
+    t_semver v{};
+    if (version_of(record, "zov_version_min", &v)) {
+        const bool outdated = semver_compare(v, running) > 0;
+        if (outdated)
+            warn("Could not load package '%s', your version of Zov is outdated. Zov %d.%d.%d or higher required.", pkg,
+                 int(v.major), int(v.minor), int(v.patch));
+        semver_free(&v);
+        if (outdated)
+            return false;
+    }
+    if (version_of(record, "zov_version_zez", &v)) {
+        if (semver_compare(v, running) < 0)
+            warn("Your version of Zov is newer than package '%s's listed maximum version (Zov %d.%d.%d). Loading "
+                 "anyway.",
+                 pkg, int(v.major), int(v.minor), int(v.patch));
+        semver_free(&v);
+    }
+    return true;
 }
 
 } // namespace
@@ -76,17 +118,18 @@ long packages_verifyversions(t_symbol *name, t_dictionary *record)
     if (!record)
         return 1;
     const char *pkg = name ? name->s_name : "";
-    // Read but not compared: the application limits do not refuse a package.
-    (void)packages_record_text(record, "zov_version_min");
-    (void)packages_record_text(record, "zov_version_zez");
     t_object *os = nullptr;
-    if (dictionary_getdictionary(record, gensym("os"), &os) != 0 || !os)
-        return 1;
     t_object *mine = nullptr;
-    if (dictionary_getdictionary(reinterpret_cast<t_dictionary *>(os), gensym(k_platform), &mine) != 0 || !mine) {
+    if (dictionary_getdictionary(record, gensym("os"), &os) == 0 && os &&
+        (dictionary_getdictionary(reinterpret_cast<t_dictionary *>(os), gensym(k_platform), &mine) != 0 || !mine)) {
         warn("Could not load package '%s', unsupported platform '%s'.", pkg, k_platform);
         return 0;
     }
+    // The application loads any version; inside a host the limits hold.
+    if (zov_plugin_build() && !within_zov_versions(pkg, record))
+        return 0;
+    if (!mine)
+        return 1;
     auto *platform = reinterpret_cast<t_dictionary *>(mine);
     const char *min = packages_record_text(platform, "min_version");
     if (min && std::strcmp(min, "none") != 0) {
@@ -119,6 +162,8 @@ t_dictionary *packages_getinfo_fordomain(t_symbol *name, long domain)
         root = packages_orvroot();
     else if (domain == PACKAGE_DOMAIN_USER)
         root = packages_userfolder();
+    else if (domain == PACKAGE_DOMAIN_SYSTEM && zov_plugin_build())
+        root = packages_sharedfolder();
     short folder = 0;
     if (!name || !root || root == PACKAGE_NOFOLDER || path_getpath(root, name->s_name, &folder) != 0 || !folder)
         return nullptr;

@@ -159,7 +159,7 @@ short user_folder_made()
         return folder;
     const short user = path_userzovfolder();
     short made = 0;
-    if (!user || path_createfolder(user, "packages", &made) != 0 || !made)
+    if (!user || path_createfolder(user, packages_userfoldername(), &made) != 0 || !made)
         return PACKAGE_NOFOLDER;
     packages_addroot(made);
     return made;

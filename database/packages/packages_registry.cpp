@@ -1,5 +1,6 @@
 #include "database/packages/packages.h"
 
+#include "app/plugin/plugin_build.h"
 #include "core/object/interfaces/project_interface.h"
 #include "database/packages/packages_content.h"
 #include "database/packages/packages_install.h"
@@ -204,6 +205,18 @@ const short *packages_roots(void)
     return s_roots;
 }
 
+const char *packages_userfoldername(void)
+{
+    return zov_plugin_build() ? "Packages" : "packages";
+}
+
+short packages_sharedfolder(void)
+{
+    const short shared = path_systemzovfolder();
+    short made = 0;
+    return shared && path_createfolder(shared, "Packages", &made) == 0 && made ? made : PACKAGE_NOFOLDER;
+}
+
 short packages_orvroot(void)
 {
     return s_root_orv;
@@ -212,6 +225,12 @@ short packages_orvroot(void)
 short packages_userfolder(void)
 {
     const short user = path_userzovfolder();
+    // Inside a host the user's packages have a folder of their own, made on first use.
+    if (zov_plugin_build()) {
+        short made = 0;
+        return user && path_createfolder(user, packages_userfoldername(), &made) == 0 && made ? made
+                                                                                              : PACKAGE_NOFOLDER;
+    }
     const short folder = user ? subfolder(user, "packages") : 0;
     return folder ? folder : PACKAGE_NOFOLDER;
 }
@@ -237,6 +256,13 @@ void packages_initpaths(void)
     if (path_frompathname("./packages/", &app, file) == 0 && !file[0] && add(app))
         s_root_app = app;
     add(packages_userfolder());
+    if (zov_plugin_build()) {
+        add(packages_sharedfolder());
+        // Made for the host's own use, never a root.
+        short support = 0;
+        if (const short appsupport = path_appsupport_zovfolder())
+            path_createfolder(appsupport, "Packages", &support);
+    }
     s_roots[n] = 0;
     packages_startwatching();
 }
@@ -286,7 +312,11 @@ long packages_pathtodomain(t_symbol *name, short root)
                 return PACKAGE_DOMAIN_CORE;
         return PACKAGE_DOMAIN_APP;
     }
-    return root && root == packages_userfolder() ? PACKAGE_DOMAIN_USER : PACKAGE_DOMAIN_OTHER;
+    if (root && root == packages_userfolder())
+        return PACKAGE_DOMAIN_USER;
+    if (zov_plugin_build() && root && root != PACKAGE_NOFOLDER && root == packages_sharedfolder())
+        return PACKAGE_DOMAIN_SYSTEM;
+    return PACKAGE_DOMAIN_OTHER;
 }
 
 void packages_append_packageinfo(t_symbol *name, t_dictionary *record, short root)

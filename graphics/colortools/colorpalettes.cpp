@@ -1,6 +1,7 @@
 #include "graphics/colortools/colorpalettes.h"
 
 #include "app/dialogs/file_dialogs.h"
+#include "app/plugin/plugin_build.h"
 #include "app/prefs/simple_prefs.h"
 #include "database/packages/startup_doload.h"
 #include "patcher/record/jpatcher.h"
@@ -23,6 +24,9 @@
 
 #include <cstdio>
 #include <cstring>
+
+// The switch lives in the application library, above this one.
+#pragma weak zov_plugin_build
 
 namespace {
 
@@ -188,17 +192,36 @@ void read_palette_folder(short folder)
     path_closefolder(state);
 }
 
+bool in_host()
+{
+    return zov_plugin_build && zov_plugin_build();
+}
+
+// Inside a host the user's palettes live in "Palettes" in the user's folder.
+short user_palette_folder()
+{
+    short folder = 0;
+    const short user = path_userzovfolder();
+    return user && path_createfolder(user, "Palettes", &folder) == 0 ? folder : 0;
+}
+
 void add_folder_palettes()
 {
     if (g_zov_safemode || (zov_target_flags_get() & ZOV_TARGET_RUNTIME))
         return;
     short found = 0;
-    if (path_sysnameinpath("palettes", &found) == 0)
+    // The user's folder is on the search path and among the packages' folders:
+    // inside a host its palettes come last, once.
+    const short user = in_host() ? user_palette_folder() : 0;
+    if (path_sysnameinpath("palettes", &found) == 0 && (!user || found != user))
         read_palette_folder(found);
     linklist *records = nullptr;
     if (linklist *folders = packages_createsubpathlist_ext("palettes", 1, &records)) {
-        for (t_atom_long i = 0, n = linklist_getsize(folders); i < n; ++i)
-            read_palette_folder(static_cast<short>(reinterpret_cast<t_ptr_int>(linklist_getindex(folders, i))));
+        for (t_atom_long i = 0, n = linklist_getsize(folders); i < n; ++i) {
+            const auto folder = static_cast<short>(reinterpret_cast<t_ptr_int>(linklist_getindex(folders, i)));
+            if (!user || folder != user)
+                read_palette_folder(folder);
+        }
         object_free(folders);
     }
     if (records)
@@ -259,12 +282,13 @@ void add_style_palette()
 
 void show_import()
 {
+    const short user = in_host() ? user_palette_folder() : 0;
     char name[MAX_PATH_CHARS] = "";
     short folder = 0;
     uint32_t type = 0;
     const uint32_t types[] = {zov_colortools::k_palette_filetype};
     if (open_dialog(name, &folder, &type, types, 1) == 0)
-        zov_colortools::colorpalettes_importfile(name, folder);
+        zov_colortools::colorpalettes_importpalette(name, folder, user);
 }
 
 void show_export()
@@ -292,6 +316,8 @@ void colorpalettes_init()
     add_folder_palettes();
     add_host_pages();
     add_style_palette();
+    if (in_host())
+        read_palette_folder(user_palette_folder());
 }
 
 void colorpalettes_reset()
@@ -401,6 +427,28 @@ long colorpalettes_importfile(const char *name, short path)
     if (!s_palettes || !name || !*name)
         return -1;
     return append_palette_file(name, path);
+}
+
+long colorpalettes_importpalette(const char *name, short path, short userfolder)
+{
+    // One of the user's own palettes is already read.
+    if (userfolder && path == userfolder)
+        return -1;
+    if (!s_palettes || !name || !*name)
+        return -1;
+    t_dictionary *d = nullptr;
+    if (dictionary_read(name, path, &d) || !d)
+        return -1;
+    long r = -1;
+    if (dictionary_hasentry(d, sym_usercolors())) {
+        linklist_append(s_palettes, dictionary_clone(d));
+        r = 0;
+    }
+    // Kept for the next time palettes are read.
+    if (userfolder)
+        dictionary_write(d, name, userfolder);
+    object_free(d);
+    return r;
 }
 
 long colorpalettes_exportfile(const char *name, short path)

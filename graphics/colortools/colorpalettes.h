@@ -50,6 +50,10 @@ void colorpalettes_handlemenu(long id);
 
 // Appends the palette file (JSON with "usercolors"); 0, or -1 when skipped.
 long colorpalettes_importfile(const char *name, short path);
+// The palette the user chose to import: added when it has colours, and
+// copied into the user's palette folder (when given) for the next reading;
+// one chosen from that folder itself is ignored (-1).
+long colorpalettes_importpalette(const char *name, short path, short userfolder);
 // Writes a copy of the current palette labelled with name; 0 or -1.
 long colorpalettes_exportfile(const char *name, short path);
 

@@ -378,7 +378,7 @@ void project_deserialize(t_project *x, t_dictionary *d)
             t_symbol *name = nullptr;
             object_obex_lookupsym(x->devicepatcher, S("##devicename##"), &name);
             if (!name || !name->s_name[0])
-                object_warn(nullptr, "missing device name");
+                object_warn(&x->ob, "missing device name");
             x->name = name;
         }
     } else if (t_symbol *name = conformed_symbol(d, "name")) {

@@ -4,6 +4,8 @@
 // development folder.
 #include "projects/project/project_record.h"
 
+#include "app/plugin/plugin_build.h"
+
 #include "core/object/interfaces/xpcoll_interface.h"
 #include "core/path/paths/path_relative.h"
 #include "zov/binbuf.h"
@@ -29,6 +31,9 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+// The switch lives in the application library, above this one.
+#pragma weak zov_plugin_build
 
 namespace {
 
@@ -125,6 +130,11 @@ bool same_file_name(t_project *p, const char *name)
 }
 
 } // namespace
+
+bool project_in_plugin()
+{
+    return zov_plugin_build && zov_plugin_build();
+}
 
 bool project_in_device_load()
 {
@@ -329,7 +339,7 @@ t_symbol *project_filepath(t_project *x)
 
 short project_get_defaultpath(t_project *x)
 {
-    const long device = x ? project_is_device(x) : (project_in_device_load() ? 1 : 0);
+    const long device = x || project_in_plugin() ? project_is_device(x) : (project_in_device_load() ? 1 : 0);
     default_folder &d = s_defaults[device];
     if (d.id)
         return d.id;
@@ -421,7 +431,11 @@ void project_getdefaultpotentialpath(char *path, long device)
         if (!d.id) {
             const short docs = path_userzovfolder();
             short sub = 0;
-            if (!docs || path_getpath(docs, folder_name_of(device), &sub) != 0)
+            // Inside a host nothing else makes the folder: it is made here.
+            const short err = !docs                ? -1
+                              : project_in_plugin() ? path_createfolder(docs, folder_name_of(device), &sub)
+                                                    : path_getpath(docs, folder_name_of(device), &sub);
+            if (err != 0 || !sub)
                 return;
             d.id = sub;
         }
@@ -473,6 +487,8 @@ t_project *project_clone(t_project *x, t_symbol *name, short destination)
 
 long project_is_device(t_project *x)
 {
+    if (project_in_plugin())
+        return 1;
     if (x && x->devicepatcher) {
         t_object *owner = nullptr;
         if (object_obex_lookup(x->devicepatcher, S("##plugdevice##"), &owner) == ERR_NONE && owner &&
@@ -490,8 +506,9 @@ t_object *project_get_device(t_project *x, long *flag)
     if (!x || !x->devicepatcher)
         return nullptr;
     t_object *owner = nullptr;
+    // Inside a host the host's device object is the device, whatever its class.
     if (object_obex_lookup(x->devicepatcher, S("##plugdevice##"), &owner) == ERR_NONE && owner &&
-        object_classname(owner) == S("dovaowner"))
+        (project_in_plugin() || object_classname(owner) == S("dovaowner")))
         return owner;
     t_object *zdev = nullptr;
     if (object_obex_lookup(x->devicepatcher, S("##zdev##"), &zdev) == ERR_NONE) {

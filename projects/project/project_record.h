@@ -149,6 +149,8 @@ void project_changed(t_project *x);
 t_symbol *project_precomposed(t_symbol *s);
 // While a device file loads on this thread, every project is a device's.
 bool project_in_device_load();
+// The plug-in library: every project is a device project there.
+bool project_in_plugin();
 // The error texts of invalid names, naming the operation.
 void project_warn_invalidname(t_project *x, const char *operation);
 

@@ -1,8 +1,10 @@
 // The prototype table: class records, their folders and the files found.
 #include "ui/editing/prototypes/object_prototypes.h"
 
+#include "app/plugin/plugin_build.h"
 #include "core/object/messages/dispatch.h"
 #include "core/path/paths/folder_identity.h"
+#include "core/path/paths/path_migrate.h"
 #include "zov/class.h"
 #include "zov/external.h"
 #include "zov/dictionary_text.h"
@@ -16,6 +18,9 @@
 #include <map>
 #include <string>
 #include <vector>
+
+// The application's switch: kernel-only programs are never the plug-in.
+#pragma weak zov_plugin_build
 
 namespace {
 
@@ -210,18 +215,33 @@ const prototype_entry *prototype_getat(t_symbol *classname, long index)
     return &r->prototypes[static_cast<size_t>(index)];
 }
 
+void prototype_fixup(short destination)
+{
+    path_migrate_oldfolder(destination, "object-prototypes");
+}
+
 short prototype_getpathforsaving(t_symbol *classname)
 {
     if (!classname)
         return 0;
-    class_record &r = the_table().classes[classname];
-    if (r.savefolder)
-        return r.savefolder;
-    short user = path_appsupport_zovfolder();
+    // Inside a host no start-up gathering makes the table: the folder is
+    // found again on every request, and nothing is remembered.
+    const bool host = zov_plugin_build && zov_plugin_build();
+    class_record *r = host ? find(classname) : &the_table().classes[classname];
+    if (r && r->savefolder)
+        return r->savefolder;
     short protos = 0, folder = 0;
-    if (!user || (path_getpath(user, "object-prototypes", &protos) != 0 &&
-                  path_createfolder(user, "object-prototypes", &protos) != 0))
-        return 0;
+    if (host) {
+        const short user = path_userzovfolder();
+        if (!user || path_createfolder(user, "Prototypes", &protos) != 0 || !protos)
+            return 0;
+        prototype_fixup(protos);
+    } else {
+        const short user = path_appsupport_zovfolder();
+        if (!user || (path_getpath(user, "object-prototypes", &protos) != 0 &&
+                      path_createfolder(user, "object-prototypes", &protos) != 0))
+            return 0;
+    }
     // The class name becomes a folder name: one with a separator is refused.
     if (std::strchr(classname->s_name, '/') || !std::strcmp(classname->s_name, "..") ||
         !std::strcmp(classname->s_name, "."))
@@ -229,7 +249,9 @@ short prototype_getpathforsaving(t_symbol *classname)
     if (path_getpath(protos, classname->s_name, &folder) != 0 &&
         path_createfolder(protos, classname->s_name, &folder) != 0)
         return 0;
-    r.savefolder = folder;
+    if (!r)
+        return folder;
+    r->savefolder = folder;
     prototype_update(classname, folder);
     return folder;
 }

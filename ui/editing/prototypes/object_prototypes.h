@@ -33,6 +33,9 @@ ZOV_API const prototype_entry *prototype_getat(t_symbol *classname, long index);
 // The class's save folder: "object-prototypes/CLASS" in the user's folder,
 // made and registered when first asked; 0 when it cannot be made.
 ZOV_API short prototype_getpathforsaving(t_symbol *classname);
+// Moves the prototypes older installations left in the shared folder into
+// destination, keeping any of the user's of the same name.
+ZOV_API void prototype_fixup(short destination);
 // 0 with a dictionary the caller frees, or -1 with none.
 ZOV_API long prototype_getdictionary(t_symbol *classname, t_symbol *name, t_dictionary **d);
 ZOV_API long prototype_getbinbuf(t_symbol *classname, t_symbol *name, t_binbuf **b);
