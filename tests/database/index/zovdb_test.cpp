@@ -101,6 +101,13 @@ protected:
         }
         zovdb_update(nullptr);
         ASSERT_TRUE(zov_test::zovdb_wait([] { return !zovdb_update_running(); }));
+        // Building the cache also queued each new folder for the worker, and
+        // the update has crawled them already: drop what is still queued and
+        // let a worker that took them finish, so that nothing crawls them
+        // again behind the test's back.
+        std::vector<zovdb_folder_request> queued;
+        zovdb_folder_queue_take(queued);
+        ASSERT_TRUE(zov_test::zovdb_wait([] { return !zovdb_worker_running(); }));
         zovdb_transaction_flush();
     }
 
