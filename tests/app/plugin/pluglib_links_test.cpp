@@ -1,10 +1,12 @@
 // What the plug-in library brings into a host's process, read from the built
 // files: every library it needs, the project's own followed through its run
 // path. A host opens it late, so none of them may claim room in the static
-// TLS block glibc sized at the host's start.
+// TLS block glibc sized at the host's start; and the host owns audio and
+// MIDI, so none of them is, or defines, the system's device layers.
+#include "support/program_run.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -12,19 +14,6 @@
 #include <vector>
 
 namespace {
-
-std::string command_output(const std::string &command)
-{
-    std::string out;
-    FILE *p = popen(command.c_str(), "r");
-    if (!p)
-        return out;
-    char buf[4096];
-    for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;)
-        out.append(buf, n);
-    pclose(p);
-    return out;
-}
 
 struct dynamic_section {
     std::vector<std::string> needed;
@@ -42,7 +31,7 @@ std::string bracketed(const std::string &row)
 dynamic_section read_dynamic(const std::filesystem::path &file)
 {
     dynamic_section d;
-    std::istringstream rows(command_output("readelf -dW '" + file.string() + "' 2>/dev/null"));
+    std::istringstream rows(zov_test::command_output("readelf -dW '" + file.string() + "' 2>/dev/null"));
     for (std::string row; std::getline(rows, row);) {
         if (row.find("(NEEDED)") != std::string::npos)
             d.needed.push_back(bracketed(row));
@@ -89,6 +78,39 @@ closure link_closure(const std::filesystem::path &library)
         }
     }
     return c;
+}
+
+// Demangled names of what a library defines and exports.
+std::string defined_names(const std::filesystem::path &file)
+{
+    return zov_test::command_output("nm -DC --defined-only '" + file.string() + "' 2>/dev/null");
+}
+
+TEST(pluglib_links, brings_no_system_audio_or_midi_device_layer)
+{
+    const closure c = link_closure(ZOV_PLUGLIB);
+    for (const char *library : {"libasound.so.2", "libjack.so.0", "libzovaudiodevices.so", "libzovjuceaudio.so"})
+        EXPECT_EQ(c.needed.count(library), 0u) << library;
+    // The device classes and the toolkit's device types, wherever they could hide.
+    static const char *const k_device_names[] = {
+        " jaudiowrapper_initclass", " coremidi_initclass", "juce::AudioIODeviceType::",
+        "juce::AudioDeviceManager::", "juce::MidiInput::", "juce::MidiOutput::",
+    };
+    for (const std::filesystem::path &file : c.project) {
+        const std::string names = defined_names(file);
+        for (const char *name : k_device_names)
+            EXPECT_EQ(names.find(name), std::string::npos) << file << " defines " << name;
+    }
+}
+
+// The check above reads the right things: the application's own device
+// library defines what the plug-in library must not.
+TEST(pluglib_links, the_programs_device_library_defines_the_device_layers)
+{
+    const std::string names = defined_names(ZOV_AUDIODEVICES);
+    for (const char *name : {" jaudiowrapper_initclass", " coremidi_initclass"})
+        EXPECT_NE(names.find(name), std::string::npos) << name;
+    EXPECT_NE(defined_names(ZOV_JUCEAUDIO).find("juce::AudioDeviceManager::"), std::string::npos);
 }
 
 TEST(pluglib_links, no_library_it_brings_needs_static_tls_room)
