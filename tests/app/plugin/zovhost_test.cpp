@@ -103,6 +103,21 @@ TEST(Zovhost, start_up_sets_up_no_class_the_host_has_or_does_not_use)
         EXPECT_FALSE(opened(left)) << left;
 }
 
+// The message debugger holds a message in a nested run of the shell: inside
+// a host that run turns the host's loop, whose own sources end it.
+TEST(Zovhost, a_nested_run_turns_the_hosts_loop_until_it_is_ended)
+{
+    const host_run r = run_host({"--flags", "0x19", "--nested-run", "300", "--quit-after", "3000"});
+    ASSERT_EQ(r.status, 0) << all(r);
+    auto at = [&](const std::string &text) {
+        return std::find(r.lines.begin(), r.lines.end(), text) - r.lines.begin();
+    };
+    ASSERT_TRUE(has(r, "nested run") && has(r, "ending nested run") && has(r, "nested run ended")) << all(r);
+    EXPECT_LT(at("nested run"), at("ending nested run")) << all(r);
+    EXPECT_LT(at("ending nested run"), at("nested run ended")) << all(r);
+    EXPECT_TRUE(has(r, "exited")) << all(r);
+}
+
 // The names of the display's windows while the host runs, once it has
 // opened its files.
 std::string windows_while_running(const std::vector<std::string> &extra)
