@@ -120,11 +120,11 @@ TEST(Zovhost, a_nested_run_turns_the_hosts_loop_until_it_is_ended)
 
 // The names of the display's windows while the host runs, once it has
 // opened its files.
-std::string windows_while_running(const std::vector<std::string> &extra)
+std::string windows_while_running(const std::vector<std::string> &extra,
+                                  std::string patcher = std::string(ZOV_TEST_SOURCE) + "/examples/hello.zovpat")
 {
     zov_test::temp_home home;
     const std::string out = home / "out.txt";
-    const std::string patcher = std::string(ZOV_TEST_SOURCE) + "/examples/hello.zovpat";
     std::vector<std::string> args = {"--plugin", ZOV_PLUGLIB, "--flags", "0x19", "--open", patcher,
                                      "--quit-after", "20000"};
     args.insert(args.end(), extra.begin(), extra.end());
@@ -154,6 +154,22 @@ TEST(Zovhost, a_patcher_shows_when_the_host_asks_and_no_console_opens_at_start_u
     EXPECT_EQ(shown.find("Zov Console"), std::string::npos) << shown;
     const std::string hidden = windows_while_running({"--hidden"});
     EXPECT_EQ(hidden.find("\"hello\""), std::string::npos) << hidden;
+}
+
+// An old-format patcher ends each subpatcher's construction with "pop",
+// whose flag asks the application to show it; inside a host only the host
+// shows patchers.
+TEST(Zovhost, an_old_format_subpatcher_asking_to_be_shown_stays_hidden)
+{
+    zov_test::temp_folder folder;
+    const std::string file = folder / "legacyshow.pat";
+    {
+        std::ofstream text(file);
+        text << "#N vpatcher 10 59 610 459;\n#N vpatcher 20 70 300 300;\n#P newex 40 50 60 196617 loadbang;\n"
+                "#P pop 1;\n#P newobj 40 80 50 196617 p inner;\n#P pop;\n";
+    }
+    const std::string windows = windows_while_running({"--hidden"}, file);
+    EXPECT_EQ(windows.find("inner"), std::string::npos) << windows;
 }
 
 } // namespace
