@@ -4,8 +4,10 @@
 #include "app/interface/jmenu_records.h"
 #include "zov/jmenu.h"
 #include "app/object/zov_quit.h"
+#include "app/platform/input_state.h"
 #include "app/plugin/plugin_build.h"
 #include "app/services/frontmost_patcher.h"
+#include "app/shell/sched_notify.h"
 
 #include "support/app_patchers.h"
 #include "support/file_tree.h"
@@ -18,6 +20,8 @@
 #include "zov/symbol.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -39,6 +43,18 @@ TEST_F(plugin_rows_test, the_interface_file_defines_commands_but_no_menus)
     EXPECT_NE(jcommand_lookup(gensym("if_earlier_cmd")), nullptr);
     EXPECT_EQ(jmenu_lookup(gensym("if_earlier_inner")), nullptr);
     EXPECT_EQ(jmenu_lookup(gensym("if_earlier_outer")), nullptr);
+}
+
+// Command-period, held with the program in front, stops the application's
+// scheduler; inside a host it never does. (Keys held on a display of its own.)
+TEST_F(plugin_rows_test, command_period_never_stops_the_scheduler)
+{
+    input_state_setforeground([] { return true; });
+    ASSERT_EQ(std::system("xdotool keydown Control_L period"), 0);
+    EXPECT_EQ(cocoa_utils_cmdperioddown(), 1);
+    EXPECT_EQ(sched_shouldstop(), 0);
+    std::system("xdotool keyup Control_L period");
+    input_state_setforeground(nullptr);
 }
 
 // With no window left to ask, the application would quit at once.
