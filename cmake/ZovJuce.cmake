@@ -109,9 +109,12 @@ find_package(X11 REQUIRED)
 find_package(CURL REQUIRED)
 
 # The modules' sources compile here only: the module targets are linked
-# privately, so no consumer compiles them again.
+# privately, so no consumer compiles them again. The audio and MIDI devices
+# are a library of their own (zovjuceaudio, below).
 add_library(zovjuce ${ZOV_LIBRARY_TYPE})
-target_link_libraries(zovjuce PRIVATE ${ZOV_JUCE_MODULES})
+set(juce_linked ${ZOV_JUCE_MODULES})
+list(REMOVE_ITEM juce_linked juce_audio_devices)
+target_link_libraries(zovjuce PRIVATE ${juce_linked})
 target_include_directories(zovjuce SYSTEM PUBLIC "${ZOV_JUCE_COPY}/modules")
 set(juce_available "")
 foreach(module IN LISTS ZOV_JUCE_MODULES)
@@ -149,9 +152,17 @@ target_include_directories(zovjuce SYSTEM PRIVATE ${CURL_INCLUDE_DIRS})
 # GCC 12 sees a dangling pointer in JUCE's ListenerList iterators, which
 # unlink themselves before they go out of scope.
 target_compile_options(zovjuce PRIVATE -Wno-dangling-pointer)
+# The system's audio and MIDI devices (ALSA and JACK): the application's
+# programs link them; the plug-in library runs on its host's devices and
+# links neither them nor ALSA. The module's source alone: the rest of the
+# toolkit comes from zovjuce, in the same configuration.
+add_library(zovjuceaudio ${ZOV_LIBRARY_TYPE} "${ZOV_JUCE_COPY}/modules/juce_audio_devices/juce_audio_devices.cpp")
+target_link_libraries(zovjuceaudio PUBLIC zovjuce PRIVATE asound)
 # The sequencer client's name, as other programs list its ports.
-set_source_files_properties("${ZOV_JUCE_COPY}/modules/juce_audio_devices/juce_audio_devices.cpp"
-    TARGET_DIRECTORY zovjuce PROPERTIES COMPILE_DEFINITIONS "JUCE_ALSA_MIDI_NAME=\"Zov\"")
+# Its transport source is the toolkit library's (audio/soundfiles/transport_source.cpp).
+target_compile_definitions(zovjuceaudio PRIVATE JUCE_DISPLAY_SPLASH_SCREEN=0 JUCE_ALSA_MIDI_NAME="Zov"
+    JUCE_AUDIO_TRANSPORT_SOURCE_APART=1)
+target_compile_options(zovjuceaudio PRIVATE -Wno-dangling-pointer -Wno-deprecated-declarations)
 # Plug-ins are hosted as VST3 only: the SDK of that format ships with the
 # module; Audio Units and VST2 have none here.
 target_compile_definitions(zovjuce PUBLIC JUCE_PLUGINHOST_VST3=1)
@@ -160,4 +171,5 @@ target_compile_options(zovjuce PRIVATE -Wno-deprecated-declarations)
 if(ZOV_SANITIZE)
     # UBSan more than doubles the modules' compile time; ASan stays.
     target_compile_options(zovjuce PRIVATE -fno-sanitize=undefined)
+    target_compile_options(zovjuceaudio PRIVATE -fno-sanitize=undefined)
 endif()

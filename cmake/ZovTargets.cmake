@@ -41,11 +41,12 @@ function(zov_link_kernel target)
     endif()
 endfunction()
 
-# A program that runs the application (zov itself, a host, their tests):
-# the application's library, the toolkit and the kernel whole, with the
-# embedding entry points (zfd_init ...) exported like the interface.
+# A program that runs the application (zov itself, its tests): the
+# application's library, the toolkit, the system's audio and MIDI devices and
+# the kernel whole, with the embedding entry points (zfd_init ...) exported
+# like the interface.
 function(zov_link_application target)
-    zov_whole(libs zovapp zovtoolkit)
+    zov_whole(libs zovapp zovtoolkit zovaudiodevices)
     target_link_libraries(${target} PRIVATE ${libs})
     zov_link_kernel(${target})
 endfunction()

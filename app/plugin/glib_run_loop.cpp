@@ -106,11 +106,28 @@ void glib_run_loop_attach()
     s_source = g_source_new(&k_funcs, sizeof(engine_source));
     reinterpret_cast<engine_source *>(s_source)->fds = new std::vector<watched_fd>;
     g_source_set_name(s_source, "zov engine");
+    // A nested run starts from the engine's own work and must go on serving
+    // it, as the application's toolkit loop does.
+    g_source_set_can_recurse(s_source, TRUE);
     g_source_attach(s_source, context);
     sched_triggers_attach(wake, context);
     // Work queued before the source existed asked nobody: look once.
     sched_triggers_queue();
     sched_triggers_sysqueue();
+}
+
+bool glib_run_loop_pass()
+{
+    GMainContext *context = g_main_context_default();
+    // Waits for the host's or the engine's next event, 10 ms at most.
+    GSource *turn = g_timeout_source_new(10);
+    g_source_set_callback(
+        turn, [](gpointer) -> gboolean { return G_SOURCE_REMOVE; }, nullptr, nullptr);
+    g_source_attach(turn, context);
+    g_main_context_iteration(context, TRUE);
+    g_source_destroy(turn);
+    g_source_unref(turn);
+    return true;
 }
 
 void glib_run_loop_detach()

@@ -7,3 +7,7 @@
 void glib_run_loop_attach();
 // Before the toolkit stops; requests then wait for nobody.
 void glib_run_loop_detach();
+// One turn of about 10 ms of the host's loop, for the engine's nested runs
+// (the message debugger holding a message); always true: quitting is the
+// host's.
+bool glib_run_loop_pass();

@@ -3,6 +3,7 @@
 // the toolkit's start and stop, which bind the engine to the host's run loop.
 #include "app/plugin/glib_run_loop.h"
 #include "app/plugin/plugin_build.h"
+#include "app/shell/zovapplication.h"
 #include "app/startup/startup.h"
 #include "app/toolkit/toolkit.h"
 
@@ -43,6 +44,8 @@ __attribute__((constructor)) void plugin_library_loaded()
 {
     zov_plugin_build_set(bundle_folder().c_str());
     startup_set_hooks({toolkit_start, toolkit_stop, nullptr, ad_load_sonra});
+    // Nested runs turn the host's loop; there is no quit of the engine's own.
+    zovapplication_setloop({glib_run_loop_pass, nullptr});
 }
 
 } // namespace

@@ -92,7 +92,8 @@
 
 const char *g_zovapp_commandline = "";
 
-// The toolkit's MIDI driver: absent in programs without the toolkit.
+// The system's MIDI driver: absent in programs without the system's devices
+// (the plug-in library).
 #pragma weak coremidi_initclass
 extern "C" void coremidi_initclass(void);
 

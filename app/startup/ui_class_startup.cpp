@@ -94,6 +94,9 @@
 
 #include <string_view>
 
+// The system's audio devices: the programs link them, the plug-in library not.
+#pragma weak jaudiowrapper_initclass
+
 // In the toolkit's library; absent where only the kernel and the
 // application library are linked.
 #pragma weak jwind_initclass
@@ -252,7 +255,7 @@ const ui_step k_steps[] = {
     {"obc_initclass", [] { run_if(obc_initclass); }, k_plain},
     {"projectview_initclass", [] { run_if(projectview_initclass); }, k_plain},
     {"jpluginwrapper_initclass", jpluginwrapper_initclass, k_plain},
-    {"jaudiowrapper_initclass", jaudiowrapper_initclass, k_plain},
+    {"jaudiowrapper_initclass", [] { run_if(jaudiowrapper_initclass); }, k_plain},
     {"jipcwrapper_initclass", [] { run_if(jipcwrapper_initclass); }, k_plain},
     {"colorpanel_initclass", colorpanel_initclass, k_plain},
     {"markup_initclass", markup_initclass, k_plain},

@@ -14,4 +14,11 @@ public:
     virtual ~forwarding_core_interface() { zovcore_set_interface(base()); }
 };
 
+// Counts the times the console is brought up.
+class counting_console : public forwarding_core_interface {
+public:
+    void zovwindowcontroller_showstandalone() override { ++shown; }
+    int shown = 0;
+};
+
 }

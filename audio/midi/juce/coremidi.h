@@ -2,11 +2,11 @@
 // toolkit (ALSA sequencer ports here), one port per device.
 #pragma once
 
-#include "zov/types.h"
-
 extern "C" {
 
 // Registers the "nobox" class "coremidi" (once); before the drivers load.
-ZOV_API void coremidi_initclass(void);
+// The program's own start-up calls it: not part of what the program
+// exports, which the plug-in library, without the system's devices, matches.
+void coremidi_initclass(void);
 
 }

@@ -103,13 +103,28 @@ TEST(Zovhost, start_up_sets_up_no_class_the_host_has_or_does_not_use)
         EXPECT_FALSE(opened(left)) << left;
 }
 
+// The message debugger holds a message in a nested run of the shell: inside
+// a host that run turns the host's loop, whose own sources end it.
+TEST(Zovhost, a_nested_run_turns_the_hosts_loop_until_it_is_ended)
+{
+    const host_run r = run_host({"--flags", "0x19", "--nested-run", "300", "--quit-after", "3000"});
+    ASSERT_EQ(r.status, 0) << all(r);
+    auto at = [&](const std::string &text) {
+        return std::find(r.lines.begin(), r.lines.end(), text) - r.lines.begin();
+    };
+    ASSERT_TRUE(has(r, "nested run") && has(r, "ending nested run") && has(r, "nested run ended")) << all(r);
+    EXPECT_LT(at("nested run"), at("ending nested run")) << all(r);
+    EXPECT_LT(at("ending nested run"), at("nested run ended")) << all(r);
+    EXPECT_TRUE(has(r, "exited")) << all(r);
+}
+
 // The names of the display's windows while the host runs, once it has
 // opened its files.
-std::string windows_while_running(const std::vector<std::string> &extra)
+std::string windows_while_running(const std::vector<std::string> &extra,
+                                  std::string patcher = std::string(ZOV_TEST_SOURCE) + "/examples/hello.zovpat")
 {
     zov_test::temp_home home;
     const std::string out = home / "out.txt";
-    const std::string patcher = std::string(ZOV_TEST_SOURCE) + "/examples/hello.zovpat";
     std::vector<std::string> args = {"--plugin", ZOV_PLUGLIB, "--flags", "0x19", "--open", patcher,
                                      "--quit-after", "20000"};
     args.insert(args.end(), extra.begin(), extra.end());
@@ -139,6 +154,22 @@ TEST(Zovhost, a_patcher_shows_when_the_host_asks_and_no_console_opens_at_start_u
     EXPECT_EQ(shown.find("Zov Console"), std::string::npos) << shown;
     const std::string hidden = windows_while_running({"--hidden"});
     EXPECT_EQ(hidden.find("\"hello\""), std::string::npos) << hidden;
+}
+
+// An old-format patcher ends each subpatcher's construction with "pop",
+// whose flag asks the application to show it; inside a host only the host
+// shows patchers.
+TEST(Zovhost, an_old_format_subpatcher_asking_to_be_shown_stays_hidden)
+{
+    zov_test::temp_folder folder;
+    const std::string file = folder / "legacyshow.pat";
+    {
+        std::ofstream text(file);
+        text << "#N vpatcher 10 59 610 459;\n#N vpatcher 20 70 300 300;\n#P newex 40 50 60 196617 loadbang;\n"
+                "#P pop 1;\n#P newobj 40 80 50 196617 p inner;\n#P pop;\n";
+    }
+    const std::string windows = windows_while_running({"--hidden"}, file);
+    EXPECT_EQ(windows.find("inner"), std::string::npos) << windows;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "app/services/extras_menus.h"
 
 #include "app/interface/jmenu_records.h"
+#include "core/object/interfaces/zov_core_init.h"
 #include "support/app_patchers.h"
 #include "support/atom_builders.h"
 #include "support/file_tree.h"
@@ -14,6 +15,7 @@
 #include "zov/common_symbols.h"
 #include "zov/dispatch.h"
 #include "zov/jmenu.h"
+#include "zov/kernel.h"
 #include "zov/object.h"
 #include "zov/path.h"
 #include "zov/symbol.h"
@@ -25,6 +27,7 @@
 #include <string>
 #include <vector>
 
+using zov_test::L;
 using zov_test::S;
 
 namespace {
@@ -190,6 +193,44 @@ TEST_F(extras_menus_test, another_translation_has_no_extras)
             std::exit(names(m).empty() && names(packages) == std::vector<std::string>{"Pkg"} ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// Inside a host (the embedding bit) the menus' items open nothing; the
+// same items open their files without it.
+class extras_menus_host_test : public extras_menus_test {
+protected:
+    // 0 when that holds; in a process of its own, since it sets the bit.
+    static int choose_items_with_and_without_the_bit()
+    {
+        t_jmenu *extras = filled("em_extras_host", "listextras");
+        t_jmenu *packages = filled("em_packages_host", "listextras_packages");
+        t_jmenu *examples = filled("em_examples_host", "listexamples");
+        const struct {
+            const char *selector;
+            t_jmenu *menu;
+        } menus[] = {{"extra", extras}, {"extrapackage", packages}, {"example", examples}};
+        auto choose_every_item = [&] {
+            for (const auto &m : menus)
+                for (t_jmenuitem *item : *m.menu->items)
+                    send(m.selector, {S(m.selector), L(item->cmdid)});
+        };
+        const long before = zov_test::top_patchers();
+        s_zov_target_flags.fetch_or(ZOV_TARGET_PLUGIN);
+        choose_every_item();
+        const bool inert = zov_test::top_patchers() == before;
+        s_zov_target_flags.fetch_and(~static_cast<unsigned int>(ZOV_TARGET_PLUGIN));
+        choose_every_item();
+        const bool opened = zov_test::top_patchers() > before;
+        for (t_jmenu *m : {extras, packages, examples})
+            object_free(m);
+        return inert && opened ? 0 : 1;
+    }
+};
+
+TEST_F(extras_menus_host_test, inside_a_host_the_items_open_nothing)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(choose_items_with_and_without_the_bit()), ::testing::ExitedWithCode(0), "");
 }
 
 }

@@ -16,12 +16,6 @@
 
 namespace {
 
-class counting_console : public zov_test::forwarding_core_interface {
-public:
-    void zovwindowcontroller_showstandalone() override { ++shown; }
-    int shown = 0;
-};
-
 TEST(frontmost_patcher, a_visible_front_patcher_or_else_the_console)
 {
     zov_test::app_patchers_init();
@@ -34,7 +28,7 @@ TEST(frontmost_patcher, a_visible_front_patcher_or_else_the_console)
     auto *text_window = zov_test::menu_window_new(with_text);
     auto *bare_window = zov_test::menu_window_new(nullptr);
 
-    counting_console console;
+    zov_test::counting_console console;
     auto ask = [&](t_object *window) {
         object_attr_setobj(app, gensym("activewindow"), window);
         console.shown = 0;

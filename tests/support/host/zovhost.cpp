@@ -6,8 +6,11 @@
 // Every recorded call and every report is one line on standard output.
 //   zovhost --plugin SO [--standin SO] [--flags N]... [--exit-first] [--open FILE]...
 //           [--device] [--no-info] [--hidden] [--quit-after MS] [--after-exit] [--log [LEVEL]]
+//           [--nested-run MS]
 //   zovhost --checker BUNDLE [--flags N]...   (zovhost_checker.h)
 // --hidden opens the files without asking to show them.
+// --nested-run asks the engine for a nested run once the loop runs, and ends
+// it MS later from a source of the host's own.
 // Each --flags is one zfd_init call, in order (none: one call with 0x11).
 // Only the declarations of the interface: its calls are bound with dlsym.
 #include "zov/attr.h"
@@ -25,6 +28,7 @@
 #include <glib-unix.h>
 #include <glib.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -63,6 +67,7 @@ struct options {
     std::vector<std::string> open;
     bool exit_first = false, device = false, info = true, after_exit = false, show = true;
     long quit_after = 1000;
+    long nested_run = -1;
 };
 
 entry_points s_zfd{};
@@ -103,6 +108,8 @@ bool parse(int argc, char **argv, options &o)
             o.open.push_back(v);
         else if (a == "--quit-after" && (v = value()))
             o.quit_after = std::strtol(v, nullptr, 0);
+        else if (a == "--nested-run" && (v = value()))
+            o.nested_run = std::strtol(v, nullptr, 0);
         else if (a == "--exit-first")
             o.exit_first = true;
         else if (a == "--device")
@@ -174,26 +181,36 @@ gboolean guiidle_tick(gpointer)
     return G_SOURCE_CONTINUE;
 }
 
+// The engine's shell object "run"s a loop of its own until "quit" with 0
+// ends it, as the message debugger holds a message.
+void send_to_shell(const char *selector)
+{
+    void *shell = s_api.make_symbol("zovapplication")->s_thing;
+    if (shell)
+        s_api.method(shell, s_api.make_symbol(selector), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                     nullptr);
+}
+
+gboolean end_nested_run(gpointer)
+{
+    line("ending nested run");
+    send_to_shell("quit");
+    return G_SOURCE_REMOVE;
+}
+
+gboolean start_nested_run(gpointer ms)
+{
+    g_timeout_add(static_cast<guint>(reinterpret_cast<intptr_t>(ms)), end_nested_run, nullptr);
+    line("nested run");
+    send_to_shell("run");
+    line("nested run ended");
+    return G_SOURCE_REMOVE;
+}
+
 gboolean quit(gpointer)
 {
     g_main_loop_quit(s_loop);
     return G_SOURCE_REMOVE;
-}
-
-// The engine keeps its per-thread records in the static TLS block, which
-// glibc sizes at start: a host has to leave room there for libraries it loads.
-void ensure_static_tls_room(char **argv)
-{
-    if (std::getenv("ZOVHOST_TLS"))
-        return;
-    setenv("ZOVHOST_TLS", "1", 1);
-    const char *old = std::getenv("GLIBC_TUNABLES");
-    std::string tunables = "glibc.rtld.optional_static_tls=65536";
-    if (old && *old)
-        tunables = std::string(old) + ":" + tunables;
-    setenv("GLIBC_TUNABLES", tunables.c_str(), 1);
-    execv("/proc/self/exe", argv);
-    std::perror("zovhost: execv");
 }
 
 // A desktop host has talked to its display before it loads plug-ins, so the
@@ -213,7 +230,6 @@ void intern_desktop_atoms()
 
 int main(int argc, char **argv)
 {
-    ensure_static_tls_room(argv);
     if (zovhost_checker_wanted(argc, argv))
         return zovhost_checker_run(argc, argv);
     options o;
@@ -264,6 +280,8 @@ int main(int argc, char **argv)
     if (o.quit_after >= 0)
         g_timeout_add(static_cast<guint>(o.quit_after), quit, nullptr);
     g_unix_signal_add(SIGTERM, quit, nullptr);
+    if (o.nested_run >= 0)
+        g_idle_add(start_nested_run, reinterpret_cast<gpointer>(static_cast<intptr_t>(o.nested_run)));
     g_main_loop_run(s_loop);
     g_main_loop_unref(s_loop);
 

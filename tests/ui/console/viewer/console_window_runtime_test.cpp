@@ -1,6 +1,6 @@
 // A runtime program (the `zov` program's flags) never opens the stand-alone
 // console: only the editors have a console window.
-#include "tests/ui/ui_services_fixture.h"
+#include "tests/ui/console/viewer/console_window_fixture.h"
 
 #include "app/object/zov_object.h"
 #include "core/sched/timing/sched_poll.h"
@@ -21,24 +21,9 @@ namespace {
 
 class console_window_runtime : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        zov_test::kernel_init(ZOV_TARGET_RTAPP | ZOV_TARGET_RUNTIME);
-        zov_test::ui_services_init();
-        zov_test::ignore_x_errors();
-        zov_patcher_init();
-        patcherview_initclass();
-        jwind_initclass();
-        m_obj_init();
-        zovwindow_initclass();
-    }
+    static void SetUpTestSuite() { zov_test::console_window_classes(ZOV_TARGET_RTAPP | ZOV_TARGET_RUNTIME); }
     // Runs what the frees left queued.
-    static void serve()
-    {
-        for (int i = 0; i < 100; ++i)
-            sched_dequeue();
-        zov_test::pump_for(50);
-    }
+    static void serve() { zov_test::console_window_serve(); }
 };
 
 TEST_F(console_window_runtime, the_stand_alone_console_never_opens)

@@ -1,6 +1,6 @@
 // The stand-alone console window in the editor's flags: made once, its
 // viewer filling the view, closing turning the start-up preference off.
-#include "tests/ui/ui_services_fixture.h"
+#include "tests/ui/console/viewer/console_window_fixture.h"
 #include "tests/graphics/draw/golden_compare.h"
 
 #include "app/interfaces/interfaces.h"
@@ -41,24 +41,8 @@ namespace {
 
 class console_window_test : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        zov_test::kernel_init(ZOV_TARGET_EDITOR_NODB);
-        zov_test::ui_services_init();
-        zov_test::ignore_x_errors();
-        zov_patcher_init();
-        patcherview_initclass();
-        jwind_initclass();
-        m_obj_init();
-        zov_test::load_shipped_interface_colours();
-        zovwindow_initclass();
-    }
-    static void serve()
-    {
-        for (int i = 0; i < 100; ++i)
-            sched_dequeue();
-        zov_test::pump_for(50);
-    }
+    static void SetUpTestSuite() { zov_test::console_window_classes(ZOV_TARGET_EDITOR_NODB, true); }
+    static void serve() { zov_test::console_window_serve(); }
     static t_object *app() { return static_cast<t_object *>(gensym("zov")->s_thing); }
     static t_object *viewer(t_object *patcher)
     {
