@@ -6,9 +6,11 @@
 #include "core/object/classes/attr_declare.h"
 
 #include "core/object/classes/attr.h"
+#include "core/object/classes/attr_pending.h"
 #include "core/object/messages/dispatch.h"
 #include "core/object/instances/obex.h"
 #include "zov/atom.h"
+#include "zov/atom_format.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
 #include "zov/dispatch.h"
@@ -116,6 +118,17 @@ bool first_attr_attr_value(void *x, t_symbol *attrname, t_symbol *name, t_atom *
         *out = *ap;
         sysmem_freeptr(ap);
     }
+    return true;
+}
+
+// A class attribute's attribute kept as its declaration, made when the
+// attribute is first looked at; false when it has to be made now.
+bool declare(t_class *c, t_symbol *attrname, const char *name, t_symbol *type, long flags, long ac, t_atom *av)
+{
+    t_object *target = class_attribute(c, attrname);
+    if (!target || !name || !attr_pending_declare(target, gensym(name), type, flags, ac, av))
+        return false;
+    class_attrs_changed();
     return true;
 }
 
@@ -305,6 +318,8 @@ t_zov_err class_attr_addattr(t_class *c, t_symbol *attrname, t_object *attr)
 t_zov_err class_attr_addattr_atoms(t_class *c, t_symbol *attrname, const char *name, t_symbol *type, long flags,
                                    long ac, t_atom *av)
 {
+    if (declare(c, attrname, name, type, flags, ac, av))
+        return ERR_NONE;
     return add_made(attribute_new_atoms(name, type, flags, ac, av),
                     [&](t_object *a) { return class_attr_addattr(c, attrname, a); });
 }
@@ -312,18 +327,28 @@ t_zov_err class_attr_addattr_atoms(t_class *c, t_symbol *attrname, const char *n
 t_zov_err class_attr_addattr_parse(t_class *c, t_symbol *attrname, const char *name, t_symbol *type, long flags,
                                    const char *text)
 {
-    return add_made(attribute_new_parse(name, type, flags, text),
-                    [&](t_object *a) { return class_attr_addattr(c, attrname, a); });
+    long ac = 0;
+    t_atom *av = nullptr;
+    if (text)
+        atom_setparse(&ac, &av, text);
+    t_zov_err err = class_attr_addattr_atoms(c, attrname, name, type, flags, ac, av);
+    sysmem_freeptr(av);
+    return err;
 }
 
 t_zov_err class_attr_addattr_format(t_class *c, t_symbol *attrname, const char *name, t_symbol *type, long flags,
                                     const char *fmt, ...)
 {
+    long ac = 0;
+    t_atom *av = nullptr;
     va_list args;
     va_start(args, fmt);
-    t_object *a = attribute_new_format_valist(name, type, flags, fmt, args);
+    if (fmt && atom_setformat_va(&ac, &av, fmt, args) != ERR_NONE)
+        ac = 0;
     va_end(args);
-    return add_made(a, [&](t_object *made) { return class_attr_addattr(c, attrname, made); });
+    t_zov_err err = class_attr_addattr_atoms(c, attrname, name, type, flags, ac, av);
+    sysmem_freeptr(av);
+    return err;
 }
 
 // Made local first, so that the class attribute and the other instances
