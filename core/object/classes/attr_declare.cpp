@@ -121,17 +121,6 @@ bool first_attr_attr_value(void *x, t_symbol *attrname, t_symbol *name, t_atom *
     return true;
 }
 
-// A class attribute's attribute kept as its declaration, made when the
-// attribute is first looked at; false when it has to be made now.
-bool declare(t_class *c, t_symbol *attrname, const char *name, t_symbol *type, long flags, long ac, t_atom *av)
-{
-    t_object *target = class_attribute(c, attrname);
-    if (!target || !name || !attr_pending_declare(target, gensym(name), type, flags, ac, av))
-        return false;
-    class_attrs_changed();
-    return true;
-}
-
 } // namespace
 
 // Asked on every attribute lookup: the extension record's word is read in
@@ -318,10 +307,7 @@ t_zov_err class_attr_addattr(t_class *c, t_symbol *attrname, t_object *attr)
 t_zov_err class_attr_addattr_atoms(t_class *c, t_symbol *attrname, const char *name, t_symbol *type, long flags,
                                    long ac, t_atom *av)
 {
-    if (declare(c, attrname, name, type, flags, ac, av))
-        return ERR_NONE;
-    return add_made(attribute_new_atoms(name, type, flags, ac, av),
-                    [&](t_object *a) { return class_attr_addattr(c, attrname, a); });
+    return class_attr_addattr_sym(c, attrname, name ? gensym(name) : nullptr, type, flags, ac, av);
 }
 
 t_zov_err class_attr_addattr_parse(t_class *c, t_symbol *attrname, const char *name, t_symbol *type, long flags,
@@ -446,6 +432,20 @@ t_zov_err class_attr_attr_setvalueof(t_class *c, t_symbol *attrname, t_symbol *n
     return attr ? object_attr_setvalueof(attr, name, ac, av) : t_zov_err{ERR_FAILED};
 }
 
+}
+
+// Kept as its declaration, made when the attribute is first looked at,
+// unless the attribute has a table of its own already.
+t_zov_err class_attr_addattr_sym(t_class *c, t_symbol *attrname, t_symbol *name, t_symbol *type, long flags,
+                                 long ac, t_atom *av)
+{
+    t_object *target = class_attribute(c, attrname);
+    if (target && name && attr_pending_declare(target, name, type, flags, ac, av)) {
+        class_attrs_changed();
+        return ERR_NONE;
+    }
+    return add_made(attribute_new_atoms(name ? name->s_name : nullptr, type, flags, ac, av),
+                    [&](t_object *a) { return class_attr_addattr(c, attrname, a); });
 }
 
 t_atom_long class_attr_generation()
