@@ -34,10 +34,12 @@ bool attr_pending_declare(t_object *x, t_symbol *name, t_symbol *type, long flag
 // X has none). Called by obex_table_of_class for an attribute without one.
 hashtab *attr_pending_make(t_object *x);
 
-// Whether X holds declarations not yet made.
+// Whether X, of class C, holds declarations not yet made. An object with
+// inlets never does (its table would be on the first), which most objects
+// asked about attributes have: that is the first test.
 inline bool attr_pending_holds(t_object *x, const t_class *c)
 {
-    return attr_pending_class(c) && attr_pending_word(x);
+    return !x->o_inlet && attr_pending_class(c) && attr_pending_word(x);
 }
 
 enum class attr_pending_answer { none, absent, found };

@@ -622,12 +622,11 @@ t_zov_err class_attr_getnames(t_class *c, long *argc, t_symbol ***argv)
 
 // A declared attribute's value answered as its getter would, without
 // making it: into the caller's atoms when it has room, else a new block.
-bool declared_value(void *x, t_symbol *s, long *ac, t_atom **av)
+[[gnu::noinline]] bool declared_value(void *x, t_symbol *s, long *ac, t_atom **av)
 {
     long n = 0;
     const t_atom *value = nullptr;
-    if (!object_is_valid(x) ||
-        attr_pending_lookup(static_cast<t_object *>(x), s, &n, &value) != attr_pending_answer::found || !value)
+    if (attr_pending_lookup(static_cast<t_object *>(x), s, &n, &value) != attr_pending_answer::found || !value)
         return false;
     if (*ac > 0 && *av) {
         n = std::min(n, *ac);
@@ -645,7 +644,8 @@ bool declared_value(void *x, t_symbol *s, long *ac, t_atom **av)
 
 t_zov_err object_attr_getvalueof_imp(void *x, t_symbol *s, long *ac, t_atom **av, long ext)
 {
-    if (x && ac && av && s && declared_value(x, s, ac, av))
+    if (x && ac && av && s && object_is_valid(x) &&
+        attr_pending_holds(static_cast<t_object *>(x), object_class_of(x)) && declared_value(x, s, ac, av))
         return ERR_NONE;
     resolved_attr r;
     if (!x || !ac || !av || !resolve(x, s, r))

@@ -73,16 +73,18 @@ std::atomic_ref<symbol_rec *> chain_link(symbol_rec *&slot)
     return std::atomic_ref<symbol_rec *>(slot);
 }
 
-// Stops at the terminating zero or after k_hash_chars characters; *full
-// says whether all k_hash_chars were there.
-t_atom_ulong hash_chars(const char *p, bool *full = nullptr)
+// rawhash's value of the characters up to the terminating zero or the
+// first k_hash_chars, and whether all k_hash_chars were there.
+struct head_hash {
+    t_atom_ulong h;
+    bool full;
+};
+
+head_hash hash_head(const char *p)
 {
     const auto *c = reinterpret_cast<const signed char *>(p);
-    if (!c[0]) {
-        if (full)
-            *full = false;
-        return 1;
-    }
+    if (!c[0])
+        return {1, false};
     auto wide = [](signed char ch) { return static_cast<t_atom_ulong>(static_cast<int64_t>(ch)); };
     t_atom_ulong h = wide(c[0]) * (wide(c[0]) + 1);
     // Unrolled, each character costs its load, the end test and the step.
@@ -93,11 +95,15 @@ t_atom_ulong hash_chars(const char *p, bool *full = nullptr)
         return true;
     };
     static_assert(k_hash_chars == 16);
-    bool all = step(1) && step(2) && step(3) && step(4) && step(5) && step(6) && step(7) && step(8) && step(9) &&
-               step(10) && step(11) && step(12) && step(13) && step(14) && step(15);
-    if (full)
-        *full = all;
-    return h;
+    bool full = step(1) && step(2) && step(3) && step(4) && step(5) && step(6) && step(7) && step(8) && step(9) &&
+                step(10) && step(11) && step(12) && step(13) && step(14) && step(15);
+    return {h, full};
+}
+
+// Stops at the terminating zero or after k_hash_chars characters.
+t_atom_ulong hash_chars(const char *p)
+{
+    return hash_head(p).h;
 }
 
 // The table places a name by all of its characters, not only the first
@@ -120,11 +126,12 @@ t_atom_ulong mix_tail(t_atom_ulong h, const char *p, size_t n)
 }
 
 // The table's hash of a terminated name, of at most k_max_name characters.
-t_atom_ulong table_hash(const char *s)
+[[gnu::always_inline]] inline t_atom_ulong table_hash(const char *s)
 {
-    bool full = false;
-    t_atom_ulong h = hash_chars(s, &full);
-    return full ? mix_tail(h, s + k_hash_chars, k_max_name - k_hash_chars) : h;
+    head_hash head = hash_head(s);
+    if (!head.full) [[likely]]
+        return head.h;
+    return mix_tail(head.h, s + k_hash_chars, k_max_name - k_hash_chars);
 }
 
 // hash_chars of n characters known to hold no NUL (n at most k_hash_chars):
