@@ -43,20 +43,18 @@ struct pending_list {
 
 // Taken to add to a list, to make one and to drop one. Lookups read lists
 // without it: a list only grows while its class is set up, on the thread
-// setting it up, and one made is kept (not freed) until the process ends,
-// so that a lookup racing the making reads a whole list.
+// setting it up, and one made is kept (never freed), so that a lookup
+// racing the making reads a whole list.
 std::mutex s_make_lock;
 std::atomic<long> s_pending{0};
 
-struct made_lists {
-    std::vector<pending_list *> lists;
-    ~made_lists()
-    {
-        for (pending_list *p : lists)
-            delete p;
-    }
-};
-made_lists s_made;
+// Never destroyed: an attribute freed while the process ends may still be
+// made first, after this file's statics are gone.
+std::vector<pending_list *> &made_lists()
+{
+    static auto *lists = new std::vector<pending_list *>;
+    return *lists;
+}
 
 pending_list *list_of(t_object *x)
 {
@@ -154,7 +152,7 @@ hashtab *attr_pending_make(t_object *x)
             }
             unlink(x);
             try {
-                s_made.lists.push_back(p);
+                made_lists().push_back(p);
             } catch (const std::bad_alloc &) {
                 // Kept anyway: a lookup may still be reading it.
             }
