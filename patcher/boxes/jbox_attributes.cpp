@@ -5,6 +5,7 @@
 #include "patcher/boxes/jbox_save.h"
 #include "patcher/styles/style_hooks.h"
 
+#include "core/object/classes/attr_declare.h"
 #include "core/object/messages/dispatch.h"
 #include "core/object/messages/outlet.h"
 #include "zov/atom.h"
@@ -109,12 +110,11 @@ const std::vector<meta_entry> &meta_entries(const char *meta)
     return it->second;
 }
 
-void describe(t_class *c, const char *attr, const char *meta)
+void describe(t_class *c, t_symbol *name, const char *meta)
 {
-    t_symbol *name = sym(attr);
     for (const meta_entry &e : meta_entries(meta))
-        class_attr_addattr_atoms(c, name, e.key->s_name, e.type, 0, static_cast<long>(e.value.size()),
-                                 const_cast<t_atom *>(e.value.data()));
+        class_attr_addattr_sym(c, name, e.key, e.type, 0, static_cast<long>(e.value.size()),
+                               const_cast<t_atom *>(e.value.data()));
 }
 
 // Every box attribute is marked as one; four internal ones carry the box
@@ -124,11 +124,13 @@ void add(t_class *c, t_object *attr, const char *name, const char *meta, bool fl
     if (!attr)
         return;
     class_addattr(c, attr);
+    static t_symbol *const jboxattr = sym("jboxattr");
+    t_symbol *attrname = sym(name);
     t_atom one;
     atom_setlong(&one, 1);
-    class_attr_addattr_atoms(c, sym(name), "jboxattr", _sym_long, flagged ? 0 : kBoxAttrFlag, 1, &one);
+    class_attr_addattr_sym(c, attrname, jboxattr, _sym_long, flagged ? 0 : kBoxAttrFlag, 1, &one);
     if (meta && meta[0])
-        describe(c, name, meta);
+        describe(c, attrname, meta);
 }
 
 t_object *computed(const char *name, t_symbol *type, long flags, getter g, setter s)
@@ -724,7 +726,7 @@ void add_methods(t_class *c, long flags)
 
 void jbox_attr_describe(t_class *c, const char *attr, const char *meta)
 {
-    describe(c, attr, meta);
+    describe(c, sym(attr), meta);
 }
 
 extern "C" {

@@ -6,6 +6,7 @@
 #include "patcher/record/jpatcher_internal.h"
 #include "patcher/styles/objectdefaults.h"
 
+#include "core/object/classes/attr_pending.h"
 #include "core/object/messages/dispatch.h"
 #include "zov/atom.h"
 #include "zov/atomarray.h"
@@ -76,8 +77,10 @@ long class_buildprototype(t_class *c)
         return 0;
     t_symbol *defaultname = sym("defaultname");
     for (long i = 0; i < n; ++i) {
-        t_symbol *source = class_attr_attr_get(c, names[i], _sym_default) ? _sym_default : defaultname;
-        if (!class_attr_attr_get(c, names[i], source))
+        // Asked without making the attribute's declared attributes.
+        t_object *attr = class_attr_get(c, names[i]);
+        t_symbol *source = attr && attr_attr_present(attr, _sym_default) ? _sym_default : defaultname;
+        if (!attr || !attr_attr_present(attr, source))
             continue;
         long ac = 0;
         t_atom *av = nullptr;

@@ -3,6 +3,7 @@
 // offset kinds read and write their owner's instance unlocked, and the
 // thread-specific kind keeps one value per thread in a thread-local map.
 #include "core/object/classes/attr.h"
+#include "core/object/classes/attr_pending.h"
 
 #include "core/object/classes/attr_filter.h"
 #include "core/object/classes/class.h"
@@ -487,6 +488,8 @@ t_zov_err attribute_size(t_attribute *x, long n)
 
 t_object *attribute_clone(t_attribute *x)
 {
+    // The copy starts from the made attributes, never from the declarations.
+    attr_pending_make(&x->a.ob);
     auto *y = reinterpret_cast<t_attribute *>(object_clone_generic(&x->a.ob));
     if (!y)
         return nullptr;
@@ -538,6 +541,7 @@ t_zov_err threadspecific_size(t_attr *, long)
 
 t_object *threadspecific_clone(t_attribute_threadspecific *x)
 {
+    attr_pending_make(&x->a.ob);
     auto *y = reinterpret_cast<t_attribute_threadspecific *>(object_clone_generic(&x->a.ob));
     if (!y)
         return nullptr;
@@ -589,6 +593,7 @@ t_atom_long offset_getoffset(t_attr_offset *x)
 
 t_object *offset_clone(t_attr *x)
 {
+    attr_pending_make(&x->ob);
     auto *y = reinterpret_cast<t_attr *>(object_clone_generic(&x->ob));
     if (y)
         attr_object_clone(x, y);
@@ -825,6 +830,7 @@ void attr_object_delete(t_attr *x)
 {
     if (!x)
         return;
+    attr_pending_free(x);
     t_object *get = x->filterget, *set = x->filterset;
     x->filterget = x->filterset = nullptr;
     if (get)

@@ -6,9 +6,11 @@
 #include "core/object/classes/attr_declare.h"
 
 #include "core/object/classes/attr.h"
+#include "core/object/classes/attr_pending.h"
 #include "core/object/messages/dispatch.h"
 #include "core/object/instances/obex.h"
 #include "zov/atom.h"
+#include "zov/atom_format.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
 #include "zov/dispatch.h"
@@ -305,25 +307,34 @@ t_zov_err class_attr_addattr(t_class *c, t_symbol *attrname, t_object *attr)
 t_zov_err class_attr_addattr_atoms(t_class *c, t_symbol *attrname, const char *name, t_symbol *type, long flags,
                                    long ac, t_atom *av)
 {
-    return add_made(attribute_new_atoms(name, type, flags, ac, av),
-                    [&](t_object *a) { return class_attr_addattr(c, attrname, a); });
+    return class_attr_addattr_sym(c, attrname, name ? gensym(name) : nullptr, type, flags, ac, av);
 }
 
 t_zov_err class_attr_addattr_parse(t_class *c, t_symbol *attrname, const char *name, t_symbol *type, long flags,
                                    const char *text)
 {
-    return add_made(attribute_new_parse(name, type, flags, text),
-                    [&](t_object *a) { return class_attr_addattr(c, attrname, a); });
+    long ac = 0;
+    t_atom *av = nullptr;
+    if (text)
+        atom_setparse(&ac, &av, text);
+    t_zov_err err = class_attr_addattr_atoms(c, attrname, name, type, flags, ac, av);
+    sysmem_freeptr(av);
+    return err;
 }
 
 t_zov_err class_attr_addattr_format(t_class *c, t_symbol *attrname, const char *name, t_symbol *type, long flags,
                                     const char *fmt, ...)
 {
+    long ac = 0;
+    t_atom *av = nullptr;
     va_list args;
     va_start(args, fmt);
-    t_object *a = attribute_new_format_valist(name, type, flags, fmt, args);
+    if (fmt && atom_setformat_va(&ac, &av, fmt, args) != ERR_NONE)
+        ac = 0;
     va_end(args);
-    return add_made(a, [&](t_object *made) { return class_attr_addattr(c, attrname, made); });
+    t_zov_err err = class_attr_addattr_atoms(c, attrname, name, type, flags, ac, av);
+    sysmem_freeptr(av);
+    return err;
 }
 
 // Made local first, so that the class attribute and the other instances
@@ -421,6 +432,20 @@ t_zov_err class_attr_attr_setvalueof(t_class *c, t_symbol *attrname, t_symbol *n
     return attr ? object_attr_setvalueof(attr, name, ac, av) : t_zov_err{ERR_FAILED};
 }
 
+}
+
+// Kept as its declaration, made when the attribute is first looked at,
+// unless the attribute has a table of its own already.
+t_zov_err class_attr_addattr_sym(t_class *c, t_symbol *attrname, t_symbol *name, t_symbol *type, long flags,
+                                 long ac, t_atom *av)
+{
+    t_object *target = class_attribute(c, attrname);
+    if (target && name && attr_pending_declare(target, name, type, flags, ac, av)) {
+        class_attrs_changed();
+        return ERR_NONE;
+    }
+    return add_made(attribute_new_atoms(name ? name->s_name : nullptr, type, flags, ac, av),
+                    [&](t_object *a) { return class_attr_addattr(c, attrname, a); });
 }
 
 t_atom_long class_attr_generation()

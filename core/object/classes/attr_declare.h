@@ -32,6 +32,11 @@ inline hashtab *attr_instance_table_of(t_object *x, const t_class *c)
     return attr_instance_table(x);
 }
 
+// class_attr_addattr_atoms with the name of the attribute of attributes
+// interned already: box classes declare thousands of them at start-up.
+t_zov_err class_attr_addattr_sym(t_class *c, t_symbol *attrname, t_symbol *name, t_symbol *type, long flags,
+                                 long ac, t_atom *av);
+
 // Counts the changes to class attributes: each class_addattr,
 // class_attr_addattr and class_attr_attr_setvalueof. What is read from a
 // class's attributes stays true while the count stands.

@@ -5,6 +5,7 @@
 
 #include "core/object/classes/attr.h"
 #include "core/object/classes/attr_declare.h"
+#include "core/object/classes/attr_pending.h"
 #include "core/object/classes/class.h"
 #include "core/object/messages/dispatch.h"
 #include "core/object/instances/local_tls.h"
@@ -23,6 +24,7 @@
 #include "zov/sysmem.h"
 #include "zov/systhread.h"
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cstdarg>
@@ -283,8 +285,21 @@ struct resolved_attr {
 // have no table of their own attributes (an extension table without one
 // in its record), so that answer is read in place and the class's answer
 // kept per thread is read without a call.
+[[gnu::noinline]] t_object *declared_attr_of(void *x, t_class *c, t_symbol *s)
+{
+    long ac = 0;
+    const t_atom *av = nullptr;
+    // Only a declared name needs the attributes made; any other is looked
+    // for where an attribute without a table of its own looks.
+    if (attr_pending_lookup(static_cast<t_object *>(x), s, &ac, &av) == attr_pending_answer::absent)
+        return class_or_hook_attr(x, c, s);
+    return attr_of_own(x, c, s);
+}
+
 inline t_object *attr_of(void *x, t_class *c, t_symbol *s)
 {
+    if (attr_pending_holds(static_cast<t_object *>(x), c)) [[unlikely]]
+        return declared_attr_of(x, c, s);
     if (hashtab *own = obex_table_of_class(static_cast<t_object *>(x), c)) {
         t_obex_record *rec = obex_record_of_table(own);
         if (!rec || rec->attributes)
@@ -605,8 +620,33 @@ t_zov_err class_attr_getnames(t_class *c, long *argc, t_symbol ***argv)
 
 /* Values. */
 
+// A declared attribute's value answered as its getter would, without
+// making it: into the caller's atoms when it has room, else a new block.
+[[gnu::noinline]] bool declared_value(void *x, t_symbol *s, long *ac, t_atom **av)
+{
+    long n = 0;
+    const t_atom *value = nullptr;
+    if (attr_pending_lookup(static_cast<t_object *>(x), s, &n, &value) != attr_pending_answer::found || !value)
+        return false;
+    if (*ac > 0 && *av) {
+        n = std::min(n, *ac);
+    } else {
+        *av = static_cast<t_atom *>(sysmem_newptr(static_cast<t_ptr_size>(n) * static_cast<t_ptr_size>(sizeof(t_atom))));
+        if (!*av) {
+            *ac = 0;
+            return false;
+        }
+    }
+    std::copy(value, value + n, *av);
+    *ac = n;
+    return true;
+}
+
 t_zov_err object_attr_getvalueof_imp(void *x, t_symbol *s, long *ac, t_atom **av, long ext)
 {
+    if (x && ac && av && s && object_is_valid(x) &&
+        attr_pending_holds(static_cast<t_object *>(x), object_class_of(x)) && declared_value(x, s, ac, av))
+        return ERR_NONE;
     resolved_attr r;
     if (!x || !ac || !av || !resolve(x, s, r))
         return ERR_FAILED;

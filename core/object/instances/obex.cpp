@@ -122,6 +122,24 @@ void free_table(hashtab *t)
     object_free(t);
 }
 
+// A placeholder first inlet for owner, ahead of the inlets it has, not yet
+// linked in.
+obex_inlet *container_alloc(t_object *owner)
+{
+    auto *x = static_cast<obex_inlet *>(object_alloc(s_obex_container_class));
+    if (!x)
+        return nullptr;
+    x->i_receiver = nullptr;
+    x->i_owner = owner;
+    x->i_sym = nullptr;
+    x->i_fn = nullptr;
+    x->i_next = static_cast<obex_inlet *>(owner->o_inlet);
+    x->i_connections = nullptr;
+    x->i_position = 0;
+    x->i_obex = nullptr;
+    return x;
+}
+
 // A new table put where an object of class c keeps it, which is empty.
 [[gnu::noinline]] hashtab *place_new_table(t_object *x, const t_class *c)
 {
@@ -260,6 +278,8 @@ void *readonly_entry_cb(hashtab_entry *e, hashtab *t)
         return nullptr;
     if (object_classname(value) == syms().hashtab)
         readonly_recursive(static_cast<hashtab *>(value));
+    else if (attr_pending_freeze(static_cast<t_object *>(value)))
+        return nullptr;
     else if (hashtab *inner = table_of(value))
         readonly_recursive(inner);
     return nullptr;
@@ -324,6 +344,30 @@ t_class *dll_class()
     return s_dll_class;
 }
 
+t_zov_err obex_install_attributes(t_object *x, hashtab *attrs, bool readonly)
+{
+    t_class *c = class_of_valid(x);
+    if (!attrs)
+        return ERR_FAILED;
+    hashtab *t = c && place_of(c) == place_kind::inlet && !x->o_inlet && s_obex_container_class ? make_table() : nullptr;
+    if (!t || store_in(t, syms().attributes, &attrs->h_ob, CONTAINER_FLAG_OBJ) != ERR_NONE) {
+        if (t)
+            free_table(t);
+        object_free(attrs);
+        return ERR_FAILED;
+    }
+    if (readonly)
+        readonly_recursive(t);
+    obex_inlet *first = container_alloc(x);
+    if (!first) {
+        free_table(t);
+        return ERR_FAILED;
+    }
+    first->i_obex = t;
+    std::atomic_ref<void *>(x->o_inlet).store(first, std::memory_order_release);
+    return ERR_NONE;
+}
+
 extern "C" {
 
 hashtab *object_obex_get(void *x)
@@ -374,17 +418,9 @@ t_object *obex_container_new(t_object *owner)
 {
     if (!s_obex_container_class || !object_is_valid(owner))
         return nullptr;
-    auto *x = static_cast<obex_inlet *>(object_alloc(s_obex_container_class));
+    obex_inlet *x = container_alloc(owner);
     if (!x)
         return nullptr;
-    x->i_receiver = nullptr;
-    x->i_owner = owner;
-    x->i_sym = nullptr;
-    x->i_fn = nullptr;
-    x->i_next = static_cast<obex_inlet *>(owner->o_inlet);
-    x->i_connections = nullptr;
-    x->i_position = 0;
-    x->i_obex = nullptr;
     owner->o_inlet = x;
     return reinterpret_cast<t_object *>(x);
 }
@@ -543,7 +579,7 @@ void obex_recursive_readonly_cb(t_object *x)
         return;
     if (object_classname(x) == syms().hashtab)
         readonly_recursive(reinterpret_cast<hashtab *>(x));
-    else
+    else if (!attr_pending_freeze(x))
         readonly_recursive(table_of(x));
 }
 

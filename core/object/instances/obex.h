@@ -2,6 +2,7 @@
 // and the "dll" chain nodes.
 #pragma once
 
+#include "core/object/classes/attr_pending.h"
 #include "core/object/messages/inlet.h"
 #include "core/object/instances/object.h"
 #include "zov/hashtab.h"
@@ -18,8 +19,13 @@ inline hashtab *obex_table_of_class(t_object *x, const t_class *c)
         return c->c_obexoffset + static_cast<t_ptr_int>(sizeof(void *)) <= c->c_size
                    ? *reinterpret_cast<hashtab **>(reinterpret_cast<char *>(x) + c->c_obexoffset)
                    : nullptr;
-    if (c->c_obexoffset == 0 && !c->c_small && x->o_inlet)
-        return static_cast<obex_inlet *>(x->o_inlet)->i_obex;
+    if (c->c_obexoffset == 0 && !c->c_small) {
+        if (x->o_inlet)
+            return static_cast<obex_inlet *>(x->o_inlet)->i_obex;
+        // A class attribute may still hold its attributes as declarations.
+        if (attr_pending_class(c))
+            return attr_pending_make(x);
+    }
     return nullptr;
 }
 
@@ -52,6 +58,12 @@ t_obex_record *object_obex_record(void *x);
 t_obex_record *object_obex_record_enforce(void *x);
 // Frees a table taken off its object, record first.
 void obex_table_free(hashtab *t);
+
+// Gives X, an object that keeps its table on its first inlet and has none
+// yet, a table holding ATTRS as its attributes (read-only when asked),
+// complete before X's new first inlet makes it reachable. On failure ATTRS
+// is freed and X is left as it was.
+t_zov_err obex_install_attributes(t_object *x, hashtab *attrs, bool readonly);
 
 // Makes the classes "obex_container" and "dll" (start-up, once).
 void obex_initclasses();

@@ -73,12 +73,18 @@ std::atomic_ref<symbol_rec *> chain_link(symbol_rec *&slot)
     return std::atomic_ref<symbol_rec *>(slot);
 }
 
-// Stops at the terminating zero or after k_hash_chars characters.
-t_atom_ulong hash_chars(const char *p)
+// rawhash's value of the characters up to the terminating zero or the
+// first k_hash_chars, and whether all k_hash_chars were there.
+struct head_hash {
+    t_atom_ulong h;
+    bool full;
+};
+
+head_hash hash_head(const char *p)
 {
     const auto *c = reinterpret_cast<const signed char *>(p);
     if (!c[0])
-        return 1;
+        return {1, false};
     auto wide = [](signed char ch) { return static_cast<t_atom_ulong>(static_cast<int64_t>(ch)); };
     t_atom_ulong h = wide(c[0]) * (wide(c[0]) + 1);
     // Unrolled, each character costs its load, the end test and the step.
@@ -89,9 +95,43 @@ t_atom_ulong hash_chars(const char *p)
         return true;
     };
     static_assert(k_hash_chars == 16);
-    (void)(step(1) && step(2) && step(3) && step(4) && step(5) && step(6) && step(7) && step(8) && step(9) &&
-           step(10) && step(11) && step(12) && step(13) && step(14) && step(15));
+    bool full = step(1) && step(2) && step(3) && step(4) && step(5) && step(6) && step(7) && step(8) && step(9) &&
+                step(10) && step(11) && step(12) && step(13) && step(14) && step(15);
+    return {h, full};
+}
+
+// Stops at the terminating zero or after k_hash_chars characters.
+t_atom_ulong hash_chars(const char *p)
+{
+    return hash_head(p).h;
+}
+
+// The table places a name by all of its characters, not only the first
+// k_hash_chars that rawhash takes: the paths of one folder, the messages of
+// one family and the like share their start and would share a chain. The
+// characters past the first k_hash_chars are mixed into rawhash's value.
+constexpr t_atom_ulong k_tail_prime = 0x100000001b3ULL;
+
+inline t_atom_ulong mix_tail_char(t_atom_ulong h, char ch)
+{
+    return (h ^ static_cast<unsigned char>(ch)) * k_tail_prime;
+}
+
+// The characters from p up to the terminating zero, at most n of them.
+t_atom_ulong mix_tail(t_atom_ulong h, const char *p, size_t n)
+{
+    for (size_t i = 0; i < n && p[i]; ++i)
+        h = mix_tail_char(h, p[i]);
     return h;
+}
+
+// The table's hash of a terminated name, of at most k_max_name characters.
+[[gnu::always_inline]] inline t_atom_ulong table_hash(const char *s)
+{
+    head_hash head = hash_head(s);
+    if (!head.full) [[likely]]
+        return head.h;
+    return mix_tail(head.h, s + k_hash_chars, k_max_name - k_hash_chars);
 }
 
 // hash_chars of n characters known to hold no NUL (n at most k_hash_chars):
@@ -127,6 +167,16 @@ t_atom_ulong hash_counted(const char *p, size_t n)
     return h;
 }
 
+// table_hash of n characters known to hold no NUL (n at most k_max_name).
+t_atom_ulong counted_table_hash(const char *p, size_t n)
+{
+    size_t head = std::min(n, k_hash_chars);
+    t_atom_ulong h = hash_counted(p, head);
+    for (size_t i = head; i < n; ++i)
+        h = mix_tail_char(h, p[i]);
+    return h;
+}
+
 // Tested a character at a time, so a shorter name is never read past its end.
 bool starts_obj(const char *s)
 {
@@ -153,13 +203,16 @@ t_atom_ulong hash_name(const char *s, bool cut)
 t_atom_ulong view_hash(const name_view &v)
 {
     if (!v.prefix_len)
-        return hash_name(v.rest, true);
+        return table_hash(v.rest);
     char head[k_hash_chars + 1];
     size_t n = std::min(v.length(), k_hash_chars);
     for (size_t i = 0; i < n; ++i)
         head[i] = v.at(i);
     head[n] = 0;
-    return hash_chars(head);
+    t_atom_ulong h = hash_chars(head);
+    for (size_t i = n; i < v.length(); ++i)
+        h = mix_tail_char(h, v.at(i));
+    return h;
 }
 
 bool view_equals(const char *stored, const name_view &v)
@@ -395,7 +448,7 @@ void mess_init(void)
     if (stat) {
         for (size_t i = 0; i < s_predefined_symbol_count; ++i) {
             symbol *s = &s_predefined_symbols[i];
-            size_t slot = rawhash(s->s_name) % k_static_slots;
+            size_t slot = table_hash(s->s_name) % k_static_slots;
             while (stat[slot])
                 slot = (slot + 1 == k_static_slots) ? 0 : slot + 1;
             stat[slot] = s;
@@ -415,7 +468,7 @@ t_symbol *gensym(const char *s)
         return gensym_rest(s, false);
     // A name longer than the stored limit matches nothing here and is
     // looked up again, cut.
-    t_atom_ulong h = hash_name(s, true);
+    t_atom_ulong h = table_hash(s);
     auto same = [s](const char *stored) { return same_name(stored, s); };
     if (symbol *found = find_static(h, same))
         return found;
@@ -442,8 +495,8 @@ t_symbol *gensym_len(const char *s, size_t len)
         return gensym(s);
     // A NUL among the hashed characters gives another hash: the lookup then
     // finds the text before the NUL or nothing, and gensym looks again.
-    size_t hashed = std::min(len, k_hash_chars);
-    t_atom_ulong h = hash_counted(s, hashed);
+    size_t hashed = len;
+    t_atom_ulong h = counted_table_hash(s, len);
     auto same = [s](const char *stored) { return same_name(stored, s); };
     if (symbol *found = find_static(h, same))
         return found;
@@ -458,7 +511,7 @@ bool symbol_prefetch(const char *s, size_t len, int level)
     symbol_rec **heads = s_mess_sym_hash;
     if (!heads || !len_lookup_serves(s, len))
         return false;
-    symbol_rec *&head = heads[hash_counted(s, std::min(len, k_hash_chars)) % k_chains_used];
+    symbol_rec *&head = heads[counted_table_hash(s, len) % k_chains_used];
     if (level == 0) {
         __builtin_prefetch(&head);
         return true;

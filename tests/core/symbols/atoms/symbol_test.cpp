@@ -126,6 +126,23 @@ TEST_F(SymbolTest, rawhash_reads_sixteen_characters)
     }
 }
 
+// The table places names by all their characters (rawhash keeps the first
+// 16): the paths of one folder do not all wait on one chain.
+TEST_F(SymbolTest, names_sharing_their_first_sixteen_characters_spread_over_the_chains)
+{
+    const std::string folder = "/symspread/folder/of/files/";
+    for (int i = 0; i < 64; ++i)
+        gensym((folder + "made_" + std::to_string(i)).c_str());
+    int chained = 0;
+    for (int i = 0; i < 64; ++i) {
+        std::string name = folder + "new_" + std::to_string(i);
+        ASSERT_EQ(rawhash(name.c_str()), rawhash(folder.c_str()));
+        // Level 1 says whether the name's chain holds a record already.
+        chained += symbol_prefetch(name.c_str(), name.size(), 1);
+    }
+    EXPECT_LT(chained, 32);
+}
+
 TEST_F(SymbolTest, context_prefix_substitution)
 {
     ContextGuard guard;
@@ -279,6 +296,15 @@ TEST_F(SymbolTest, long_names_are_cut_to_32767_characters_before_lookup)
         EXPECT_EQ(gensym(name.substr(0, r.stored).c_str()), s);
     }
     EXPECT_NE(gensym(std::string(32766, 'L').c_str()), gensym(std::string(32767, 'L').c_str()));
+
+    // Cut after the context digits replace the prefix: the stored text finds it.
+    utils_setcontext(nullptr, 5);
+    utils_usecontext(1);
+    t_symbol *prefixed = gensym(("---" + std::string(40000, 'C')).c_str());
+    utils_usecontext(0);
+    ASSERT_NE(prefixed, nullptr);
+    EXPECT_EQ(std::strlen(prefixed->s_name), 32767u);
+    EXPECT_EQ(gensym(("005" + std::string(32764, 'C')).c_str()), prefixed);
 
     // A long "obj:" name hashes the tail of what is stored.
     std::string obj = "obj:" + std::string(40000, 'o');

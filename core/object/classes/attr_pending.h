@@ -1,0 +1,65 @@
+// Attributes of class attributes kept as their declarations until something
+// looks at the attribute's extension. Box classes declare thousands of them
+// at start-up and most are never read, so the objects are made on the first
+// look instead. While an attribute holds declarations it has no extension
+// table; any read of its table (obex_table_of_class) makes them first, in
+// declaration order, so what the table answers is what it would have held.
+#pragma once
+
+#include "core/object/classes/attr.h"
+#include "zov/atom.h"
+#include "zov/hashtab.h"
+
+#include <atomic>
+
+// The four kernel attribute classes are the only ones whose instances hold
+// declarations; their head is a t_attr whose reserved word points to them.
+inline bool attr_pending_class(const t_class *c)
+{
+    return c && (c == _attribute_class || c == _attr_offset_class || c == _attr_offset_array_class ||
+                 c == _attribute_threadspecific_class);
+}
+
+inline void *attr_pending_word(t_object *x)
+{
+    return std::atomic_ref<void *>(reinterpret_cast<t_attr *>(x)->reserved).load(std::memory_order_acquire);
+}
+
+// Takes the declaration of attribute NAME into X's list when X is a kernel
+// attribute with no extension table yet; false leaves the caller to make
+// the attribute now.
+bool attr_pending_declare(t_object *x, t_symbol *name, t_symbol *type, long flags, long ac, const t_atom *av);
+
+// Makes X's declared attributes and answers X's extension table (null when
+// X has none). Called by obex_table_of_class for an attribute without one.
+hashtab *attr_pending_make(t_object *x);
+
+// Whether X, of class C, holds declarations not yet made. An object with
+// inlets never does (its table would be on the first), which most objects
+// asked about attributes have: that is the first test.
+inline bool attr_pending_holds(t_object *x, const t_class *c)
+{
+    return !x->o_inlet && attr_pending_class(c) && attr_pending_word(x);
+}
+
+enum class attr_pending_answer { none, absent, found };
+
+// Looks NAME up among X's declarations without making them. none: X holds
+// no declarations (ask the object); absent: X holds some and none is NAME;
+// found: *av (ac atoms, X's own) is what the made attribute's getter would
+// answer, or null when only the made attribute can answer.
+attr_pending_answer attr_pending_lookup(t_object *x, t_symbol *name, long *ac, const t_atom **av);
+
+// Whether attribute ATTR has an attribute NAME, declared or made, without
+// making the declared ones.
+bool attr_attr_present(t_object *attr, t_symbol *name);
+
+// The table made from X's declarations is to be read-only, as registration
+// makes every class attribute's; true when X held declarations.
+bool attr_pending_freeze(t_object *x);
+
+// Frees X's declarations (the attribute's destructor).
+void attr_pending_free(t_attr *x);
+
+// How many attributes hold declarations (tests and benchmarks).
+long attr_pending_count();
