@@ -12,12 +12,6 @@
 #include "zov/sysmem.h"
 #include "zov/utils.h"
 
-#include <cstdint>
-#include <cstdlib>
-#include <cstddef>
-#include <memory>
-#include <vector>
-
 const long astar_dx[ASTAR_DIRECTIONS] = {-1, 0, 1, 1, 1, 0, -1, -1};
 const long astar_dy[ASTAR_DIRECTIONS] = {-1, -1, -1, 0, 1, 1, 1, 0};
 
