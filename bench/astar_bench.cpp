@@ -6,13 +6,15 @@
 // at most 20 million instructions a cord.
 //
 // For callgrind (the same search N times, printing the nodes one search
-// expands; or the 50 cords routed N times):
-//   astar_bench --plain router|baseline|route N
+// expands; or the 50 cords routed N times); "midpoints" prints each cord's
+// route, to show that a faster router lays the same ones:
+//   astar_bench --plain router|baseline|route|midpoints N
 #include "ui/editing/astar.h"
 
 #include "core/object/messages/dispatch.h"
 #include "patcher/record/jpatcher.h"
 #include "zov/atom.h"
+#include "zov/attr.h"
 
 #include "bench/bench_boxes.h"
 #include "zov/class.h"
@@ -235,6 +237,20 @@ int plain(const char *what, long n)
         for (long i = 0; i < n; ++i)
             failed += s.route_all();
         std::printf("failed %ld\n", failed);
+        return 0;
+    }
+    if (!std::strcmp(what, "midpoints")) {
+        route_scene &s = the_route_scene();
+        s.route_all();
+        for (t_object *c : s.cords) {
+            long ac = 0;
+            t_atom *av = nullptr;
+            object_attr_getvalueof(c, gensym("midpoints"), &ac, &av);
+            for (long i = 0; i < ac; ++i)
+                std::printf("%s%g", i ? " " : "", atom_getfloat(av + i));
+            std::printf("\n");
+            sysmem_freeptr(av);
+        }
         return 0;
     }
     long expanded = 0;

@@ -26,6 +26,9 @@
     X(ft_scaled_font_lock_face) \
     X(ft_scaled_font_unlock_face) \
     X(image_surface_create) \
+    X(image_surface_get_format) \
+    X(image_surface_get_height) \
+    X(image_surface_get_width) \
     X(image_surface_get_data) \
     X(image_surface_get_stride) \
     X(line_to) \
@@ -66,6 +69,7 @@
     X(surface_finish) \
     X(surface_flush) \
     X(surface_mark_dirty) \
+    X(surface_set_mime_data) \
     X(surface_status)
 
 struct cairo_calls {

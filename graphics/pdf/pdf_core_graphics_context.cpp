@@ -15,7 +15,9 @@
 #include FT_FREETYPE_H
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -84,6 +86,37 @@ cairo_surface_t *surface_of(const juce::Image &source)
     }
     cairo().surface_mark_dirty(s);
     return s;
+}
+
+// A hash of a surface's pixels, a word at a time.
+std::uint64_t pixels_hash(cairo_surface_t *s)
+{
+    const unsigned char *data = cairo().image_surface_get_data(s);
+    const size_t size = static_cast<size_t>(cairo().image_surface_get_stride(s)) *
+                        static_cast<size_t>(cairo().image_surface_get_height(s));
+    std::uint64_t h = 0x9e3779b97f4a7c15ULL ^ size;
+    size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, data + i, 8);
+        h = (h ^ w) * 0xff51afd7ed558ccdULL;
+        h ^= h >> 29;
+    }
+    for (; i < size; ++i)
+        h = (h ^ data[i]) * 0x100000001b3ULL;
+    return h ^ static_cast<std::uint64_t>(cairo().image_surface_get_width(s)) << 32;
+}
+
+bool same_pixels(cairo_surface_t *a, cairo_surface_t *b)
+{
+    if (cairo().surface_status(a) != CAIRO_STATUS_SUCCESS)
+        return false;
+    const int stride = cairo().image_surface_get_stride(a), height = cairo().image_surface_get_height(a);
+    return cairo().image_surface_get_format(a) == cairo().image_surface_get_format(b) &&
+           cairo().image_surface_get_width(a) == cairo().image_surface_get_width(b) &&
+           height == cairo().image_surface_get_height(b) && stride == cairo().image_surface_get_stride(b) &&
+           std::memcmp(cairo().image_surface_get_data(a), cairo().image_surface_get_data(b),
+                       static_cast<size_t>(stride) * static_cast<size_t>(height)) == 0;
 }
 
 // An image's alpha as a pattern: the alpha channel, the single channel, or
@@ -164,6 +197,8 @@ PDFCoreGraphicsContext::~PDFCoreGraphicsContext()
             path_writefile_replacing(folder, name, bytes.data(), bytes.size()) != 0)
             zovlogger_log(nullptr, ZOVLOG_LEVEL_ERROR, "%s: error saving file", file.toRawUTF8());
     }
+    for (auto &[key, s] : images)
+        cairo().surface_destroy(s);
     for (auto &[key, f] : faces) {
         cairo().scaled_font_destroy(f.unit);
         cairo().font_face_destroy(f.face);
@@ -508,9 +543,7 @@ void PDFCoreGraphicsContext::drawImage(const juce::Image &image, const juce::Aff
         cairo().mask(cr, mask);
         cairo().pattern_destroy(mask);
     } else {
-        cairo_surface_t *s = surface_of(image);
-        cairo_pattern_t *p = cairo().pattern_create_for_surface(s);
-        cairo().surface_destroy(s);
+        cairo_pattern_t *p = cairo().pattern_create_for_surface(sharedSurface(image));
         set_pattern_matrix(p, toPage);
         // Shown pixel for pixel, an image is not to be smoothed by readers.
         const bool pixelForPixel = toPage.isOnlyTranslation() && toPage.mat02 == std::floor(toPage.mat02) &&
@@ -521,6 +554,32 @@ void PDFCoreGraphicsContext::drawImage(const juce::Image &image, const juce::Aff
         cairo().pattern_destroy(p);
     }
     cairo().restore(cr);
+}
+
+cairo_surface_t *PDFCoreGraphicsContext::sharedSurface(const juce::Image &image)
+{
+    cairo_surface_t *s = surface_of(image);
+    if (cairo().surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        images.emplace(0, s);
+        return s;
+    }
+    const std::uint64_t key = pixels_hash(s);
+    for (auto [it, end] = images.equal_range(key); it != end; ++it)
+        if (same_pixels(it->second, s)) {
+            cairo().surface_destroy(s);
+            return it->second;
+        }
+    // The page embeds every surface of one identifier once.
+    const std::string id = "zov-image-" + std::to_string(++imagesNamed);
+    auto *kept = static_cast<unsigned char *>(std::malloc(id.size()));
+    if (kept) {
+        std::memcpy(kept, id.data(), id.size());
+        if (cairo().surface_set_mime_data(s, CAIRO_MIME_TYPE_UNIQUE_ID, kept, id.size(), std::free, kept) !=
+            CAIRO_STATUS_SUCCESS)
+            std::free(kept);
+    }
+    images.emplace(key, s);
+    return s;
 }
 
 void PDFCoreGraphicsContext::drawLine(const juce::Line<float> &line)

@@ -5,9 +5,11 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 typedef struct _cairo cairo_t;
@@ -92,8 +94,17 @@ private:
     };
     const pdf_face *faceFor(const juce::Font &font);
 
+    // The image drawn, as a surface shared by every image of the same
+    // pixels, so that the page holds each picture once however often it is
+    // drawn (the boxes of a patcher mostly look alike).
+    cairo_surface_t *sharedSurface(const juce::Image &image);
+
     juce::String file;
     cairo_surface_t *surface = nullptr;
+    // Surfaces drawn so far by a hash of their pixels; each named by its
+    // own identifier for the page.
+    std::unordered_multimap<std::uint64_t, cairo_surface_t *> images;
+    std::uint64_t imagesNamed = 0;
     cairo_t *cr = nullptr;
     std::string bytes;
     std::vector<drawing_state> states;

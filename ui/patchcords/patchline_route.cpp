@@ -3,6 +3,8 @@
 // steps cost more into boxes, near them, and on turns.
 #include "ui/patchcords/patchline_edit.h"
 
+#include "ui/editing/astar_search.h"
+
 #include "core/object/messages/dispatch.h"
 #include "patcher/record/jpatcher_traverse.h"
 #include "zov/atom.h"
@@ -96,6 +98,7 @@ struct route_data {
         cell_columns = x1 - x0 + 1;
         cell_rows = y1 - y0 + 1;
         cells.assign(static_cast<size_t>(cell_columns * cell_rows), 1);
+        // Each factor is painted over the lower ones only, so a row is a fill.
         const auto paint = [this](const juce::Array<juce::Rectangle<int>> &rects, unsigned char factor) {
             for (const auto &r : rects) {
                 long a, b, c, d;
@@ -103,8 +106,7 @@ struct route_data {
                     continue;
                 for (long y = b; y <= d; ++y) {
                     unsigned char *row = cells.data() + (y - cell_y0) * cell_columns - cell_x0;
-                    for (long x = a; x <= c; ++x)
-                        row[x] = std::max(row[x], factor);
+                    std::fill(row + a, row + c + 1, factor);
                 }
             }
         };
@@ -145,6 +147,16 @@ struct route_data {
     int column_of(int x) const { return std::clamp((x - area.getX()) / size, 0, columns - 1); }
     int row_of(int y) const { return std::clamp((y - area.getY()) / size, 0, rows - 1); }
 
+    // Whether cell (cx, cy) lies in the painted grid: then neither is negative.
+    bool in_grid(long cx, long cy) const
+    {
+        return static_cast<unsigned long>(cx - cell_x0) < static_cast<unsigned long>(cell_columns) &&
+               static_cast<unsigned long>(cy - cell_y0) < static_cast<unsigned long>(cell_rows);
+    }
+    long grid_factor(long cx, long cy) const
+    {
+        return cells[static_cast<size_t>((cy - cell_y0) * cell_columns + (cx - cell_x0))];
+    }
     // 50 when the square of cell (cx, cy), both not negative, overlaps a
     // box, 2 near one, else 1.
     long factor(long cx, long cy) const
@@ -206,6 +218,42 @@ struct cell {
     long x, y;
 };
 
+// The price of a step of the given length price: the cord's
+// "movementcost", and inline in its route.
+[[gnu::always_inline]] inline long step_cost(const route_data *d, long base, const t_astarnode *node, long cx, long cy,
+                                             long direction)
+{
+    // The start was reached by no move: its first step counts as a turn.
+    if (direction != node->direction)
+        base *= 2;
+    // Most steps fall in the painted grid, which lies off the negative cells.
+    if (d && !d->cells.empty() && d->in_grid(cx, cy))
+        return base * d->grid_factor(cx, cy);
+    if (cx < 0 || cy < 0)
+        return base * 10;
+    if (!d)
+        return base;
+    return base * d->factor(cx, cy);
+}
+
+// The search with the cord's own prices, when its class still has them; a
+// class that prices steps or estimates its own way gets its methods called.
+long search_route(t_jpatchline *x, t_astar *search, long startx, long starty, long goalx, long goaly)
+{
+    static t_symbol *const movementcost = gensym("movementcost");
+    static t_symbol *const heuristiccost = gensym("heuristiccost");
+    if (fn_cast<t_astar_movementcost_fn>(zgetfn(&x->l_ob, movementcost)) != &jpatchline_movementcost ||
+        zgetfn(&x->l_ob, heuristiccost))
+        return astar_process(search, startx, starty, goalx, goaly);
+    const route_data *d = route_of(x);
+    // The search makes only unit moves: astar_stepcost's 10 along an axis, 14 across.
+    const auto step = [d](t_astarnode *node, long cx, long cy, long direction) {
+        return step_cost(d, (direction & 1) ? 10 : 14, node, cx, cy, direction);
+    };
+    const auto estimate = [goalx, goaly](long cx, long cy) { return astar_estimate(cx, cy, goalx, goaly); };
+    return astar_search(search, startx, starty, goalx, goaly, step, estimate);
+}
+
 }
 
 extern "C" {
@@ -245,17 +293,8 @@ void jpatchline_route_uninit(t_jpatchline *x)
 
 long jpatchline_movementcost(t_astar *search, t_astarnode *node, long cx, long cy, long direction)
 {
-    long base = astar_stepcost(node, cx, cy);
-    // The start was reached by no move: its first step counts as a turn.
-    if (direction != node->direction)
-        base *= 2;
-    if (cx < 0 || cy < 0)
-        return base * 10;
     auto *x = reinterpret_cast<t_jpatchline *>(search->owner);
-    const route_data *d = x ? route_of(x) : nullptr;
-    if (!d)
-        return base;
-    return base * d->factor(cx, cy);
+    return step_cost(x ? route_of(x) : nullptr, astar_stepcost(node, cx, cy), node, cx, cy, direction);
 }
 
 long jpatchline_route(t_jpatchline *x)
@@ -272,7 +311,7 @@ long jpatchline_route(t_jpatchline *x)
     search->orthogonal = 1;
     const long i0 = static_cast<long>(x0), j0 = static_cast<long>(y0);
     const long i1 = static_cast<long>(x1), j1 = static_cast<long>(y1);
-    if (astar_process(search, i0 / k_cell, j0 / k_cell + 1, i1 / k_cell, j1 / k_cell - 1) != 0) {
+    if (search_route(x, search, i0 / k_cell, j0 / k_cell + 1, i1 / k_cell, j1 / k_cell - 1) != 0) {
         jpatchline_lineup(x);
         jpatchline_route_uninit(x);
         astar_free(search);

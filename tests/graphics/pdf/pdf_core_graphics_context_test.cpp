@@ -145,6 +145,45 @@ TEST_F(pdf_context_test, a_tiled_image_fill_repeats_from_its_origin)
     }
 }
 
+TEST_F(pdf_context_test, images_of_the_same_pixels_are_kept_once_and_each_drawn_where_asked)
+{
+    // Two images of one picture (as two boxes that look alike draw them),
+    // and a third of other pixels: the file holds two pictures, and each
+    // of the three is on the page where it was drawn.
+    temp_folder dir;
+    const std::string file = dir / "alike.pdf";
+    juce::Image other = checker(16, true);
+    other.setPixelAt(0, 0, juce::Colours::black);
+    write_page(file, 48, 16, [&](juce::Graphics &g) {
+        g.fillAll(juce::Colours::white);
+        g.drawImageAt(checker(16, true), 0, 0);
+        g.drawImageAt(checker(16, true), 16, 0);
+        g.drawImageAt(other, 32, 0);
+    });
+    juce::MemoryBlock block;
+    ASSERT_TRUE(juce::File(file).loadFileAsData(block));
+    const std::string bytes(static_cast<const char *>(block.getData()), block.getSize());
+    int pictures = 0;
+    for (size_t at = bytes.find("/Subtype /Image"); at != std::string::npos; at = bytes.find("/Subtype /Image", at + 1))
+        ++pictures;
+    EXPECT_EQ(pictures, 2);
+    const juce::Image page = zov_test::pdf_raster(file);
+    ASSERT_TRUE(page.isValid());
+    const juce::Colour blue(0xff2060c0), orange(0xffe04010), black(juce::Colours::black);
+    struct row {
+        int x, y;
+        juce::Colour expected;
+    } rows[] = {{4, 4, blue}, {12, 4, orange}, {20, 4, blue}, {28, 4, orange}, {20, 12, juce::Colours::white},
+                {36, 4, blue}, {44, 4, orange}, {32, 0, black}, {16, 0, blue}};
+    for (const row &r : rows) {
+        SCOPED_TRACE(testing::Message() << r.x << "," << r.y);
+        const juce::Colour c = page.getPixelAt(r.x, r.y);
+        EXPECT_LE(std::abs(c.getRed() - r.expected.getRed()) + std::abs(c.getGreen() - r.expected.getGreen()) +
+                      std::abs(c.getBlue() - r.expected.getBlue()),
+                  12);
+    }
+}
+
 TEST_F(pdf_context_test, clip_bounds_follow_the_origin_clips_and_saved_states)
 {
     temp_folder dir;

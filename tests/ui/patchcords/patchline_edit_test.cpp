@@ -358,3 +358,43 @@ TEST_F(patchline_edit_test, picture_of_a_routed_cord)
 }
 
 }
+
+namespace {
+
+long estimate_as_built_in(t_astar *search, long cx, long cy)
+{
+    return astar_estimate(cx, cy, search->goalx, search->goaly);
+}
+
+// Last in the file: the estimate it gives the cord class stays with it.
+TEST_F(patchline_edit_test, a_route_is_the_same_when_the_cord_class_prices_it_through_its_methods)
+{
+    // Boxes in the way, beside the ends, off to the left of the canvas and
+    // ends above their starts: each cord's route with the class's own
+    // prices, then with an estimate method that answers the built-in one,
+    // which makes the search ask the class's methods at every step.
+    const char *rects[] = {"30 20 40 20", "30 200 40 20", "0 100 120 30", "200 60 60 20", "-30 150 50 20",
+                           "160 260 80 20", "90 40 20 120", "250 180 40 40"};
+    std::vector<t_object *> boxes;
+    for (const char *r : rects)
+        boxes.push_back(box("vdt_box", r));
+    const std::pair<size_t, size_t> ends[] = {{0, 1}, {0, 5}, {3, 1}, {5, 0}, {4, 7}, {7, 4}, {1, 3}};
+    std::vector<t_object *> cords;
+    for (const auto &e : ends)
+        cords.push_back(connect(boxes[e.first], 0, boxes[e.second], 0));
+    const auto routes = [&] {
+        std::vector<std::vector<double>> out;
+        for (t_object *c : cords) {
+            EXPECT_EQ(reinterpret_cast<t_ptr_int>(object_method(c, gensym("route"))), 0);
+            out.push_back(midpoints_of(c));
+        }
+        return out;
+    };
+    const std::vector<std::vector<double>> inline_prices = routes();
+    class_addmethod(object_class(cords.front()), fn_cast<method>(estimate_as_built_in), "heuristiccost", ATOM_PRIVATE, 0);
+    EXPECT_EQ(routes(), inline_prices);
+    for (const auto &m : inline_prices)
+        EXPECT_GE(m.size(), 4u);
+}
+
+}
