@@ -6,8 +6,8 @@
 namespace {
 
 // The framework's wheel delta is in pixels; the engine's scroll unit is one
-// wheel notch, which it scrolls by this many.
-constexpr double k_pixels_per_unit = 40.0;
+// wheel notch, which a page sees as this many (measured).
+constexpr double k_pixels_per_unit = 28.0;
 
 CefMouseEvent mouse_event(t_pt pt, long modifiers)
 {
