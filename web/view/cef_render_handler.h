@@ -50,6 +50,7 @@ struct CefKeyEvent {
 
 // Framework event flags.
 enum {
+    EVENTFLAG_CAPS_LOCK_ON = 1 << 0,
     EVENTFLAG_SHIFT_DOWN = 1 << 1,
     EVENTFLAG_CONTROL_DOWN = 1 << 2,
     EVENTFLAG_ALT_DOWN = 1 << 3,
