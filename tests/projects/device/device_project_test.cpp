@@ -101,7 +101,7 @@ TEST_F(DeviceProject, every_project_is_a_device_and_its_device_is_what_the_patch
         t_project *x = make("Bass.zdev", 0x7fff);
         t_object *patcher = r.has_patcher ? object() : nullptr;
         if (r.entry)
-            object_obex_store(patcher, gensym(r.entry), r.stored);
+            object_obex_storeflags(patcher, gensym(r.entry), r.stored, CONTAINER_FLAG_REF); // the test frees it
         x->devicepatcher = patcher;
         long flag = 0;
         EXPECT_EQ(project_get_device(x, &flag), r.device);
