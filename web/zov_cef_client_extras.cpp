@@ -37,10 +37,8 @@ int on_console(void *user, int, int level, const char *message, const char *sour
 
 void on_context_menu(void *user, int)
 {
-    ZovCefClient *client = client_of(user);
-    client->OnBeforeContextMenu();
-    // The engine runs no menu of ours: none is chosen from, it is just gone.
-    client->OnContextMenuDismissed();
+    // The menu stays the engine's: no command of ours comes from it.
+    client_of(user)->OnBeforeContextMenu();
 }
 
 CefKeyEvent key_of(const cef_key_event *event)
