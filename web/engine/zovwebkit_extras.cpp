@@ -112,9 +112,12 @@ void on_has_tooltip(GObject *, GParamSpec *, gpointer data)
     tooltip_changed(static_cast<extras_record *>(data));
 }
 
+// The toolkit asks after the pointer has rested, by when the page's text has
+// come: a text that changed between two titled elements is read here.
 gboolean on_query_tooltip(GtkWidget *widget, gint, gint, gboolean, GtkTooltip *, gpointer data)
 {
     auto *r = static_cast<extras_record *>(data);
+    report_tooltip(r);
     if (!r->tooltip_kept)
         return FALSE;
     g_signal_stop_emission_by_name(widget, "query-tooltip");

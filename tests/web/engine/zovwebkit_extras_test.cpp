@@ -127,7 +127,8 @@ protected:
                     "<html><head><title>ready</title><style>html,body{margin:0;height:100%}"
                     "div{position:absolute;left:0;top:0;width:100px;height:60px}"
                     "a{position:absolute;left:0;top:80px;width:100px;height:40px;display:block}</style></head>"
-                    "<body><div title='Hello tip'></div><a href='/next'>link</a><script>"
+                    "<body><div title='Hello tip'></div>"
+                    "<span title='Other tip' style='position:absolute;left:110px;top:0;width:80px;height:60px'></span><a href='/next'>link</a><script>"
                     "document.onkeydown = e => { document.title = 'kd:' + e.key; if (e.key == 'p') e.preventDefault(); };"
                     "console.log('one'); console.warn('careful'); console.error('broken');"
                     "</script></body></html>",
@@ -191,6 +192,18 @@ TEST_F(EngineExtrasTest, a_title_under_the_pointer_is_the_tooltip_and_a_link_the
     EXPECT_TRUE(wait_for("tooltip []"));
     engine->send_mouse_move(browser, 150, 140, 0, 0);
     EXPECT_TRUE(wait_for("status []"));
+}
+
+TEST_F(EngineExtrasTest, a_tooltip_moving_between_titled_elements_is_reported_and_never_shown)
+{
+    const int before = viewable_top_windows();
+    ASSERT_GE(before, 0);
+    engine->send_mouse_move(browser, 150, 30, 0, 0);
+    ASSERT_TRUE(wait_for("tooltip [Other tip]"));
+    engine->send_mouse_move(browser, 50, 30, 0, 0);
+    EXPECT_TRUE(wait_for("tooltip [Hello tip]"));
+    // The engine's own tooltip window never opens over an off-screen view.
+    EXPECT_EQ(viewable_top_windows(), before);
 }
 
 TEST_F(EngineExtrasTest, a_right_click_asks_for_the_menu_and_opens_none)
