@@ -50,6 +50,8 @@ const cef_library_calls *opened()
         bind(library, c.stop_finding, "zovwebkit_stop_finding");
         bind(library, c.execute_edit_command, "zovwebkit_execute_edit_command");
         bind(library, c.set_audio_muted, "zovwebkit_set_audio_muted");
+        // tooltips, console, context menu, keys and drags
+        bind(library, c.drag_enter, "zovwebkit_drag_enter");
         if (!c.execute_process || !c.initialize || !c.do_message_loop_work || !c.run_message_loop
             || !c.quit_message_loop || !c.shutdown || !c.pump_query || !c.post_task || !c.create_browser
             || !c.load_url || !c.close_browser)

@@ -103,6 +103,24 @@ struct cef_browser_events {
     int (*dialog)(void *user, int browser, int type, const char *text);
     // The page asks for a window; none is made.
     void (*popup)(void *user, int browser, const char *url);
+    // tooltips, console, context menu, keys and drags
+    // The text the pointer's element shows (empty: none); 1 keeps the engine
+    // from showing it itself.
+    int (*tooltip)(void *user, int browser, const char *text);
+    // The address of the link under the pointer (empty when it leaves one).
+    void (*status)(void *user, int browser, const char *text);
+    // A line of the page's console (level 1 debug, 2 info, 3 warning, 4
+    // error): 1 when handled, 0 for the engine's own output.
+    int (*console)(void *user, int browser, int level, const char *message, const char *source, int line);
+    // The page's menu is asked for (a right click); off-screen the engine
+    // shows none, natively its own.
+    void (*context_menu)(void *user, int browser);
+    // A key before the page has it (1: the page never gets it), and one the
+    // page left unhandled (1: handled).
+    int (*pre_key)(void *user, int browser, const struct cef_key_event *event);
+    int (*key)(void *user, int browser, const struct cef_key_event *event);
+    // Files dragged onto the view, by their full names.
+    void (*drag_enter)(void *user, int browser, const char *const *files, int count);
 };
 
 // Permission kinds, one bit each.
@@ -167,6 +185,9 @@ struct cef_library_calls {
     // "Redo", "SelectAll").
     void (*execute_edit_command)(int browser, const char *command);
     void (*set_audio_muted)(int browser, int muted);
+    // tooltips, console, context menu, keys and drags
+    // Files the view's toolkit drags over the browser (full names).
+    void (*drag_enter)(int browser, const char *const *files, int count);
 };
 
 // The bound calls, or null when the library cannot be opened or lacks one.

@@ -4,6 +4,7 @@
 #include "web/cef_library.h"
 #include "web/view/cef_render_handler.h"
 #include "web/zov_cef_bindings_browser.h"
+#include "web/zov_cef_client_extras.h"
 #include "web/zov_cef_client_page.h"
 #include "web/zov_cef_quit.h"
 #include "zov/attr.h"
@@ -183,6 +184,7 @@ void ZovCefClient::DoLoadUrl(const CefString &url)
     events.terminated = on_terminated;
     events.permission = on_permission;
     zov_cef_client_pageevents(events);
+    zov_cef_client_extraevents(events);
     zovlogger_log(nullptr, ZOVLOG_LEVEL_TRACE, "ZovCefClient::DoLoadUrl: will call CefBrowserHost::CreateBrowser: this=%p",
                   static_cast<void *>(this));
     m_browserCreatePending = true;

@@ -14,6 +14,7 @@
 #include <vector>
 
 class ZovCefJSBindingsBrowserProcess;
+struct CefKeyEvent;
 
 // The answer a script dialog waits for.
 class CefJSDialogCallback : public CefBaseRefCounted {
@@ -94,6 +95,21 @@ public:
     bool OnJSDialog(int dialogType, const CefString &messageText, CefRefPtr<CefJSDialogCallback> callback);
     /** Always true: the target replaces the page in this view. */
     bool OnBeforePopup(const CefString &targetUrl);
+
+    // Display, the page's menu and keys: the engine's defaults stand, but
+    // for the tooltip, which the engine never shows.
+    /** Always true: the engine shows no tooltip. */
+    bool OnTooltip(CefString &text);
+    void OnStatusMessage(const CefString &value);
+    /** Always false: the line goes to the engine's own console output. */
+    bool OnConsoleMessage(int level, const CefString &message, const CefString &source, int line);
+    void OnBeforeContextMenu();
+    bool OnContextMenuCommand(int commandId);
+    void OnContextMenuDismissed();
+    /** Always false: the page gets the key; it is never a shortcut. */
+    bool OnPreKeyEvent(const CefKeyEvent &event, bool *isKeyboardShortcut);
+    /** Always false: a key the page left is not handled here. */
+    bool OnKeyEvent(const CefKeyEvent &event);
 
     /** Always false: the drag proceeds. Files become the dragged-files text. */
     bool OnDragEnter(CefRefPtr<CefDragData> dragData, uint32_t allowedOps);

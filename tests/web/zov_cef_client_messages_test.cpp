@@ -6,10 +6,12 @@
 #include "app/dialogs/alerts.h"
 #include "core/object/interfaces/logging_support.h"
 #include "core/object/messages/dispatch.h"
+#include "support/console_capture.h"
 #include "support/kernel_fixture.h"
 #include "support/log_files.h"
 #include "web/cef_library.h"
 #include "web/engine/cef_value_variant.h"
+#include "web/view/cef_render_handler.h"
 #include "web/zov_cef_quit.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
@@ -455,6 +457,74 @@ TEST_F(CefClientMessagesTest, dragged_files_and_folders_become_the_dragged_files
     lost->AddFile("/no/such/folder/at/all/x.txt");
     client->OnDragEnter(lost, 1);
     EXPECT_EQ(client->GetDraggedFiles(), "[  ]");
+}
+
+TEST_F(CefClientMessagesTest, files_the_engine_reports_dragged_become_the_dragged_files_text)
+{
+    make_browser();
+    temp_folder where;
+    const std::string file = where / "one.txt";
+    FILE *f = std::fopen(file.c_str(), "w");
+    ASSERT_TRUE(f);
+    std::fclose(f);
+    char conformed[MAX_PATH_CHARS] = "";
+    path_nameconform(file.c_str(), conformed, pathstyle_default, pathform_database);
+    const char *files[] = {file.c_str()};
+    s_engine.events.drag_enter(s_engine.events.user, 9, files, 1);
+    EXPECT_EQ(client->GetDraggedFiles(), std::string("[ { \"kind\" : \"file\", \"path\" : \"") + conformed + "\" } ]");
+}
+
+TEST_F(CefClientMessagesTest, display_menu_and_key_reports_leave_the_engine_its_defaults_but_the_tooltip)
+{
+    make_browser();
+    const cef_browser_events &e = s_engine.events;
+    // The engine never shows a tooltip of its own over a view.
+    EXPECT_EQ(e.tooltip(e.user, 9, "Hello tip"), 1);
+    EXPECT_EQ(e.tooltip(e.user, 9, ""), 1);
+    e.status(e.user, 9, "http://page/next");
+    e.context_menu(e.user, 9);
+    // Keys go to the page, and what it leaves is nobody's shortcut here.
+    const cef_key_event keys[] = {{1, 0, 38, 'a', 'a'}, {2, 4, 54, 'c', 'c'}, {1, 128, 0, 'q', 'q'}};
+    for (const cef_key_event &k : keys) {
+        EXPECT_EQ(e.pre_key(e.user, 9, &k), 0) << k.character;
+        EXPECT_EQ(e.key(e.user, 9, &k), 0) << k.character;
+    }
+    EXPECT_TRUE(events.empty());
+    EXPECT_TRUE(s_engine.calls.empty());
+    bool shortcut = false;
+    CefString text = "tip";
+    EXPECT_TRUE(client->OnTooltip(text));
+    EXPECT_FALSE(client->OnPreKeyEvent(CefKeyEvent{}, &shortcut));
+    EXPECT_FALSE(shortcut);
+    EXPECT_FALSE(client->OnContextMenuCommand(1));
+}
+
+TEST_F(CefClientMessagesTest, console_lines_go_to_the_console_of_the_views_owner_by_level)
+{
+    make_browser();
+    struct {
+        int level;
+        const char *message;
+        const char *source;
+        long kind;
+        const char *text;
+    } cases[] = {
+        {1, "debugging", "http://page/", 0, "console: debugging (http://page/:3)"},
+        {2, "hello 50% %s", "http://page/", 0, "console: hello 50% %s (http://page/:3)"},
+        {3, "careful", "http://page/", 2, "console: careful (http://page/:3)"},
+        {4, "broken", "http://page/", 1, "console: broken (http://page/:3)"},
+        {2, "no source", "", 0, "console: no source"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message);
+        console_capture console;
+        EXPECT_EQ(s_engine.events.console(s_engine.events.user, 9, c.level, c.message, c.source, 3), 1);
+        const std::vector<console_row> rows = console.rows();
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].kind, c.kind);
+        EXPECT_EQ(rows[0].object, static_cast<void *>(owner));
+        EXPECT_EQ(rows[0].text.substr(0, rows[0].text.find_last_not_of('\n') + 1), c.text);
+    }
 }
 
 }

@@ -136,6 +136,8 @@ protected:
                              {{"Content-Type", "text/html"}}});
         server.set("/alert", {200, page("alert", "<script>alert('50% of %s and %n'); document.title = 'alerted';</script>"),
                               {{"Content-Type", "text/html"}}});
+        server.set("/logs", {200, page("logs", "<script>console.log('hello from the page');</script>"),
+                             {{"Content-Type", "text/html"}}});
         server.set("/confirm", {200, page("confirm", "<script>document.title = 'confirmed ' + confirm('sure?');</script>"),
                                 {{"Content-Type", "text/html"}}});
         s_alerts.clear();
@@ -326,6 +328,21 @@ TEST_F(CefClientPageTest, a_window_the_page_opens_shows_in_the_same_view)
     open("/opens");
     ASSERT_TRUE(wait_for("title two"));
     EXPECT_EQ(zov_cef_browsercount(), 1);
+}
+
+TEST_F(CefClientPageTest, the_pages_console_lines_reach_our_console_as_its_owners)
+{
+    console_capture console;
+    open("/logs");
+    // WebKit names the line's source only now and then: the text is what counts.
+    const std::string expected = "console: hello from the page";
+    const auto posted = [&] {
+        for (const console_row &row : console.rows())
+            if (row.object == owner && row.text.rfind(expected, 0) == 0)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(pump_until(posted, 60000)) << ::testing::PrintToString(console.texts());
 }
 
 }

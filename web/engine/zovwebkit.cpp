@@ -4,6 +4,7 @@
 #include "web/cef_library.h"
 #include "web/engine/zovwebkit_paint.h"
 #include "web/engine/zovwebkit_messages.h"
+#include "web/engine/zovwebkit_extras.h"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -390,6 +391,7 @@ ZOVWEBKIT_API int zovwebkit_create_browser(const cef_browser_create *info, const
     g_signal_connect(b->view, "web-process-terminated", G_CALLBACK(on_terminated), b);
     g_signal_connect(b->view, "load-failed", G_CALLBACK(on_load_failed), b);
     g_signal_connect(b->view, "permission-request", G_CALLBACK(on_permission), b);
+    zovwebkit_extras_attach(b->id, b->window, b->view, info->render_mode, &b->events);
     zovwebkit_messages_attach(b->view, b->id, &b->events);
     gtk_widget_show_all(b->window);
     zovwebkit_paint_attach(b->id, b->window, b->view, *info);
@@ -423,6 +425,7 @@ ZOVWEBKIT_API void zovwebkit_close_browser(int id)
     b->closing = true;
     zovwebkit_paint_detach(b->id);
     zovwebkit_messages_detach(id);
+    zovwebkit_extras_detach(id);
     g_signal_handlers_disconnect_by_data(b->view, b);
     gtk_widget_destroy(b->window);
     b->window = nullptr;

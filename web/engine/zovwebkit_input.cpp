@@ -1,6 +1,7 @@
 // Input of an off-screen view: the application's mouse, wheel, key and focus
 // events become synthesized GDK events dispatched to the view's windows.
 #include "web/engine/zovwebkit_paint.h"
+#include "web/engine/zovwebkit_extras.h"
 
 #define ZOVWEBKIT_API extern "C" __attribute__((visibility("default")))
 
@@ -141,7 +142,7 @@ ZOVWEBKIT_API void zovwebkit_send_key(int browser, const cef_key_event *key)
 {
     target t;
     // The character event carries nothing new: a GDK key press brings its text.
-    if (!key || key->type == 3 || !target_of(browser, t))
+    if (!key || key->type == 3 || !target_of(browser, t) || !zovwebkit_extras_key_goes(browser, *key))
         return;
     GdkKeymap *keymap = gdk_keymap_get_for_display(gtk_widget_get_display(t.window));
     const guint state = gdk_state(key->modifiers);
@@ -168,7 +169,9 @@ ZOVWEBKIT_API void zovwebkit_send_key(int browser, const cef_key_event *key)
     event->key.keyval = keyval;
     event->key.hardware_keycode = static_cast<guint16>(code);
     event->key.group = static_cast<guint8>(group);
+    zovwebkit_extras_dispatching(browser, true);
     dispatch(event, keyboard_of(t.window));
+    zovwebkit_extras_dispatching(browser, false);
 }
 
 ZOVWEBKIT_API void zovwebkit_set_focus(int browser, int focus)

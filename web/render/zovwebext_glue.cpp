@@ -129,6 +129,25 @@ void on_page_gone(gpointer data, GObject *)
     delete id;
 }
 
+// The page's console lines go to the view's side, with the framework's
+// levels (1 debug, 2 info, 3 warning, 4 error).
+void on_console_message(WebKitWebPage *page, WebKitConsoleMessage *message, gpointer)
+{
+    gint32 level = 2;
+    switch (webkit_console_message_get_level(message)) {
+    case WEBKIT_CONSOLE_MESSAGE_LEVEL_DEBUG: level = 1; break;
+    case WEBKIT_CONSOLE_MESSAGE_LEVEL_WARNING: level = 3; break;
+    case WEBKIT_CONSOLE_MESSAGE_LEVEL_ERROR: level = 4; break;
+    default: break;
+    }
+    const char *text = webkit_console_message_get_text(message);
+    const char *source = webkit_console_message_get_source_id(message);
+    GVariant *params = g_variant_new("(issi)", level, text ? text : "", source ? source : "",
+                                     static_cast<gint32>(webkit_console_message_get_line(message)));
+    webkit_web_page_send_message_to_view(page, webkit_user_message_new("zov_console_message", params), nullptr, nullptr,
+                                         nullptr);
+}
+
 void on_page_created(WebKitWebExtension *, WebKitWebPage *page, gpointer)
 {
     extension_state &s = state();
@@ -143,6 +162,10 @@ void on_page_created(WebKitWebExtension *, WebKitWebPage *page, gpointer)
     s.browsers[id] = browser;
     g_object_weak_ref(G_OBJECT(page), on_page_gone, new guint64(id));
     g_signal_connect(page, "user-message-received", G_CALLBACK(on_user_message), nullptr);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    g_signal_connect(page, "console-message-sent", G_CALLBACK(on_console_message), nullptr);
+#pragma GCC diagnostic pop
     CefRefPtr<CefDictionaryValue> extra = CefDictionaryValue::Create();
     if (s.internal)
         extra->SetBool("ORVInternalContext", true);

@@ -255,3 +255,22 @@ void CefComponentOffscreen::painted(CefJuceImageRenderer *renderer, const juce::
         repaint(left, top, static_cast<int>(std::ceil(x + w)) - left, static_cast<int>(std::ceil(y + h)) - top);
     }
 }
+
+bool CefComponentOffscreen::isInterestedInFileDrag(const juce::StringArray &)
+{
+    return true;
+}
+
+void CefComponentOffscreen::fileDragEnter(const juce::StringArray &files, int, int)
+{
+    std::vector<std::string> names;
+    for (const juce::String &f : files)
+        names.push_back(f.toStdString());
+    if (auto h = host())
+        h->DragTargetDragEnter(names);
+}
+
+void CefComponentOffscreen::filesDropped(const juce::StringArray &, int, int)
+{
+    // The page reads the files the drag brought in (its dragged-files text).
+}

@@ -9,7 +9,9 @@
 
 class CefComponent;
 
-class CefComponentOffscreen : public juce::Component, public CefJuceImageRendererListener {
+class CefComponentOffscreen : public juce::Component,
+                              public CefJuceImageRendererListener,
+                              public juce::FileDragAndDropTarget {
 public:
     CefComponentOffscreen(CefComponent *owner, CefRefPtr<ZovCefClient> client, CefRefPtr<CefJuceImageRenderer> renderer);
     ~CefComponentOffscreen() override;
@@ -30,6 +32,11 @@ public:
     void resized() override;
 
     void painted(CefJuceImageRenderer *renderer, const juce::RectangleList<int> &rectangles) override;
+
+    // Files dragged from the desktop: the page learns of them on entry.
+    bool isInterestedInFileDrag(const juce::StringArray &files) override;
+    void fileDragEnter(const juce::StringArray &files, int x, int y) override;
+    void filesDropped(const juce::StringArray &files, int x, int y) override;
 
     /** Framework event flags for JUCE modifiers (others dropped). */
     static uint32_t convertModifiers(juce::ModifierKeys mods) noexcept;

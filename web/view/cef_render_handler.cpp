@@ -128,3 +128,13 @@ void CefBrowserHost::SelectOptionMenuItem(int index) const
     if (const cef_library_calls *e = engine(); e && e->option_menu_select)
         e->option_menu_select(m_browser, index);
 }
+
+void CefBrowserHost::DragTargetDragEnter(const std::vector<std::string> &files) const
+{
+    std::vector<const char *> names;
+    names.reserve(files.size());
+    for (const std::string &f : files)
+        names.push_back(f.c_str());
+    if (const cef_library_calls *e = engine(); e && e->drag_enter && !names.empty())
+        e->drag_enter(m_browser, names.data(), static_cast<int>(names.size()));
+}

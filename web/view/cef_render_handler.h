@@ -77,6 +77,8 @@ public:
     void Invalidate(cef_paint_element_type_t type) const;
     /** Answers the browser's open option menu (-1: dismissed). */
     void SelectOptionMenuItem(int index) const;
+    /** Files the view's toolkit drags over the page, by their full names. */
+    void DragTargetDragEnter(const std::vector<std::string> &files) const;
 
 private:
     int m_browser;

@@ -441,4 +441,23 @@ TEST_F(CefComponentTest, a_native_view_paints_in_its_embedded_window)
     EXPECT_TRUE(title_is("ready"));
 }
 
+TEST_F(CefComponentTest, files_dragged_onto_the_view_become_the_pages_dragged_files)
+{
+    show(200, 150);
+    component->loadUrl(server.url("/blue"));
+    ASSERT_TRUE(image_shows(10, 10, k_blue));
+    CefComponentOffscreen *view = offscreen();
+    ASSERT_NE(view, nullptr);
+    const juce::File file = juce::File::createTempFile(".txt");
+    ASSERT_TRUE(file.create());
+    const juce::StringArray files(file.getFullPathName());
+    EXPECT_TRUE(view->isInterestedInFileDrag(files));
+    view->fileDragEnter(files, 10, 10);
+    const std::string text = client->GetDraggedFiles();
+    EXPECT_EQ(text.rfind("[ { \"kind\" : \"file\", \"path\" : \"", 0), 0u) << text;
+    EXPECT_NE(text.find(file.getFileName().toStdString()), std::string::npos) << text;
+    view->filesDropped(files, 10, 10);
+    file.deleteFile();
+}
+
 }
