@@ -103,6 +103,9 @@ struct cef_browser_events {
     int (*dialog)(void *user, int browser, int type, const char *text);
     // The page asks for a window; none is made.
     void (*popup)(void *user, int browser, const char *url);
+    // navigation and schemes
+    // A request to one of the application's schemes (already answered).
+    void (*scheme_request)(void *user, int browser, const char *url);
 };
 
 // Permission kinds, one bit each.
@@ -167,6 +170,15 @@ struct cef_library_calls {
     // "Redo", "SelectAll").
     void (*execute_edit_command)(int browser, const char *command);
     void (*set_audio_muted)(int browser, int muted);
+    // navigation and scripts
+    void (*go_back)(int browser);
+    void (*go_forward)(int browser);
+    int (*can_go_back)(int browser);
+    int (*can_go_forward)(int browser);
+    void (*reload)(int browser, int ignore_cache);
+    // The page's address into out (at most size bytes); 0 without a browser.
+    int (*get_url)(int browser, char *out, int size);
+    void (*execute_javascript)(int browser, const char *script, const char *url);
 };
 
 // The bound calls, or null when the library cannot be opened or lacks one.

@@ -12,10 +12,6 @@ void param_banks_window_initclass(void)
 {
 }
 
-void cweb_initclass(void)
-{
-}
-
 void snippet_init(void)
 {
 }
