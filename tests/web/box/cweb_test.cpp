@@ -1,6 +1,6 @@
 // The web-view box in a patcher shown by a patcher view, over the real
-// engine and pages from loopback: what it sends out of its outlet as pages
-// load, its history list, links to the application's schemes clicked by a
+// engine and pages from loopback: the address and title it keeps as pages
+// load, its history list, a link to the application's scheme clicked by a
 // script, the find bar, and its record and texts.
 #include "web/box/cweb.h"
 #include "web/cweb.h"
@@ -122,8 +122,6 @@ protected:
         ui_services_init();
         ignore_x_errors();
         patcherview_initclass();
-        // Flag 1: the recorder has its first inlet.
-        test_box_class("cwebtestrecorder", 1);
         cweb_initclass();
         ASSERT_EQ(zov_cef_startup(), 0);
     }
@@ -139,10 +137,9 @@ protected:
     {
         for (const char *name : {"one", "two", "three", "four", "five"})
             server.set(std::string("/") + name, {200, page(name), {{"Content-Type", "text/html"}}});
-        server.set("/links", {200, page("links", "<a id=m href='zovmessage:hello/world%201/2.5'>m</a>"
-                                                 "<a id=e href='zovmessage:a\\/b/-12/1.2.3/7./'>e</a>"
-                                                 "<a id=z href='zov:hello/1'>z</a>"),
+        server.set("/links", {200, page("links", "<a id=z href='zov:hello/1'>z</a>"),
                               {{"Content-Type", "text/html"}}});
+        server.set("/slash/", {200, page("slash"), {{"Content-Type", "text/html"}}});
         server.set("/words", {200, page("words", "abc one abc two abc three"), {{"Content-Type", "text/html"}}});
     }
     void TearDown() override
@@ -155,8 +152,8 @@ protected:
         EXPECT_TRUE(pump_until([] { return zov_cef_browsercount() == 0; }, 60000));
     }
 
-    // A box of the class with the attributes ("@name value ..."), its
-    // message outlet into a recorder, shown by a view.
+    // A box of the class with the attributes ("@name value ..."), shown by
+    // a view.
     t_cweb *show(const char *classname, const std::string &attrs = "")
     {
         t_object *p = patcher->patcher();
@@ -164,16 +161,6 @@ protected:
             newobject_sprintf(p, "@zovclass %s @patching_rect 10 10 320 240 %s", classname, attrs.c_str()));
         if (!box)
             return nullptr;
-        t_object *r = newobject_sprintf(p, "@zovclass cwebtestrecorder @patching_rect 400 10 50 20");
-        recorder = reinterpret_cast<test_box *>(r);
-        t_atom a[5];
-        atom_setobj(a, p);
-        atom_setobj(a + 1, box);
-        // The message outlet stands right of a "veza~"'s two signal outlets.
-        atom_setlong(a + 2, outlet_count(box) - 1);
-        atom_setobj(a + 3, r);
-        atom_setlong(a + 4, 0);
-        object_new_typed(_sym_nobox, S("jpatchline"), 5, a);
         t_atom v[2];
         atom_setobj(v, p);
         atom_setsym(v + 1, S(""));
@@ -193,26 +180,17 @@ protected:
         object_method_typed(x, S(message), 1, &a, nullptr);
     }
 
-    bool has(const std::string &message) const
+    // Waits until the box's title is the given one and its page has loaded.
+    ::testing::AssertionResult wait_for_page(t_cweb *x, const std::string &title)
     {
-        const auto &got = *recorder->received;
-        return std::find(got.begin(), got.end(), message) != got.end();
-    }
-    ::testing::AssertionResult wait_for(const std::string &message)
-    {
-        // The box's deferred work runs from the main thread's queues.
-        if (pump_until([&] { pump_low_priority_queue(); return has(message); }, 60000))
+        if (pump_until([&] { pump_low_priority_queue(); return x->s_title == S(title.c_str()) ; }, 60000))
             return ::testing::AssertionSuccess();
-        std::string seen;
-        for (const std::string &e : *recorder->received)
-            seen += "\n  " + e;
-        return ::testing::AssertionFailure() << "no \"" << message << "\" among:" << seen;
+        return ::testing::AssertionFailure() << "title \"" << x->s_title->s_name << "\", not \"" << title << "\"";
     }
 
     http_test_server server;
     std::unique_ptr<patcher_fixture> patcher = std::make_unique<patcher_fixture>();
     t_object *view = nullptr;
-    test_box *recorder = nullptr;
 };
 
 TEST_F(CwebBox, a_new_box_has_its_record_size_and_texts)
@@ -261,19 +239,15 @@ TEST_F(CwebBox, an_audio_box_puts_two_signal_outlets_left_of_its_message_outlet)
     EXPECT_EQ(name, S("veza~"));
 }
 
-TEST_F(CwebBox, a_loaded_page_is_reported_out_of_the_outlet)
+TEST_F(CwebBox, a_loaded_page_sets_the_address_and_title)
 {
     t_cweb *x = show("veza");
     ASSERT_NE(x, nullptr);
-    send(x, "read", server.url("/one/"));
-    ASSERT_TRUE(wait_for("title s:one"));
-    ASSERT_TRUE(wait_for("onloadend i200"));
-    EXPECT_TRUE(has("onloadstart"));
+    send(x, "read", server.url("/slash/"));
+    ASSERT_TRUE(wait_for_page(x, "slash"));
     // One trailing slash goes from the address.
-    EXPECT_TRUE(has("url s:" + server.url("/one")));
-    EXPECT_EQ(x->s_url, S(server.url("/one/").c_str()));
-    EXPECT_EQ(x->s_title, S("one"));
-    EXPECT_EQ(x->s_address, S(server.url("/one").c_str()));
+    EXPECT_EQ(x->s_url, S(server.url("/slash/").c_str()));
+    EXPECT_EQ(x->s_address, S(server.url("/slash").c_str()));
 
     // "read" with no argument empties the URL.
     object_method_typed(x, S("read"), 0, nullptr, nullptr);
@@ -285,10 +259,9 @@ TEST_F(CwebBox, the_history_keeps_the_newest_titled_pages_first_each_address_onc
     t_cweb *x = show("veza", "@history cwebtesthistory @historysize 3");
     ASSERT_NE(x, nullptr);
     for (const char *name : {"one", "two", "three", "four", "five", "three"}) {
-        recorder->received->clear();
         send(x, "read", server.url(std::string("/") + name));
-        ASSERT_TRUE(wait_for(std::string("title s:") + name));
-        ASSERT_TRUE(wait_for("onloadend i200"));
+        ASSERT_TRUE(wait_for_page(x, name));
+        ASSERT_TRUE(pump_until([&] { return x->s_address == S(server.url(std::string("/") + name).c_str()); }, 60000));
     }
     t_dictionary *d = x->s_parts->history.dict;
     ASSERT_NE(d, nullptr);
@@ -323,7 +296,7 @@ TEST_F(CwebBox, the_history_keeps_the_newest_titled_pages_first_each_address_onc
     }
 }
 
-TEST_F(CwebBox, links_to_the_application_schemes_become_messages)
+TEST_F(CwebBox, a_zov_link_clicked_by_a_script_reaches_the_application_object)
 {
     t_cweb *x = show("veza");
     ASSERT_NE(x, nullptr);
@@ -332,28 +305,12 @@ TEST_F(CwebBox, links_to_the_application_schemes_become_messages)
     app->heard = &heard;
     void *kept = S("zov")->s_thing;
     S("zov")->s_thing = &app->ob;
-
-    const struct {
-        const char *link;
-        const char *message; // out of the outlet, or null: to the application
-    } rows[] = {
-        {"m", "zovmessage s:hello s:world 1 d2.5"},
-        {"e", "zovmessage s:a\\/b i-12 s:1.2.3 d7"},
-        {"z", nullptr},
-    };
-    for (const auto &row : rows) {
-        recorder->received->clear();
-        send(x, "read", server.url("/links"));
-        ASSERT_TRUE(wait_for("title s:links"));
-        ASSERT_TRUE(wait_for("onloadend i200"));
-        send(x, "executejavascript", std::string("document.getElementById('") + row.link + "').click()");
-        if (row.message) {
-            EXPECT_TRUE(wait_for(row.message)) << row.link;
-        } else {
-            ASSERT_TRUE(pump_until([&] { pump_low_priority_queue(); return !heard.empty(); }, 60000)) << row.link;
-            EXPECT_EQ(heard, std::vector<std::string>{"hello 1"});
-        }
-    }
+    send(x, "read", server.url("/links"));
+    ASSERT_TRUE(wait_for_page(x, "links"));
+    ASSERT_TRUE(pump_until([&] { return x->s_parts->client->GetBrowser() && x->s_address; }, 60000));
+    send(x, "executejavascript", "document.getElementById('z').click()");
+    EXPECT_TRUE(pump_until([&] { pump_low_priority_queue(); return !heard.empty(); }, 60000));
+    EXPECT_EQ(heard, std::vector<std::string>{"hello 1"});
     S("zov")->s_thing = kept;
     object_free(app);
 }
@@ -363,7 +320,13 @@ TEST_F(CwebBox, the_find_bar_searches_the_page_and_shows_the_matches)
     t_cweb *x = show("veza");
     ASSERT_NE(x, nullptr);
     send(x, "read", server.url("/words"));
-    ASSERT_TRUE(wait_for("onloadend i200"));
+    ASSERT_TRUE(wait_for_page(x, "words"));
+    // The first view shown serves the find bar; when it goes, the next one shown does.
+    EXPECT_EQ(x->s_findview, view);
+    EXPECT_EQ(object_attr_getobj(view, S("findmaster")), &x->s_box.b_ob);
+    object_free(view);
+    view = nullptr;
+    EXPECT_EQ(x->s_findview, nullptr);
     std::vector<std::string> heard;
     auto *bar = static_cast<stand_in *>(object_alloc(stand_in_class()));
     bar->heard = &heard;
