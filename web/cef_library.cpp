@@ -52,6 +52,14 @@ const cef_library_calls *opened()
         bind(library, c.set_audio_muted, "zovwebkit_set_audio_muted");
         // tooltips, console, context menu, keys and drags
         bind(library, c.drag_enter, "zovwebkit_drag_enter");
+        // navigation and scripts
+        bind(library, c.go_back, "zovwebkit_go_back");
+        bind(library, c.go_forward, "zovwebkit_go_forward");
+        bind(library, c.can_go_back, "zovwebkit_can_go_back");
+        bind(library, c.can_go_forward, "zovwebkit_can_go_forward");
+        bind(library, c.reload, "zovwebkit_reload");
+        bind(library, c.get_url, "zovwebkit_get_url");
+        bind(library, c.execute_javascript, "zovwebkit_execute_javascript");
         if (!c.execute_process || !c.initialize || !c.do_message_loop_work || !c.run_message_loop
             || !c.quit_message_loop || !c.shutdown || !c.pump_query || !c.post_task || !c.create_browser
             || !c.load_url || !c.close_browser)

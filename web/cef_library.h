@@ -121,6 +121,9 @@ struct cef_browser_events {
     int (*key)(void *user, int browser, const struct cef_key_event *event);
     // Files dragged onto the view, by their full names.
     void (*drag_enter)(void *user, int browser, const char *const *files, int count);
+    // navigation and schemes
+    // A request to one of the application's schemes (already answered).
+    void (*scheme_request)(void *user, int browser, const char *url);
 };
 
 // Permission kinds, one bit each.
@@ -188,6 +191,15 @@ struct cef_library_calls {
     // tooltips, console, context menu, keys and drags
     // Files the view's toolkit drags over the browser (full names).
     void (*drag_enter)(int browser, const char *const *files, int count);
+    // navigation and scripts
+    void (*go_back)(int browser);
+    void (*go_forward)(int browser);
+    int (*can_go_back)(int browser);
+    int (*can_go_forward)(int browser);
+    void (*reload)(int browser, int ignore_cache);
+    // The page's address into out (at most size bytes); 0 without a browser.
+    int (*get_url)(int browser, char *out, int size);
+    void (*execute_javascript)(int browser, const char *script, const char *url);
 };
 
 // The bound calls, or null when the library cannot be opened or lacks one.

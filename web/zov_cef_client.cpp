@@ -6,6 +6,7 @@
 #include "web/zov_cef_bindings_browser.h"
 #include "web/zov_cef_client_extras.h"
 #include "web/zov_cef_client_page.h"
+#include "web/zov_cef_client_scheme.h"
 #include "web/zov_cef_quit.h"
 #include "zov/attr.h"
 #include "zov/dispatch.h"
@@ -185,6 +186,7 @@ void ZovCefClient::DoLoadUrl(const CefString &url)
     events.permission = on_permission;
     zov_cef_client_pageevents(events);
     zov_cef_client_extraevents(events);
+    zov_cef_client_schemeevents(events);
     zovlogger_log(nullptr, ZOVLOG_LEVEL_TRACE, "ZovCefClient::DoLoadUrl: will call CefBrowserHost::CreateBrowser: this=%p",
                   static_cast<void *>(this));
     m_browserCreatePending = true;

@@ -12,13 +12,6 @@ void param_banks_window_initclass(void)
 {
 }
 
-// Without web view, the placeholder unit registers the box class.
-#ifndef ZOV_WEBVIEW_NONE
-void cweb_initclass(void)
-{
-}
-#endif
-
 void snippet_init(void)
 {
 }

@@ -14,6 +14,7 @@
 #include "app/services/recent_items.h"
 #include "app/services/zovworkspace.h"
 #include "database/packages/packages.h"
+#include "web/cweb.h"
 #include "zov/class.h"
 #include "zov/parameter_map.h"
 #include "zov/refpage.h"
@@ -25,7 +26,6 @@ void param_hub_window_initclass(void);
 void param_banks_window_initclass(void);
 
 // Main start-up.
-void cweb_initclass(void);
 void snippet_init(void);
 void defaults_startup(void);
 void prototype_init5(void);

@@ -5,6 +5,7 @@
 #include "web/engine/zovwebkit_paint.h"
 #include "web/engine/zovwebkit_messages.h"
 #include "web/engine/zovwebkit_extras.h"
+#include "web/engine/zovwebkit_navigation.h"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -96,6 +97,7 @@ ZOVWEBKIT_API int zovwebkit_initialize(const cef_settings *settings, const cef_a
         webkit_network_proxy_settings_free(p);
     }
     (void)switch_value;
+    zovwebkit_navigation_setschemes(app);
     e.context = webkit_web_context_new_with_website_data_manager(e.data);
     zovwebkit_messages_prepare(e.context, false);
     e.running = true;

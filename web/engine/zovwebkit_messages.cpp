@@ -1,4 +1,5 @@
 #include "web/engine/zovwebkit_messages.h"
+#include "web/engine/zovwebkit_navigation.h"
 
 #include <algorithm>
 #include <map>
@@ -127,6 +128,23 @@ void zovwebkit_messages_prepare(WebKitWebContext *context, bool internal)
     if (!state().folder.empty())
         webkit_web_context_set_web_extensions_directory(context, state().folder.c_str());
     webkit_web_context_set_web_extensions_initialization_user_data(context, g_variant_new("(b)", internal ? TRUE : FALSE));
+    zovwebkit_navigation_prepare(context);
+}
+
+WebKitWebView *zovwebkit_messages_view(int id)
+{
+    page_record *p = page_of(id);
+    return p ? p->view : nullptr;
+}
+
+const cef_browser_events *zovwebkit_messages_events_of(WebKitWebView *view, int *id)
+{
+    for (const auto &entry : state().pages)
+        if (entry.second->view == view) {
+            *id = entry.first;
+            return entry.second->events;
+        }
+    return nullptr;
 }
 
 WebKitWebContext *zovwebkit_messages_internal_context(WebKitWebsiteDataManager *data)

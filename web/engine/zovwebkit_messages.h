@@ -16,5 +16,9 @@ WebKitWebContext *zovwebkit_messages_internal_context(WebKitWebsiteDataManager *
 // Connects a new browser's view; events outlive the connection.
 void zovwebkit_messages_attach(WebKitWebView *view, int id, const cef_browser_events *events);
 void zovwebkit_messages_detach(int id);
+// A browser's view by its identifier, and the events (and identifier) of a
+// view; null when it has none.
+WebKitWebView *zovwebkit_messages_view(int id);
+const cef_browser_events *zovwebkit_messages_events_of(WebKitWebView *view, int *id);
 // Lets go of the internal context.
 void zovwebkit_messages_shutdown();

@@ -1,0 +1,369 @@
+// The web-view box in a patcher shown by a patcher view, over the real
+// engine and pages from loopback: the address and title it keeps as pages
+// load, its history list, a link to the application's scheme clicked by a
+// script, the find bar, and its record and texts.
+#include "web/box/cweb.h"
+#include "web/cweb.h"
+
+#include "core/object/messages/dispatch.h"
+#include "patcher/documents/jpatcher_newobject.h"
+#include "support/http_test_server.h"
+#include "support/message_loop_wait.h"
+#include "support/patcher_fixture.h"
+#include "support/temp_home.h"
+#include "support/x_errors.h"
+#include "tests/ui/ui_services_fixture.h"
+#include "tests/web/cache_lock.h"
+#include "tests/web/child_processes.h"
+#include "ui/patcherview/patcherview.h"
+#include "web/view/cef_component.h"
+#include "web/zov_cef_quit.h"
+#include "web/zov_cef_startup.h"
+#include "zov/atom.h"
+#include "zov/atomarray.h"
+#include "zov/attr.h"
+#include "zov/class.h"
+#include "zov/common_symbols.h"
+#include "zov/dictionary.h"
+#include "zov/jpatcher_api.h"
+#include "zov/object.h"
+#include "zov/outlet.h"
+#include "zov/symbol.h"
+#include "zov/sysmem.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace zov_test;
+
+t_symbol *S(const char *s)
+{
+    return gensym(s);
+}
+
+std::string page(const std::string &title, const std::string &body = "")
+{
+    return "<html><head><title>" + title + "</title></head><body>" + body + "</body></html>";
+}
+
+// Stands in for the application object (bound to "zov"): records the typed
+// messages it gets, and for a patcher view's find bar: its text, result and
+// enablement.
+struct stand_in {
+    t_object ob;
+    t_object *findmaster;
+    std::vector<std::string> *heard;
+};
+
+std::string atoms_text(long ac, t_atom *av)
+{
+    std::string out;
+    for (long i = 0; i < ac; ++i) {
+        if (i)
+            out += " ";
+        switch (atom_gettype(av + i)) {
+        case ATOM_LONG: out += std::to_string(atom_getlong(av + i)); break;
+        case ATOM_FLOAT: out += "f" + std::to_string(atom_getfloat(av + i)); break;
+        case ATOM_SYMBOL: out += "'" + std::string(atom_getsym(av + i)->s_name) + "'"; break;
+        default: out += "?";
+        }
+    }
+    return out;
+}
+
+void stand_in_anything(stand_in *x, t_symbol *s, long ac, t_atom *av)
+{
+    x->heard->push_back(std::string(s->s_name) + (ac ? " " + atoms_text(ac, av) : ""));
+}
+std::string s_findtext;
+void stand_in_getfindtext(stand_in *, char **text)
+{
+    *text = static_cast<char *>(sysmem_newptr(static_cast<t_ptr_size>(s_findtext.size() + 1)));
+    std::copy(s_findtext.c_str(), s_findtext.c_str() + s_findtext.size() + 1, *text);
+}
+void stand_in_result(stand_in *x, const char *text) { x->heard->push_back(std::string("result ") + text); }
+void stand_in_enable(stand_in *x, long on) { x->heard->push_back("enable " + std::to_string(on)); }
+void stand_in_done(stand_in *x) { x->heard->push_back("done"); }
+
+t_class *stand_in_class()
+{
+    static t_class *c = [] {
+        t_class *made = class_new("cwebteststandin", nullptr, nullptr, sizeof(stand_in), nullptr, 0);
+        class_addmethod(made, fn_cast<method>(stand_in_anything), "anything", ATOM_VARARGS, 0);
+        class_addmethod(made, fn_cast<method>(stand_in_getfindtext), "getfindtext", ATOM_PRIVATE, 0);
+        class_addmethod(made, fn_cast<method>(stand_in_result), "setfindresult1text", ATOM_PRIVATE, 0);
+        class_addmethod(made, fn_cast<method>(stand_in_enable), "setfindenablement", ATOM_PRIVATE, 0);
+        class_addmethod(made, fn_cast<method>(stand_in_done), "finddoneclicked", ATOM_PRIVATE, 0);
+        class_addattr(made, attr_offset_new("findmaster", _sym_object, 0, nullptr, nullptr,
+                                            static_cast<long>(offsetof(stand_in, findmaster))));
+        class_register(_sym_nobox, made);
+        return made;
+    }();
+    return c;
+}
+
+temp_home *s_home = nullptr;
+
+class CwebBox : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_home = new temp_home();
+        // The home's data folders hide the system's GSettings schemas, which
+        // the engine's processes read.
+        setenv("GSETTINGS_SCHEMA_DIR", "/usr/share/glib-2.0/schemas", 1);
+        ui_services_init();
+        ignore_x_errors();
+        patcherview_initclass();
+        cweb_initclass();
+        ASSERT_EQ(zov_cef_startup(), 0);
+    }
+    static void TearDownTestSuite()
+    {
+        zov_cef_shutdown();
+        EXPECT_TRUE(pump_until([] { return children().empty(); }, 60000)) << children().size();
+        remove_web_cache_lock();
+        delete s_home;
+    }
+
+    void SetUp() override
+    {
+        for (const char *name : {"one", "two", "three", "four", "five"})
+            server.set(std::string("/") + name, {200, page(name), {{"Content-Type", "text/html"}}});
+        server.set("/links", {200, page("links", "<a id=z href='zov:hello/1'>z</a>"),
+                              {{"Content-Type", "text/html"}}});
+        server.set("/slash/", {200, page("slash"), {{"Content-Type", "text/html"}}});
+        server.set("/words", {200, page("words", "abc one abc two abc three"), {{"Content-Type", "text/html"}}});
+    }
+    void TearDown() override
+    {
+        if (view)
+            object_free(view);
+        view = nullptr;
+        patcher.reset();
+        // The box goes with its patcher; its browser closes after it.
+        EXPECT_TRUE(pump_until([] { return zov_cef_browsercount() == 0; }, 60000));
+    }
+
+    // A box of the class with the attributes ("@name value ..."), shown by
+    // a view.
+    t_cweb *show(const char *classname, const std::string &attrs = "")
+    {
+        t_object *p = patcher->patcher();
+        auto *box = reinterpret_cast<t_jbox *>(
+            newobject_sprintf(p, "@zovclass %s @patching_rect 10 10 320 240 %s", classname, attrs.c_str()));
+        if (!box)
+            return nullptr;
+        t_atom v[2];
+        atom_setobj(v, p);
+        atom_setsym(v + 1, S(""));
+        view = static_cast<t_object *>(object_new_typed(_sym_nobox, S("patcherview"), 2, v));
+        patcherview_set_visible(view, 1);
+        return reinterpret_cast<t_cweb *>(box);
+    }
+    static long outlet_count(t_jbox *box)
+    {
+        return static_cast<long>(object_attr_getlong(box, S("numoutlets")));
+    }
+
+    void send(t_cweb *x, const char *message, const std::string &arg)
+    {
+        t_atom a;
+        atom_setsym(&a, S(arg.c_str()));
+        object_method_typed(x, S(message), 1, &a, nullptr);
+    }
+
+    // Waits until the box's title is the given one and its page has loaded.
+    ::testing::AssertionResult wait_for_page(t_cweb *x, const std::string &title)
+    {
+        if (pump_until([&] { pump_low_priority_queue(); return x->s_title == S(title.c_str()) ; }, 60000))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "title \"" << x->s_title->s_name << "\", not \"" << title << "\"";
+    }
+
+    http_test_server server;
+    std::unique_ptr<patcher_fixture> patcher = std::make_unique<patcher_fixture>();
+    t_object *view = nullptr;
+};
+
+TEST_F(CwebBox, a_new_box_has_its_record_size_and_texts)
+{
+    t_cweb *x = show("veza");
+    ASSERT_NE(x, nullptr);
+    t_rect r = {};
+    jbox_get_patching_rect(&x->s_box.b_ob, &r);
+    EXPECT_EQ(r.width, 320);
+    EXPECT_EQ(r.height, 240);
+    EXPECT_EQ(x->s_url, S(""));
+    EXPECT_EQ(x->s_newsearch, 1);
+    EXPECT_EQ(object_attr_getlong(x, S("historysize")), 25);
+    // One component in the one view, shown: the render mode is off-screen.
+    ASSERT_EQ(x->s_parts->components.size(), 1u);
+    EXPECT_TRUE(x->s_parts->components.front().second->isVisible());
+
+    const struct {
+        long io, index;
+        const char *text;
+    } rows[] = {{1, 0, "Control Input"}, {2, 0, "Status and Javascript Output"}};
+    for (const auto &row : rows) {
+        char text[512] = {};
+        object_method(x, S("assist"), nullptr, reinterpret_cast<void *>(row.io), reinterpret_cast<void *>(row.index),
+                      text);
+        EXPECT_STREQ(text, row.text) << row.io << " " << row.index;
+    }
+}
+
+TEST_F(CwebBox, an_audio_box_puts_two_signal_outlets_left_of_its_message_outlet)
+{
+    t_cweb *x = show("veza~");
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(outlet_count(&x->s_box), 3);
+    const struct {
+        long index;
+        const char *text;
+    } rows[] = {{0, "(signal) Audio Output"}, {1, "(signal) Audio Output"}, {2, "Status and Javascript Output"}};
+    for (const auto &row : rows) {
+        char text[512] = {};
+        object_method(x, S("assist"), nullptr, reinterpret_cast<void *>(2), reinterpret_cast<void *>(row.index), text);
+        EXPECT_STREQ(text, row.text) << row.index;
+    }
+    t_symbol *name = nullptr;
+    object_method(x, S("refpagename"), &name);
+    EXPECT_EQ(name, S("veza~"));
+}
+
+TEST_F(CwebBox, a_loaded_page_sets_the_address_and_title)
+{
+    t_cweb *x = show("veza");
+    ASSERT_NE(x, nullptr);
+    send(x, "read", server.url("/slash/"));
+    ASSERT_TRUE(wait_for_page(x, "slash"));
+    // One trailing slash goes from the address.
+    EXPECT_EQ(x->s_url, S(server.url("/slash/").c_str()));
+    EXPECT_EQ(x->s_address, S(server.url("/slash").c_str()));
+
+    // "read" with no argument empties the URL.
+    object_method_typed(x, S("read"), 0, nullptr, nullptr);
+    EXPECT_EQ(x->s_url, S(""));
+}
+
+TEST_F(CwebBox, the_history_keeps_the_newest_titled_pages_first_each_address_once)
+{
+    t_cweb *x = show("veza", "@history cwebtesthistory @historysize 3");
+    ASSERT_NE(x, nullptr);
+    for (const char *name : {"one", "two", "three", "four", "five", "three"}) {
+        send(x, "read", server.url(std::string("/") + name));
+        ASSERT_TRUE(wait_for_page(x, name));
+        ASSERT_TRUE(pump_until([&] { return x->s_address == S(server.url(std::string("/") + name).c_str()); }, 60000));
+    }
+    t_dictionary *d = x->s_parts->history.dict;
+    ASSERT_NE(d, nullptr);
+    t_atomarray *list = nullptr;
+    ASSERT_EQ(dictionary_getatomarray(d, S("history"), reinterpret_cast<t_object **>(&list)), 0);
+    long n = 0;
+    t_atom *av = nullptr;
+    atomarray_getatoms(list, &n, &av);
+    std::vector<std::string> got;
+    for (long i = 0; i < n; ++i) {
+        auto *entry = static_cast<t_dictionary *>(atom_getobj(av + i));
+        t_symbol *url = nullptr;
+        t_symbol *title = nullptr;
+        dictionary_getsym(entry, S("url"), &url);
+        dictionary_getsym(entry, S("title"), &title);
+        got.push_back(std::string(title ? title->s_name : "?") + " " + (url ? url->s_name : "?"));
+    }
+    EXPECT_EQ(got, (std::vector<std::string>{"three " + server.url("/three"), "five " + server.url("/five"),
+                                             "four " + server.url("/four")}));
+
+    // Indexes outside the list do nothing; one inside loads its address.
+    for (long i : {-1L, 3L, 1L}) {
+        t_atom a;
+        atom_setlong(&a, i);
+        object_method_typed(x, S("gotohistory"), 1, &a, nullptr);
+    }
+    EXPECT_EQ(x->s_url, S(server.url("/five").c_str()));
+    // Sizes outside 1..999 are ignored.
+    for (long size : {0L, 1000L}) {
+        object_attr_setlong(x, S("historysize"), size);
+        EXPECT_EQ(object_attr_getlong(x, S("historysize")), 3) << size;
+    }
+}
+
+TEST_F(CwebBox, a_zov_link_clicked_by_a_script_reaches_the_application_object)
+{
+    t_cweb *x = show("veza");
+    ASSERT_NE(x, nullptr);
+    std::vector<std::string> heard;
+    auto *app = static_cast<stand_in *>(object_alloc(stand_in_class()));
+    app->heard = &heard;
+    void *kept = S("zov")->s_thing;
+    S("zov")->s_thing = &app->ob;
+    send(x, "read", server.url("/links"));
+    ASSERT_TRUE(wait_for_page(x, "links"));
+    ASSERT_TRUE(pump_until([&] { return x->s_parts->client->GetBrowser() && x->s_address; }, 60000));
+    send(x, "executejavascript", "document.getElementById('z').click()");
+    EXPECT_TRUE(pump_until([&] { pump_low_priority_queue(); return !heard.empty(); }, 60000));
+    EXPECT_EQ(heard, std::vector<std::string>{"hello 1"});
+    S("zov")->s_thing = kept;
+    object_free(app);
+}
+
+TEST_F(CwebBox, the_find_bar_searches_the_page_and_shows_the_matches)
+{
+    t_cweb *x = show("veza");
+    ASSERT_NE(x, nullptr);
+    send(x, "read", server.url("/words"));
+    ASSERT_TRUE(wait_for_page(x, "words"));
+    // The first view shown serves the find bar; when it goes, the next one shown does.
+    EXPECT_EQ(x->s_findview, view);
+    EXPECT_EQ(object_attr_getobj(view, S("findmaster")), &x->s_box.b_ob);
+    object_free(view);
+    view = nullptr;
+    EXPECT_EQ(x->s_findview, nullptr);
+    std::vector<std::string> heard;
+    auto *bar = static_cast<stand_in *>(object_alloc(stand_in_class()));
+    bar->heard = &heard;
+    object_method(x, S("patcherview_vis"), bar);
+    EXPECT_EQ(bar->findmaster, &x->s_box.b_ob);
+
+    s_findtext = "abc";
+    object_method(x, S("findtextchanged"));
+    ASSERT_TRUE(pump_until([&] { pump_low_priority_queue(); return !heard.empty() && heard.back() == "enable 1"; }, 60000));
+    EXPECT_EQ(heard, (std::vector<std::string>{"result 1/3", "enable 1"}));
+    EXPECT_EQ(x->s_newsearch, 0);
+    heard.clear();
+    object_method(x, S("findnextclicked"));
+    ASSERT_TRUE(pump_until([&] { pump_low_priority_queue(); return heard.size() >= 2; }, 60000));
+    EXPECT_EQ(heard.front(), "result 2/3");
+
+    heard.clear();
+    s_findtext = "nowhere";
+    object_method(x, S("findtextchanged"));
+    ASSERT_TRUE(pump_until([&] { pump_low_priority_queue(); return heard.size() >= 2; }, 60000));
+    EXPECT_EQ(heard, (std::vector<std::string>{"result 0/0", "enable 0"}));
+
+    // Closing the bar stops the search; the next Return starts a new one.
+    heard.clear();
+    object_method(x, S("finddoneclicked"));
+    EXPECT_EQ(heard, (std::vector<std::string>{"done", "result "}));
+    EXPECT_EQ(x->s_newsearch, 1);
+
+    // Disabling gives the bar back; enabling takes it again.
+    object_attr_setlong(x, S("disablefind"), 1);
+    EXPECT_EQ(bar->findmaster, nullptr);
+    object_attr_setlong(x, S("disablefind"), 0);
+    EXPECT_EQ(bar->findmaster, &x->s_box.b_ob);
+    object_method(x, S("freepatcherview"), bar);
+    EXPECT_EQ(bar->findmaster, nullptr);
+    EXPECT_EQ(x->s_findview, nullptr);
+    object_free(bar);
+}
+
+}
