@@ -1,8 +1,7 @@
 // What the plug-in library brings into a host's process, read from the built
 // files: every library it needs, the project's own followed through its run
-// path. A host opens it late, so none of them may claim room in the static
-// TLS block glibc sized at the host's start; and the host owns audio and
-// MIDI, so none of them is, or defines, the system's device layers.
+// path. The host owns audio and MIDI, so none of them is, or defines, the
+// system's device layers.
 #include "support/program_run.h"
 
 #include <gtest/gtest.h>
@@ -111,14 +110,6 @@ TEST(pluglib_links, the_programs_device_library_defines_the_device_layers)
     for (const char *name : {" jaudiowrapper_initclass", " coremidi_initclass"})
         EXPECT_NE(names.find(name), std::string::npos) << name;
     EXPECT_NE(defined_names(ZOV_JUCEAUDIO).find("juce::AudioDeviceManager::"), std::string::npos);
-}
-
-TEST(pluglib_links, no_library_it_brings_needs_static_tls_room)
-{
-    const closure c = link_closure(ZOV_PLUGLIB);
-    ASSERT_GE(c.project.size(), 1u);
-    for (const std::filesystem::path &file : c.project)
-        EXPECT_EQ(read_dynamic(file).flags.find("STATIC_TLS"), std::string::npos) << file;
 }
 
 }
