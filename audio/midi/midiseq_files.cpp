@@ -89,7 +89,7 @@ void read_text(t_midiseq *x, const char *name, short path)
     t_binbuf *b = binbuf_new();
     if (!b || binbuf_read(b, name, path, 0) != 0) {
         if (b)
-            binbuf_free(b);
+            object_free(b);
         object_error(&x->ob, "%s: read failed", name);
         return;
     }
@@ -107,7 +107,7 @@ void read_text(t_midiseq *x, const char *name, short path)
             break;
         }
     }
-    binbuf_free(b);
+    object_free(b);
     const double old = x->tempo;
     midiseq_tempo_reset(x);
     midiseq_rescale(x);
@@ -147,7 +147,7 @@ void write_text(t_midiseq *x, const char *name, short path)
     }
     if (binbuf_write(b, name, path, 0) != 0)
         object_error(&x->ob, "%s: can't create", name);
-    binbuf_free(b);
+    object_free(b);
 }
 
 void write_named(t_midiseq *x, const char *given, short path, long keeptracks)

@@ -576,7 +576,7 @@ std::vector<entry> capture_with(const std::function<void()> &ask)
             record.push_back(a);
     }
     flush();
-    binbuf_free(buf);
+    object_free(buf);
     for (size_t k = 0; k < leaves.size();) {
         size_t end = k + 1;
         while (end < leaves.size() && leaves[end].object == leaves[k].object)

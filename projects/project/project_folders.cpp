@@ -257,7 +257,7 @@ void project_openactions_read(t_project *x)
         if (h)
             sysmem_freehandle(h);
         if (b)
-            binbuf_free(b);
+            object_free(b);
     }
     short folder = 0;
     if (project_is_frozen(x)) {
@@ -272,7 +272,7 @@ void project_openactions_read(t_project *x)
     if (b && binbuf_read(b, "openactions.txt", folder, 0) == 0)
         binbuf_eval(b, 0, nullptr, nullptr);
     if (b)
-        binbuf_free(b);
+        object_free(b);
 }
 
 void project_getprojectfoldername(t_project *x, char *name)

@@ -685,7 +685,7 @@ std::string script_text(t_menubar *x)
     binbuf_totext(b, h, &size);
     std::string text(*h ? *h : "", static_cast<size_t>(size));
     sysmem_freehandle(h);
-    binbuf_free(b);
+    object_free(b);
     std::replace(text.begin(), text.end(), '\r', '\n');
     return text;
 }
@@ -707,7 +707,7 @@ void read_script(t_menubar *x, const std::string &text)
     describe_fresh(x);
     binbuf_eval(b, 0, nullptr, nullptr);
     pound_x()->s_thing = outer == &x->ob ? nullptr : outer;
-    binbuf_free(b);
+    object_free(b);
     if (was_active)
         menubar_insertmenus(x);
 }
