@@ -282,8 +282,10 @@ CefRefPtr<CefV8Value> CefV8Value::ExecuteFunction(CefRefPtr<CefV8Value> object, 
         args.push_back(a ? a->value() : undefined->value());
     }
     jsc_context_clear_exception(js);
-    JSCValue *result = object ? jsc_value_object_invoke_methodv(m_value, "call", static_cast<guint>(args.size()), args.data())
-                              : jsc_value_function_callv(m_value, static_cast<guint>(args.size()), args.data());
+    const guint n = static_cast<guint>(args.size());
+    // With a receiver, through the function's own call().
+    JSCValue *result = object ? jsc_value_object_invoke_methodv(m_value, "call", n, args.data())
+                              : jsc_value_function_callv(m_value, n, args.data());
     const bool threw = jsc_context_get_exception(js) != nullptr;
     jsc_context_clear_exception(js);
     if (threw) {

@@ -163,7 +163,8 @@ void ZovAPIV8Handler::RemoveHandler(const CefV8ValueList &arguments, CefString &
         return;
     }
     const CefString name = arguments[0]->GetStringValue();
-    std::erase_if(handlers, [&](const HandlerFunction &h) { return h.name == name && h.function->IsSame(arguments[1]); });
+    std::erase_if(handlers,
+                  [&](const HandlerFunction &h) { return h.name == name && h.function->IsSame(arguments[1]); });
 }
 
 void ZovAPIV8Handler::RemoveHandlers(const CefV8ValueList &arguments, CefString &exception)

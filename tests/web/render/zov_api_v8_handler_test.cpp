@@ -100,7 +100,8 @@ TEST_F(ZovAPITest, the_object_and_its_constants_are_read_only_and_its_functions_
     EXPECT_EQ(run("ZovAPI = 5; ZovAPI.MESSAGE_TYPES = 6; ZovAPI.MESSAGE_TYPES.BANG = 7; "
                   "[typeof ZovAPI, typeof ZovAPI.MESSAGE_TYPES, ZovAPI.MESSAGE_TYPES.BANG]"),
               R"(["object","object","bang"])");
-    EXPECT_EQ(run("(function () { 'use strict'; try { ZovAPI = 5; } catch (e) { return e.name; } })()"), "\"TypeError\"");
+    EXPECT_EQ(run("(function () { 'use strict'; try { ZovAPI = 5; } catch (e) { return e.name; } })()"),
+              "\"TypeError\"");
     EXPECT_EQ(run("typeof sendQuery"), "\"function\"");
 }
 
