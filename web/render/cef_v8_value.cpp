@@ -30,6 +30,45 @@ bool integral_in(double d, double low, double high)
     return std::isfinite(d) && std::floor(d) == d && d >= low && d <= high;
 }
 
+// What a native function knows of its handler.
+struct native_function {
+    std::shared_ptr<CefV8Handler *> handler;
+    CefString name;
+};
+
+void native_function_free(gpointer data)
+{
+    delete static_cast<native_function *>(data);
+}
+
+void native_function_call(GPtrArray *args, gpointer data)
+{
+    const auto *f = static_cast<const native_function *>(data);
+    CefV8Handler *handler = *f->handler;
+    JSCContext *js = jsc_context_get_current();
+    if (!handler || !js)
+        return;
+    CefV8ValueList arguments;
+    for (guint i = 0; args && i < args->len; ++i)
+        arguments.push_back(new CefV8Value(static_cast<JSCValue *>(g_ptr_array_index(args, i))));
+    CefRefPtr<CefV8Context> context = new CefV8Context(js);
+    CefRefPtr<CefV8Value> retval;
+    CefString exception;
+    // The calling context is the current one while the handler runs.
+    context->Enter();
+    handler->Execute(f->name, nullptr, arguments, retval, exception);
+    context->Exit();
+    if (!exception.empty())
+        jsc_context_throw(js, exception.c_str());
+}
+
+}
+
+CefV8Handler::CefV8Handler() : m_self(std::make_shared<CefV8Handler *>(this)) {}
+
+CefV8Handler::~CefV8Handler()
+{
+    *m_self = nullptr;
 }
 
 CefV8Context::CefV8Context(JSCContext *context) : m_context(JSC_CONTEXT(g_object_ref(context))) {}
@@ -55,6 +94,30 @@ bool CefV8Context::Exit()
     if (t_entered.empty() || t_entered.back() != this)
         return false;
     t_entered.pop_back();
+    return true;
+}
+
+CefRefPtr<CefV8Value> CefV8Context::GetGlobal() const
+{
+    return adopt(jsc_context_get_global_object(m_context));
+}
+
+bool CefV8Context::Eval(const CefString &code, const CefString &script_url, int start_line,
+                        CefRefPtr<CefV8Value> &retval, CefString &exception)
+{
+    jsc_context_clear_exception(m_context);
+    JSCValue *result = jsc_context_evaluate_with_source_uri(m_context, code.c_str(), static_cast<gssize>(code.size()),
+                                                            script_url.c_str(), static_cast<guint>(start_line));
+    if (JSCException *thrown = jsc_context_get_exception(m_context)) {
+        const char *text = jsc_exception_get_message(thrown);
+        exception = text ? text : "";
+        jsc_context_clear_exception(m_context);
+        if (result)
+            g_object_unref(result);
+        retval = nullptr;
+        return false;
+    }
+    retval = adopt(result);
     return true;
 }
 
@@ -84,6 +147,15 @@ CefRefPtr<CefV8Value> CefV8Value::CreateArray(int length)
     return array;
 }
 
+CefRefPtr<CefV8Value> CefV8Value::CreateFunction(const CefString &name, CefV8Handler *handler)
+{
+    if (!handler)
+        return nullptr;
+    auto *f = new native_function{handler->m_self, name};
+    return adopt(jsc_value_new_function_variadic(current(), name.c_str(), G_CALLBACK(native_function_call), f,
+                                                 native_function_free, G_TYPE_NONE));
+}
+
 bool CefV8Value::IsBool() const { return jsc_value_is_boolean(m_value); }
 bool CefV8Value::IsInt() const
 {
@@ -98,6 +170,27 @@ bool CefV8Value::IsDate() const { return jsc_value_is_object(m_value) && jsc_val
 bool CefV8Value::IsNull() const { return jsc_value_is_null(m_value); }
 bool CefV8Value::IsUndefined() const { return jsc_value_is_undefined(m_value); }
 bool CefV8Value::IsArrayBuffer() const { return jsc_value_is_array_buffer(m_value); }
+
+bool CefV8Value::IsFunction() const { return jsc_value_is_function(m_value); }
+
+bool CefV8Value::IsSame(const CefRefPtr<CefV8Value> &that) const
+{
+    if (!that)
+        return false;
+    JSCContext *js = jsc_value_get_context(m_value);
+    JSCValue *is = jsc_context_evaluate(js, "Object.is", -1);
+    bool same = m_value == that->m_value;
+    if (is && jsc_value_is_function(is)) {
+        JSCValue *args[] = {m_value, that->m_value};
+        if (JSCValue *r = jsc_value_function_callv(is, 2, args)) {
+            same = jsc_value_to_boolean(r);
+            g_object_unref(r);
+        }
+    }
+    if (is)
+        g_object_unref(is);
+    return same;
+}
 
 bool CefV8Value::GetBoolValue() const { return jsc_value_to_boolean(m_value); }
 int32_t CefV8Value::GetIntValue() const { return jsc_value_to_int32(m_value); }
@@ -158,6 +251,49 @@ bool CefV8Value::SetValue(const CefString &key, CefRefPtr<CefV8Value> value)
         return false;
     jsc_value_object_set_property(m_value, key.c_str(), value->value());
     return true;
+}
+
+bool CefV8Value::SetValue(const CefString &key, CefRefPtr<CefV8Value> value, int attributes)
+{
+    if (!value || !IsObject())
+        return false;
+    int flags = JSC_VALUE_PROPERTY_ENUMERABLE | JSC_VALUE_PROPERTY_CONFIGURABLE;
+    if (!(attributes & V8_PROPERTY_ATTRIBUTE_READONLY))
+        flags |= JSC_VALUE_PROPERTY_WRITABLE;
+    jsc_value_object_define_property_data(m_value, key.c_str(), static_cast<JSCValuePropertyFlags>(flags),
+                                          value->value());
+    return true;
+}
+
+CefRefPtr<CefV8Value> CefV8Value::ExecuteFunction(CefRefPtr<CefV8Value> object, const CefV8ValueList &arguments)
+{
+    if (!IsFunction())
+        return nullptr;
+    JSCContext *js = jsc_value_get_context(m_value);
+    std::vector<JSCValue *> args;
+    args.reserve(arguments.size() + 1);
+    if (object)
+        args.push_back(object->value());
+    // A missing argument is passed as undefined.
+    CefRefPtr<CefV8Value> undefined;
+    for (const CefRefPtr<CefV8Value> &a : arguments) {
+        if (!a && !undefined)
+            undefined = adopt(jsc_value_new_undefined(js));
+        args.push_back(a ? a->value() : undefined->value());
+    }
+    jsc_context_clear_exception(js);
+    const guint n = static_cast<guint>(args.size());
+    // With a receiver, through the function's own call().
+    JSCValue *result = object ? jsc_value_object_invoke_methodv(m_value, "call", n, args.data())
+                              : jsc_value_function_callv(m_value, n, args.data());
+    const bool threw = jsc_context_get_exception(js) != nullptr;
+    jsc_context_clear_exception(js);
+    if (threw) {
+        if (result)
+            g_object_unref(result);
+        return nullptr;
+    }
+    return adopt(result);
 }
 
 CefRefPtr<CefValue> CefV8ValueToCefValue(const CefRefPtr<CefV8Value> &value)

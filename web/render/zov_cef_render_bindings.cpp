@@ -34,6 +34,12 @@ struct ZovCefJSBindingsRenderProcess::Impl {
     handler_map m_extensionHandlers;
 };
 
+CefRefPtr<CefV8Context> zov_render_framecontext(const CefRefPtr<CefFrame> &frame)
+{
+    auto *f = dynamic_cast<ZovCefRenderFrame *>(frame.get());
+    return f ? f->GetV8Context() : nullptr;
+}
+
 void zov_render_sethandlermakers(const zov_render_handler_makers *makers)
 {
     s_makers = makers ? *makers : zov_render_handler_makers{nullptr, nullptr};

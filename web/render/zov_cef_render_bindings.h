@@ -18,6 +18,15 @@ public:
                                           cef_process_id_t source, CefRefPtr<CefProcessMessage> message) = 0;
 };
 
+// A frame of this web process, which also knows its window's script context.
+class ZovCefRenderFrame : public CefFrame {
+public:
+    /** Null while the frame has no window object. */
+    virtual CefRefPtr<CefV8Context> GetV8Context() = 0;
+};
+/** The frame's script context; null for none or a frame of no web process. */
+CefRefPtr<CefV8Context> zov_render_framecontext(const CefRefPtr<CefFrame> &frame);
+
 // How the page objects' handlers are made; a maker left null makes none, and
 // its map stays empty.
 struct zov_render_handler_makers {

@@ -10,7 +10,7 @@
 namespace {
 
 // A frame of a page in this process; it sends through its page.
-class PageFrame : public CefFrame {
+class PageFrame : public ZovCefRenderFrame {
 public:
     PageFrame(WebKitWebPage *page, guint64 id, bool main) : m_page(page), m_id(std::to_string(id)), m_main(main)
     {
@@ -24,6 +24,25 @@ public:
     }
     CefString GetIdentifier() const override { return m_id; }
     bool IsMain() const override { return m_main; }
+    // Looked up when asked: the main frame's window object changes with
+    // each document. Only the main frame's is known.
+    CefRefPtr<CefV8Context> GetV8Context() override
+    {
+        if (!m_main || !m_page)
+            return nullptr;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+        WebKitFrame *frame = webkit_web_page_get_main_frame(m_page);
+#pragma GCC diagnostic pop
+        if (!frame)
+            return nullptr;
+        JSCContext *js = webkit_frame_get_js_context_for_script_world(frame, webkit_script_world_get_default());
+        if (!js)
+            return nullptr;
+        CefRefPtr<CefV8Context> context = new CefV8Context(js);
+        g_object_unref(js);
+        return context;
+    }
     void SendProcessMessage(cef_process_id_t target, CefRefPtr<CefProcessMessage> message) override
     {
         if (target != PID_BROWSER || !m_page || !message)
