@@ -115,6 +115,8 @@ public:
     bool OnDragEnter(CefRefPtr<CefDragData> dragData, uint32_t allowedOps);
     /** "[ {...}, ... ]": the files of the last drag that held any. */
     const CefString &GetDraggedFiles() const noexcept { return m_draggedFiles; }
+    /** After a drop has been read: the next request gets an empty text. */
+    void ClearDraggedFiles() noexcept { m_draggedFiles.clear(); }
 
     // Captured page audio (the engine offers none; tests drive it).
     bool GetAudioParameters(CefAudioParameters &params);
@@ -128,6 +130,8 @@ public:
     t_object *GetClientDelegate() const noexcept { return m_clientDelegate; }
 
     CefRefPtr<CefBrowser> GetBrowser() const { return m_browser; }
+    /** The page bindings: the box hands them its messages and theme changes. */
+    ZovCefJSBindingsBrowserProcess &GetBindings() const noexcept { return *m_bindings; }
     CefRefPtr<CefBaseRefCounted> GetRenderHandler() const { return m_renderHandler; }
 
     /** Browsers reported created and not yet closed, over all clients. */

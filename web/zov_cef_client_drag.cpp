@@ -1,5 +1,6 @@
 #include "web/zov_cef_client.h"
 
+#include "web/zov_cef_file_items.h"
 #include "zov/path.h"
 
 #include <cstring>
@@ -21,11 +22,9 @@ bool ZovCefClient::OnDragEnter(CefRefPtr<CefDragData> dragData, uint32_t)
         // A name that does not split into folder and file is left out.
         if (path_frompathname(name.c_str(), &folder, file) != 0)
             continue;
-        char conformed[MAX_PATH_CHARS] = "";
-        path_nameconform(name.c_str(), conformed, pathstyle_default, pathform_database);
         if (written)
             text += ", ";
-        text += std::string("{ \"kind\" : \"") + (file[0] ? "file" : "folder") + "\", \"path\" : \"" + conformed + "\" }";
+        text += zov_cef_file_item_text(file[0] == '\0', name.c_str());
         written = true;
     }
     text += " ]";

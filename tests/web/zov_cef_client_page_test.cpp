@@ -17,18 +17,22 @@
 #include "tests/web/cache_lock.h"
 #include "tests/web/child_processes.h"
 #include "web/cef_library.h"
+#include "web/zov_cef_bindings_browser.h"
 #include "web/zov_cef_quit.h"
 #include "web/zov_cef_startup.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
+#include "zov/dataobj.h"
+#include "zov/dictionary.h"
 #include "zov/jbox.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -251,6 +255,30 @@ TEST_F(CefClientPageTest, a_malformed_message_to_the_page_is_dropped_there)
     EXPECT_TRUE(wait_for("retval 3 after internal=0 count=0 main"));
     // The page process lives on.
     EXPECT_TRUE(console.texts().empty());
+}
+
+// The box's messages and the theme reach the web process as the page's
+// objects read them: a registered dictionary in place of its name.
+TEST_F(CefClientPageTest, messages_for_the_page_objects_reach_the_web_process)
+{
+    open("/words");
+    ASSERT_TRUE(wait_for("title words"));
+    t_dictionary *d = dictionary_new();
+    dictionary_appendlong(d, gensym("k"), 1);
+    t_symbol *name = gensym("pagetestdict");
+    dictobj_register(d, &name);
+    t_atom av[3];
+    atom_setlong(av, 2);
+    atom_setsym(av + 1, _sym_dictionary);
+    atom_setsym(av + 2, name);
+    client->GetBindings().OnAnything(gensym("foo"), 3, av);
+    EXPECT_TRUE(wait_for("retval 0 OnAnything [\"foo\", 2, {\"k\" : 1}]"));
+    client->GetBindings().SendCurrentTheme(client->GetBrowser(), 5, false);
+    EXPECT_TRUE(pump_until([&] {
+        return std::any_of(events.begin(), events.end(),
+                           [](const std::string &e) { return e.rfind("retval 0 zov_v8_callback [5, false, {", 0) == 0; });
+    }, 60000));
+    object_free(d);
 }
 
 TEST_F(CefClientPageTest, searches_count_matches_and_step_the_active_one_around)

@@ -10,6 +10,7 @@
 #include "web/cef_library.h"
 #include "web/proxy/zovcefbrowser.h"
 #include "web/view/cef_juce_image_renderer.h"
+#include "web/zov_cef_bindings_browser.h"
 #include "web/zov_cef_client.h"
 #include "web/zov_cef_startup.h"
 #include "zov/atom.h"
@@ -116,15 +117,19 @@ void cweb_free(t_cweb *x)
     x->s_parts = nullptr;
 }
 
-// The page follows the application's colour theme once its bindings can
-// take the notice; until then the notice does nothing.
+// The page follows the application's colour theme when it asked to.
 void cweb_notify(t_cweb *x, t_symbol *, t_symbol *msg, void *sender, void *data)
 {
     if (msg != S("attr_modified") || !data)
         return;
     auto *attr = static_cast<t_symbol *>(object_method(data, _sym_getname));
-    if (sender == application())
+    if (sender == application()) {
+        const CefRefPtr<ZovCefClient> &client = x->s_parts->client;
+        if (attr == S("colortheme") && client && client->GetBindings().ThemeChangeRegistered())
+            client->GetBindings().SendCurrentTheme(client->GetBrowser(), client->GetBindings().ThemeChangeCallbackId(),
+                                                   false);
         return;
+    }
     if (attr == S("locked") && object_classname(sender) == S("patcherview"))
         cweb_applyvisibility(x, static_cast<t_object *>(sender));
 }

@@ -9,6 +9,7 @@
 #include "web/box/veza_paths.h"
 #include "web/cef_library.h"
 #include "web/schemes/zov_scheme_message.h"
+#include "web/zov_cef_bindings_browser.h"
 #include "web/view/cef_component.h"
 #include "web/zov_cef_client.h"
 #include "zov/atom.h"
@@ -190,8 +191,12 @@ void cweb_v8_outlet(t_cweb *x, long ac, t_atom *av)
         defer(x, fn_cast<method>(cweb_dov8outlet), nullptr, static_cast<short>(ac), av);
 }
 
-// The page bindings take these once they exist; until then they are dropped.
-void cweb_anything(t_cweb *, t_symbol *, long, t_atom *) {}
+// A message the box has no method for goes to the page's callbacks and handlers.
+void cweb_anything(t_cweb *x, t_symbol *s, long ac, t_atom *av)
+{
+    if (x->s_parts->client)
+        x->s_parts->client->GetBindings().OnAnything(s, ac, av);
+}
 
 void cweb_send_message(t_cweb *x, t_atom_long id, t_symbol *name, long ac, t_atom *av)
 {

@@ -1,7 +1,8 @@
 // The web-view box in a patcher shown by a patcher view, over the real
 // engine and pages from loopback: the address and title it keeps as pages
 // load, its history list, a link to the application's scheme clicked by a
-// script, the find bar, and its record and texts.
+// script, the find bar, its record and texts, and what it hands the page's
+// objects (the test's web-process extension echoes that to the owner).
 #include "web/box/cweb.h"
 #include "web/cweb.h"
 
@@ -16,7 +17,9 @@
 #include "tests/web/cache_lock.h"
 #include "tests/web/child_processes.h"
 #include "ui/patcherview/patcherview.h"
+#include "web/cef_library.h"
 #include "web/view/cef_component.h"
+#include "web/zov_cef_bindings_browser.h"
 #include "web/zov_cef_quit.h"
 #include "web/zov_cef_startup.h"
 #include "zov/atom.h"
@@ -91,6 +94,22 @@ void stand_in_getfindtext(stand_in *, char **text)
 void stand_in_result(stand_in *x, const char *text) { x->heard->push_back(std::string("result ") + text); }
 void stand_in_enable(stand_in *x, long on) { x->heard->push_back("enable " + std::to_string(on)); }
 void stand_in_done(stand_in *x) { x->heard->push_back("done"); }
+// The box's owner gets the page's answers; the stand-in also names the
+// attribute an application notice is about.
+void stand_in_retval(stand_in *x, long id, long ac, t_atom *av)
+{
+    x->heard->push_back("retval " + std::to_string(id) + " " + atoms_text(ac, av));
+}
+void *stand_in_getname(stand_in *) { return S("colortheme"); }
+// What came back from the page, among the owner's other messages.
+std::vector<std::string> answers(const std::vector<std::string> &heard)
+{
+    std::vector<std::string> out;
+    for (const std::string &h : heard)
+        if (h.rfind("retval ", 0) == 0)
+            out.push_back(h);
+    return out;
+}
 
 t_class *stand_in_class()
 {
@@ -101,6 +120,8 @@ t_class *stand_in_class()
         class_addmethod(made, fn_cast<method>(stand_in_result), "setfindresult1text", ATOM_PRIVATE, 0);
         class_addmethod(made, fn_cast<method>(stand_in_enable), "setfindenablement", ATOM_PRIVATE, 0);
         class_addmethod(made, fn_cast<method>(stand_in_done), "finddoneclicked", ATOM_PRIVATE, 0);
+        class_addmethod(made, fn_cast<method>(stand_in_retval), "retval", ATOM_PRIVATE, 0);
+        class_addmethod(made, fn_cast<method>(stand_in_getname), "getname", ATOM_PRIVATE, 0);
         class_addattr(made, attr_offset_new("findmaster", _sym_object, 0, nullptr, nullptr,
                                             static_cast<long>(offsetof(stand_in, findmaster))));
         class_register(_sym_nobox, made);
@@ -123,6 +144,9 @@ protected:
         ignore_x_errors();
         patcherview_initclass();
         cweb_initclass();
+        const cef_library_calls *engine = cef_library_open();
+        ASSERT_TRUE(engine && engine->set_extensions_folder);
+        engine->set_extensions_folder(ZOV_TEST_WEBEXT_FOLDER);
         ASSERT_EQ(zov_cef_startup(), 0);
     }
     static void TearDownTestSuite()
@@ -364,6 +388,56 @@ TEST_F(CwebBox, the_find_bar_searches_the_page_and_shows_the_matches)
     EXPECT_EQ(bar->findmaster, nullptr);
     EXPECT_EQ(x->s_findview, nullptr);
     object_free(bar);
+}
+
+TEST_F(CwebBox, a_message_without_a_method_of_the_box_goes_to_the_page)
+{
+    t_cweb *x = show("veza");
+    ASSERT_NE(x, nullptr);
+    std::vector<std::string> heard;
+    auto *owner = static_cast<stand_in *>(object_alloc(stand_in_class()));
+    owner->heard = &heard;
+    object_attr_setobj(x, S("owner"), &owner->ob);
+    send(x, "read", server.url("/one"));
+    ASSERT_TRUE(wait_for_page(x, "one"));
+    ASSERT_TRUE(pump_until([&] { return x->s_parts->client->GetBrowser() != nullptr; }, 60000));
+    t_atom av[2];
+    atom_setlong(av, 1);
+    atom_setsym(av + 1, S("two"));
+    object_method_typed(x, S("foo"), 2, av, nullptr);
+    EXPECT_TRUE(pump_until([&] { return !answers(heard).empty(); }, 60000));
+    EXPECT_EQ(answers(heard), std::vector<std::string>{"retval 0 'OnAnything [\"foo\", 1, \"two\"]'"});
+    object_attr_setobj(x, S("owner"), nullptr);
+    object_free(owner);
+}
+
+TEST_F(CwebBox, the_page_follows_the_colour_theme_once_it_asked_to)
+{
+    t_cweb *x = show("veza");
+    ASSERT_NE(x, nullptr);
+    std::vector<std::string> heard;
+    auto *app = static_cast<stand_in *>(object_alloc(stand_in_class()));
+    app->heard = &heard;
+    object_attr_setobj(x, S("owner"), &app->ob);
+    void *kept = S("zov")->s_thing;
+    S("zov")->s_thing = &app->ob;
+    send(x, "read", server.url("/one"));
+    ASSERT_TRUE(wait_for_page(x, "one"));
+    ZovCefClient *client = x->s_parts->client.get();
+    ASSERT_TRUE(pump_until([&] { return client->GetBrowser() != nullptr; }, 60000));
+    // A theme change before the page asked for the theme is not the page's.
+    object_method(x, S("notify"), S("zov"), S("attr_modified"), &app->ob, &app->ob);
+    // The page asks to follow the theme under its callback 5.
+    CefRefPtr<CefProcessMessage> ask = CefProcessMessage::Create("zov_onThemeChange_call");
+    ask->GetArgumentList()->SetInt(0, 5);
+    client->OnProcessMessageReceived(client->GetBrowser(), client->GetBrowser()->GetMainFrame(), PID_RENDERER, ask);
+    object_method(x, S("notify"), S("zov"), S("attr_modified"), &app->ob, &app->ob);
+    EXPECT_TRUE(pump_until([&] { return !answers(heard).empty(); }, 60000));
+    ASSERT_EQ(answers(heard).size(), 1u);
+    EXPECT_EQ(answers(heard)[0].rfind("retval 0 'zov_v8_callback [5, false, {", 0), 0u) << answers(heard)[0];
+    S("zov")->s_thing = kept;
+    object_attr_setobj(x, S("owner"), nullptr);
+    object_free(app);
 }
 
 }
