@@ -343,8 +343,11 @@ extern "C" void lessonwindow_loadurl(t_object *ob, t_symbol *page)
     t_object *web = media(x);
     if (!web || !page || !page->s_name[0])
         return;
+    // "url" is the web view's attribute, set through its setter: sent as a
+    // message with an untyped argument it would reach the setter without
+    // its atoms and load nothing.
     if (!std::strncmp(page->s_name, "http", 4)) {
-        object_method(web, S("url"), page);
+        object_attr_setsym(web, S("url"), page);
         return;
     }
     t_lesson *l = x->lesson;

@@ -7,6 +7,7 @@
 
 #include "tests/projects/calendar/calendar_fixture.h"
 #include "tests/projects/lessons/cover_picture.h"
+#include "tests/projects/lessons/lesson_window_fixture.h"
 #include "tests/ui/toolbar/toolbar_item_fixture.h"
 
 #include "core/object/messages/dispatch.h"
@@ -48,15 +49,7 @@ protected:
     {
         static bool started = [] {
             kernel_init(0x20);
-            toolbar_suite_init();
-            ignore_x_errors();
-            zov_patcher_init();
-            zov_patcher_internals_init();
-            patcherview_initclass();
-            jwind_initclass();
-            jpopupholder_initclass();
-            uiboxes_initclasses();
-            svgcolor_initclass();
+            lesson_window_classes_init();
             lesson_initclass();
             rectbar_initclass();
             lessonbrowser_initclass();
