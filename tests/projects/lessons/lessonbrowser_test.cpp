@@ -13,6 +13,7 @@
 #include "core/object/messages/dispatch.h"
 #include "graphics/rectbar/rectbar.h"
 #include "platform/uiboxes/uiboxes.h"
+#include "support/notify_listener.h"
 #include "support/patcher_fixture.h"
 #include "support/search_path.h"
 #include "support/x_errors.h"
@@ -98,15 +99,7 @@ protected:
         object_attr_setobj(browser, S("ownerpatcherview"), ownerview);
         object_attr_setlong(ownerview, S("drawerwidth"), 320);
         object_method(ownerview, S("opendrawerwithpatcherview"), view);
-        // The side bar opens with an animation.
-        t_rect r{}, before{-1, -1, -1, -1};
-        for (int i = 0; i < 200; ++i) {
-            pump_for(50);
-            object_attr_get_rect(view, S("rect"), &r);
-            if (r.width > 100 && r.width == before.width && r.height == before.height)
-                break;
-            before = r;
-        }
+        open_rect(view);
         panelview = view;
     }
     std::vector<t_object *> boxes(const char *cls) const
@@ -154,6 +147,23 @@ protected:
     t_object *owner = nullptr;
     t_object *ownerview = nullptr;
 };
+
+TEST_F(lessonbrowser_test, freeing_the_browser_before_its_panel_frees_the_panel)
+{
+    // As the side bar does when the panel's view cannot be shown: the
+    // browser alone is freed, and its panel must not stay behind.
+    t_object *b = lessonbrowser_newpanel();
+    ASSERT_NE(b, nullptr);
+    auto *view = static_cast<t_object *>(object_method(b, S("makepatcherview"), nullptr));
+    ASSERT_NE(view, nullptr);
+    t_object *p = object_attr_getobj(view, S("patcher"));
+    ASSERT_NE(p, nullptr);
+    notify_listener *rx = notify_listener_new();
+    object_attach_byptr(rx, p);
+    object_free(b);
+    EXPECT_EQ(notify_count(rx, "free"), 1);
+    object_free(rx);
+}
 
 TEST_F(lessonbrowser_test, a_level_without_lessons_takes_no_room)
 {
