@@ -17,6 +17,9 @@
 #include "zov/jwind.h"
 #include "zov/symbol.h"
 
+#include <juce_graphics/juce_graphics.h>
+
+#include <cstdlib>
 #include <string>
 
 namespace zov_test {
@@ -61,6 +64,18 @@ inline t_rect open_rect(t_object *view)
         before = r;
     }
     return r;
+}
+
+// Keeps a picture in the test's log folder under the name, to be looked at.
+inline void keep_picture(const juce::Image &image, const char *name)
+{
+    const char *logs = std::getenv("ZOV_LOG_FOLDER");
+    if (!logs)
+        return;
+    juce::File file(juce::String(logs) + "/" + name);
+    file.deleteFile();
+    juce::FileOutputStream out(file);
+    juce::PNGImageFormat().writeImageToStream(image, out);
 }
 
 }

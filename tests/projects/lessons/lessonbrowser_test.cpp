@@ -127,12 +127,7 @@ protected:
         x_display display;
         const juce::Image image = x_window_image(display.get(), reinterpret_cast<Window>(top->getWindowHandle()));
         ASSERT_TRUE(image.isValid());
-        if (const char *logs = std::getenv("ZOV_LOG_FOLDER")) {
-            juce::File file(juce::String(logs) + "/" + name);
-            file.deleteFile();
-            juce::FileOutputStream out(file);
-            juce::PNGImageFormat().writeImageToStream(image, out);
-        }
+        keep_picture(image, name);
     }
     static t_rect rect_of(t_object *box)
     {

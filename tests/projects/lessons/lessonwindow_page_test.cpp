@@ -87,7 +87,8 @@ protected:
         calendar_test::SetUp();
         // The engine tells a page file's type by the system's MIME database,
         // which the home's data folders hide.
-        mime = std::make_unique<scoped_env>("XDG_DATA_DIRS", (std::string(std::getenv("XDG_DATA_DIRS")) + ":/usr/share").c_str());
+        const char *data = std::getenv("XDG_DATA_DIRS");
+        mime = std::make_unique<scoped_env>("XDG_DATA_DIRS", (std::string(data ? data : "") + ":/usr/share").c_str());
         make_file("pkg/lessons/start.zovpat", k_start);
         make_file("pkg/lessons/pages/intro.html", page("intro", "#102030"));
         make_file("pkg/lessons/pages/one.html", page("one", "#20c040"));
@@ -278,11 +279,6 @@ TEST_F(lessonwindow_page_test, the_side_bar_draws_the_steps_page)
         return near(at, red);
     }, 20000);
     ASSERT_TRUE(image.isValid());
-    if (const char *logs = std::getenv("ZOV_LOG_FOLDER")) {
-        juce::File file(juce::String(logs) + "/lessonpage.png");
-        file.deleteFile();
-        juce::FileOutputStream out(file);
-        juce::PNGImageFormat().writeImageToStream(image, out);
-    }
+    keep_picture(image, "lessonpage.png");
     EXPECT_TRUE(near(at, red)) << at.toString();
 }

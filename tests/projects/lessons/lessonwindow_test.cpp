@@ -429,12 +429,7 @@ TEST_F(lessonwindow_test, the_side_bar_draws_the_transport_of_the_lesson)
     const juce::Image image =
         x_window_image(display.get(), reinterpret_cast<Window>(top->getWindowHandle()));
     ASSERT_TRUE(image.isValid());
-    if (const char *logs = std::getenv("ZOV_LOG_FOLDER")) {
-        juce::File file(juce::String(logs) + "/lessonwindow.png");
-        file.deleteFile();
-        juce::FileOutputStream out(file);
-        juce::PNGImageFormat().writeImageToStream(image, out);
-    }
+    keep_picture(image, "lessonwindow.png");
     // The play button's disc (left of its triangle) stands out of the side
     // bar's background beside it.
     t_rect play{};
@@ -581,12 +576,7 @@ TEST_F(lessonwindow_test, the_step_card_draws_its_title_band_over_its_gradient)
     x_display display;
     const juce::Image image = x_window_image(display.get(), reinterpret_cast<Window>(peer->getNativeHandle()));
     ASSERT_TRUE(image.isValid());
-    if (const char *logs = std::getenv("ZOV_LOG_FOLDER")) {
-        juce::File file(juce::String(logs) + "/lessonstep.png");
-        file.deleteFile();
-        juce::FileOutputStream out(file);
-        juce::PNGImageFormat().writeImageToStream(image, out);
-    }
+    keep_picture(image, "lessonstep.png");
     EXPECT_EQ(image.getWidth(), 220);
     // The title's pill in its theme colour, at its left end.
     t_jrgba pill{};
