@@ -208,6 +208,17 @@ TEST_F(lessonwindow_page_test, a_step_on_the_web_loads_its_address)
     EXPECT_EQ(text_of(w->commentlabel), "on the web");
 }
 
+TEST_F(lessonwindow_page_test, a_page_file_named_like_a_scheme_is_read_from_the_html_folder)
+{
+    make_file("pkg/lessons/pages/http_basics.html", page("basics", "#ffffff"));
+    t_lessonwindow *w = show(R"({"metadata": {"title": "Basics"},
+        "files": {"start_patcher": "start.zovpat", "html": "pages"}, "steps": [{"name": "http_basics.html"}]})");
+    ASSERT_NE(w, nullptr);
+    click(w->nextbutton);
+    ASSERT_TRUE(wait_for_page(w, "basics"));
+    EXPECT_EQ(web(w)->s_url, S(file_url("pkg/lessons/pages/http_basics.html").c_str()));
+}
+
 TEST_F(lessonwindow_page_test, a_missing_html_folder_loads_nothing)
 {
     t_lessonwindow *w = show(R"({"metadata": {"title": "Lost"},
