@@ -400,6 +400,16 @@ void browser_free(t_lessonbrowser *x)
 {
     object_detach_byptr(x, lesson_getheadmaster());
     browser_hidebubble(x);
+    // Freed while its panel lives (its view could not be made): the panel
+    // goes too, no longer telling the browser.
+    if (t_object *panel = x->patcher) {
+        x->patcher = nullptr;
+        if (x->view)
+            object_detach_byptr(x, x->view);
+        x->view = nullptr;
+        object_detach_byptr(x, panel);
+        object_free(panel);
+    }
     delete x->shown;
     for (auto *&list : x->levellist)
         delete list;

@@ -343,8 +343,12 @@ extern "C" void lessonwindow_loadurl(t_object *ob, t_symbol *page)
     t_object *web = media(x);
     if (!web || !page || !page->s_name[0])
         return;
-    if (!std::strncmp(page->s_name, "http", 4)) {
-        object_method(web, S("url"), page);
+    // A web address by its scheme: a page file may well be named
+    // "http_basics.html". "url" is the web view's attribute, set through its
+    // setter: sent as a message with an untyped argument it would reach the
+    // setter without its atoms and load nothing.
+    if (!std::strncmp(page->s_name, "http:", 5) || !std::strncmp(page->s_name, "https:", 6)) {
+        object_attr_setsym(web, S("url"), page);
         return;
     }
     t_lesson *l = x->lesson;

@@ -280,6 +280,7 @@ void open_lessons(t_drawercontroller *x)
             return;
         x->lessonsview = static_cast<t_object *>(object_method(browser, S("makepatcherview"), nullptr));
         if (!x->lessonsview) {
+            // The browser takes its panel with it.
             object_free(browser);
             return;
         }

@@ -7,11 +7,13 @@
 
 #include "tests/projects/calendar/calendar_fixture.h"
 #include "tests/projects/lessons/cover_picture.h"
+#include "tests/projects/lessons/lesson_window_fixture.h"
 #include "tests/ui/toolbar/toolbar_item_fixture.h"
 
 #include "core/object/messages/dispatch.h"
 #include "graphics/rectbar/rectbar.h"
 #include "platform/uiboxes/uiboxes.h"
+#include "support/notify_listener.h"
 #include "support/patcher_fixture.h"
 #include "support/search_path.h"
 #include "support/x_errors.h"
@@ -48,15 +50,7 @@ protected:
     {
         static bool started = [] {
             kernel_init(0x20);
-            toolbar_suite_init();
-            ignore_x_errors();
-            zov_patcher_init();
-            zov_patcher_internals_init();
-            patcherview_initclass();
-            jwind_initclass();
-            jpopupholder_initclass();
-            uiboxes_initclasses();
-            svgcolor_initclass();
+            lesson_window_classes_init();
             lesson_initclass();
             rectbar_initclass();
             lessonbrowser_initclass();
@@ -105,15 +99,7 @@ protected:
         object_attr_setobj(browser, S("ownerpatcherview"), ownerview);
         object_attr_setlong(ownerview, S("drawerwidth"), 320);
         object_method(ownerview, S("opendrawerwithpatcherview"), view);
-        // The side bar opens with an animation.
-        t_rect r{}, before{-1, -1, -1, -1};
-        for (int i = 0; i < 200; ++i) {
-            pump_for(50);
-            object_attr_get_rect(view, S("rect"), &r);
-            if (r.width > 100 && r.width == before.width && r.height == before.height)
-                break;
-            before = r;
-        }
+        open_rect(view);
         panelview = view;
     }
     std::vector<t_object *> boxes(const char *cls) const
@@ -141,12 +127,7 @@ protected:
         x_display display;
         const juce::Image image = x_window_image(display.get(), reinterpret_cast<Window>(top->getWindowHandle()));
         ASSERT_TRUE(image.isValid());
-        if (const char *logs = std::getenv("ZOV_LOG_FOLDER")) {
-            juce::File file(juce::String(logs) + "/" + name);
-            file.deleteFile();
-            juce::FileOutputStream out(file);
-            juce::PNGImageFormat().writeImageToStream(image, out);
-        }
+        keep_picture(image, name);
     }
     static t_rect rect_of(t_object *box)
     {
@@ -161,6 +142,23 @@ protected:
     t_object *owner = nullptr;
     t_object *ownerview = nullptr;
 };
+
+TEST_F(lessonbrowser_test, freeing_the_browser_before_its_panel_frees_the_panel)
+{
+    // As the side bar does when the panel's view cannot be shown: the
+    // browser alone is freed, and its panel must not stay behind.
+    t_object *b = lessonbrowser_newpanel();
+    ASSERT_NE(b, nullptr);
+    auto *view = static_cast<t_object *>(object_method(b, S("makepatcherview"), nullptr));
+    ASSERT_NE(view, nullptr);
+    t_object *p = object_attr_getobj(view, S("patcher"));
+    ASSERT_NE(p, nullptr);
+    notify_listener *rx = notify_listener_new();
+    object_attach_byptr(rx, p);
+    object_free(b);
+    EXPECT_EQ(notify_count(rx, "free"), 1);
+    object_free(rx);
+}
 
 TEST_F(lessonbrowser_test, a_level_without_lessons_takes_no_room)
 {

@@ -7,7 +7,7 @@
 #include "projects/lessons/lessondesc.h"
 
 #include "tests/projects/calendar/calendar_fixture.h"
-#include "tests/ui/toolbar/toolbar_item_fixture.h"
+#include "tests/projects/lessons/lesson_window_fixture.h"
 
 #include "patcher/record/jpatcher.h"
 #include "platform/uiboxes/uiboxes.h"
@@ -137,15 +137,7 @@ protected:
         static bool started = [] {
             // The editor's flags: work patchers open unlocked.
             kernel_init(0x20);
-            toolbar_suite_init();
-            ignore_x_errors();
-            zov_patcher_init();
-            zov_patcher_internals_init();
-            patcherview_initclass();
-            jwind_initclass();
-            jpopupholder_initclass();
-            uiboxes_initclasses();
-            svgcolor_initclass();
+            lesson_window_classes_init();
             player_initclass();
             lesson_initclass();
             lessonwindow_initclass();
@@ -181,14 +173,7 @@ protected:
         pump_low_priority_queue();
         return x;
     }
-    static std::string text_of(t_object *box)
-    {
-        t_object *o = box ? jbox_get_object(box) : nullptr;
-        t_symbol *s = o ? object_attr_getsym(o, S("text")) : nullptr;
-        return s ? s->s_name : "(none)";
-    }
     static t_lessonwindow *window_of(t_lesson *x) { return reinterpret_cast<t_lessonwindow *>(x->window); }
-    static bool enabled(t_object *box) { return box && !jbox_get_ignoreclick(box); }
     static bool pulsing(t_object *box)
     {
         return box && reinterpret_cast<t_svgcolor *>(jbox_get_object(box))->pulsating;
@@ -208,19 +193,6 @@ protected:
         clock_ms += 100;
         sched.advance(clock_ms);
         pump_low_priority_queue();
-    }
-    // The side bar opens with an animation: the view's size once it is open.
-    static t_rect open_rect(t_lessonwindow *w)
-    {
-        t_rect r{}, before{-1, -1, -1, -1};
-        for (int i = 0; i < 200; ++i) {
-            pump_for(50);
-            object_attr_get_rect(w->view, S("rect"), &r);
-            if (r.width > 100 && r.width == before.width && r.height == before.height)
-                break;
-            before = r;
-        }
-        return r;
     }
     std::vector<std::string> &heard() { return *s_last_player->heard; }
 
@@ -388,7 +360,7 @@ TEST_F(lessonwindow_test, scrubbing_while_playing_pauses_on_down_and_resumes_on_
     lessonwindow_playpause(w);
     play_to(100);
     ASSERT_TRUE(w->playing);
-    open_rect(w);
+    open_rect(w->view);
     t_rect r{};
     jbox_get_rect_for_view(w->scrubber, w->view, &r);
     ASSERT_GT(r.width, 7);
@@ -423,7 +395,7 @@ TEST_F(lessonwindow_test, a_short_window_makes_the_video_134_less_than_its_heigh
     // A tall video: at full width it would not leave 98 for the transport.
     s_last_player->dim[0] = 640;
     s_last_player->dim[1] = 4000;
-    const t_rect r = open_rect(w);
+    const t_rect r = open_rect(w->view);
     ASSERT_GT(r.width, 100);
     ASSERT_GT(r.height, 134);
     lessonwindow_resized(x->window);
@@ -445,7 +417,7 @@ TEST_F(lessonwindow_test, the_side_bar_draws_the_transport_of_the_lesson)
     t_lesson *x = show(k_video);
     ASSERT_TRUE(x && x->window);
     t_lessonwindow *w = window_of(x);
-    const t_rect r = open_rect(w);
+    const t_rect r = open_rect(w->view);
     ASSERT_GT(r.width, 100);
     lessonwindow_playpause(w);
     play_to(65000);
@@ -457,12 +429,7 @@ TEST_F(lessonwindow_test, the_side_bar_draws_the_transport_of_the_lesson)
     const juce::Image image =
         x_window_image(display.get(), reinterpret_cast<Window>(top->getWindowHandle()));
     ASSERT_TRUE(image.isValid());
-    if (const char *logs = std::getenv("ZOV_LOG_FOLDER")) {
-        juce::File file(juce::String(logs) + "/lessonwindow.png");
-        file.deleteFile();
-        juce::FileOutputStream out(file);
-        juce::PNGImageFormat().writeImageToStream(image, out);
-    }
+    keep_picture(image, "lessonwindow.png");
     // The play button's disc (left of its triangle) stands out of the side
     // bar's background beside it.
     t_rect play{};
@@ -496,7 +463,7 @@ TEST_F(lessonwindow_test, the_step_popup_introduces_then_follows_the_steps)
     t_lesson *x = show(k_video);
     ASSERT_TRUE(x && x->window);
     t_lessonwindow *w = window_of(x);
-    open_rect(w);
+    open_rect(w->view);
     ASSERT_NE(w->steppopup, nullptr);
     EXPECT_EQ(object_attr_getlong(w->steppopup, S("step")), -1);
     // No introduction picture here: a 20 by 46 card centred on the anchor,
@@ -595,7 +562,7 @@ TEST_F(lessonwindow_test, the_step_card_draws_its_title_band_over_its_gradient)
     t_lesson *x = show(k_video);
     ASSERT_TRUE(x && x->window);
     t_lessonwindow *w = window_of(x);
-    open_rect(w);
+    open_rect(w->view);
     lessonwindow_playpause(w);
     pump_low_priority_queue();
     ASSERT_NE(w->steppopup, nullptr);
@@ -609,12 +576,7 @@ TEST_F(lessonwindow_test, the_step_card_draws_its_title_band_over_its_gradient)
     x_display display;
     const juce::Image image = x_window_image(display.get(), reinterpret_cast<Window>(peer->getNativeHandle()));
     ASSERT_TRUE(image.isValid());
-    if (const char *logs = std::getenv("ZOV_LOG_FOLDER")) {
-        juce::File file(juce::String(logs) + "/lessonstep.png");
-        file.deleteFile();
-        juce::FileOutputStream out(file);
-        juce::PNGImageFormat().writeImageToStream(image, out);
-    }
+    keep_picture(image, "lessonstep.png");
     EXPECT_EQ(image.getWidth(), 220);
     // The title's pill in its theme colour, at its left end.
     t_jrgba pill{};
@@ -633,7 +595,7 @@ TEST_F(lessonwindow_test, a_dragged_card_keeps_its_place_for_the_next_step)
     t_lesson *x = show(k_video);
     ASSERT_TRUE(x && x->window);
     t_lessonwindow *w = window_of(x);
-    open_rect(w);
+    open_rect(w->view);
     lessonwindow_playpause(w);
     pump_low_priority_queue();
     ASSERT_NE(w->steppopup, nullptr);
