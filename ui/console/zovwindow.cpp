@@ -153,12 +153,16 @@ bool addrows(console_state &s, Postrow *const *rows, long n)
     // Rows come in runs from one poster: its attach is looked up once a run
     // (a new object at a freed one's address has another serial).
     // Kept by value: a row asked about may be freed before the next one.
+    // The class of its stand-in ("postreference") is asked here, on the main
+    // thread, once a run rather than by every post.
     bool asked = false;
     t_object *asked_referent = nullptr, *answer = nullptr;
     t_atom_long asked_serial = 0;
+    t_symbol *answer_class = nullptr;
     const auto valid_referent = [&](const Postrow *row) {
         if (!asked || row->referent != asked_referent || row->serial != asked_serial) {
             answer = postrow_validreferent(row);
+            answer_class = answer ? object_classname(zovwindow_getpostreference(answer)) : nullptr;
             asked = true;
             asked_referent = row->referent;
             asked_serial = row->serial;
@@ -172,6 +176,8 @@ bool addrows(console_state &s, Postrow *const *rows, long n)
             continue;
         const unsigned f = r->flags;
         t_object *p = valid_referent(r);
+        if (r->referent)
+            r->referentclass = answer_class;
         Postrow *open = s.openrow;
         t_object *q = open ? valid_referent(open) : nullptr;
         if ((f & POST_FLAG_END) || ((f & POST_FLAG_BREAK) && open && q != p)) {
