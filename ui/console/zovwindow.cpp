@@ -65,6 +65,9 @@ struct console_state {
     std::atomic<bool> overflowpending{false};
     t_object *overflowposter = nullptr;
     t_atom_long overflowserial = 0;
+    // Set by the post that woke the main thread, cleared by the transfer
+    // before it takes rows: the posts between them need not wake it again.
+    std::atomic<bool> woken{false};
 
     explicit console_state(long queuesize) : queue(queuesize) {}
 };
@@ -107,6 +110,10 @@ void wake(zovwindow *w)
         object_method(w->wake, _sym_set);
         return;
     }
+    // Released after this post's row was queued; the transfer's exchange
+    // acquires it, so the rows of every post that skipped the wake are seen.
+    if (state(w).woken.exchange(true, std::memory_order_acq_rel))
+        return;
     qelem_set(w->transferqelem);
     qelem_set(w->countqelem);
 }
@@ -458,6 +465,7 @@ void zovwindow_poststring_named(zovwindow *w, t_object *x, t_symbol *name, long 
 void zovwindow_qfn(zovwindow *w)
 {
     console_state &s = state(w);
+    s.woken.exchange(false, std::memory_order_acq_rel);
     const long most = static_cast<long>(s.chunk.size());
     const long n = s.queue.dequeue(s.chunk.data(), most);
     if (!n)

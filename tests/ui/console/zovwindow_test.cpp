@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -471,6 +472,36 @@ TEST_F(ZovwindowTest, purging_an_object_keeps_its_rows)
     serve();
     object_consolepurge(&x->ob);
     EXPECT_EQ(texts(), (strings{"kept"}));
+}
+
+// Posts that find the main thread already woken do not wake it again; their
+// rows are still taken, also while the main thread is taking rows.
+TEST_F(ZovwindowTest, rows_posted_while_the_main_thread_takes_rows_all_arrive)
+{
+    constexpr int kThreads = 4;
+    constexpr int kRows = 2000;
+    std::vector<poster_ob *> each;
+    for (int t = 0; t < kThreads; ++t)
+        each.push_back(poster("racer"));
+    std::atomic<int> posting{kThreads};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kRows; ++i)
+                object_poststring(&each[static_cast<size_t>(t)]->ob, 0, 7, "row");
+            --posting;
+        });
+    while (posting.load() > 0)
+        sched_dequeue();
+    for (std::thread &t : threads)
+        t.join();
+    serve();
+    ASSERT_EQ(zovwindow_rowcount(console), long{kThreads} * kRows);
+    // One post after every row was taken wakes the main thread again.
+    object_poststring(&each[0]->ob, 0, 7, "last");
+    serve();
+    ASSERT_EQ(zovwindow_rowcount(console), long{kThreads} * kRows + 1);
+    EXPECT_STREQ(zovwindow_row(console, long{kThreads} * kRows)->text, "last");
 }
 
 TEST_F(ZovwindowTest, posts_from_eight_threads_all_arrive_in_each_threads_order)
