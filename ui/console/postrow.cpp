@@ -71,8 +71,6 @@ Postrow *postrow_new(t_object *obj, t_symbol *classname, long kind, long flags, 
     row->badge = badge;
     row->loop = loop;
     clock_getftime(&row->time);
-    if (row->referent)
-        row->referentclass = object_classname(zovwindow_getpostreference(row->referent));
     return row;
 }
 

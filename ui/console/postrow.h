@@ -18,7 +18,7 @@ struct Postrow {
     uint8_t added;           // an open row already in the history
     int64_t badge;
     double time;
-    t_symbol *referentclass;
+    t_symbol *referentclass;  // its stand-in's class, set when the row reaches the history
     t_atom_long serial;      // the referent's attach serial when the row was made
     uint64_t number;         // the row's own serial: freed rows' memory is reused
 };

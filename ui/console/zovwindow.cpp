@@ -65,6 +65,9 @@ struct console_state {
     std::atomic<bool> overflowpending{false};
     t_object *overflowposter = nullptr;
     t_atom_long overflowserial = 0;
+    // Set by the post that woke the main thread, cleared by the transfer
+    // before it takes rows: the posts between them need not wake it again.
+    std::atomic<bool> woken{false};
 
     explicit console_state(long queuesize) : queue(queuesize) {}
 };
@@ -107,6 +110,10 @@ void wake(zovwindow *w)
         object_method(w->wake, _sym_set);
         return;
     }
+    // Released after this post's row was queued; the transfer's exchange
+    // acquires it, so the rows of every post that skipped the wake are seen.
+    if (state(w).woken.exchange(true, std::memory_order_acq_rel))
+        return;
     qelem_set(w->transferqelem);
     qelem_set(w->countqelem);
 }
@@ -153,12 +160,16 @@ bool addrows(console_state &s, Postrow *const *rows, long n)
     // Rows come in runs from one poster: its attach is looked up once a run
     // (a new object at a freed one's address has another serial).
     // Kept by value: a row asked about may be freed before the next one.
+    // The class of its stand-in ("postreference") is asked here, on the main
+    // thread, once a run rather than by every post.
     bool asked = false;
     t_object *asked_referent = nullptr, *answer = nullptr;
     t_atom_long asked_serial = 0;
+    t_symbol *answer_class = nullptr;
     const auto valid_referent = [&](const Postrow *row) {
         if (!asked || row->referent != asked_referent || row->serial != asked_serial) {
             answer = postrow_validreferent(row);
+            answer_class = answer ? object_classname(zovwindow_getpostreference(answer)) : nullptr;
             asked = true;
             asked_referent = row->referent;
             asked_serial = row->serial;
@@ -172,6 +183,8 @@ bool addrows(console_state &s, Postrow *const *rows, long n)
             continue;
         const unsigned f = r->flags;
         t_object *p = valid_referent(r);
+        if (r->referent)
+            r->referentclass = answer_class;
         Postrow *open = s.openrow;
         t_object *q = open ? valid_referent(open) : nullptr;
         if ((f & POST_FLAG_END) || ((f & POST_FLAG_BREAK) && open && q != p)) {
@@ -452,6 +465,7 @@ void zovwindow_poststring_named(zovwindow *w, t_object *x, t_symbol *name, long 
 void zovwindow_qfn(zovwindow *w)
 {
     console_state &s = state(w);
+    s.woken.exchange(false, std::memory_order_acq_rel);
     const long most = static_cast<long>(s.chunk.size());
     const long n = s.queue.dequeue(s.chunk.data(), most);
     if (!n)

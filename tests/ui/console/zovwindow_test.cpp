@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -473,6 +474,8 @@ TEST_F(ZovwindowTest, purging_an_object_keeps_its_rows)
     EXPECT_EQ(texts(), (strings{"kept"}));
 }
 
+// The main thread takes rows while they are posted: posts that find it
+// already woken do not wake it again, and their rows are still taken.
 TEST_F(ZovwindowTest, posts_from_eight_threads_all_arrive_in_each_threads_order)
 {
     constexpr int kThreads = 8;
@@ -480,13 +483,17 @@ TEST_F(ZovwindowTest, posts_from_eight_threads_all_arrive_in_each_threads_order)
     std::vector<poster_ob *> each;
     for (int t = 0; t < kThreads; ++t)
         each.push_back(poster("thread"));
+    std::atomic<int> posting{kThreads};
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([&, t] {
             for (int i = 0; i < kRows; ++i)
                 object_poststring(&each[static_cast<size_t>(t)]->ob, i % 2 ? 1 : 2, 7,
                                   (std::to_string(t) + " " + std::to_string(i)).c_str());
+            --posting;
         });
+    while (posting.load() > 0)
+        sched_dequeue();
     for (std::thread &t : threads)
         t.join();
     serve();
@@ -503,6 +510,11 @@ TEST_F(ZovwindowTest, posts_from_eight_threads_all_arrive_in_each_threads_order)
     // Errors were told, and the counts were told after the last rows came.
     EXPECT_NE(std::find(told.begin(), told.end(), "zovwindow_updated -1"), told.end());
     EXPECT_EQ(told.back().rfind("zovwindow_updated", 0), 0u) << told.back();
+    // One post after every row was taken wakes the main thread again.
+    object_poststring(&each[0]->ob, 0, 7, "0 500");
+    serve();
+    ASSERT_EQ(zovwindow_rowcount(console), kThreads * kRows + 1);
+    EXPECT_STREQ(zovwindow_row(console, kThreads * kRows)->text, "0 500");
 }
 
 }

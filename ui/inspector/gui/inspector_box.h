@@ -30,6 +30,13 @@ struct t_attreditor {
     char fromcontained;
     char boxattr;
     char basic;
+    // The first object's order, label and category for this attribute, read
+    // when first asked and forgotten when the attribute's record or the
+    // objects change (attreditor_forgetkey).
+    char keyed;
+    t_atom_long keyorder;
+    t_symbol *keylabel;
+    t_symbol *keycategory;
 };
 
 // A category's section in the current view.
@@ -87,6 +94,8 @@ long jinspector_all_filter(t_jinspector *x, t_attreditor *row);
 long jinspector_category_filter(t_jinspector *x, t_attreditor *row);
 // The row's category name.
 t_symbol *attreditor_category(t_attreditor *row);
+// The row's order, label and category are read again when next asked.
+void attreditor_forgetkey(t_attreditor *row);
 // The section that holds the row, or null.
 t_jsection *jinspector_sectionfromattreditor(t_jinspector *x, t_attreditor *row);
 // The name shown in a title: the "description" with the flag, else the
@@ -160,3 +169,5 @@ std::vector<t_object *> inspector_objects(t_objectlist *list);
 // The row order, for sorting rows outside the data view.
 bool attreditor_before(t_attreditor *a, t_attreditor *b);
 void attreditor_sortrows(std::vector<t_attreditor *> &rows);
+// The inspector's rows, in no order.
+std::vector<t_attreditor *> jinspector_rows(t_jinspector *x);

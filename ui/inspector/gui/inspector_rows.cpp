@@ -77,10 +77,15 @@ void *getformat(t_attreditor *r, void *a, void *b)
 }
 
 // The attribute record may go first (an attribute deleted from its
-// object): the row forgets it rather than detach from it later.
+// object): the row forgets it rather than detach from it later. Any other
+// word from the record is a change of its own attributes (order, label,
+// category among them).
 void attreditor_notify(t_attreditor *r, t_symbol *, t_symbol *msg, void *sender, void *)
 {
-    if (msg == gensym("free") && sender == r->attr)
+    if (sender != r->attr)
+        return;
+    attreditor_forgetkey(r);
+    if (msg == gensym("free"))
         r->attr = nullptr;
 }
 

@@ -33,14 +33,6 @@ using row_filter = long (*)(t_jinspector *, t_attreditor *);
 
 // The sort record the data view hands over while it sorts; null: ascending.
 t_jdv_sortrecord *s_sortrecord = nullptr;
-// While a sort runs each row's order and text are read once.
-struct sortkey {
-    t_atom_long order;
-    t_symbol *name;
-    t_symbol *label;
-};
-std::unordered_map<const t_attreditor *, sortkey> s_keys;
-bool s_caching = false;
 hashtab *s_classtabs = nullptr;
 
 t_symbol *S(const char *s)
@@ -112,21 +104,6 @@ hashtab *class_tabs()
     return s_classtabs;
 }
 
-std::vector<t_attreditor *> all_rows(t_jinspector *x)
-{
-    std::vector<t_attreditor *> rows;
-    long count = 0;
-    t_symbol **keys = nullptr;
-    hashtab_getkeys(x->rows, &count, &keys);
-    for (long i = 0; i < count; ++i) {
-        void *found = nullptr;
-        if (hashtab_lookup(x->rows, keys[i], &found) == ERR_NONE && found)
-            rows.push_back(static_cast<t_attreditor *>(found));
-    }
-    sysmem_freeptr(keys);
-    return rows;
-}
-
 t_jinspector_category *category_record(t_jinspector *x, t_symbol *name)
 {
     void *found = nullptr;
@@ -141,13 +118,18 @@ t_object *first_object(t_attreditor *row)
 }
 
 // The parameter question takes a linked list whose first object decides.
+// Asked of every row of a view: one list, made once and emptied after each
+// question (main thread only).
 bool purgeable(t_attreditor *row)
 {
-    t_linklist *list = linklist_new();
-    linklist_flags(list, CONTAINER_FLAG_REF);
+    static t_linklist *const list = [] {
+        t_linklist *l = linklist_new();
+        linklist_flags(l, CONTAINER_FLAG_REF);
+        return l;
+    }();
     linklist_append(list, first_object(row));
     const bool result = objectlist_params_purgeable(list, row->name) != 0;
-    object_free(list);
+    linklist_clear(list);
     return result;
 }
 
@@ -205,36 +187,29 @@ void rebuild(t_jinspector *x, row_filter filter)
 {
     jdataview_init_nonotify_begin(x->dv);
     jdataview_clear(x->dv);
-    std::vector<t_attreditor *> rows = all_rows(x);
-    // Each row's category, read once; kept by row address (sorted) for the
-    // rows' own order after they are sorted.
-    std::vector<std::pair<const t_attreditor *, t_symbol *>> categories;
-    categories.reserve(rows.size());
-    for (t_attreditor *r : rows)
-        categories.emplace_back(r, attreditor_category(r));
+    std::vector<t_attreditor *> rows = jinspector_rows(x);
+    // Each row's category record, looked up once for the marks.
+    std::vector<t_jinspector_category *> records;
+    records.reserve(rows.size());
+    for (t_attreditor *r : rows) {
+        r->shown = 0;
+        t_jinspector_category *c = category_record(x, attreditor_category(r));
+        if (c)
+            c->marked = 0, c->section = nullptr;
+        records.push_back(c);
+    }
     std::vector<t_symbol *> marked;
     for (size_t i = 0; i < rows.size(); ++i) {
-        rows[i]->shown = 0;
-        if (t_jinspector_category *c = category_record(x, categories[i].second))
-            c->marked = 0, c->section = nullptr;
-    }
-    for (size_t i = 0; i < rows.size(); ++i) {
         t_attreditor *r = rows[i];
-        t_symbol *category = categories[i].second;
+        t_symbol *category = attreditor_category(r);
         r->shown = filter(x, r) && passes_text(x, r, category) ? 1 : 0;
         if (!r->shown)
             continue;
-        t_jinspector_category *c = category_record(x, category);
-        if (c && !c->marked) {
+        if (t_jinspector_category *c = records[i]; c && !c->marked) {
             c->marked = 1;
             marked.push_back(category);
         }
     }
-    std::sort(categories.begin(), categories.end());
-    auto category_of = [&categories](const t_attreditor *r) {
-        return std::lower_bound(categories.begin(), categories.end(), std::make_pair(r, static_cast<t_symbol *>(nullptr)))
-            ->second;
-    };
     std::sort(marked.begin(), marked.end(), [](t_symbol *a, t_symbol *b) {
         return jinspector_category_compare(a->s_name, b->s_name) < 0;
     });
@@ -244,7 +219,7 @@ void rebuild(t_jinspector *x, row_filter filter)
     attreditor_sortrows(rows);
     for (t_attreditor *r : rows)
         if (r->shown)
-            if (t_jinspector_category *c = category_record(x, category_of(r)); c && c->section)
+            if (t_jinspector_category *c = category_record(x, attreditor_category(r)); c && c->section)
                 jdataview_addrowtosection(x->dv, c->section, r);
     jdataview_init_nonotify_end(x->dv);
     jdataview_resort(x->dv);
@@ -254,23 +229,20 @@ void rebuild(t_jinspector *x, row_filter filter)
 void sortdata(t_jinspector *, t_symbol *, t_jdv_sortrecord *record)
 {
     s_sortrecord = record;
-    s_caching = record != nullptr;
-    if (!record)
-        s_keys.clear();
 }
 
-sortkey key_of(const t_attreditor *r)
+// The row's key, read once: every sort and view asks each row for it.
+const t_attreditor &row_key(t_attreditor *r)
 {
-    if (s_caching)
-        if (auto it = s_keys.find(r); it != s_keys.end())
-            return it->second;
-    static t_symbol *const ps_order = S("order");
-    t_object *first = objectlist_getfirst(r->objects);
-    const sortkey k{object_attr_attr_getlong(first, r->name, ps_order), r->name,
-                    jinspector_attrlabel(first, r->name)};
-    if (s_caching)
-        s_keys.emplace(r, k);
-    return k;
+    if (!r->keyed) {
+        static t_symbol *const ps_order = S("order");
+        t_object *first = objectlist_getfirst(r->objects);
+        r->keyorder = first ? object_attr_attr_getlong(first, r->name, ps_order) : 0;
+        r->keylabel = first ? jinspector_attrlabel(first, r->name) : r->name;
+        r->keycategory = jinspector_rowcategory(r->objects, r->name);
+        r->keyed = 1;
+    }
+    return *r;
 }
 
 // Called by the data view with two rows: non-zero when a goes first.
@@ -278,10 +250,10 @@ long name_sort(t_attreditor *a, t_attreditor *b)
 {
     const bool ascending = !s_sortrecord || s_sortrecord->direction;
     const bool byname = s_sortrecord && s_sortrecord->column && jcolumn_getname(s_sortrecord->column) == S("attrname");
-    const sortkey sa = key_of(a);
-    const jinspector_sortkey ka{sa.order, (byname ? sa.name : sa.label)->s_name};
-    const sortkey sb = key_of(b);
-    const jinspector_sortkey kb{sb.order, (byname ? sb.name : sb.label)->s_name};
+    const t_attreditor &sa = row_key(a);
+    const jinspector_sortkey ka{sa.keyorder, (byname ? sa.name : sa.keylabel)->s_name};
+    const t_attreditor &sb = row_key(b);
+    const jinspector_sortkey kb{sb.keyorder, (byname ? sb.name : sb.keylabel)->s_name};
     return jinspector_roworder_compare(ka, kb, ascending) < 0;
 }
 
@@ -297,8 +269,8 @@ void attreditor_sortrows(std::vector<t_attreditor *> &rows)
     std::vector<keyed> keyed_rows;
     keyed_rows.reserve(rows.size());
     for (t_attreditor *r : rows) {
-        const sortkey k = key_of(r);
-        keyed_rows.push_back({{k.order, k.label->s_name}, r});
+        const t_attreditor &k = row_key(r);
+        keyed_rows.push_back({{k.keyorder, k.keylabel->s_name}, r});
     }
     std::stable_sort(keyed_rows.begin(), keyed_rows.end(), [](const keyed &a, const keyed &b) {
         return jinspector_roworder_compare(a.key, b.key, true) < 0;
@@ -316,9 +288,31 @@ bool attreditor_before(t_attreditor *a, t_attreditor *b)
     return before;
 }
 
+std::vector<t_attreditor *> jinspector_rows(t_jinspector *x)
+{
+    std::vector<t_attreditor *> rows;
+    long count = 0;
+    t_symbol **keys = nullptr;
+    if (x->rows)
+        hashtab_getkeys(x->rows, &count, &keys);
+    for (long i = 0; i < count; ++i) {
+        void *found = nullptr;
+        if (hashtab_lookup(x->rows, keys[i], &found) == ERR_NONE && found)
+            rows.push_back(static_cast<t_attreditor *>(found));
+    }
+    sysmem_freeptr(keys);
+    return rows;
+}
+
 t_symbol *attreditor_category(t_attreditor *row)
 {
-    return jinspector_rowcategory(row->objects, row->name);
+    return row_key(row).keycategory;
+}
+
+void attreditor_forgetkey(t_attreditor *row)
+{
+    if (row)
+        row->keyed = 0;
 }
 
 long jinspector_basic_filter(t_jinspector *, t_attreditor *row)

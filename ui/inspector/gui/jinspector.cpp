@@ -149,6 +149,9 @@ void jinspector_notify(t_jinspector *x, t_symbol *s, t_symbol *msg, void *sender
     if (!list)
         return;
     if (msg == _sym_free) {
+        // The rows' first object may be another one now.
+        for (t_attreditor *r : jinspector_rows(x))
+            attreditor_forgetkey(r);
         if (x->dv)
             jdataview_clear(x->dv);
         object_detach_byptr(x, o);
@@ -180,10 +183,21 @@ void jinspector_notify(t_jinspector *x, t_symbol *s, t_symbol *msg, void *sender
             defer_low(x, fn_cast<method>(setinvisible_deferred), name, 1, &a);
         }
     } else if (msg == S("attr_added") || msg == S("attr_deleted")) {
+        t_attreditor *row = row_named(x, name);
+        attreditor_forgetkey(row);
         // The row lets go of an attribute record about to be freed.
-        if (t_attreditor *row = row_named(x, name); msg == S("attr_deleted") && row && row->attr == data) {
+        if (msg == S("attr_deleted") && row && row->attr == data) {
             object_detach_byptr(row, row->attr);
             row->attr = nullptr;
+        }
+        // A record of its own replaces the class's (its attributes are about
+        // to change): the row follows the one its first object now answers.
+        if (msg == S("attr_added") && row && data && row->attr != data && o == objectlist_getfirst(row->objects) &&
+            object_attr_get(o, name) == data) {
+            if (row->attr)
+                object_detach_byptr(row, row->attr);
+            row->attr = static_cast<t_object *>(data);
+            object_attach_byptr_register(row, row->attr, _sym_nobox);
         }
         // An instance attribute came or went: the rows are rebuilt.
         if (object_attr_inspectable(o, name) && !object_classname_compare(o, S("newobj")) &&
@@ -516,13 +530,7 @@ void jinspector_initialize(t_jinspector *x)
 
 void jinspector_analyzeattributes(t_jinspector *x)
 {
-    long count = 0;
-    t_symbol **keys = nullptr;
-    hashtab_getkeys(x->rows, &count, &keys);
-    std::vector<t_attreditor *> rows;
-    for (long i = 0; i < count; ++i)
-        rows.push_back(row_named(x, keys[i]));
-    sysmem_freeptr(keys);
+    std::vector<t_attreditor *> rows = jinspector_rows(x);
     attreditor_sortrows(rows);
     std::vector<jinspector_basicrow> marks;
     for (t_attreditor *r : rows)

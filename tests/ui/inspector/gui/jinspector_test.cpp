@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -137,6 +139,74 @@ TEST_F(jinspector_test, each_row_listens_to_its_attribute_record_without_an_erro
         t_symbol *name_space = nullptr, *name = nullptr;
         EXPECT_EQ(object_findregisteredbyptr(&name_space, &name, row->attr), ERR_NONE) << a.name;
     }
+}
+
+// Each row reads its order, label and category once; a later change of any
+// of them shows in the next view.
+TEST_F(jinspector_test, a_view_follows_changes_of_the_rows_order_label_and_category)
+{
+    t_object *o = object("inspkeys", kMixed);
+    t_jinspector *x = inspect({o});
+    ASSERT_NE(x, nullptr);
+    const auto add = [o](const char *attr, const char *key, t_atom a) {
+        object_attr_addattr_atoms(o, sym(attr), key, atom_gettype(&a) == ATOM_SYMBOL ? sym("symbol") : sym("long"), 0, 1, &a);
+    };
+    const auto symbol = [](const char *s) { t_atom a; atom_setsym(&a, sym(s)); return a; };
+    const auto number = [](long n) { t_atom a; atom_setlong(&a, n); return a; };
+    const struct {
+        const char *change;
+        std::function<void()> make;
+        layout want;
+    } steps[] = {
+        {"as made", [] {},
+         {{"Behavior", {"delta"}}, {"Look", {"beta", "alpha"}}, {"inspkeys", {"sigma", "omega"}}, {"Extra", {"gamma"}}}},
+        {"an order added", [&] { add("omega", "order", number(5)); },
+         {{"Behavior", {"delta"}}, {"Look", {"beta", "alpha"}}, {"inspkeys", {"omega", "sigma"}}, {"Extra", {"gamma"}}}},
+        {"an order replaced", [&] { add("alpha", "order", number(1)); },
+         {{"Behavior", {"delta"}}, {"Look", {"beta", "alpha"}}, {"inspkeys", {"omega", "sigma"}}, {"Extra", {"gamma"}}}},
+        {"a label set", [&] { t_atom a = symbol("zulu"); object_attr_attr_setvalueof(o, sym("beta"), sym("label"), 1, &a); },
+         {{"Behavior", {"delta"}}, {"Look", {"alpha", "beta"}}, {"inspkeys", {"omega", "sigma"}}, {"Extra", {"gamma"}}}},
+        {"a category added", [&] { add("sigma", "category", symbol("Behavior")); },
+         {{"Behavior", {"delta", "sigma"}}, {"Look", {"alpha", "beta"}}, {"inspkeys", {"omega"}}, {"Extra", {"gamma"}}}},
+    };
+    for (const auto &step : steps) {
+        step.make();
+        jinspector_selectview(x, 3, nullptr);
+        EXPECT_EQ(shown(x), step.want) << step.change;
+    }
+}
+
+// A class attribute changed on one object gets a record of that object's
+// own: the row follows it.
+TEST_F(jinspector_test, a_view_follows_a_class_attribute_made_local_and_changed)
+{
+    struct levelled {
+        t_jbox box;
+        void *obex;
+        t_atom_long level;
+    };
+    t_class *c = class_new("inspkeyclass", nullptr, nullptr, sizeof(levelled), nullptr, 0);
+    class_obexoffset_set(c, offsetof(levelled, obex));
+    class_addattr(c, attr_offset_new("level", sym("long"), 0, nullptr, nullptr, offsetof(levelled, level)));
+    t_atom a;
+    atom_setsym(&a, sym("Look"));
+    class_attr_addattr_atoms(c, sym("level"), "category", sym("symbol"), 0, 1, &a);
+    class_register(_sym_nobox, c);
+    auto *o = static_cast<t_object *>(object_alloc(c));
+    made.push_back(o);
+    add_attrs(o, {{"alpha", "Look", 2, nullptr, 1}, {"beta", "Look", 1, "Beta Size", 1}});
+    t_jinspector *x = inspect({o});
+    ASSERT_NE(x, nullptr);
+    jinspector_selectview(x, 3, nullptr);
+    EXPECT_EQ(shown(x), (layout{{"Look", {"beta", "alpha", "level"}}}));
+    atom_setlong(&a, 1);
+    object_attr_addattr_atoms(o, sym("level"), "order", sym("long"), 0, 1, &a);
+    jinspector_selectview(x, 3, nullptr);
+    EXPECT_EQ(shown(x), (layout{{"Look", {"beta", "level", "alpha"}}}));
+    atom_setsym(&a, sym("Another Level"));
+    object_attr_addattr_atoms(o, sym("level"), "label", sym("symbol"), 0, 1, &a);
+    jinspector_selectview(x, 3, nullptr);
+    EXPECT_EQ(shown(x), (layout{{"Look", {"level", "beta", "alpha"}}}));
 }
 
 TEST_F(jinspector_test, two_objects_share_only_their_common_attributes)
