@@ -3,7 +3,9 @@
 #include "core/object/classes/attr_declare.h"
 #include "core/object/classes/class.h"
 #include "core/object/messages/dispatch.h"
+#include "core/object/instances/local_tls.h"
 #include "core/object/instances/object.h"
+#include "core/object/instances/thread_room.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/class.h"
@@ -150,9 +152,18 @@ method zgetfn_remembered(t_object *x, t_symbol *s)
     // One slot per class and name: a free or a save asks a few names of
     // every box and cord, and a search through the slots would cost as
     // much as the lookup.
-    thread_local seen slots[64] = {};
+    struct seen_table {
+        seen slots[64];
+    };
+    ZOV_LOCAL_TLS constinit thread_local seen_table *t_seen = nullptr;
+    seen_table *slots = t_seen;
+    if (!slots) [[unlikely]] {
+        slots = thread_room_make(t_seen);
+        if (!slots)
+            return zgetfn(x, s);
+    }
     uint64_t key = (reinterpret_cast<uintptr_t>(c) + reinterpret_cast<uintptr_t>(s) * 31) * 0x9E3779B97F4A7C15ull;
-    seen &e = slots[key >> 58];
+    seen &e = slots->slots[key >> 58];
     t_atom_long generation = class_methods_generation();
     if (e.c == c && e.s == s && e.generation == generation)
         return e.fn;

@@ -11,6 +11,7 @@
 #include "core/object/instances/local_tls.h"
 #include "core/object/instances/object.h"
 #include "core/object/instances/table_read.h"
+#include "core/object/instances/thread_room.h"
 #include "core/object/interfaces/zovcore_interface.h"
 #include "zov/atom.h"
 #include "zov/atom_format.h"
@@ -133,7 +134,20 @@ struct class_answer {
     t_atom_long generation;
     t_object *attr;
 };
-ZOV_LOCAL_TLS constinit thread_local class_answer t_class_answers[64]{};
+struct class_answers {
+    class_answer slots[64];
+};
+ZOV_LOCAL_TLS constinit thread_local class_answers *t_class_answers = nullptr;
+
+// The thread's answers, made at its first ask (thread_room.h); null once
+// the thread is ending.
+inline class_answers *thread_answers()
+{
+    class_answers *answers = t_class_answers;
+    if (!answers) [[unlikely]]
+        answers = thread_room_make(t_class_answers);
+    return answers;
+}
 
 [[gnu::noinline]] t_object *class_table_read(class_answer &a, hashtab *table, t_symbol *s, t_atom_long generation)
 {
@@ -153,8 +167,11 @@ inline t_object *class_table_lookup(t_class *c, t_symbol *s)
     hashtab *table = c->c_attributes;
     if (!table)
         return nullptr;
+    class_answers *answers = thread_answers();
+    if (!answers) [[unlikely]]
+        return table_lookup(table, s);
     t_atom_long generation = g_class_attr_generation.load(std::memory_order_acquire);
-    class_answer &a = t_class_answers[class_answer_slot(table, s)];
+    class_answer &a = answers->slots[class_answer_slot(table, s)];
     if (a.table == table && a.name == s && a.generation == generation)
         return a.attr;
     return class_table_read(a, table, s, generation);
@@ -309,8 +326,11 @@ inline t_object *attr_of(void *x, t_class *c, t_symbol *s)
     hashtab *table = c->c_attributes;
     if (!table)
         return hook_attr(x, c, s);
+    class_answers *answers = thread_answers();
+    if (!answers) [[unlikely]]
+        return class_or_hook_attr(x, c, s);
     t_atom_long generation = g_class_attr_generation.load(std::memory_order_acquire);
-    class_answer &a = t_class_answers[class_answer_slot(table, s)];
+    class_answer &a = answers->slots[class_answer_slot(table, s)];
     if (a.table == table && a.name == s && a.generation == generation)
         return a.attr ? a.attr : hook_attr(x, c, s);
     return class_or_hook_attr(x, c, s);

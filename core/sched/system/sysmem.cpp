@@ -1,6 +1,7 @@
 #include "core/sched/system/sysmem.h"
 #include "core/sched/system/sysmem_document.h"
 
+#include "core/object/instances/thread_room.h"
 #include "core/sched/system/sysmem_runs.h"
 
 #include "zov/post.h"
@@ -180,7 +181,12 @@ struct run_tally {
     block_run *run;
     long count;
 };
-ZOV_LOCAL_TLS constinit thread_local run_tally t_tallies[kSysmemClasses] = {};
+struct run_tallies {
+    run_tally of[kSysmemClasses];
+};
+// Made as the cache starts (thread_room.h); null before, and once the
+// thread has ended.
+ZOV_LOCAL_TLS constinit thread_local run_tallies *t_tallies = nullptr;
 
 void run_count_off(block_run *run, long count)
 {
@@ -190,12 +196,16 @@ void run_count_off(block_run *run, long count)
 
 void tallies_flush()
 {
-    for (run_tally &t : t_tallies) {
+    if (!t_tallies)
+        return;
+    for (run_tally &t : t_tallies->of) {
         if (t.run)
             run_count_off(t.run, t.count);
         t = run_tally{};
     }
 }
+
+bool cache_open();
 
 // A block that leaves for good: a small one to its run, the rest to the
 // system (c is the block's class, kSysmemClasses for a large one). A
@@ -207,11 +217,16 @@ void block_give_back(sysmem_header *h, size_t c)
         return;
     }
     block_run *run = run_of(h);
-    if (t_cache_closed) [[unlikely]] {
+    run_tallies *tallies = t_tallies;
+    if (!tallies) [[unlikely]] {
+        cache_open();
+        tallies = t_tallies;
+    }
+    if (t_cache_closed || !tallies) [[unlikely]] {
         run_count_off(run, 1);
         return;
     }
-    run_tally &t = t_tallies[c];
+    run_tally &t = tallies->of[c];
     if (t.run != run) {
         if (t.run)
             run_count_off(t.run, t.count);
@@ -226,11 +241,13 @@ void block_give_back(sysmem_header *h, size_t c)
 // The fresh blocks of class c that no one took, back to their run.
 void fresh_give_back(size_t c)
 {
-    sysmem_cache &cache = t_sysmem_cache;
-    if (unsigned left = cache.fresh_left[c])
-        run_count_off(run_of(reinterpret_cast<sysmem_header *>(cache.fresh[c])), left);
-    cache.fresh[c] = nullptr;
-    cache.fresh_left[c] = 0;
+    sysmem_fresh *f = t_sysmem_cache.fresh;
+    if (!f)
+        return;
+    if (unsigned left = f->left[c])
+        run_count_off(run_of(reinterpret_cast<sysmem_header *>(f->next[c])), left);
+    f->next[c] = nullptr;
+    f->left[c] = 0;
 }
 
 // The fuzz build gives each block a run of its own: the leak check finds a
@@ -268,6 +285,9 @@ bool cache_open()
 {
     if (!t_cache_started && !t_cache_closed) {
         t_cache_started = true;
+        // Made before the drain, so that they are freed after it has used them.
+        thread_room_make(t_sysmem_cache.fresh);
+        thread_room_make(t_tallies);
         (void)&t_cache_drain; // made now, so that it runs at the thread's end
         t_sysmem_cache.room = kCacheLimit / kSysmemClassBytes;
         // A replay without reuse keeps no blocks either.
@@ -290,13 +310,17 @@ sysmem_header *carve_run(size_t c)
         return nullptr;
     auto *run = static_cast<block_run *>(raw);
     char *first = reinterpret_cast<char *>(run + 1);
-    size_t count = cache_open() && !kOneBlockRuns ? (kRunBytes - sizeof(block_run)) / stride : 1;
+    // Without a fresh table (no memory for it) a run holds the one block too.
+    bool keeps = cache_open() && !kOneBlockRuns && t_sysmem_cache.fresh;
+    size_t count = keeps ? (kRunBytes - sizeof(block_run)) / stride : 1;
     new (&run->blocks) std::atomic<long>(static_cast<long>(count));
     run->document = t_sysmem_document_reading ? 1 : 0;
     sysmem_cache &cache = t_sysmem_cache;
     fresh_give_back(c);
-    cache.fresh[c] = first + stride;
-    cache.fresh_left[c] = static_cast<unsigned>(count - 1);
+    if (keeps) {
+        cache.fresh->next[c] = first + stride;
+        cache.fresh->left[c] = static_cast<unsigned>(count - 1);
+    }
     size_t cached = (count - 1) * (c + 1);
     cache.room = cache.room > cached ? cache.room - cached : 0;
 #if defined(__SANITIZE_ADDRESS__)
@@ -428,7 +452,7 @@ bool sysmem_document_set_reading(bool reading)
     sysmem_cache &cache = t_sysmem_cache;
     for (size_t c = 0; c < kSysmemClasses; ++c) {
         if (!t_cache_closed)
-            cache.room = std::min(cache.room + static_cast<size_t>(cache.fresh_left[c]) * (c + 1),
+            cache.room = std::min(cache.room + static_cast<size_t>(cache.fresh ? cache.fresh->left[c] : 0) * (c + 1),
                                   kCacheLimit / kSysmemClassBytes);
         fresh_give_back(c);
     }

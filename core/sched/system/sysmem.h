@@ -60,10 +60,17 @@ constexpr size_t kSysmemRunGap = 0;
 // part, taken in address order once the class's list is empty, so that
 // taking a run writes nothing into it and its blocks are first touched by
 // their takers, in order.
+// The fresh parts sit apart from the lists, in a table of the thread's
+// (thread_room.h): the static TLS block keeps only what nearly every
+// allocation and free reads.
+struct sysmem_fresh {
+    char *next[kSysmemClasses];    // the next fresh block of each class
+    unsigned left[kSysmemClasses]; // how many are left, that one included
+};
+
 struct sysmem_cache {
     sysmem_header *heads[kSysmemClasses]; // chained through the header's size word
-    char *fresh[kSysmemClasses];          // the next fresh block of each class
-    unsigned fresh_left[kSysmemClasses];  // how many are left, that one included
+    sysmem_fresh *fresh;                  // made as the cache starts; null before, and once the thread has ended
     // What the cache may still take, in units of kSysmemClassBytes (a
     // block of class c is c + 1 of them): 0 until the thread's first
     // cached block (which makes the drain that gives the cache back at the
@@ -161,10 +168,10 @@ inline void *sysmem_cache_take_class(size_t c, t_ptr_size size)
         // each allocation.
         __builtin_prefetch(cache.heads[c], 1);
         __builtin_prefetch(sysmem_cache_skip(h), 1);
-    } else if (unsigned left = cache.fresh_left[c]) {
-        h = reinterpret_cast<sysmem_header *>(cache.fresh[c]);
-        cache.fresh[c] += (c + 1) * kSysmemClassBytes + kSysmemRunGap;
-        cache.fresh_left[c] = left - 1;
+    } else if (sysmem_fresh *f = cache.fresh; f && f->left[c]) {
+        h = reinterpret_cast<sysmem_header *>(f->next[c]);
+        f->next[c] += (c + 1) * kSysmemClassBytes + kSysmemRunGap;
+        --f->left[c];
 #if defined(__SANITIZE_ADDRESS__)
         ASAN_UNPOISON_MEMORY_REGION(h, sizeof(sysmem_header)); // a fresh block is poisoned whole
 #endif

@@ -102,6 +102,39 @@ TEST(pluglib_links, brings_no_system_audio_or_midi_device_layer)
     }
 }
 
+// The bytes of a file's thread-local segment (PT_TLS), 0 without one.
+long tls_segment_bytes(const std::filesystem::path &file)
+{
+    std::istringstream rows(zov_test::command_output("readelf -lW '" + file.string() + "' 2>/dev/null"));
+    for (std::string row; std::getline(rows, row);) {
+        std::istringstream fields(row);
+        std::string type, offset, virt, phys, filesz, memsz;
+        if (fields >> type >> offset >> virt >> phys >> filesz >> memsz && type == "TLS")
+            return std::stol(memsz, nullptr, 16);
+    }
+    return 0;
+}
+
+// A library read at fixed offsets from the thread pointer has its whole
+// thread-local segment placed in glibc's static TLS block; for libraries
+// opened after start glibc 2.36 leaves about 1.7 KB there, shared with the
+// host's other plug-ins. The engine's large per-thread tables are made on
+// first use instead (thread_room.h).
+TEST(pluglib_links, its_static_thread_local_segments_fit_what_glibc_leaves_a_late_library)
+{
+    constexpr long k_limit = 1536;
+    long total = 0;
+    std::string which;
+    for (const std::filesystem::path &file : link_closure(ZOV_PLUGLIB).project)
+        if (read_dynamic(file).flags.find("STATIC_TLS") != std::string::npos) {
+            const long bytes = tls_segment_bytes(file);
+            total += bytes;
+            which += file.filename().string() + " " + std::to_string(bytes) + "\n";
+        }
+    EXPECT_GT(total, 0) << "the kernel's records are read at fixed offsets";
+    EXPECT_LE(total, k_limit) << which;
+}
+
 // The check above reads the right things: the application's own device
 // library defines what the plug-in library must not.
 TEST(pluglib_links, the_programs_device_library_defines_the_device_layers)

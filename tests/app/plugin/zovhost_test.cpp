@@ -87,6 +87,19 @@ TEST(Zovhost, a_patcher_loads_with_a_device_and_the_loop_serves_it_until_exit)
     EXPECT_TRUE(has(r, "exited")) << all(r);
 }
 
+// A host sets no room aside: what glibc keeps in the static TLS block for
+// libraries opened late holds the engine's per-thread records.
+TEST(Zovhost, loads_in_a_host_started_without_tunables)
+{
+    zov_test::scoped_env tunables("GLIBC_TUNABLES", nullptr);
+    const std::string patcher = std::string(ZOV_TEST_SOURCE) + "/examples/hello.zovpat";
+    const host_run r = run_host({"--flags", "0x30", "--open", patcher, "--quit-after", "300"});
+    ASSERT_EQ(r.status, 0) << all(r);
+    EXPECT_TRUE(has(r, "init 48: flags 48")) << all(r);
+    EXPECT_TRUE(has(r, "opened " + patcher)) << all(r);
+    EXPECT_TRUE(has(r, "exited")) << all(r);
+}
+
 TEST(Zovhost, start_up_sets_up_no_class_the_host_has_or_does_not_use)
 {
     std::vector<std::string> log;

@@ -213,22 +213,6 @@ gboolean quit(gpointer)
     return G_SOURCE_REMOVE;
 }
 
-// The engine keeps its per-thread records in the static TLS block, which
-// glibc sizes at start: a host has to leave room there for libraries it loads.
-void ensure_static_tls_room(char **argv)
-{
-    if (std::getenv("ZOVHOST_TLS"))
-        return;
-    setenv("ZOVHOST_TLS", "1", 1);
-    const char *old = std::getenv("GLIBC_TUNABLES");
-    std::string tunables = "glibc.rtld.optional_static_tls=65536";
-    if (old && *old)
-        tunables = std::string(old) + ":" + tunables;
-    setenv("GLIBC_TUNABLES", tunables.c_str(), 1);
-    execv("/proc/self/exe", argv);
-    std::perror("zovhost: execv");
-}
-
 // A desktop host has talked to its display before it loads plug-ins, so the
 // window manager's atoms exist even on a display no window manager runs on.
 void intern_desktop_atoms()
@@ -246,7 +230,6 @@ void intern_desktop_atoms()
 
 int main(int argc, char **argv)
 {
-    ensure_static_tls_room(argv);
     if (zovhost_checker_wanted(argc, argv))
         return zovhost_checker_run(argc, argv);
     options o;
