@@ -634,18 +634,17 @@ t_zov_err class_register(t_symbol *name_space, t_class *c)
 
     zovcore_class_buildprototype(c);
 
-    if (box)
+    if (box) {
         scan_style_attributes(c);
+        // Before the freeze, which then walks the method table once.
+        c->c_flags |= CLASS_FLAG_BOX;
+        class_addmethod(c, fn_cast<method>(object_sendbox), "sendbox", ATOM_VARARGS, 0);
+    }
 
     freeze_extras(c);
 
-    if (box) {
-        c->c_flags |= CLASS_FLAG_BOX;
-        class_addmethod(c, fn_cast<method>(object_sendbox), "sendbox", ATOM_VARARGS, 0);
-        // "sendbox" may have made the first extras or method table.
-        freeze_extras(c);
+    if (box)
         return box_class_register(c);
-    }
     return class_doregister(name_space, c);
 }
 
