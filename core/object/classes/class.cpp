@@ -7,6 +7,7 @@
 #include "core/object/classes/external_load.h"
 #include "core/object/classes/legacy_class.h"
 #include "core/object/classes/method_object.h"
+#include "core/object/classes/method_pending.h"
 #include "core/object/classes/object_attr.h"
 #include "core/object/interfaces/post.h"
 #include "core/object/instances/table_read.h"
@@ -124,11 +125,33 @@ t_method_object *methods_table_lookup(hashtab *methods, t_symbol *s)
     return static_cast<t_method_object *>(mo);
 }
 
-hashtab *class_methods_table(t_class *c)
+void *extra_lookup(t_class *c, t_symbol *key)
+{
+    void *value = nullptr;
+    if (!c || !c->c_extra || !table_read(c->c_extra, key, &value))
+        return nullptr;
+    return value;
+}
+
+// The table as it stands, waiting methods not made.
+hashtab *methods_table_raw(t_class *c)
 {
     if (c->c_methods)
         return c->c_methods;
-    return static_cast<hashtab *>(class_extra_lookup(c, syms().methods));
+    return static_cast<hashtab *>(extra_lookup(c, syms().methods));
+}
+
+void methods_make(t_class *c)
+{
+    if (method_pending_held(c)) [[unlikely]]
+        method_pending_make(c, methods_table_raw(c));
+}
+
+// The whole table, for those who read its method objects.
+hashtab *class_methods_table(t_class *c)
+{
+    methods_make(c);
+    return methods_table_raw(c);
 }
 
 messlist *messlist_walk(t_class *c, t_symbol *s)
@@ -295,7 +318,7 @@ void freeze_extras(t_class *c)
     if (!c->c_extra)
         return;
     hashtab_readonly(c->c_extra, 1);
-    if (auto *methods = static_cast<hashtab *>(class_extra_lookup(c, syms().methods))) {
+    if (auto *methods = static_cast<hashtab *>(extra_lookup(c, syms().methods))) {
         hashtab_readonly(methods, 1);
         hashtab_funall_frozen(methods, fn_cast<method>(readonly_entry_cb), nullptr);
         c->c_methods = methods;
@@ -315,6 +338,63 @@ t_zov_err class_addmethod_internal(t_class *c, method m, const char *name, va_li
     return err;
 }
 
+// Makes an empty method table for C, as the first method does.
+hashtab *methods_table_new(t_class *c)
+{
+    t_symbol *methods_key = syms().methods;
+    hashtab *table = hashtab_new(kMethodTableSlots);
+    if (!table || class_extra_storeflags(c, methods_key, &table->h_ob, CONTAINER_FLAG_OBJ) != ERR_NONE) {
+        if (table)
+            object_free(table);
+        table = hashtab_new(kExtraSlots);
+        if (table)
+            hashtab_readonly(table, 1);
+        if (!table || class_extra_storeflags(c, methods_key, &table->h_ob, CONTAINER_FLAG_OBJ) != ERR_NONE) {
+            if (table)
+                object_free(table);
+            return nullptr;
+        }
+    }
+    return static_cast<hashtab *>(extra_lookup(c, methods_key));
+}
+
+enum class waiting { kept, failed, declined };
+
+// Adds ENTRY to the list only, its method object left to wait, when what
+// the eager addition would do needs no method object: the class is made by
+// class_new, not registered, has no sticky method attributes and either no
+// table entries yet or only waiting ones; a replaced method has no
+// superclass to mark it overridden.
+waiting method_add_waiting(t_class *c, const messlist &entry, hashtab *methods, hashtab *sticky)
+{
+    uint8_t bits = *method_pending_slot(c);
+    // Classes made before the method object class have no table entries.
+    if (!(bits & kMethodPendingAllowed) || !method_object_class() || c->c_methods || (c->c_flags & (CLASS_FLAG_METHODTABLE_ONLY | CLASS_FLAG_ALIAS)))
+        return waiting::declined;
+    if (sticky && hashtab_getsize(sticky) > 0)
+        return waiting::declined;
+    // A table with nothing waiting holds method objects already.
+    if (!(bits & kMethodPendingHeld) && methods)
+        return waiting::declined;
+    messlist *list = c->c_messlist;
+    if (!list || list[1].m_sym != syms().classname)
+        return waiting::declined;
+    messlist *replaced = method_pending_lookup(c, entry.m_sym);
+    if (replaced) {
+        // The eager form writes over the first entry of that name, which
+        // would be "classname" itself when the class adds a method of that
+        // name twice.
+        if (c->c_superclass || entry.m_sym == syms().classname)
+            return waiting::declined;
+        *replaced = entry;
+    } else if (!messlist_append(c, entry)) {
+        return waiting::failed;
+    }
+    if (methods || methods_table_new(c))
+        method_pending_setbits(c, kMethodPendingAllowed | kMethodPendingHeld);
+    return waiting::kept;
+}
+
 t_zov_err class_addmethod_entry(t_class *c, method m, const char *name, va_list args)
 {
     if (!c || !name)
@@ -323,8 +403,17 @@ t_zov_err class_addmethod_entry(t_class *c, method m, const char *name, va_list 
     messlist entry;
     messlist_init(&entry, name, m, args);
 
-    t_symbol *methods_key = syms().methods;
-    auto *methods = static_cast<hashtab *>(class_extra_lookup(c, methods_key));
+    auto *methods = static_cast<hashtab *>(extra_lookup(c, syms().methods));
+    auto *sticky = static_cast<hashtab *>(extra_lookup(c, syms().sticky_method));
+    switch (method_add_waiting(c, entry, methods, sticky)) {
+    case waiting::kept:
+        return ERR_NONE;
+    case waiting::failed:
+        return ERR_FAILED;
+    case waiting::declined:
+        break;
+    }
+    methods_make(c);
     t_method_object *replaced = nullptr;
     if (!(c->c_flags & CLASS_FLAG_METHODTABLE_ONLY)) {
         replaced = methods_table_lookup(methods, entry.m_sym);
@@ -345,7 +434,6 @@ t_zov_err class_addmethod_entry(t_class *c, method m, const char *name, va_list 
     if (!mo)
         return ERR_NONE;
 
-    auto *sticky = static_cast<hashtab *>(class_extra_lookup(c, syms().sticky_method));
     if (sticky && hashtab_getsize(sticky) > 0)
         copy_sticky_attributes(&mo->ob, sticky);
 
@@ -355,21 +443,11 @@ t_zov_err class_addmethod_entry(t_class *c, method m, const char *name, va_list 
     }
 
     if (!methods) {
-        hashtab *table = hashtab_new(kMethodTableSlots);
-        if (!table || class_extra_storeflags(c, methods_key, &table->h_ob, CONTAINER_FLAG_OBJ) != ERR_NONE) {
-            if (table)
-                object_free(table);
-            table = hashtab_new(kExtraSlots);
-            if (table)
-                hashtab_readonly(table, 1);
-            if (!table || class_extra_storeflags(c, methods_key, &table->h_ob, CONTAINER_FLAG_OBJ) != ERR_NONE) {
-                if (table)
-                    object_free(table);
-                object_free(mo);
-                return ERR_NONE;
-            }
+        methods = methods_table_new(c);
+        if (!methods) {
+            object_free(mo);
+            return ERR_NONE;
         }
-        methods = static_cast<hashtab *>(class_extra_lookup(c, methods_key));
     }
     hashtab_storeflags(methods, entry.m_sym, mo, CONTAINER_FLAG_OBJ);
     return ERR_NONE;
@@ -450,8 +528,11 @@ t_class *class_record_new(const zovclass *templ, const messlist *newmess)
     auto *block = static_cast<class_block *>(sysmem_newptrclear(sizeof(class_block)));
     if (!block)
         return nullptr;
-    if (templ)
+    if (templ) {
         block->record = *templ;
+        // The template's methods are not this record's to wait on.
+        method_pending_setbits(&block->record, 0);
+    }
     if (newmess) {
         block->newmess = *newmess;
         block->record.c_newmess = &block->newmess;
@@ -466,10 +547,13 @@ t_class *class_duplicate(t_class *src, t_symbol *name)
 {
     if (!src)
         return nullptr;
+    // The copy shares the table, which must hold what the list holds.
+    methods_make(src);
     auto *copy = static_cast<t_class *>(sysmem_newptr(sizeof(zovclass)));
     if (!copy)
         return nullptr;
     *copy = *src;
+    method_pending_setbits(copy, 0);
     if (src->c_messlist) {
         t_ptr_size bytes = src->c_messcount * static_cast<t_ptr_size>(sizeof(messlist));
         copy->c_messlist = static_cast<messlist *>(sysmem_newptr(bytes));
@@ -516,7 +600,10 @@ messlist *class_methodtable_lookup(t_class *c, t_symbol *s)
 {
     if (!c)
         return nullptr;
-    t_method_object *mo = methods_table_lookup(class_methods_table(c), s);
+    // The list's entry answers as its method object would.
+    if (method_pending_held(c)) [[unlikely]]
+        return method_pending_lookup(c, s);
+    t_method_object *mo = methods_table_lookup(methods_table_raw(c), s);
     return mo ? &mo->messlist_entry : nullptr;
 }
 
@@ -564,6 +651,7 @@ t_class *class_new(const char *name, const method mnew, const method mfree, long
     list[1].m_type[0] = ATOM_PRIVATE;
     c->c_messlist = list;
     c->c_messcount = 3;
+    method_pending_setbits(c, kMethodPendingAllowed);
     return c;
 }
 
@@ -827,10 +915,10 @@ t_zov_err class_extra_storeflags(t_class *c, t_symbol *key, t_object *value, lon
 
 void *class_extra_lookup(t_class *c, t_symbol *key)
 {
-    void *value = nullptr;
-    if (!c || !c->c_extra || !table_read(c->c_extra, key, &value))
-        return nullptr;
-    return value;
+    // Whoever asks for the method table gets its method objects.
+    if (c && key == syms().methods)
+        methods_make(c);
+    return extra_lookup(c, key);
 }
 
 void class_obexoffset_set(t_class *c, long offset)
