@@ -76,7 +76,24 @@ std::vector<messlist *> &retired_messlists()
 struct class_block {
     zovclass record;
     messlist newmess;
+    // The names added while the class's methods may wait, a bit each by
+    // address: a clear bit says the name is not in the list past
+    // "classname", so most additions need not walk the list.
+    uint64_t waiting_names[4];
 };
+
+// Only for records made by class_new, the ones whose methods may wait.
+bool waiting_name_maybe(t_class *c, t_symbol *s, bool mark)
+{
+    auto bits = reinterpret_cast<uintptr_t>(s);
+    unsigned bit = static_cast<unsigned>((bits >> 4) ^ (bits >> 12)) & 255u;
+    uint64_t &word = reinterpret_cast<class_block *>(c)->waiting_names[bit >> 6];
+    uint64_t mask = uint64_t{1} << (bit & 63u);
+    bool seen = word & mask;
+    if (mark)
+        word |= mask;
+    return seen;
+}
 
 t_symbol *sym(const char *s)
 {
@@ -369,17 +386,20 @@ waiting method_add_waiting(t_class *c, const messlist &entry, hashtab *methods, 
 {
     uint8_t bits = *method_pending_slot(c);
     // Classes made before the method object class have no table entries.
-    if (!(bits & kMethodPendingAllowed) || !method_object_class() || c->c_methods || (c->c_flags & (CLASS_FLAG_METHODTABLE_ONLY | CLASS_FLAG_ALIAS)))
+    if (!(bits & kMethodPendingAllowed) || !method_object_class() || c->c_methods)
+        return waiting::declined;
+    if (c->c_flags & (CLASS_FLAG_METHODTABLE_ONLY | CLASS_FLAG_ALIAS))
         return waiting::declined;
     if (sticky && hashtab_getsize(sticky) > 0)
         return waiting::declined;
-    // A table with nothing waiting holds method objects already.
-    if (!(bits & kMethodPendingHeld) && methods)
+    // Methods are added to a class waiting from its first on: a table or a
+    // list entry with nothing waiting holds what the eager form made.
+    if (!(bits & kMethodPendingHeld) && (methods || c->c_messcount > 3))
         return waiting::declined;
     messlist *list = c->c_messlist;
     if (!list || list[1].m_sym != syms().classname)
         return waiting::declined;
-    messlist *replaced = method_pending_lookup(c, entry.m_sym);
+    messlist *replaced = waiting_name_maybe(c, entry.m_sym, true) ? method_pending_lookup(c, entry.m_sym) : nullptr;
     if (replaced) {
         // The eager form writes over the first entry of that name, which
         // would be "classname" itself when the class adds a method of that
