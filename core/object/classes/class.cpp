@@ -80,7 +80,16 @@ struct class_block {
     // address: a clear bit says the name is not in the list past
     // "classname", so most additions need not walk the list.
     uint64_t waiting_names[4];
+    // The method list this file last grew for the class, and its room.
+    const messlist *grown_list;
+    t_ptr_int grown_room;
 };
+
+// The block of a record made by class_new; null for any other record.
+class_block *own_block(t_class *c)
+{
+    return (*method_pending_slot(c) & kMethodPendingAllowed) ? reinterpret_cast<class_block *>(c) : nullptr;
+}
 
 // Only for records made by class_new, the ones whose methods may wait.
 bool waiting_name_maybe(t_class *c, t_symbol *s, bool mark)
@@ -192,7 +201,8 @@ messlist *class_findmethod(t_class *c, t_symbol *s)
 }
 
 // Lists this file grew, by their room in entries: a list with room left
-// takes the next method in place. Growth doubles the room, so the lists
+// takes the next method in place. A class made by class_new keeps its
+// list's room in its block instead, without a map entry. Growth doubles the room, so the lists
 // retired on the way add up to about one more list per class.
 struct list_rooms {
     std::mutex lock;
@@ -214,8 +224,18 @@ bool messlist_append(t_class *c, const messlist &entry)
     messlist *list = c->c_messlist;
     list_rooms &grown = grown_lists();
     std::lock_guard<std::mutex> hold(grown.lock);
-    auto found = list ? grown.rooms.find(list) : grown.rooms.end();
-    if (found != grown.rooms.end() && found->second > count) {
+    class_block *block = own_block(c);
+    auto found = grown.rooms.end();
+    t_ptr_int had = 0;
+    if (block) {
+        if (list && block->grown_list == list)
+            had = block->grown_room;
+    } else if (list) {
+        found = grown.rooms.find(list);
+        if (found != grown.rooms.end())
+            had = found->second;
+    }
+    if (had > count) {
         // The closing entry after it is already clear; the selector goes
         // last, so a walk on another thread sees a whole entry or the end.
         messlist &slot = list[count - 1];
@@ -232,7 +252,12 @@ bool messlist_append(t_class *c, const messlist &entry)
     if (list)
         std::memcpy(made, list, count * sizeof(messlist));
     made[count - 1] = entry;
-    grown.rooms[made] = room;
+    if (block) {
+        block->grown_list = made;
+        block->grown_room = room;
+    } else {
+        grown.rooms[made] = room;
+    }
     c->c_messlist = made;
     c->c_messcount = count + 1;
     if (list) {
