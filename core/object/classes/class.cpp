@@ -435,7 +435,8 @@ waiting method_add_waiting(t_class *c, const messlist &entry, hashtab *methods, 
     } else if (!messlist_append(c, entry)) {
         return waiting::failed;
     }
-    if (methods || methods_table_new(c))
+    // Methods wait only once their table is made.
+    if ((bits & kMethodPendingHeld) || methods || methods_table_new(c))
         method_pending_setbits(c, kMethodPendingAllowed | kMethodPendingHeld);
     return waiting::kept;
 }
@@ -448,7 +449,10 @@ t_zov_err class_addmethod_entry(t_class *c, method m, const char *name, va_list 
     messlist entry;
     messlist_init(&entry, name, m, args);
 
-    auto *methods = static_cast<hashtab *>(extra_lookup(c, syms().methods));
+    // A class whose methods wait has its table; it is looked up only if
+    // this addition makes the objects.
+    bool held = method_pending_held(c);
+    auto *methods = held ? nullptr : static_cast<hashtab *>(extra_lookup(c, syms().methods));
     auto *sticky = static_cast<hashtab *>(extra_lookup(c, syms().sticky_method));
     switch (method_add_waiting(c, entry, methods, sticky)) {
     case waiting::kept:
@@ -458,6 +462,8 @@ t_zov_err class_addmethod_entry(t_class *c, method m, const char *name, va_list 
     case waiting::declined:
         break;
     }
+    if (held)
+        methods = static_cast<hashtab *>(extra_lookup(c, syms().methods));
     methods_make(c);
     t_method_object *replaced = nullptr;
     if (!(c->c_flags & CLASS_FLAG_METHODTABLE_ONLY)) {
