@@ -361,8 +361,14 @@ void freeze_extras(t_class *c)
         return;
     hashtab_readonly(c->c_extra, 1);
     if (auto *methods = static_cast<hashtab *>(extra_lookup(c, syms().methods))) {
-        hashtab_readonly(methods, 1);
-        hashtab_funall_frozen(methods, fn_cast<method>(readonly_entry_cb), nullptr);
+        // A table whose methods wait holds nothing yet: no slot list or
+        // method object to walk. Making them freezes them.
+        if (method_pending_held(c)) {
+            methods->h_readonly = 1;
+        } else {
+            hashtab_readonly(methods, 1);
+            hashtab_funall_frozen(methods, fn_cast<method>(readonly_entry_cb), nullptr);
+        }
         c->c_methods = methods;
         dispatch_cache_invalidate();
     }
