@@ -7,6 +7,7 @@
 #include "core/object/classes/external_load.h"
 #include "core/object/classes/legacy_class.h"
 #include "core/object/classes/method_object.h"
+#include "core/object/classes/method_pending.h"
 #include "core/object/classes/object_attr.h"
 #include "core/object/interfaces/post.h"
 #include "core/object/instances/table_read.h"
@@ -75,7 +76,33 @@ std::vector<messlist *> &retired_messlists()
 struct class_block {
     zovclass record;
     messlist newmess;
+    // The names added while the class's methods may wait, a bit each by
+    // address: a clear bit says the name is not in the list past
+    // "classname", so most additions need not walk the list.
+    uint64_t waiting_names[4];
+    // The method list this file last grew for the class, and its room.
+    const messlist *grown_list;
+    t_ptr_int grown_room;
 };
+
+// The block of a record made by class_new; null for any other record.
+class_block *own_block(t_class *c)
+{
+    return (*method_pending_slot(c) & kMethodPendingAllowed) ? reinterpret_cast<class_block *>(c) : nullptr;
+}
+
+// Only for records made by class_new, the ones whose methods may wait.
+bool waiting_name_maybe(t_class *c, t_symbol *s, bool mark)
+{
+    auto bits = reinterpret_cast<uintptr_t>(s);
+    unsigned bit = static_cast<unsigned>((bits >> 4) ^ (bits >> 12)) & 255u;
+    uint64_t &word = reinterpret_cast<class_block *>(c)->waiting_names[bit >> 6];
+    uint64_t mask = uint64_t{1} << (bit & 63u);
+    bool seen = word & mask;
+    if (mark)
+        word |= mask;
+    return seen;
+}
 
 t_symbol *sym(const char *s)
 {
@@ -124,11 +151,33 @@ t_method_object *methods_table_lookup(hashtab *methods, t_symbol *s)
     return static_cast<t_method_object *>(mo);
 }
 
-hashtab *class_methods_table(t_class *c)
+void *extra_lookup(t_class *c, t_symbol *key)
+{
+    void *value = nullptr;
+    if (!c || !c->c_extra || !table_read(c->c_extra, key, &value))
+        return nullptr;
+    return value;
+}
+
+// The table as it stands, waiting methods not made.
+hashtab *methods_table_raw(t_class *c)
 {
     if (c->c_methods)
         return c->c_methods;
-    return static_cast<hashtab *>(class_extra_lookup(c, syms().methods));
+    return static_cast<hashtab *>(extra_lookup(c, syms().methods));
+}
+
+void methods_make(t_class *c)
+{
+    if (method_pending_held(c)) [[unlikely]]
+        method_pending_make(c, methods_table_raw(c));
+}
+
+// The whole table, for those who read its method objects.
+hashtab *class_methods_table(t_class *c)
+{
+    methods_make(c);
+    return methods_table_raw(c);
 }
 
 messlist *messlist_walk(t_class *c, t_symbol *s)
@@ -152,7 +201,8 @@ messlist *class_findmethod(t_class *c, t_symbol *s)
 }
 
 // Lists this file grew, by their room in entries: a list with room left
-// takes the next method in place. Growth doubles the room, so the lists
+// takes the next method in place. A class made by class_new keeps its
+// list's room in its block instead, without a map entry. Growth doubles the room, so the lists
 // retired on the way add up to about one more list per class.
 struct list_rooms {
     std::mutex lock;
@@ -174,8 +224,18 @@ bool messlist_append(t_class *c, const messlist &entry)
     messlist *list = c->c_messlist;
     list_rooms &grown = grown_lists();
     std::lock_guard<std::mutex> hold(grown.lock);
-    auto found = list ? grown.rooms.find(list) : grown.rooms.end();
-    if (found != grown.rooms.end() && found->second > count) {
+    class_block *block = own_block(c);
+    auto found = grown.rooms.end();
+    t_ptr_int had = 0;
+    if (block) {
+        if (list && block->grown_list == list)
+            had = block->grown_room;
+    } else if (list) {
+        found = grown.rooms.find(list);
+        if (found != grown.rooms.end())
+            had = found->second;
+    }
+    if (had > count) {
         // The closing entry after it is already clear; the selector goes
         // last, so a walk on another thread sees a whole entry or the end.
         messlist &slot = list[count - 1];
@@ -192,7 +252,12 @@ bool messlist_append(t_class *c, const messlist &entry)
     if (list)
         std::memcpy(made, list, count * sizeof(messlist));
     made[count - 1] = entry;
-    grown.rooms[made] = room;
+    if (block) {
+        block->grown_list = made;
+        block->grown_room = room;
+    } else {
+        grown.rooms[made] = room;
+    }
     c->c_messlist = made;
     c->c_messcount = count + 1;
     if (list) {
@@ -295,9 +360,15 @@ void freeze_extras(t_class *c)
     if (!c->c_extra)
         return;
     hashtab_readonly(c->c_extra, 1);
-    if (auto *methods = static_cast<hashtab *>(class_extra_lookup(c, syms().methods))) {
-        hashtab_readonly(methods, 1);
-        hashtab_funall_frozen(methods, fn_cast<method>(readonly_entry_cb), nullptr);
+    if (auto *methods = static_cast<hashtab *>(extra_lookup(c, syms().methods))) {
+        // A table whose methods wait holds nothing yet: no slot list or
+        // method object to walk. Making them freezes them.
+        if (method_pending_held(c)) {
+            methods->h_readonly = 1;
+        } else {
+            hashtab_readonly(methods, 1);
+            hashtab_funall_frozen(methods, fn_cast<method>(readonly_entry_cb), nullptr);
+        }
         c->c_methods = methods;
         dispatch_cache_invalidate();
     }
@@ -315,6 +386,67 @@ t_zov_err class_addmethod_internal(t_class *c, method m, const char *name, va_li
     return err;
 }
 
+// Makes an empty method table for C, as the first method does.
+hashtab *methods_table_new(t_class *c)
+{
+    t_symbol *methods_key = syms().methods;
+    hashtab *table = hashtab_new(kMethodTableSlots);
+    if (!table || class_extra_storeflags(c, methods_key, &table->h_ob, CONTAINER_FLAG_OBJ) != ERR_NONE) {
+        if (table)
+            object_free(table);
+        table = hashtab_new(kExtraSlots);
+        if (table)
+            hashtab_readonly(table, 1);
+        if (!table || class_extra_storeflags(c, methods_key, &table->h_ob, CONTAINER_FLAG_OBJ) != ERR_NONE) {
+            if (table)
+                object_free(table);
+            return nullptr;
+        }
+    }
+    return static_cast<hashtab *>(extra_lookup(c, methods_key));
+}
+
+enum class waiting { kept, failed, declined };
+
+// Adds ENTRY to the list only, its method object left to wait, when what
+// the eager addition would do needs no method object: the class is made by
+// class_new, not registered, has no sticky method attributes and either no
+// table entries yet or only waiting ones; a replaced method has no
+// superclass to mark it overridden.
+waiting method_add_waiting(t_class *c, const messlist &entry, hashtab *methods, hashtab *sticky)
+{
+    uint8_t bits = *method_pending_slot(c);
+    // Classes made before the method object class have no table entries.
+    if (!(bits & kMethodPendingAllowed) || !method_object_class() || c->c_methods)
+        return waiting::declined;
+    if (c->c_flags & (CLASS_FLAG_METHODTABLE_ONLY | CLASS_FLAG_ALIAS))
+        return waiting::declined;
+    if (sticky && hashtab_getsize(sticky) > 0)
+        return waiting::declined;
+    // Methods are added to a class waiting from its first on: a table or a
+    // list entry with nothing waiting holds what the eager form made.
+    if (!(bits & kMethodPendingHeld) && (methods || c->c_messcount > 3))
+        return waiting::declined;
+    messlist *list = c->c_messlist;
+    if (!list || list[1].m_sym != syms().classname)
+        return waiting::declined;
+    messlist *replaced = waiting_name_maybe(c, entry.m_sym, true) ? method_pending_lookup(c, entry.m_sym) : nullptr;
+    if (replaced) {
+        // The eager form writes over the first entry of that name, which
+        // would be "classname" itself when the class adds a method of that
+        // name twice.
+        if (c->c_superclass || entry.m_sym == syms().classname)
+            return waiting::declined;
+        *replaced = entry;
+    } else if (!messlist_append(c, entry)) {
+        return waiting::failed;
+    }
+    // Methods wait only once their table is made.
+    if ((bits & kMethodPendingHeld) || methods || methods_table_new(c))
+        method_pending_setbits(c, kMethodPendingAllowed | kMethodPendingHeld);
+    return waiting::kept;
+}
+
 t_zov_err class_addmethod_entry(t_class *c, method m, const char *name, va_list args)
 {
     if (!c || !name)
@@ -323,8 +455,22 @@ t_zov_err class_addmethod_entry(t_class *c, method m, const char *name, va_list 
     messlist entry;
     messlist_init(&entry, name, m, args);
 
-    t_symbol *methods_key = syms().methods;
-    auto *methods = static_cast<hashtab *>(class_extra_lookup(c, methods_key));
+    // A class whose methods wait has its table; it is looked up only if
+    // this addition makes the objects.
+    bool held = method_pending_held(c);
+    auto *methods = held ? nullptr : static_cast<hashtab *>(extra_lookup(c, syms().methods));
+    auto *sticky = static_cast<hashtab *>(extra_lookup(c, syms().sticky_method));
+    switch (method_add_waiting(c, entry, methods, sticky)) {
+    case waiting::kept:
+        return ERR_NONE;
+    case waiting::failed:
+        return ERR_FAILED;
+    case waiting::declined:
+        break;
+    }
+    if (held)
+        methods = static_cast<hashtab *>(extra_lookup(c, syms().methods));
+    methods_make(c);
     t_method_object *replaced = nullptr;
     if (!(c->c_flags & CLASS_FLAG_METHODTABLE_ONLY)) {
         replaced = methods_table_lookup(methods, entry.m_sym);
@@ -345,7 +491,6 @@ t_zov_err class_addmethod_entry(t_class *c, method m, const char *name, va_list 
     if (!mo)
         return ERR_NONE;
 
-    auto *sticky = static_cast<hashtab *>(class_extra_lookup(c, syms().sticky_method));
     if (sticky && hashtab_getsize(sticky) > 0)
         copy_sticky_attributes(&mo->ob, sticky);
 
@@ -355,21 +500,11 @@ t_zov_err class_addmethod_entry(t_class *c, method m, const char *name, va_list 
     }
 
     if (!methods) {
-        hashtab *table = hashtab_new(kMethodTableSlots);
-        if (!table || class_extra_storeflags(c, methods_key, &table->h_ob, CONTAINER_FLAG_OBJ) != ERR_NONE) {
-            if (table)
-                object_free(table);
-            table = hashtab_new(kExtraSlots);
-            if (table)
-                hashtab_readonly(table, 1);
-            if (!table || class_extra_storeflags(c, methods_key, &table->h_ob, CONTAINER_FLAG_OBJ) != ERR_NONE) {
-                if (table)
-                    object_free(table);
-                object_free(mo);
-                return ERR_NONE;
-            }
+        methods = methods_table_new(c);
+        if (!methods) {
+            object_free(mo);
+            return ERR_NONE;
         }
-        methods = static_cast<hashtab *>(class_extra_lookup(c, methods_key));
     }
     hashtab_storeflags(methods, entry.m_sym, mo, CONTAINER_FLAG_OBJ);
     return ERR_NONE;
@@ -450,8 +585,11 @@ t_class *class_record_new(const zovclass *templ, const messlist *newmess)
     auto *block = static_cast<class_block *>(sysmem_newptrclear(sizeof(class_block)));
     if (!block)
         return nullptr;
-    if (templ)
+    if (templ) {
         block->record = *templ;
+        // The template's methods are not this record's to wait on.
+        method_pending_setbits(&block->record, 0);
+    }
     if (newmess) {
         block->newmess = *newmess;
         block->record.c_newmess = &block->newmess;
@@ -466,10 +604,13 @@ t_class *class_duplicate(t_class *src, t_symbol *name)
 {
     if (!src)
         return nullptr;
+    // The copy shares the table, which must hold what the list holds.
+    methods_make(src);
     auto *copy = static_cast<t_class *>(sysmem_newptr(sizeof(zovclass)));
     if (!copy)
         return nullptr;
     *copy = *src;
+    method_pending_setbits(copy, 0);
     if (src->c_messlist) {
         t_ptr_size bytes = src->c_messcount * static_cast<t_ptr_size>(sizeof(messlist));
         copy->c_messlist = static_cast<messlist *>(sysmem_newptr(bytes));
@@ -516,7 +657,10 @@ messlist *class_methodtable_lookup(t_class *c, t_symbol *s)
 {
     if (!c)
         return nullptr;
-    t_method_object *mo = methods_table_lookup(class_methods_table(c), s);
+    // The list's entry answers as its method object would.
+    if (method_pending_held(c)) [[unlikely]]
+        return method_pending_lookup(c, s);
+    t_method_object *mo = methods_table_lookup(methods_table_raw(c), s);
     return mo ? &mo->messlist_entry : nullptr;
 }
 
@@ -564,6 +708,7 @@ t_class *class_new(const char *name, const method mnew, const method mfree, long
     list[1].m_type[0] = ATOM_PRIVATE;
     c->c_messlist = list;
     c->c_messcount = 3;
+    method_pending_setbits(c, kMethodPendingAllowed);
     return c;
 }
 
@@ -634,18 +779,17 @@ t_zov_err class_register(t_symbol *name_space, t_class *c)
 
     zovcore_class_buildprototype(c);
 
-    if (box)
+    if (box) {
         scan_style_attributes(c);
+        // Before the freeze, which then walks the method table once.
+        c->c_flags |= CLASS_FLAG_BOX;
+        class_addmethod(c, fn_cast<method>(object_sendbox), "sendbox", ATOM_VARARGS, 0);
+    }
 
     freeze_extras(c);
 
-    if (box) {
-        c->c_flags |= CLASS_FLAG_BOX;
-        class_addmethod(c, fn_cast<method>(object_sendbox), "sendbox", ATOM_VARARGS, 0);
-        // "sendbox" may have made the first extras or method table.
-        freeze_extras(c);
+    if (box)
         return box_class_register(c);
-    }
     return class_doregister(name_space, c);
 }
 
@@ -828,10 +972,10 @@ t_zov_err class_extra_storeflags(t_class *c, t_symbol *key, t_object *value, lon
 
 void *class_extra_lookup(t_class *c, t_symbol *key)
 {
-    void *value = nullptr;
-    if (!c || !c->c_extra || !table_read(c->c_extra, key, &value))
-        return nullptr;
-    return value;
+    // Whoever asks for the method table gets its method objects.
+    if (c && key == syms().methods)
+        methods_make(c);
+    return extra_lookup(c, key);
 }
 
 void class_obexoffset_set(t_class *c, long offset)

@@ -571,6 +571,8 @@ void *c_newobject(messlist *maclass)
     if (!c)
         return nullptr;
     if (c->c_messlist != maclass) {
+        // Methods waiting in the old list get their objects from it first.
+        class_extra_lookup(c, gensym("methods"));
         c->c_messlist = maclass;
         dispatch_cache_invalidate();
     }

@@ -34,8 +34,9 @@ t_symbol *method_attr(t_object *record, const char *name)
 
 void offer_class(t_class *c, collection &ctx)
 {
-    if (c && c->c_methods)
-        hashtab_objfunall(c->c_methods, fn_cast<method>(jbox_add_transforms_cb), &ctx);
+    // Through the extras: the table's method objects may be made on this read.
+    if (auto *methods = c && c->c_methods ? static_cast<hashtab *>(class_extra_lookup(c, gensym("methods"))) : nullptr)
+        hashtab_objfunall(methods, fn_cast<method>(jbox_add_transforms_cb), &ctx);
 }
 
 t_symbol *label_of(const taken &t)
