@@ -26,7 +26,7 @@ typedef struct zovclass {
     struct hashtab *c_attributes;
     struct hashtab *c_extra;
     t_ptr_int c_obexoffset;
-    struct hashtab *c_methods;     /* method objects by selector; set at registration */
+    struct hashtab *c_methods;     /* method objects by selector; filled at the first read (class_extra_lookup) */
     method c_attr_gethook;
     method c_attr_gettargethook;
     method c_attr_getnameshook;
