@@ -1,7 +1,8 @@
 // The web-view box in a patcher shown by a patcher view, over the real
-// engine and pages from loopback: the address and title it keeps as pages
-// load, its history list, a link to the application's scheme clicked by a
-// script, the find bar, and its record and texts.
+// engine and pages from loopback: what it sends out of its outlet as pages
+// load, the address and title it keeps, its history list, links to the
+// application's schemes clicked by a script, page values, the find bar, and
+// its record and texts.
 #include "web/box/cweb.h"
 #include "web/cweb.h"
 
@@ -9,6 +10,7 @@
 #include "patcher/documents/jpatcher_newobject.h"
 #include "support/http_test_server.h"
 #include "support/message_loop_wait.h"
+#include "support/message_receiver.h"
 #include "support/patcher_fixture.h"
 #include "support/temp_home.h"
 #include "support/x_errors.h"
@@ -46,6 +48,25 @@ using namespace zov_test;
 t_symbol *S(const char *s)
 {
     return gensym(s);
+}
+
+t_atom value(t_atom_long v)
+{
+    t_atom a;
+    atom_setlong(&a, v);
+    return a;
+}
+t_atom value(double v)
+{
+    t_atom a;
+    atom_setfloat(&a, v);
+    return a;
+}
+t_atom value(const char *v)
+{
+    t_atom a;
+    atom_setsym(&a, gensym(v));
+    return a;
 }
 
 std::string page(const std::string &title, const std::string &body = "")
@@ -109,6 +130,19 @@ t_class *stand_in_class()
     return c;
 }
 
+// A box recording every message that reaches its inlet, typed or not.
+void recorder_anything(test_box *x, t_symbol *s, long ac, t_atom *av)
+{
+    x->received->push_back(std::string(s->s_name) + (ac ? " " + atoms_text_of(ac, av) : ""));
+}
+
+void recorder_class()
+{
+    // Box flag 1: the recorder has its first inlet.
+    t_class *c = test_box_class("cwebtestrecorder", 1);
+    class_addmethod(c, fn_cast<method>(recorder_anything), "anything", ATOM_VARARGS, 0);
+}
+
 temp_home *s_home = nullptr;
 
 class CwebBox : public ::testing::Test {
@@ -122,6 +156,7 @@ protected:
         ui_services_init();
         ignore_x_errors();
         patcherview_initclass();
+        recorder_class();
         cweb_initclass();
         ASSERT_EQ(zov_cef_startup(), 0);
     }
@@ -137,7 +172,14 @@ protected:
     {
         for (const char *name : {"one", "two", "three", "four", "five"})
             server.set(std::string("/") + name, {200, page(name), {{"Content-Type", "text/html"}}});
-        server.set("/links", {200, page("links", "<a id=z href='zov:hello/1'>z</a>"),
+        // The links open in a hidden frame: a scheme's empty answer would
+        // replace the page they are on.
+        server.set("/links", {200, page("links", "<iframe name=f style='display:none'></iframe>"
+                                                 "<a id=m target=f href='zovmessage:hello/world%201/2.5'>m</a>"
+                                                 "<a id=e target=f href='zovmessage:a\\/b/-12/1.2.3/7./'>e</a>"
+                                                 "<a id=s target=f href='zovmessage:/a'>s</a>"
+                                                 "<a id=d target=f href='zovmessage:a//b'>d</a>"
+                                                 "<a id=z target=f href='zov:hello/1'>z</a>"),
                               {{"Content-Type", "text/html"}}});
         server.set("/slash/", {200, page("slash"), {{"Content-Type", "text/html"}}});
         server.set("/words", {200, page("words", "abc one abc two abc three"), {{"Content-Type", "text/html"}}});
@@ -152,14 +194,25 @@ protected:
         EXPECT_TRUE(pump_until([] { return zov_cef_browsercount() == 0; }, 60000));
     }
 
-    // A box of the class with the attributes ("@name value ..."), shown by
-    // a view.
+    // A box of the class with the attributes ("@name value ..."), its
+    // message outlet corded into a recorder, shown by a view.
     t_cweb *show(const char *classname, const std::string &attrs = "")
     {
         t_object *p = patcher->patcher();
         auto *box = reinterpret_cast<t_jbox *>(
             newobject_sprintf(p, "@zovclass %s @patching_rect 10 10 320 240 %s", classname, attrs.c_str()));
         if (!box)
+            return nullptr;
+        recorder = reinterpret_cast<test_box *>(
+            newobject_sprintf(p, "@zovclass cwebtestrecorder @patching_rect 400 10 50 20"));
+        t_atom cord[5];
+        atom_setobj(cord, p);
+        atom_setobj(cord + 1, box);
+        // The message outlet stands right of a "veza~"'s two signal outlets.
+        atom_setlong(cord + 2, outlet_count(box) - 1);
+        atom_setobj(cord + 3, recorder);
+        atom_setlong(cord + 4, 0);
+        if (!object_new_typed(_sym_nobox, S("jpatchline"), 5, cord))
             return nullptr;
         t_atom v[2];
         atom_setobj(v, p);
@@ -188,9 +241,27 @@ protected:
         return ::testing::AssertionFailure() << "title \"" << x->s_title->s_name << "\", not \"" << title << "\"";
     }
 
+    bool heard(const std::string &message) const
+    {
+        const auto &got = *recorder->received;
+        return std::find(got.begin(), got.end(), message) != got.end();
+    }
+    // Waits until the recorder has the message; the box's deferred work
+    // runs from the main thread's queues.
+    ::testing::AssertionResult wait_for(const std::string &message)
+    {
+        if (pump_until([&] { pump_low_priority_queue(); return heard(message); }, 60000))
+            return ::testing::AssertionSuccess();
+        std::string seen;
+        for (const std::string &e : *recorder->received)
+            seen += "\n  " + e;
+        return ::testing::AssertionFailure() << "no \"" << message << "\" among:" << seen;
+    }
+
     http_test_server server;
     std::unique_ptr<patcher_fixture> patcher = std::make_unique<patcher_fixture>();
     t_object *view = nullptr;
+    test_box *recorder = nullptr;
 };
 
 TEST_F(CwebBox, a_new_box_has_its_record_size_and_texts)
@@ -239,19 +310,27 @@ TEST_F(CwebBox, an_audio_box_puts_two_signal_outlets_left_of_its_message_outlet)
     EXPECT_EQ(name, S("veza~"));
 }
 
-TEST_F(CwebBox, a_loaded_page_sets_the_address_and_title)
+TEST_F(CwebBox, a_loaded_page_is_reported_out_of_the_outlet)
 {
-    t_cweb *x = show("veza");
-    ASSERT_NE(x, nullptr);
-    send(x, "read", server.url("/slash/"));
-    ASSERT_TRUE(wait_for_page(x, "slash"));
-    // One trailing slash goes from the address.
-    EXPECT_EQ(x->s_url, S(server.url("/slash/").c_str()));
-    EXPECT_EQ(x->s_address, S(server.url("/slash").c_str()));
+    for (const char *classname : {"veza", "veza~"}) {
+        SCOPED_TRACE(classname);
+        t_cweb *x = show(classname);
+        ASSERT_NE(x, nullptr);
+        send(x, "read", server.url("/slash/"));
+        ASSERT_TRUE(wait_for("onloadend i200"));
+        ASSERT_TRUE(wait_for("title s:slash"));
+        EXPECT_TRUE(heard("onloadstart"));
+        // One trailing slash goes from the address.
+        EXPECT_TRUE(heard("url s:" + server.url("/slash")));
+        EXPECT_EQ(x->s_url, S(server.url("/slash/").c_str()));
+        EXPECT_EQ(x->s_address, S(server.url("/slash").c_str()));
 
-    // "read" with no argument empties the URL.
-    object_method_typed(x, S("read"), 0, nullptr, nullptr);
-    EXPECT_EQ(x->s_url, S(""));
+        // "read" with no argument empties the URL.
+        object_method_typed(x, S("read"), 0, nullptr, nullptr);
+        EXPECT_EQ(x->s_url, S(""));
+        TearDown();
+        patcher = std::make_unique<patcher_fixture>();
+    }
 }
 
 TEST_F(CwebBox, the_history_keeps_the_newest_titled_pages_first_each_address_once)
@@ -296,23 +375,65 @@ TEST_F(CwebBox, the_history_keeps_the_newest_titled_pages_first_each_address_onc
     }
 }
 
-TEST_F(CwebBox, a_zov_link_clicked_by_a_script_reaches_the_application_object)
+TEST_F(CwebBox, links_to_the_application_schemes_become_messages)
 {
     t_cweb *x = show("veza");
     ASSERT_NE(x, nullptr);
-    std::vector<std::string> heard;
+    std::vector<std::string> app_heard;
     auto *app = static_cast<stand_in *>(object_alloc(stand_in_class()));
-    app->heard = &heard;
+    app->heard = &app_heard;
     void *kept = S("zov")->s_thing;
     S("zov")->s_thing = &app->ob;
+
+    const struct {
+        const char *link;
+        const char *message; // out of the outlet, or null: to the application
+    } rows[] = {
+        {"m", "zovmessage s:hello s:world 1 d2.5"},
+        {"e", "zovmessage s:a\\/b i-12 s:1.2.3 d7"},
+        {"s", "zovmessage s:/a"},
+        {"d", "zovmessage s:a s: s:b"},
+        {"z", nullptr},
+    };
     send(x, "read", server.url("/links"));
-    ASSERT_TRUE(wait_for_page(x, "links"));
-    ASSERT_TRUE(pump_until([&] { return x->s_parts->client->GetBrowser() && x->s_address; }, 60000));
-    send(x, "executejavascript", "document.getElementById('z').click()");
-    EXPECT_TRUE(pump_until([&] { pump_low_priority_queue(); return !heard.empty(); }, 60000));
-    EXPECT_EQ(heard, std::vector<std::string>{"hello 1"});
+    ASSERT_TRUE(wait_for("onloadend i200"));
+    for (const auto &row : rows) {
+        recorder->received->clear();
+        send(x, "executejavascript", std::string("document.getElementById('") + row.link + "').click()");
+        if (row.message) {
+            EXPECT_TRUE(wait_for(row.message)) << row.link;
+            continue;
+        }
+        EXPECT_TRUE(pump_until([&] { pump_low_priority_queue(); return !app_heard.empty(); }, 60000));
+        EXPECT_EQ(app_heard, std::vector<std::string>{"hello 1"});
+    }
     S("zov")->s_thing = kept;
     object_free(app);
+}
+
+TEST_F(CwebBox, page_values_leave_the_outlet_as_a_list_or_one_value)
+{
+    t_cweb *x = show("veza");
+    ASSERT_NE(x, nullptr);
+    const struct {
+        std::vector<t_atom> values;
+        const char *message; // null: nothing
+    } rows[] = {
+        {{value(t_atom_long{1}), value(t_atom_long{2})}, "list i1 i2"},
+        {{value(t_atom_long{7})}, "int i7"},
+        {{value(2.5)}, "float d2.5"},
+        {{value("hello")}, "hello"},
+        {{}, nullptr},
+    };
+    for (const auto &row : rows) {
+        recorder->received->clear();
+        object_method(x, S("v8_outlet"), reinterpret_cast<void *>(static_cast<long>(row.values.size())),
+                      const_cast<t_atom *>(row.values.data()));
+        pump_low_priority_queue();
+        EXPECT_EQ(*recorder->received,
+                  row.message ? std::vector<std::string>{row.message} : std::vector<std::string>{})
+            << (row.message ? row.message : "none");
+    }
 }
 
 TEST_F(CwebBox, the_find_bar_searches_the_page_and_shows_the_matches)
