@@ -8,15 +8,18 @@
 
 #include "core/object/messages/dispatch.h"
 #include "patcher/documents/jpatcher_newobject.h"
+#include "platform/audio/zovaudio_offline.h"
 #include "support/http_test_server.h"
 #include "support/message_loop_wait.h"
 #include "support/message_receiver.h"
 #include "support/patcher_fixture.h"
+#include "support/search_path.h"
 #include "support/temp_home.h"
 #include "support/x_errors.h"
 #include "tests/ui/ui_services_fixture.h"
 #include "tests/web/cache_lock.h"
 #include "tests/web/child_processes.h"
+#include "ui/newobj/jnewobj.h"
 #include "ui/patcherview/patcherview.h"
 #include "web/view/cef_component.h"
 #include "web/zov_cef_quit.h"
@@ -24,6 +27,7 @@
 #include "zov/atom.h"
 #include "zov/atomarray.h"
 #include "zov/attr.h"
+#include "zov/audio.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
 #include "zov/dictionary.h"
@@ -157,6 +161,12 @@ protected:
         ignore_x_errors();
         patcherview_initclass();
         recorder_class();
+        // The audio bridge is a delivered bundle found by name; the box class
+        // becomes a signal one through it.
+        z_sysinit(0);
+        jnewobj_initclass();
+        const char *build = std::getenv("ZOV_TEST_BINARY_DIR");
+        search_path_set({std::string(build ? build : ".") + "/app/bin/externals"});
         cweb_initclass();
         ASSERT_EQ(zov_cef_startup(), 0);
     }
@@ -485,6 +495,85 @@ TEST_F(CwebBox, the_find_bar_searches_the_page_and_shows_the_matches)
     EXPECT_EQ(bar->findmaster, nullptr);
     EXPECT_EQ(x->s_findview, nullptr);
     object_free(bar);
+}
+
+}
+
+namespace {
+
+// The audio box in a patcher played offline into a dac~: the page's packets
+// reach it through its buffer (the engine here gives no page audio).
+TEST_F(CwebBox, an_audio_box_plays_the_packets_of_its_buffer_into_a_dac)
+{
+    constexpr long vs = 64;
+    ASSERT_EQ(zovaudio_offline_open(48000, vs, 0, 2), 0);
+    t_cweb *x = show("veza~");
+    ASSERT_NE(x, nullptr);
+    t_object *p = patcher->patcher();
+    t_object *dac = newobject_sprintf(p, "@zovclass newobj @text \"dac~ 1 2\" @patching_rect 10 300 80 20");
+    ASSERT_NE(dac, nullptr);
+    for (long i = 0; i < 2; ++i) {
+        t_atom av[4];
+        atom_setobj(av, x);
+        atom_setlong(av + 1, i);
+        atom_setobj(av + 2, dac);
+        atom_setlong(av + 3, i);
+        t_atom rv;
+        object_method_typed(p, S("connect"), 4, av, &rv);
+    }
+    auto render = [&] {
+        std::vector<std::vector<double>> out(2, std::vector<double>(vs, -1.0));
+        double *outs[] = {out[0].data(), out[1].data()};
+        EXPECT_EQ(zovaudio_offline_render(nullptr, outs, vs), vs);
+        return out;
+    };
+    const std::vector<std::vector<double>> silence(2, std::vector<double>(vs, 0.0));
+    zovaudio_start();
+    // Before any page audio: silence from a buffer the signal chain made.
+    EXPECT_EQ(render(), silence);
+    ASSERT_NE(x->s_parts->audio.buffer, nullptr);
+
+    // The page's stream gets that buffer and writes three packets of a ramp
+    // (left 1, 2, 3 ..., right negated) as the client does.
+    constexpr long frames = 480;
+    constexpr long packets = 3;
+    t_object *target = nullptr;
+    object_method(x, S("onaudiostreamstarted"), reinterpret_cast<void *>(2L), reinterpret_cast<void *>(frames),
+                  reinterpret_cast<void *>(48000L), &target);
+    t_cw_audiobuffer *buffer = x->s_parts->audio.buffer;
+    ASSERT_EQ(target, &buffer->ob);
+    std::vector<float> left(static_cast<size_t>(packets * frames)), right(left.size());
+    for (size_t i = 0; i < left.size(); ++i) {
+        left[i] = static_cast<float>(i + 1);
+        right[i] = -left[i];
+    }
+    for (long k = 0; k < packets; ++k) {
+        float *data[] = {left.data() + k * frames, right.data() + k * frames};
+        object_method_imp(target, S("writepacket"), data, reinterpret_cast<void *>(frames),
+                          reinterpret_cast<void *>(2L), nullptr, nullptr, nullptr, nullptr, nullptr);
+    }
+    const t_atom_long behind = buffer->targetframes;
+    ASSERT_LE(behind, packets * frames);
+    std::vector<std::vector<double>> out = render();
+    for (long i = 0; i < vs; ++i) {
+        const double expected = static_cast<double>(packets * frames - behind + i + 1);
+        ASSERT_EQ(out[0][static_cast<size_t>(i)], expected) << i;
+        ASSERT_EQ(out[1][static_cast<size_t>(i)], -expected) << i;
+    }
+
+    // "mute" silences the outlets while reading moves on.
+    object_method_typed(x, S("mute"), 1, std::vector<t_atom>{value(t_atom_long{1})}.data(), nullptr);
+    EXPECT_EQ(render(), silence);
+    object_method_typed(x, S("mute"), 1, std::vector<t_atom>{value(t_atom_long{0})}.data(), nullptr);
+    EXPECT_EQ(render()[0][0], static_cast<double>(packets * frames - behind + 2 * vs + 1));
+
+    // A stopped stream gives silence; freeing the box while the engine runs
+    // takes it out of the chain before its buffer goes.
+    object_method(x, S("onaudiostreamstopped"), target);
+    EXPECT_EQ(render(), silence);
+    object_method(p, S("deleteobj"), &x->s_box);
+    EXPECT_EQ(render(), silence);
+    zovaudio_stop();
 }
 
 }
