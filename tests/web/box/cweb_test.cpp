@@ -9,6 +9,7 @@
 #include "core/object/messages/dispatch.h"
 #include "patcher/documents/jpatcher_newobject.h"
 #include "platform/audio/zovaudio_offline.h"
+#include "support/atom_builders.h"
 #include "support/http_test_server.h"
 #include "support/message_loop_wait.h"
 #include "support/message_receiver.h"
@@ -48,30 +49,6 @@
 namespace {
 
 using namespace zov_test;
-
-t_symbol *S(const char *s)
-{
-    return gensym(s);
-}
-
-t_atom value(t_atom_long v)
-{
-    t_atom a;
-    atom_setlong(&a, v);
-    return a;
-}
-t_atom value(double v)
-{
-    t_atom a;
-    atom_setfloat(&a, v);
-    return a;
-}
-t_atom value(const char *v)
-{
-    t_atom a;
-    atom_setsym(&a, gensym(v));
-    return a;
-}
 
 std::string page(const std::string &title, const std::string &body = "")
 {
@@ -215,38 +192,32 @@ protected:
             return nullptr;
         recorder = reinterpret_cast<test_box *>(
             newobject_sprintf(p, "@zovclass cwebtestrecorder @patching_rect 400 10 50 20"));
-        t_atom cord[5];
-        atom_setobj(cord, p);
-        atom_setobj(cord + 1, box);
         // The message outlet stands right of a "veza~"'s two signal outlets.
-        atom_setlong(cord + 2, outlet_count(box) - 1);
-        atom_setobj(cord + 3, recorder);
-        atom_setlong(cord + 4, 0);
-        if (!object_new_typed(_sym_nobox, S("jpatchline"), 5, cord))
+        if (!patcher->cord(box, &recorder->box, outlet_count(box) - 1, 0))
             return nullptr;
         t_atom v[2];
         atom_setobj(v, p);
-        atom_setsym(v + 1, S(""));
-        view = static_cast<t_object *>(object_new_typed(_sym_nobox, S("patcherview"), 2, v));
+        atom_setsym(v + 1, gensym(""));
+        view = static_cast<t_object *>(object_new_typed(_sym_nobox, gensym("patcherview"), 2, v));
         patcherview_set_visible(view, 1);
         return reinterpret_cast<t_cweb *>(box);
     }
     static long outlet_count(t_jbox *box)
     {
-        return static_cast<long>(object_attr_getlong(box, S("numoutlets")));
+        return static_cast<long>(object_attr_getlong(box, gensym("numoutlets")));
     }
 
     void send(t_cweb *x, const char *message, const std::string &arg)
     {
         t_atom a;
-        atom_setsym(&a, S(arg.c_str()));
-        object_method_typed(x, S(message), 1, &a, nullptr);
+        atom_setsym(&a, gensym(arg.c_str()));
+        object_method_typed(x, gensym(message), 1, &a, nullptr);
     }
 
     // Waits until the box's title is the given one and its page has loaded.
     ::testing::AssertionResult wait_for_page(t_cweb *x, const std::string &title)
     {
-        if (pump_until([&] { pump_low_priority_queue(); return x->s_title == S(title.c_str()) ; }, 60000))
+        if (pump_until([&] { pump_low_priority_queue(); return x->s_title == gensym(title.c_str()) ; }, 60000))
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "title \"" << x->s_title->s_name << "\", not \"" << title << "\"";
     }
@@ -282,9 +253,9 @@ TEST_F(CwebBox, a_new_box_has_its_record_size_and_texts)
     jbox_get_patching_rect(&x->s_box.b_ob, &r);
     EXPECT_EQ(r.width, 320);
     EXPECT_EQ(r.height, 240);
-    EXPECT_EQ(x->s_url, S(""));
+    EXPECT_EQ(x->s_url, gensym(""));
     EXPECT_EQ(x->s_newsearch, 1);
-    EXPECT_EQ(object_attr_getlong(x, S("historysize")), 25);
+    EXPECT_EQ(object_attr_getlong(x, gensym("historysize")), 25);
     // One component in the one view, shown: the render mode is off-screen.
     ASSERT_EQ(x->s_parts->components.size(), 1u);
     EXPECT_TRUE(x->s_parts->components.front().second->isVisible());
@@ -295,7 +266,7 @@ TEST_F(CwebBox, a_new_box_has_its_record_size_and_texts)
     } rows[] = {{1, 0, "Control Input"}, {2, 0, "Status and Javascript Output"}};
     for (const auto &row : rows) {
         char text[512] = {};
-        object_method(x, S("assist"), nullptr, reinterpret_cast<void *>(row.io), reinterpret_cast<void *>(row.index),
+        object_method(x, gensym("assist"), nullptr, reinterpret_cast<void *>(row.io), reinterpret_cast<void *>(row.index),
                       text);
         EXPECT_STREQ(text, row.text) << row.io << " " << row.index;
     }
@@ -312,12 +283,12 @@ TEST_F(CwebBox, an_audio_box_puts_two_signal_outlets_left_of_its_message_outlet)
     } rows[] = {{0, "(signal) Audio Output"}, {1, "(signal) Audio Output"}, {2, "Status and Javascript Output"}};
     for (const auto &row : rows) {
         char text[512] = {};
-        object_method(x, S("assist"), nullptr, reinterpret_cast<void *>(2), reinterpret_cast<void *>(row.index), text);
+        object_method(x, gensym("assist"), nullptr, reinterpret_cast<void *>(2), reinterpret_cast<void *>(row.index), text);
         EXPECT_STREQ(text, row.text) << row.index;
     }
     t_symbol *name = nullptr;
-    object_method(x, S("refpagename"), &name);
-    EXPECT_EQ(name, S("veza~"));
+    object_method(x, gensym("refpagename"), &name);
+    EXPECT_EQ(name, gensym("veza~"));
 }
 
 TEST_F(CwebBox, a_loaded_page_is_reported_out_of_the_outlet)
@@ -332,12 +303,12 @@ TEST_F(CwebBox, a_loaded_page_is_reported_out_of_the_outlet)
         EXPECT_TRUE(heard("onloadstart"));
         // One trailing slash goes from the address.
         EXPECT_TRUE(heard("url s:" + server.url("/slash")));
-        EXPECT_EQ(x->s_url, S(server.url("/slash/").c_str()));
-        EXPECT_EQ(x->s_address, S(server.url("/slash").c_str()));
+        EXPECT_EQ(x->s_url, gensym(server.url("/slash/").c_str()));
+        EXPECT_EQ(x->s_address, gensym(server.url("/slash").c_str()));
 
         // "read" with no argument empties the URL.
-        object_method_typed(x, S("read"), 0, nullptr, nullptr);
-        EXPECT_EQ(x->s_url, S(""));
+        object_method_typed(x, gensym("read"), 0, nullptr, nullptr);
+        EXPECT_EQ(x->s_url, gensym(""));
         TearDown();
         patcher = std::make_unique<patcher_fixture>();
     }
@@ -350,12 +321,12 @@ TEST_F(CwebBox, the_history_keeps_the_newest_titled_pages_first_each_address_onc
     for (const char *name : {"one", "two", "three", "four", "five", "three"}) {
         send(x, "read", server.url(std::string("/") + name));
         ASSERT_TRUE(wait_for_page(x, name));
-        ASSERT_TRUE(pump_until([&] { return x->s_address == S(server.url(std::string("/") + name).c_str()); }, 60000));
+        ASSERT_TRUE(pump_until([&] { return x->s_address == gensym(server.url(std::string("/") + name).c_str()); }, 60000));
     }
     t_dictionary *d = x->s_parts->history.dict;
     ASSERT_NE(d, nullptr);
     t_atomarray *list = nullptr;
-    ASSERT_EQ(dictionary_getatomarray(d, S("history"), reinterpret_cast<t_object **>(&list)), 0);
+    ASSERT_EQ(dictionary_getatomarray(d, gensym("history"), reinterpret_cast<t_object **>(&list)), 0);
     long n = 0;
     t_atom *av = nullptr;
     atomarray_getatoms(list, &n, &av);
@@ -364,8 +335,8 @@ TEST_F(CwebBox, the_history_keeps_the_newest_titled_pages_first_each_address_onc
         auto *entry = static_cast<t_dictionary *>(atom_getobj(av + i));
         t_symbol *url = nullptr;
         t_symbol *title = nullptr;
-        dictionary_getsym(entry, S("url"), &url);
-        dictionary_getsym(entry, S("title"), &title);
+        dictionary_getsym(entry, gensym("url"), &url);
+        dictionary_getsym(entry, gensym("title"), &title);
         got.push_back(std::string(title ? title->s_name : "?") + " " + (url ? url->s_name : "?"));
     }
     EXPECT_EQ(got, (std::vector<std::string>{"three " + server.url("/three"), "five " + server.url("/five"),
@@ -375,13 +346,13 @@ TEST_F(CwebBox, the_history_keeps_the_newest_titled_pages_first_each_address_onc
     for (long i : {-1L, 3L, 1L}) {
         t_atom a;
         atom_setlong(&a, i);
-        object_method_typed(x, S("gotohistory"), 1, &a, nullptr);
+        object_method_typed(x, gensym("gotohistory"), 1, &a, nullptr);
     }
-    EXPECT_EQ(x->s_url, S(server.url("/five").c_str()));
+    EXPECT_EQ(x->s_url, gensym(server.url("/five").c_str()));
     // Sizes outside 1..999 are ignored.
     for (long size : {0L, 1000L}) {
-        object_attr_setlong(x, S("historysize"), size);
-        EXPECT_EQ(object_attr_getlong(x, S("historysize")), 3) << size;
+        object_attr_setlong(x, gensym("historysize"), size);
+        EXPECT_EQ(object_attr_getlong(x, gensym("historysize")), 3) << size;
     }
 }
 
@@ -392,8 +363,8 @@ TEST_F(CwebBox, links_to_the_application_schemes_become_messages)
     std::vector<std::string> app_heard;
     auto *app = static_cast<stand_in *>(object_alloc(stand_in_class()));
     app->heard = &app_heard;
-    void *kept = S("zov")->s_thing;
-    S("zov")->s_thing = &app->ob;
+    void *kept = gensym("zov")->s_thing;
+    gensym("zov")->s_thing = &app->ob;
 
     const struct {
         const char *link;
@@ -417,7 +388,7 @@ TEST_F(CwebBox, links_to_the_application_schemes_become_messages)
         EXPECT_TRUE(pump_until([&] { pump_low_priority_queue(); return !app_heard.empty(); }, 60000));
         EXPECT_EQ(app_heard, std::vector<std::string>{"hello 1"});
     }
-    S("zov")->s_thing = kept;
+    gensym("zov")->s_thing = kept;
     object_free(app);
 }
 
@@ -426,19 +397,19 @@ TEST_F(CwebBox, page_values_leave_the_outlet_as_a_list_or_one_value)
     t_cweb *x = show("veza");
     ASSERT_NE(x, nullptr);
     const struct {
-        std::vector<t_atom> values;
+        const char *values;
         const char *message; // null: nothing
     } rows[] = {
-        {{value(t_atom_long{1}), value(t_atom_long{2})}, "list i1 i2"},
-        {{value(t_atom_long{7})}, "int i7"},
-        {{value(2.5)}, "float d2.5"},
-        {{value("hello")}, "hello"},
-        {{}, nullptr},
+        {"1 2", "list i1 i2"},
+        {"7", "int i7"},
+        {"2.5", "float d2.5"},
+        {"hello", "hello"},
+        {"", nullptr},
     };
     for (const auto &row : rows) {
         recorder->received->clear();
-        object_method(x, S("v8_outlet"), reinterpret_cast<void *>(static_cast<long>(row.values.size())),
-                      const_cast<t_atom *>(row.values.data()));
+        std::vector<t_atom> values = atoms_from_text(row.values);
+        object_method(x, gensym("v8_outlet"), reinterpret_cast<void *>(static_cast<long>(values.size())), values.data());
         pump_low_priority_queue();
         EXPECT_EQ(*recorder->received,
                   row.message ? std::vector<std::string>{row.message} : std::vector<std::string>{})
@@ -454,44 +425,44 @@ TEST_F(CwebBox, the_find_bar_searches_the_page_and_shows_the_matches)
     ASSERT_TRUE(wait_for_page(x, "words"));
     // The first view shown serves the find bar; when it goes, the next one shown does.
     EXPECT_EQ(x->s_findview, view);
-    EXPECT_EQ(object_attr_getobj(view, S("findmaster")), &x->s_box.b_ob);
+    EXPECT_EQ(object_attr_getobj(view, gensym("findmaster")), &x->s_box.b_ob);
     object_free(view);
     view = nullptr;
     EXPECT_EQ(x->s_findview, nullptr);
     std::vector<std::string> heard;
     auto *bar = static_cast<stand_in *>(object_alloc(stand_in_class()));
     bar->heard = &heard;
-    object_method(x, S("patcherview_vis"), bar);
+    object_method(x, gensym("patcherview_vis"), bar);
     EXPECT_EQ(bar->findmaster, &x->s_box.b_ob);
 
     s_findtext = "abc";
-    object_method(x, S("findtextchanged"));
+    object_method(x, gensym("findtextchanged"));
     ASSERT_TRUE(pump_until([&] { pump_low_priority_queue(); return !heard.empty() && heard.back() == "enable 1"; }, 60000));
     EXPECT_EQ(heard, (std::vector<std::string>{"result 1/3", "enable 1"}));
     EXPECT_EQ(x->s_newsearch, 0);
     heard.clear();
-    object_method(x, S("findnextclicked"));
+    object_method(x, gensym("findnextclicked"));
     ASSERT_TRUE(pump_until([&] { pump_low_priority_queue(); return heard.size() >= 2; }, 60000));
     EXPECT_EQ(heard.front(), "result 2/3");
 
     heard.clear();
     s_findtext = "nowhere";
-    object_method(x, S("findtextchanged"));
+    object_method(x, gensym("findtextchanged"));
     ASSERT_TRUE(pump_until([&] { pump_low_priority_queue(); return heard.size() >= 2; }, 60000));
     EXPECT_EQ(heard, (std::vector<std::string>{"result 0/0", "enable 0"}));
 
     // Closing the bar stops the search; the next Return starts a new one.
     heard.clear();
-    object_method(x, S("finddoneclicked"));
+    object_method(x, gensym("finddoneclicked"));
     EXPECT_EQ(heard, (std::vector<std::string>{"done", "result "}));
     EXPECT_EQ(x->s_newsearch, 1);
 
     // Disabling gives the bar back; enabling takes it again.
-    object_attr_setlong(x, S("disablefind"), 1);
+    object_attr_setlong(x, gensym("disablefind"), 1);
     EXPECT_EQ(bar->findmaster, nullptr);
-    object_attr_setlong(x, S("disablefind"), 0);
+    object_attr_setlong(x, gensym("disablefind"), 0);
     EXPECT_EQ(bar->findmaster, &x->s_box.b_ob);
-    object_method(x, S("freepatcherview"), bar);
+    object_method(x, gensym("freepatcherview"), bar);
     EXPECT_EQ(bar->findmaster, nullptr);
     EXPECT_EQ(x->s_findview, nullptr);
     object_free(bar);
@@ -512,15 +483,8 @@ TEST_F(CwebBox, an_audio_box_plays_the_packets_of_its_buffer_into_a_dac)
     t_object *p = patcher->patcher();
     t_object *dac = newobject_sprintf(p, "@zovclass newobj @text \"dac~ 1 2\" @patching_rect 10 300 80 20");
     ASSERT_NE(dac, nullptr);
-    for (long i = 0; i < 2; ++i) {
-        t_atom av[4];
-        atom_setobj(av, x);
-        atom_setlong(av + 1, i);
-        atom_setobj(av + 2, dac);
-        atom_setlong(av + 3, i);
-        t_atom rv;
-        object_method_typed(p, S("connect"), 4, av, &rv);
-    }
+    for (long i = 0; i < 2; ++i)
+        ASSERT_NE(patcher->cord(&x->s_box, reinterpret_cast<t_jbox *>(dac), i, i), nullptr);
     auto render = [&] {
         std::vector<std::vector<double>> out(2, std::vector<double>(vs, -1.0));
         double *outs[] = {out[0].data(), out[1].data()};
@@ -538,7 +502,7 @@ TEST_F(CwebBox, an_audio_box_plays_the_packets_of_its_buffer_into_a_dac)
     constexpr long frames = 480;
     constexpr long packets = 3;
     t_object *target = nullptr;
-    object_method(x, S("onaudiostreamstarted"), reinterpret_cast<void *>(2L), reinterpret_cast<void *>(frames),
+    object_method(x, gensym("onaudiostreamstarted"), reinterpret_cast<void *>(2L), reinterpret_cast<void *>(frames),
                   reinterpret_cast<void *>(48000L), &target);
     t_cw_audiobuffer *buffer = x->s_parts->audio.buffer;
     ASSERT_EQ(target, &buffer->ob);
@@ -549,7 +513,7 @@ TEST_F(CwebBox, an_audio_box_plays_the_packets_of_its_buffer_into_a_dac)
     }
     for (long k = 0; k < packets; ++k) {
         float *data[] = {left.data() + k * frames, right.data() + k * frames};
-        object_method_imp(target, S("writepacket"), data, reinterpret_cast<void *>(frames),
+        object_method_imp(target, gensym("writepacket"), data, reinterpret_cast<void *>(frames),
                           reinterpret_cast<void *>(2L), nullptr, nullptr, nullptr, nullptr, nullptr);
     }
     const t_atom_long behind = buffer->targetframes;
@@ -562,16 +526,16 @@ TEST_F(CwebBox, an_audio_box_plays_the_packets_of_its_buffer_into_a_dac)
     }
 
     // "mute" silences the outlets while reading moves on.
-    object_method_typed(x, S("mute"), 1, std::vector<t_atom>{value(t_atom_long{1})}.data(), nullptr);
+    object_method_typed(x, gensym("mute"), 1, atoms_from_text("1").data(), nullptr);
     EXPECT_EQ(render(), silence);
-    object_method_typed(x, S("mute"), 1, std::vector<t_atom>{value(t_atom_long{0})}.data(), nullptr);
+    object_method_typed(x, gensym("mute"), 1, atoms_from_text("0").data(), nullptr);
     EXPECT_EQ(render()[0][0], static_cast<double>(packets * frames - behind + 2 * vs + 1));
 
     // A stopped stream gives silence; freeing the box while the engine runs
     // takes it out of the chain before its buffer goes.
-    object_method(x, S("onaudiostreamstopped"), target);
+    object_method(x, gensym("onaudiostreamstopped"), target);
     EXPECT_EQ(render(), silence);
-    object_method(p, S("deleteobj"), &x->s_box);
+    object_method(p, gensym("deleteobj"), &x->s_box);
     EXPECT_EQ(render(), silence);
     zovaudio_stop();
 }
