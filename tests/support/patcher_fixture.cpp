@@ -191,14 +191,14 @@ t_jbox *patcher_fixture::make_at(const char *classname, double x, double y) cons
     return make(classname, box_dictionary({{"patching_rect", rect}}));
 }
 
-t_object *patcher_fixture::cord(t_jbox *src, t_jbox *dst) const
+t_object *patcher_fixture::cord(t_jbox *src, t_jbox *dst, long outlet, long inlet) const
 {
     t_atom av[5];
     atom_setobj(av, p_);
     atom_setobj(av + 1, src);
-    atom_setlong(av + 2, 0);
+    atom_setlong(av + 2, outlet);
     atom_setobj(av + 3, dst);
-    atom_setlong(av + 4, 0);
+    atom_setlong(av + 4, inlet);
     return static_cast<t_object *>(object_new_typed(_sym_nobox, gensym("jpatchline"), dst ? 5 : 3, av));
 }
 

@@ -51,8 +51,9 @@ public:
     t_jbox *make(const char *classname, t_dictionary *d = nullptr) const;
     // A box of the class at (x, y), 50 by 20.
     t_jbox *make_at(const char *classname, double x, double y) const;
-    // A cord from src (or none) to dst (or none), port 0 at both ends.
-    t_object *cord(t_jbox *src, t_jbox *dst) const;
+    // A cord from src (or none) to dst (or none), from the outlet to the
+    // inlet (port 0 at both ends unless given).
+    t_object *cord(t_jbox *src, t_jbox *dst, long outlet = 0, long inlet = 0) const;
     // A view linked to the patcher; the patcher does not free it.
     recording_view *add_view();
     // Boxes in list order, back to front.

@@ -3,20 +3,28 @@
 #include "web/zov_cef_startup.h"
 
 #include "core/object/interfaces/logging_support.h"
+#include "patcher/documents/jpatcher_newobject.h"
+#include "support/console_capture.h"
 #include "support/kernel_fixture.h"
 #include "support/log_files.h"
+#include "support/patcher_fixture.h"
 #include "support/sched_driver.h"
 #include "support/temp_home.h"
 #include "support/wait_until.h"
 #include "tests/web/cache_lock.h"
 #include "web/cef_library.h"
+#include "web/cweb.h"
 #include "web/zov_cef_app.h"
 #include "web/zov_cef_quit.h"
+#include "zov/class.h"
+#include "zov/common_symbols.h"
+#include "zov/symbol.h"
 #include "zov/sysprocess.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -148,6 +156,27 @@ TEST_F(CefStartupTest, web_views_are_disabled_by_nocef_or_without_a_display)
     // Shutting down what never started does nothing.
     EXPECT_EQ(zov_cef_shutdown(), 0);
     EXPECT_EQ(fake.shut, 0);
+}
+
+TEST_F(CefStartupTest, with_nocef_on_a_display_the_classes_exist_and_refuse_each_box)
+{
+    const char *words[] = {"zov", "--nocef", nullptr};
+    juce::juce_argc = 2;
+    juce::juce_argv = words;
+    cweb_initclass();
+    for (const char *name : {"veza", "veza~"})
+        EXPECT_NE(class_findbyname(_sym_box, gensym(name)), nullptr) << name;
+    for (const char *name : {"zovcefbrowser", "cw_audiobuffer"})
+        EXPECT_NE(class_findbyname(_sym_nobox, gensym(name)), nullptr) << name;
+    patcher_fixture patcher;
+    console_capture console;
+    for (const char *name : {"veza", "veza~"}) {
+        console.clear();
+        EXPECT_EQ(newobject_sprintf(patcher.patcher(), "@zovclass %s @patching_rect 10 10 320 240", name), nullptr);
+        const std::vector<std::string> texts = console.texts();
+        EXPECT_NE(std::find(texts.begin(), texts.end(), "veza: disabled, CEF is not available"), texts.end()) << name;
+    }
+    EXPECT_EQ(fake.initialized, 0);
 }
 
 TEST_F(CefStartupTest, the_first_instance_owns_the_cache_folder_and_starts_once)

@@ -7,6 +7,7 @@
 #include "web/box/veza_history.h"
 #include "web/view/cef_juce_image_renderer.h"
 #include "web/zov_cef_client.h"
+#include "zov/audio.h"
 #include "zov/jbox.h"
 #include "zov/object.h"
 
@@ -28,7 +29,12 @@ struct cweb_parts {
 };
 
 struct t_cweb {
-    t_jbox s_box;
+    // A "veza~" is a signal box: the engine keeps its fields right after the
+    // box header, so the record leaves them room ahead of its own.
+    union {
+        t_jbox s_box;
+        t_zaudio_box s_audiobox;
+    };
     void *s_outlet;
     t_symbol *s_url;
     t_symbol *s_title;

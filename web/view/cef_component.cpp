@@ -18,6 +18,7 @@ void CefComponentMovementWatcher::componentMovedOrResized(juce::Component &compo
 void CefComponentMovementWatcher::componentMovedOrResized(bool, bool)
 {
     zovlogger_log(nullptr, ZOVLOG_LEVEL_TRACE, "CefComponent::updatePosition");
+    m_component->updateEmbeddedBounds();
 }
 
 void CefComponentMovementWatcher::componentPeerChanged()
@@ -27,6 +28,7 @@ void CefComponentMovementWatcher::componentPeerChanged()
         m_component->loadUrl(url);
     }
     zovlogger_log(nullptr, ZOVLOG_LEVEL_TRACE, "CefComponent::updatePosition");
+    m_component->updateEmbeddedBounds();
 }
 
 void CefComponentMovementWatcher::componentVisibilityChanged()
@@ -152,4 +154,13 @@ void CefComponent::resized()
 
 void CefComponent::moved()
 {
+}
+
+void CefComponent::updateEmbeddedBounds()
+{
+    // The host window is a child of the top-level window, placed by the
+    // toolkit only when the host component itself moves: a moved ancestor
+    // (the box in a canvas laid out under a menu bar) would leave it behind.
+    if (auto *host = dynamic_cast<juce::XEmbedComponent *>(m_cefComponent.get()))
+        host->updateEmbeddedBounds();
 }

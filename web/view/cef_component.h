@@ -52,6 +52,8 @@ public:
 private:
     friend class CefComponentMovementWatcher;
     void createParentWindow();
+    // Places the native host window where this component is in its window.
+    void updateEmbeddedBounds();
     void destroyParentWindow();
 
     CefRefPtr<ZovCefClient> m_client;

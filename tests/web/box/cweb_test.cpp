@@ -1,21 +1,27 @@
 // The web-view box in a patcher shown by a patcher view, over the real
-// engine and pages from loopback: the address and title it keeps as pages
-// load, its history list, a link to the application's scheme clicked by a
-// script, the find bar, its record and texts, and what it hands the page's
-// objects (the test's web-process extension echoes that to the owner).
+// engine and pages from loopback: what it sends out of its outlet as pages
+// load, the address and title it keeps, its history list, links to the
+// application's schemes clicked by a script, page values, the find bar, its
+// record and texts, and what it hands the page's objects (the test's
+// web-process extension echoes that to the owner).
 #include "web/box/cweb.h"
 #include "web/cweb.h"
 
 #include "core/object/messages/dispatch.h"
 #include "patcher/documents/jpatcher_newobject.h"
+#include "platform/audio/zovaudio_offline.h"
+#include "support/atom_builders.h"
 #include "support/http_test_server.h"
 #include "support/message_loop_wait.h"
+#include "support/message_receiver.h"
 #include "support/patcher_fixture.h"
+#include "support/search_path.h"
 #include "support/temp_home.h"
 #include "support/x_errors.h"
 #include "tests/ui/ui_services_fixture.h"
 #include "tests/web/cache_lock.h"
 #include "tests/web/child_processes.h"
+#include "ui/newobj/jnewobj.h"
 #include "ui/patcherview/patcherview.h"
 #include "web/cef_library.h"
 #include "web/view/cef_component.h"
@@ -25,6 +31,7 @@
 #include "zov/atom.h"
 #include "zov/atomarray.h"
 #include "zov/attr.h"
+#include "zov/audio.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
 #include "zov/dictionary.h"
@@ -45,11 +52,6 @@
 namespace {
 
 using namespace zov_test;
-
-t_symbol *S(const char *s)
-{
-    return gensym(s);
-}
 
 std::string page(const std::string &title, const std::string &body = "")
 {
@@ -130,6 +132,19 @@ t_class *stand_in_class()
     return c;
 }
 
+// A box recording every message that reaches its inlet, typed or not.
+void recorder_anything(test_box *x, t_symbol *s, long ac, t_atom *av)
+{
+    x->received->push_back(std::string(s->s_name) + (ac ? " " + atoms_text_of(ac, av) : ""));
+}
+
+void recorder_class()
+{
+    // Box flag 1: the recorder has its first inlet.
+    t_class *c = test_box_class("cwebtestrecorder", 1);
+    class_addmethod(c, fn_cast<method>(recorder_anything), "anything", ATOM_VARARGS, 0);
+}
+
 temp_home *s_home = nullptr;
 
 class CwebBox : public ::testing::Test {
@@ -143,6 +158,13 @@ protected:
         ui_services_init();
         ignore_x_errors();
         patcherview_initclass();
+        recorder_class();
+        // The audio bridge is a delivered bundle found by name; the box class
+        // becomes a signal one through it.
+        z_sysinit(0);
+        jnewobj_initclass();
+        const char *build = std::getenv("ZOV_TEST_BINARY_DIR");
+        search_path_set({std::string(build ? build : ".") + "/app/bin/externals"});
         cweb_initclass();
         const cef_library_calls *engine = cef_library_open();
         ASSERT_TRUE(engine && engine->set_extensions_folder);
@@ -161,7 +183,14 @@ protected:
     {
         for (const char *name : {"one", "two", "three", "four", "five"})
             server.set(std::string("/") + name, {200, page(name), {{"Content-Type", "text/html"}}});
-        server.set("/links", {200, page("links", "<a id=z href='zov:hello/1'>z</a>"),
+        // The links open in a hidden frame: a scheme's empty answer would
+        // replace the page they are on.
+        server.set("/links", {200, page("links", "<iframe name=f style='display:none'></iframe>"
+                                                 "<a id=m target=f href='zovmessage:hello/world%201/2.5'>m</a>"
+                                                 "<a id=e target=f href='zovmessage:a\\/b/-12/1.2.3/7./'>e</a>"
+                                                 "<a id=s target=f href='zovmessage:/a'>s</a>"
+                                                 "<a id=d target=f href='zovmessage:a//b'>d</a>"
+                                                 "<a id=z target=f href='zov:hello/1'>z</a>"),
                               {{"Content-Type", "text/html"}}});
         server.set("/slash/", {200, page("slash"), {{"Content-Type", "text/html"}}});
         server.set("/words", {200, page("words", "abc one abc two abc three"), {{"Content-Type", "text/html"}}});
@@ -176,8 +205,8 @@ protected:
         EXPECT_TRUE(pump_until([] { return zov_cef_browsercount() == 0; }, 60000));
     }
 
-    // A box of the class with the attributes ("@name value ..."), shown by
-    // a view.
+    // A box of the class with the attributes ("@name value ..."), its
+    // message outlet corded into a recorder, shown by a view.
     t_cweb *show(const char *classname, const std::string &attrs = "")
     {
         t_object *p = patcher->patcher();
@@ -185,36 +214,59 @@ protected:
             newobject_sprintf(p, "@zovclass %s @patching_rect 10 10 320 240 %s", classname, attrs.c_str()));
         if (!box)
             return nullptr;
+        recorder = reinterpret_cast<test_box *>(
+            newobject_sprintf(p, "@zovclass cwebtestrecorder @patching_rect 400 10 50 20"));
+        // The message outlet stands right of a "veza~"'s two signal outlets.
+        if (!patcher->cord(box, &recorder->box, outlet_count(box) - 1, 0))
+            return nullptr;
         t_atom v[2];
         atom_setobj(v, p);
-        atom_setsym(v + 1, S(""));
-        view = static_cast<t_object *>(object_new_typed(_sym_nobox, S("patcherview"), 2, v));
+        atom_setsym(v + 1, gensym(""));
+        view = static_cast<t_object *>(object_new_typed(_sym_nobox, gensym("patcherview"), 2, v));
         patcherview_set_visible(view, 1);
         return reinterpret_cast<t_cweb *>(box);
     }
     static long outlet_count(t_jbox *box)
     {
-        return static_cast<long>(object_attr_getlong(box, S("numoutlets")));
+        return static_cast<long>(object_attr_getlong(box, gensym("numoutlets")));
     }
 
     void send(t_cweb *x, const char *message, const std::string &arg)
     {
         t_atom a;
-        atom_setsym(&a, S(arg.c_str()));
-        object_method_typed(x, S(message), 1, &a, nullptr);
+        atom_setsym(&a, gensym(arg.c_str()));
+        object_method_typed(x, gensym(message), 1, &a, nullptr);
     }
 
     // Waits until the box's title is the given one and its page has loaded.
     ::testing::AssertionResult wait_for_page(t_cweb *x, const std::string &title)
     {
-        if (pump_until([&] { pump_low_priority_queue(); return x->s_title == S(title.c_str()) ; }, 60000))
+        if (pump_until([&] { pump_low_priority_queue(); return x->s_title == gensym(title.c_str()) ; }, 60000))
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "title \"" << x->s_title->s_name << "\", not \"" << title << "\"";
+    }
+
+    bool heard(const std::string &message) const
+    {
+        const auto &got = *recorder->received;
+        return std::find(got.begin(), got.end(), message) != got.end();
+    }
+    // Waits until the recorder has the message; the box's deferred work
+    // runs from the main thread's queues.
+    ::testing::AssertionResult wait_for(const std::string &message)
+    {
+        if (pump_until([&] { pump_low_priority_queue(); return heard(message); }, 60000))
+            return ::testing::AssertionSuccess();
+        std::string seen;
+        for (const std::string &e : *recorder->received)
+            seen += "\n  " + e;
+        return ::testing::AssertionFailure() << "no \"" << message << "\" among:" << seen;
     }
 
     http_test_server server;
     std::unique_ptr<patcher_fixture> patcher = std::make_unique<patcher_fixture>();
     t_object *view = nullptr;
+    test_box *recorder = nullptr;
 };
 
 TEST_F(CwebBox, a_new_box_has_its_record_size_and_texts)
@@ -225,9 +277,9 @@ TEST_F(CwebBox, a_new_box_has_its_record_size_and_texts)
     jbox_get_patching_rect(&x->s_box.b_ob, &r);
     EXPECT_EQ(r.width, 320);
     EXPECT_EQ(r.height, 240);
-    EXPECT_EQ(x->s_url, S(""));
+    EXPECT_EQ(x->s_url, gensym(""));
     EXPECT_EQ(x->s_newsearch, 1);
-    EXPECT_EQ(object_attr_getlong(x, S("historysize")), 25);
+    EXPECT_EQ(object_attr_getlong(x, gensym("historysize")), 25);
     // One component in the one view, shown: the render mode is off-screen.
     ASSERT_EQ(x->s_parts->components.size(), 1u);
     EXPECT_TRUE(x->s_parts->components.front().second->isVisible());
@@ -238,7 +290,7 @@ TEST_F(CwebBox, a_new_box_has_its_record_size_and_texts)
     } rows[] = {{1, 0, "Control Input"}, {2, 0, "Status and Javascript Output"}};
     for (const auto &row : rows) {
         char text[512] = {};
-        object_method(x, S("assist"), nullptr, reinterpret_cast<void *>(row.io), reinterpret_cast<void *>(row.index),
+        object_method(x, gensym("assist"), nullptr, reinterpret_cast<void *>(row.io), reinterpret_cast<void *>(row.index),
                       text);
         EXPECT_STREQ(text, row.text) << row.io << " " << row.index;
     }
@@ -255,27 +307,35 @@ TEST_F(CwebBox, an_audio_box_puts_two_signal_outlets_left_of_its_message_outlet)
     } rows[] = {{0, "(signal) Audio Output"}, {1, "(signal) Audio Output"}, {2, "Status and Javascript Output"}};
     for (const auto &row : rows) {
         char text[512] = {};
-        object_method(x, S("assist"), nullptr, reinterpret_cast<void *>(2), reinterpret_cast<void *>(row.index), text);
+        object_method(x, gensym("assist"), nullptr, reinterpret_cast<void *>(2), reinterpret_cast<void *>(row.index), text);
         EXPECT_STREQ(text, row.text) << row.index;
     }
     t_symbol *name = nullptr;
-    object_method(x, S("refpagename"), &name);
-    EXPECT_EQ(name, S("veza~"));
+    object_method(x, gensym("refpagename"), &name);
+    EXPECT_EQ(name, gensym("veza~"));
 }
 
-TEST_F(CwebBox, a_loaded_page_sets_the_address_and_title)
+TEST_F(CwebBox, a_loaded_page_is_reported_out_of_the_outlet)
 {
-    t_cweb *x = show("veza");
-    ASSERT_NE(x, nullptr);
-    send(x, "read", server.url("/slash/"));
-    ASSERT_TRUE(wait_for_page(x, "slash"));
-    // One trailing slash goes from the address.
-    EXPECT_EQ(x->s_url, S(server.url("/slash/").c_str()));
-    EXPECT_EQ(x->s_address, S(server.url("/slash").c_str()));
+    for (const char *classname : {"veza", "veza~"}) {
+        SCOPED_TRACE(classname);
+        t_cweb *x = show(classname);
+        ASSERT_NE(x, nullptr);
+        send(x, "read", server.url("/slash/"));
+        ASSERT_TRUE(wait_for("onloadend i200"));
+        ASSERT_TRUE(wait_for("title s:slash"));
+        EXPECT_TRUE(heard("onloadstart"));
+        // One trailing slash goes from the address.
+        EXPECT_TRUE(heard("url s:" + server.url("/slash")));
+        EXPECT_EQ(x->s_url, gensym(server.url("/slash/").c_str()));
+        EXPECT_EQ(x->s_address, gensym(server.url("/slash").c_str()));
 
-    // "read" with no argument empties the URL.
-    object_method_typed(x, S("read"), 0, nullptr, nullptr);
-    EXPECT_EQ(x->s_url, S(""));
+        // "read" with no argument empties the URL.
+        object_method_typed(x, gensym("read"), 0, nullptr, nullptr);
+        EXPECT_EQ(x->s_url, gensym(""));
+        TearDown();
+        patcher = std::make_unique<patcher_fixture>();
+    }
 }
 
 TEST_F(CwebBox, the_history_keeps_the_newest_titled_pages_first_each_address_once)
@@ -285,12 +345,12 @@ TEST_F(CwebBox, the_history_keeps_the_newest_titled_pages_first_each_address_onc
     for (const char *name : {"one", "two", "three", "four", "five", "three"}) {
         send(x, "read", server.url(std::string("/") + name));
         ASSERT_TRUE(wait_for_page(x, name));
-        ASSERT_TRUE(pump_until([&] { return x->s_address == S(server.url(std::string("/") + name).c_str()); }, 60000));
+        ASSERT_TRUE(pump_until([&] { return x->s_address == gensym(server.url(std::string("/") + name).c_str()); }, 60000));
     }
     t_dictionary *d = x->s_parts->history.dict;
     ASSERT_NE(d, nullptr);
     t_atomarray *list = nullptr;
-    ASSERT_EQ(dictionary_getatomarray(d, S("history"), reinterpret_cast<t_object **>(&list)), 0);
+    ASSERT_EQ(dictionary_getatomarray(d, gensym("history"), reinterpret_cast<t_object **>(&list)), 0);
     long n = 0;
     t_atom *av = nullptr;
     atomarray_getatoms(list, &n, &av);
@@ -299,8 +359,8 @@ TEST_F(CwebBox, the_history_keeps_the_newest_titled_pages_first_each_address_onc
         auto *entry = static_cast<t_dictionary *>(atom_getobj(av + i));
         t_symbol *url = nullptr;
         t_symbol *title = nullptr;
-        dictionary_getsym(entry, S("url"), &url);
-        dictionary_getsym(entry, S("title"), &title);
+        dictionary_getsym(entry, gensym("url"), &url);
+        dictionary_getsym(entry, gensym("title"), &title);
         got.push_back(std::string(title ? title->s_name : "?") + " " + (url ? url->s_name : "?"));
     }
     EXPECT_EQ(got, (std::vector<std::string>{"three " + server.url("/three"), "five " + server.url("/five"),
@@ -310,33 +370,75 @@ TEST_F(CwebBox, the_history_keeps_the_newest_titled_pages_first_each_address_onc
     for (long i : {-1L, 3L, 1L}) {
         t_atom a;
         atom_setlong(&a, i);
-        object_method_typed(x, S("gotohistory"), 1, &a, nullptr);
+        object_method_typed(x, gensym("gotohistory"), 1, &a, nullptr);
     }
-    EXPECT_EQ(x->s_url, S(server.url("/five").c_str()));
+    EXPECT_EQ(x->s_url, gensym(server.url("/five").c_str()));
     // Sizes outside 1..999 are ignored.
     for (long size : {0L, 1000L}) {
-        object_attr_setlong(x, S("historysize"), size);
-        EXPECT_EQ(object_attr_getlong(x, S("historysize")), 3) << size;
+        object_attr_setlong(x, gensym("historysize"), size);
+        EXPECT_EQ(object_attr_getlong(x, gensym("historysize")), 3) << size;
     }
 }
 
-TEST_F(CwebBox, a_zov_link_clicked_by_a_script_reaches_the_application_object)
+TEST_F(CwebBox, links_to_the_application_schemes_become_messages)
 {
     t_cweb *x = show("veza");
     ASSERT_NE(x, nullptr);
-    std::vector<std::string> heard;
+    std::vector<std::string> app_heard;
     auto *app = static_cast<stand_in *>(object_alloc(stand_in_class()));
-    app->heard = &heard;
-    void *kept = S("zov")->s_thing;
-    S("zov")->s_thing = &app->ob;
+    app->heard = &app_heard;
+    void *kept = gensym("zov")->s_thing;
+    gensym("zov")->s_thing = &app->ob;
+
+    const struct {
+        const char *link;
+        const char *message; // out of the outlet, or null: to the application
+    } rows[] = {
+        {"m", "zovmessage s:hello s:world 1 d2.5"},
+        {"e", "zovmessage s:a\\/b i-12 s:1.2.3 d7"},
+        {"s", "zovmessage s:/a"},
+        {"d", "zovmessage s:a s: s:b"},
+        {"z", nullptr},
+    };
     send(x, "read", server.url("/links"));
-    ASSERT_TRUE(wait_for_page(x, "links"));
-    ASSERT_TRUE(pump_until([&] { return x->s_parts->client->GetBrowser() && x->s_address; }, 60000));
-    send(x, "executejavascript", "document.getElementById('z').click()");
-    EXPECT_TRUE(pump_until([&] { pump_low_priority_queue(); return !heard.empty(); }, 60000));
-    EXPECT_EQ(heard, std::vector<std::string>{"hello 1"});
-    S("zov")->s_thing = kept;
+    ASSERT_TRUE(wait_for("onloadend i200"));
+    for (const auto &row : rows) {
+        recorder->received->clear();
+        send(x, "executejavascript", std::string("document.getElementById('") + row.link + "').click()");
+        if (row.message) {
+            EXPECT_TRUE(wait_for(row.message)) << row.link;
+            continue;
+        }
+        EXPECT_TRUE(pump_until([&] { pump_low_priority_queue(); return !app_heard.empty(); }, 60000));
+        EXPECT_EQ(app_heard, std::vector<std::string>{"hello 1"});
+    }
+    gensym("zov")->s_thing = kept;
     object_free(app);
+}
+
+TEST_F(CwebBox, page_values_leave_the_outlet_as_a_list_or_one_value)
+{
+    t_cweb *x = show("veza");
+    ASSERT_NE(x, nullptr);
+    const struct {
+        const char *values;
+        const char *message; // null: nothing
+    } rows[] = {
+        {"1 2", "list i1 i2"},
+        {"7", "int i7"},
+        {"2.5", "float d2.5"},
+        {"hello", "hello"},
+        {"", nullptr},
+    };
+    for (const auto &row : rows) {
+        recorder->received->clear();
+        std::vector<t_atom> values = atoms_from_text(row.values);
+        object_method(x, gensym("v8_outlet"), reinterpret_cast<void *>(static_cast<long>(values.size())), values.data());
+        pump_low_priority_queue();
+        EXPECT_EQ(*recorder->received,
+                  row.message ? std::vector<std::string>{row.message} : std::vector<std::string>{})
+            << (row.message ? row.message : "none");
+    }
 }
 
 TEST_F(CwebBox, the_find_bar_searches_the_page_and_shows_the_matches)
@@ -347,44 +449,44 @@ TEST_F(CwebBox, the_find_bar_searches_the_page_and_shows_the_matches)
     ASSERT_TRUE(wait_for_page(x, "words"));
     // The first view shown serves the find bar; when it goes, the next one shown does.
     EXPECT_EQ(x->s_findview, view);
-    EXPECT_EQ(object_attr_getobj(view, S("findmaster")), &x->s_box.b_ob);
+    EXPECT_EQ(object_attr_getobj(view, gensym("findmaster")), &x->s_box.b_ob);
     object_free(view);
     view = nullptr;
     EXPECT_EQ(x->s_findview, nullptr);
     std::vector<std::string> heard;
     auto *bar = static_cast<stand_in *>(object_alloc(stand_in_class()));
     bar->heard = &heard;
-    object_method(x, S("patcherview_vis"), bar);
+    object_method(x, gensym("patcherview_vis"), bar);
     EXPECT_EQ(bar->findmaster, &x->s_box.b_ob);
 
     s_findtext = "abc";
-    object_method(x, S("findtextchanged"));
+    object_method(x, gensym("findtextchanged"));
     ASSERT_TRUE(pump_until([&] { pump_low_priority_queue(); return !heard.empty() && heard.back() == "enable 1"; }, 60000));
     EXPECT_EQ(heard, (std::vector<std::string>{"result 1/3", "enable 1"}));
     EXPECT_EQ(x->s_newsearch, 0);
     heard.clear();
-    object_method(x, S("findnextclicked"));
+    object_method(x, gensym("findnextclicked"));
     ASSERT_TRUE(pump_until([&] { pump_low_priority_queue(); return heard.size() >= 2; }, 60000));
     EXPECT_EQ(heard.front(), "result 2/3");
 
     heard.clear();
     s_findtext = "nowhere";
-    object_method(x, S("findtextchanged"));
+    object_method(x, gensym("findtextchanged"));
     ASSERT_TRUE(pump_until([&] { pump_low_priority_queue(); return heard.size() >= 2; }, 60000));
     EXPECT_EQ(heard, (std::vector<std::string>{"result 0/0", "enable 0"}));
 
     // Closing the bar stops the search; the next Return starts a new one.
     heard.clear();
-    object_method(x, S("finddoneclicked"));
+    object_method(x, gensym("finddoneclicked"));
     EXPECT_EQ(heard, (std::vector<std::string>{"done", "result "}));
     EXPECT_EQ(x->s_newsearch, 1);
 
     // Disabling gives the bar back; enabling takes it again.
-    object_attr_setlong(x, S("disablefind"), 1);
+    object_attr_setlong(x, gensym("disablefind"), 1);
     EXPECT_EQ(bar->findmaster, nullptr);
-    object_attr_setlong(x, S("disablefind"), 0);
+    object_attr_setlong(x, gensym("disablefind"), 0);
     EXPECT_EQ(bar->findmaster, &x->s_box.b_ob);
-    object_method(x, S("freepatcherview"), bar);
+    object_method(x, gensym("freepatcherview"), bar);
     EXPECT_EQ(bar->findmaster, nullptr);
     EXPECT_EQ(x->s_findview, nullptr);
     object_free(bar);
@@ -438,6 +540,78 @@ TEST_F(CwebBox, the_page_follows_the_colour_theme_once_it_asked_to)
     S("zov")->s_thing = kept;
     object_attr_setobj(x, S("owner"), nullptr);
     object_free(app);
+}
+
+}
+
+namespace {
+
+// The audio box in a patcher played offline into a dac~: the page's packets
+// reach it through its buffer (the engine here gives no page audio).
+TEST_F(CwebBox, an_audio_box_plays_the_packets_of_its_buffer_into_a_dac)
+{
+    constexpr long vs = 64;
+    ASSERT_EQ(zovaudio_offline_open(48000, vs, 0, 2), 0);
+    t_cweb *x = show("veza~");
+    ASSERT_NE(x, nullptr);
+    t_object *p = patcher->patcher();
+    t_object *dac = newobject_sprintf(p, "@zovclass newobj @text \"dac~ 1 2\" @patching_rect 10 300 80 20");
+    ASSERT_NE(dac, nullptr);
+    for (long i = 0; i < 2; ++i)
+        ASSERT_NE(patcher->cord(&x->s_box, reinterpret_cast<t_jbox *>(dac), i, i), nullptr);
+    auto render = [&] {
+        std::vector<std::vector<double>> out(2, std::vector<double>(vs, -1.0));
+        double *outs[] = {out[0].data(), out[1].data()};
+        EXPECT_EQ(zovaudio_offline_render(nullptr, outs, vs), vs);
+        return out;
+    };
+    const std::vector<std::vector<double>> silence(2, std::vector<double>(vs, 0.0));
+    zovaudio_start();
+    // Before any page audio: silence from a buffer the signal chain made.
+    EXPECT_EQ(render(), silence);
+    ASSERT_NE(x->s_parts->audio.buffer, nullptr);
+
+    // The page's stream gets that buffer and writes three packets of a ramp
+    // (left 1, 2, 3 ..., right negated) as the client does.
+    constexpr long frames = 480;
+    constexpr long packets = 3;
+    t_object *target = nullptr;
+    object_method(x, gensym("onaudiostreamstarted"), reinterpret_cast<void *>(2L), reinterpret_cast<void *>(frames),
+                  reinterpret_cast<void *>(48000L), &target);
+    t_cw_audiobuffer *buffer = x->s_parts->audio.buffer;
+    ASSERT_EQ(target, &buffer->ob);
+    std::vector<float> left(static_cast<size_t>(packets * frames)), right(left.size());
+    for (size_t i = 0; i < left.size(); ++i) {
+        left[i] = static_cast<float>(i + 1);
+        right[i] = -left[i];
+    }
+    for (long k = 0; k < packets; ++k) {
+        float *data[] = {left.data() + k * frames, right.data() + k * frames};
+        object_method_imp(target, gensym("writepacket"), data, reinterpret_cast<void *>(frames),
+                          reinterpret_cast<void *>(2L), nullptr, nullptr, nullptr, nullptr, nullptr);
+    }
+    const t_atom_long behind = buffer->targetframes;
+    ASSERT_LE(behind, packets * frames);
+    std::vector<std::vector<double>> out = render();
+    for (long i = 0; i < vs; ++i) {
+        const double expected = static_cast<double>(packets * frames - behind + i + 1);
+        ASSERT_EQ(out[0][static_cast<size_t>(i)], expected) << i;
+        ASSERT_EQ(out[1][static_cast<size_t>(i)], -expected) << i;
+    }
+
+    // "mute" silences the outlets while reading moves on.
+    object_method_typed(x, gensym("mute"), 1, atoms_from_text("1").data(), nullptr);
+    EXPECT_EQ(render(), silence);
+    object_method_typed(x, gensym("mute"), 1, atoms_from_text("0").data(), nullptr);
+    EXPECT_EQ(render()[0][0], static_cast<double>(packets * frames - behind + 2 * vs + 1));
+
+    // A stopped stream gives silence; freeing the box while the engine runs
+    // takes it out of the chain before its buffer goes.
+    object_method(x, gensym("onaudiostreamstopped"), target);
+    EXPECT_EQ(render(), silence);
+    object_method(p, gensym("deleteobj"), &x->s_box);
+    EXPECT_EQ(render(), silence);
+    zovaudio_stop();
 }
 
 }

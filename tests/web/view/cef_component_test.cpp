@@ -441,6 +441,70 @@ TEST_F(CefComponentTest, a_native_view_paints_in_its_embedded_window)
     EXPECT_TRUE(title_is("ready"));
 }
 
+// Where an X window lies inside another (an ancestor), with its size,
+// through a connection of our own.
+juce::Rectangle<int> window_area_in(unsigned long window, unsigned long ancestor)
+{
+    Display *display = XOpenDisplay(nullptr);
+    if (!display)
+        return {};
+    juce::Rectangle<int> area;
+    XErrorHandler old = XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
+    XWindowAttributes attr;
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    if (XGetWindowAttributes(display, window, &attr)
+        && XTranslateCoordinates(display, window, ancestor, 0, 0, &x, &y, &child))
+        area = {x, y, attr.width, attr.height};
+    XSync(display, False);
+    XSetErrorHandler(old);
+    XCloseDisplay(display);
+    return area;
+}
+
+TEST_F(CefComponentTest, a_native_view_inside_a_window_lies_at_the_components_place)
+{
+    owner->rendermode = 1;
+    // The component in a holder in a window, as a box in a patcher's canvas
+    // under the window's menu bar.
+    juce::Component window;
+    juce::Component holder;
+    window.setBounds(0, 0, 400, 300);
+    holder.setBounds(0, 0, 400, 300);
+    window.addAndMakeVisible(holder);
+    component = std::make_unique<CefComponent>(client, renderer);
+    owner->component = component.get();
+    component->setRenderOffscreen(false);
+    const juce::Rectangle<int> place(60, 40, 200, 150);
+    component->setBounds(place);
+    holder.addAndMakeVisible(component.get());
+    window.addToDesktop(juce::ComponentPeer::windowIsTemporary);
+    window.setVisible(true);
+    component->loadUrl(server.url("/blue"));
+    ASSERT_TRUE(pump_until([&] { return component->getCefComponent() != nullptr; }, 60000));
+    const unsigned long host = component->getParentWindowHandle();
+    ASSERT_NE(host, 0u);
+    ASSERT_TRUE(pump_until([&] { return near(window_pixel(host, 100, 75), k_blue); }, 60000));
+    const auto top = static_cast<unsigned long>(reinterpret_cast<uintptr_t>(window.getWindowHandle()));
+    const unsigned long plug = only_child(host);
+    ASSERT_NE(plug, 0u);
+    // The host at the component's place in the window, the page's own window
+    // at the host's origin, both of the component's size; they follow when
+    // the holder moves.
+    for (const juce::Point<int> origin : {juce::Point<int>(0, 0), juce::Point<int>(0, 24), juce::Point<int>(30, 10)}) {
+        holder.setTopLeftPosition(origin);
+        const juce::Rectangle<int> expected = place + origin;
+        EXPECT_TRUE(pump_until([&] { return window_area_in(host, top) == expected; }, 5000))
+            << window_area_in(host, top).toString() << " not " << expected.toString();
+        EXPECT_TRUE(pump_until([&] { return window_area_in(plug, top) == expected; }, 5000))
+            << window_area_in(plug, top).toString() << " not " << expected.toString();
+    }
+    EXPECT_EQ(window_area_in(plug, host), juce::Rectangle<int>(0, 0, 200, 150));
+    component.reset();
+    owner->component = nullptr;
+}
+
 TEST_F(CefComponentTest, files_dragged_onto_the_view_become_the_pages_dragged_files)
 {
     show(200, 150);
