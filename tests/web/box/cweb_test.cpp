@@ -102,7 +102,7 @@ void stand_in_retval(stand_in *x, long id, long ac, t_atom *av)
 {
     x->heard->push_back("retval " + std::to_string(id) + " " + atoms_text(ac, av));
 }
-void *stand_in_getname(stand_in *) { return S("colortheme"); }
+void *stand_in_getname(stand_in *) { return gensym("colortheme"); }
 // What came back from the page, among the owner's other messages.
 std::vector<std::string> answers(const std::vector<std::string> &heard)
 {
@@ -499,17 +499,17 @@ TEST_F(CwebBox, a_message_without_a_method_of_the_box_goes_to_the_page)
     std::vector<std::string> heard;
     auto *owner = static_cast<stand_in *>(object_alloc(stand_in_class()));
     owner->heard = &heard;
-    object_attr_setobj(x, S("owner"), &owner->ob);
+    object_attr_setobj(x, gensym("owner"), &owner->ob);
     send(x, "read", server.url("/one"));
     ASSERT_TRUE(wait_for_page(x, "one"));
     ASSERT_TRUE(pump_until([&] { return x->s_parts->client->GetBrowser() != nullptr; }, 60000));
     t_atom av[2];
     atom_setlong(av, 1);
-    atom_setsym(av + 1, S("two"));
-    object_method_typed(x, S("foo"), 2, av, nullptr);
+    atom_setsym(av + 1, gensym("two"));
+    object_method_typed(x, gensym("foo"), 2, av, nullptr);
     EXPECT_TRUE(pump_until([&] { return !answers(heard).empty(); }, 60000));
     EXPECT_EQ(answers(heard), std::vector<std::string>{"retval 0 'OnAnything [\"foo\", 1, \"two\"]'"});
-    object_attr_setobj(x, S("owner"), nullptr);
+    object_attr_setobj(x, gensym("owner"), nullptr);
     object_free(owner);
 }
 
@@ -520,25 +520,25 @@ TEST_F(CwebBox, the_page_follows_the_colour_theme_once_it_asked_to)
     std::vector<std::string> heard;
     auto *app = static_cast<stand_in *>(object_alloc(stand_in_class()));
     app->heard = &heard;
-    object_attr_setobj(x, S("owner"), &app->ob);
-    void *kept = S("zov")->s_thing;
-    S("zov")->s_thing = &app->ob;
+    object_attr_setobj(x, gensym("owner"), &app->ob);
+    void *kept = gensym("zov")->s_thing;
+    gensym("zov")->s_thing = &app->ob;
     send(x, "read", server.url("/one"));
     ASSERT_TRUE(wait_for_page(x, "one"));
     ZovCefClient *client = x->s_parts->client.get();
     ASSERT_TRUE(pump_until([&] { return client->GetBrowser() != nullptr; }, 60000));
     // A theme change before the page asked for the theme is not the page's.
-    object_method(x, S("notify"), S("zov"), S("attr_modified"), &app->ob, &app->ob);
+    object_method(x, gensym("notify"), gensym("zov"), gensym("attr_modified"), &app->ob, &app->ob);
     // The page asks to follow the theme under its callback 5.
     CefRefPtr<CefProcessMessage> ask = CefProcessMessage::Create("zov_onThemeChange_call");
     ask->GetArgumentList()->SetInt(0, 5);
     client->OnProcessMessageReceived(client->GetBrowser(), client->GetBrowser()->GetMainFrame(), PID_RENDERER, ask);
-    object_method(x, S("notify"), S("zov"), S("attr_modified"), &app->ob, &app->ob);
+    object_method(x, gensym("notify"), gensym("zov"), gensym("attr_modified"), &app->ob, &app->ob);
     EXPECT_TRUE(pump_until([&] { return !answers(heard).empty(); }, 60000));
     ASSERT_EQ(answers(heard).size(), 1u);
     EXPECT_EQ(answers(heard)[0].rfind("retval 0 'zov_v8_callback [5, false, {", 0), 0u) << answers(heard)[0];
-    S("zov")->s_thing = kept;
-    object_attr_setobj(x, S("owner"), nullptr);
+    gensym("zov")->s_thing = kept;
+    object_attr_setobj(x, gensym("owner"), nullptr);
     object_free(app);
 }
 
