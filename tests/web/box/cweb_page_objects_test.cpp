@@ -218,7 +218,7 @@ protected:
 
     void SetUp() override
     {
-        for (const char *name : {"page_zovapi.html", "page_zov.html"})
+        for (const char *name : {"page_zovapi.html", "page_zov.html", "page_frames.html", "page_inner.html"})
             server.set(std::string("/") + name, {200, fixture_page(name), {{"Content-Type", "text/html"}}});
         for (const std::string name : {"e2e_known", "e2e_target", "e2e_target2"}) {
             t_dictionary *d = dictionary_new();
@@ -303,6 +303,16 @@ protected:
         for (const std::string &h : heard)
             all += "\n  " + h;
         return ::testing::AssertionFailure() << "no \"" << text << "\" among:" << all;
+    }
+
+    std::vector<std::string> answers_to(long id) const
+    {
+        std::vector<std::string> out;
+        const std::string prefix = "retval " + std::to_string(id) + " ";
+        for (const std::string &h : heard)
+            if (h.rfind(prefix, 0) == 0)
+                out.push_back(h);
+        return out;
     }
 
     // The message to the box, as the patch sends it.
@@ -426,8 +436,7 @@ TEST_F(CwebPageObjects, the_api_object_answers_queries_and_calls_handlers)
     call_page(x, 11, "answer", 2, av);
     ASSERT_TRUE(wait_for_heard("retval 11 s:number 5 b"));
     EXPECT_TRUE(wait_for_heard("retval 10 s:"));
-    for (const std::string &h : heard)
-        EXPECT_NE(h.rfind("retval 9", 0), 0u) << h;
+    EXPECT_TRUE(answers_to(9).empty());
     EXPECT_TRUE(reports(*recorder->received).empty());
     object_attr_setobj(x, S("owner"), nullptr);
 }
@@ -519,6 +528,39 @@ TEST_F(CwebPageObjects, the_extension_object_serves_requests_and_calls_back)
     S("zov")->s_thing = kept;
     EXPECT_EQ(reports(*recorder->received).at("themechange2"), R"([{"name":"dusk"},9])");
     EXPECT_EQ(reports(*recorder->received).count("themechange1"), 0u);
+    object_attr_setobj(x, S("owner"), nullptr);
+}
+
+TEST_F(CwebPageObjects, an_inner_frame_is_answered_and_the_patch_calls_the_main_frame_once_per_frame)
+{
+    console_capture console;
+    t_cweb *x = show("page_frames.html");
+    ASSERT_NE(x, nullptr);
+    ASSERT_TRUE(wait_for_reports({"post_single", "getdict_single", "inner_loaded", "inner_getdict", "inner_version"}));
+    const auto got = reports(*recorder->received);
+    const struct {
+        const char *name;
+        const char *text;
+    } rows[] = {
+        // Arguments that are not an array: "post" posts the one value, "getDict" fails.
+        {"post_single", "success null"},
+        {"getdict_single", R"(failure "getDict: bad argument")"},
+        {"inner_getdict", R"({"n":3,"name":"known"})"},
+        {"inner_version", "inner"},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(got.at(row.name), row.text) << row.name;
+    const std::vector<std::string> posted = console.texts();
+    EXPECT_NE(std::find(posted.begin(), posted.end(), R"("single value")"), posted.end())
+        << ::testing::PrintToString(posted);
+
+    // Each frame's handler calls the main frame's function and answers.
+    call_page(x, 4, "count");
+    ASSERT_TRUE(wait_for_heard("retval 4 i2"));
+    // The next call's answers come behind any more of the first's.
+    call_page(x, 5, "count");
+    ASSERT_TRUE(wait_for_heard("retval 5 i4"));
+    EXPECT_EQ(answers_to(4), (std::vector<std::string>{"retval 4 i1", "retval 4 i2"}));
     object_attr_setobj(x, S("owner"), nullptr);
 }
 
