@@ -351,7 +351,7 @@ TEST_F(CwebPageObjects, the_api_object_answers_queries_and_calls_handlers)
     t_cweb *x = show("page_zovapi.html");
     ASSERT_NE(x, nullptr);
     ASSERT_TRUE(wait_for_reports({"constants", "throws", "done", "getdict", "getdict_unknown", "getdict_bad",
-                                  "setdict", "setdict_bad", "setdict_unknown", "outlet_none", "outlet", "bang",
+                                  "setdict", "setdict_bad", "setdict_unknown", "outlet_none", "outlet", "bang", "outlet_cyclic",
                                   "post", "warn", "error", "update", "unknown_request"}));
     const auto got = reports(*recorder->received);
     const struct {
@@ -372,6 +372,7 @@ TEST_F(CwebPageObjects, the_api_object_answers_queries_and_calls_handlers)
         {"outlet_none", "rejected null"},
         {"outlet", "resolved null"},
         {"bang", "resolved null"},
+        {"outlet_cyclic", "resolved null"},
         {"post", "resolved null"},
         {"warn", "resolved null"},
         {"error", "resolved null"},
