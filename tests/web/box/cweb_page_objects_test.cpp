@@ -218,7 +218,7 @@ protected:
 
     void SetUp() override
     {
-        for (const char *name : {"page_zovapi.html", "page_zov.html", "page_frames.html", "page_inner.html"})
+        for (const char *name : {"page_zovapi.html", "page_zov.html", "page_frames.html", "page_inner.html", "page_internal.html"})
             server.set(std::string("/") + name, {200, fixture_page(name), {{"Content-Type", "text/html"}}});
         for (const std::string name : {"e2e_known", "e2e_target", "e2e_target2"}) {
             t_dictionary *d = dictionary_new();
@@ -253,11 +253,11 @@ protected:
     }
 
     // A shown box with the page loaded, its outlet corded to the recorder.
-    t_cweb *show(const char *page)
+    t_cweb *show(const char *page, const char *attrs = "")
     {
         t_object *p = patcher->patcher();
         auto *box = reinterpret_cast<t_cweb *>(
-            newobject_sprintf(p, "@zovclass veza @patching_rect 10 10 320 240"));
+            newobject_sprintf(p, "@zovclass veza @patching_rect 10 10 320 240 %s", attrs));
         if (!box)
             return nullptr;
         recorder = reinterpret_cast<test_box *>(patcher->make_at(recorder_classname(), 10, 300));
@@ -428,8 +428,12 @@ TEST_F(CwebPageObjects, the_api_object_answers_queries_and_calls_handlers)
     call_page(x, 8, "dropAll");
     ASSERT_TRUE(wait_for_heard("retval 8 i0"));
     message(x, "foo", {"4"});
-    // A function returning nothing gives no answer; "" and values do.
+    // A function returning nothing or throwing gives no answer, nor does a
+    // missing function or a value that is none; "" and values do.
     call_page(x, 9, "nothing");
+    call_page(x, 12, "thrower");
+    call_page(x, 13, "nosuchfunction");
+    call_page(x, 14, "notfunction");
     call_page(x, 10, "empty");
     t_atom av[2];
     atom_setlong(av, 5);
@@ -437,7 +441,8 @@ TEST_F(CwebPageObjects, the_api_object_answers_queries_and_calls_handlers)
     call_page(x, 11, "answer", 2, av);
     ASSERT_TRUE(wait_for_heard("retval 11 s:number 5 b"));
     EXPECT_TRUE(wait_for_heard("retval 10 s:"));
-    EXPECT_TRUE(answers_to(9).empty());
+    for (long id : {9L, 12L, 13L, 14L})
+        EXPECT_TRUE(answers_to(id).empty()) << id;
     EXPECT_TRUE(reports(*recorder->received).empty());
     object_attr_setobj(x, S("owner"), nullptr);
 }
@@ -562,6 +567,18 @@ TEST_F(CwebPageObjects, an_inner_frame_is_answered_and_the_patch_calls_the_main_
     call_page(x, 5, "count");
     ASSERT_TRUE(wait_for_heard("retval 5 i4"));
     EXPECT_EQ(answers_to(4), (std::vector<std::string>{"retval 4 i1", "retval 4 i2"}));
+    object_attr_setobj(x, S("owner"), nullptr);
+}
+
+TEST_F(CwebPageObjects, an_application_view_s_page_sends_its_code_changes_to_the_owner)
+{
+    t_cweb *x = show("page_internal.html", "@orvinternalcontext 1");
+    ASSERT_NE(x, nullptr);
+    ASSERT_TRUE(wait_for_reports({"codechange"}));
+    EXPECT_EQ(reports(*recorder->received).at("codechange"), "function");
+    ASSERT_TRUE(wait_for_heard("send s:code s:text i1"));
+    // The call without a text first, made before, sent nothing.
+    EXPECT_EQ(std::count_if(heard.begin(), heard.end(), [](const std::string &h) { return h.rfind("send", 0) == 0; }), 1);
     object_attr_setobj(x, S("owner"), nullptr);
 }
 
