@@ -225,6 +225,11 @@ protected:
             if (name == "e2e_known") {
                 dictionary_appendsym(d, S("name"), S("known"));
                 dictionary_appendlong(d, S("n"), 3);
+                t_atom list[3];
+                atom_setlong(list, 1);
+                atom_setfloat(list + 1, 2.5);
+                atom_setsym(list + 2, S("a"));
+                dictionary_appendatoms(d, S("l"), 3, list);
             } else {
                 dictionary_appendlong(d, S("old"), 1);
             }
@@ -363,10 +368,10 @@ TEST_F(CwebPageObjects, the_api_object_answers_queries_and_calls_handlers)
                    R"("bad arguments for addHandler call","bad arguments for addHandler call",)"
                    R"("bad argument for addHandlers call","bad arguments for removeHandler call",)"
                    R"("bad argument for removeHandlers call","no throw"])"},
-        {"getdict", R"(resolved {"n":3,"name":"known"})"},
+        {"getdict", R"(resolved {"l":[1,2.5,"a"],"n":3,"name":"known"})"},
         {"getdict_unknown", R"(rejected "unknown dictionary e2e_none")"},
         {"getdict_bad", R"(rejected "getDict: bad argument")"},
-        {"setdict", R"(resolved {"a":1,"b":"x"})"},
+        {"setdict", R"(resolved {"a":1,"b":"x","c":[1,2.5,"y"],"d":{"e":-2}})"},
         {"setdict_bad", R"(rejected "setDict: bad arguments, needs name and dictionary value")"},
         {"setdict_unknown", R"(rejected "unknown dictionary e2e_none")"},
         {"outlet_none", "rejected null"},
@@ -385,7 +390,7 @@ TEST_F(CwebPageObjects, the_api_object_answers_queries_and_calls_handlers)
         EXPECT_EQ(it->second, row.text) << row.name;
     }
     // The replaced dictionary holds exactly the page's keys; no new name made one.
-    EXPECT_EQ(dictionary_keys(S("e2e_target")), "a b");
+    EXPECT_EQ(dictionary_keys(S("e2e_target")), "a b c d");
     EXPECT_EQ(dictionary_keys(S("e2e_none")), "none");
     // What the page sent left the box: the int stays an int; bang is the message bang.
     const std::vector<std::string> &out = *recorder->received;
@@ -402,12 +407,15 @@ TEST_F(CwebPageObjects, the_api_object_answers_queries_and_calls_handlers)
     recorder->received->clear();
     message(x, "foo", {"1", "2"});
     message(x, "dictin", {"dictionary", "e2e_known", "7"});
-    ASSERT_TRUE(wait_for_reports({"h1", "h2", "dictin"}));
+    message(x, "dictout", {"dictionary", "e2e_none"});
+    ASSERT_TRUE(wait_for_reports({"h1", "h2", "dictin", "dictout"}));
     {
         const auto h = reports(*recorder->received);
         EXPECT_EQ(h.at("h1"), "[1,2]");
         EXPECT_EQ(h.at("h2"), "[1,2]");
-        EXPECT_EQ(h.at("dictin"), R"([{"n":3,"name":"known"},7])");
+        // A name no dictionary is registered under stays two symbols.
+        EXPECT_EQ(h.at("dictout"), R"(["dictionary","e2e_none"])");
+        EXPECT_EQ(h.at("dictin"), R"([{"l":[1,2.5,"a"],"n":3,"name":"known"},7])");
         std::vector<std::string> order;
         for (const std::string &r : *recorder->received)
             if (r.rfind("list s:r s:h", 0) == 0)
@@ -469,7 +477,7 @@ TEST_F(CwebPageObjects, the_extension_object_serves_requests_and_calls_back)
         {"codechange", R"("undefined")"},
         {"silent", R"(["undefined","undefined","undefined","undefined","undefined","undefined","undefined",)"
                    R"("undefined","undefined","undefined","undefined"])"},
-        {"getdict", R"([{"n":3,"name":"known"},7])"},
+        {"getdict", R"([{"l":[1,2.5,"a"],"n":3,"name":"known"},7])"},
         {"getdict_unknown", "{}"},
         {"setdict", R"({"k":2,"s":"t"})"},
         {"version", std::string("\"Version ") + zov_core_version_text()},
@@ -551,7 +559,7 @@ TEST_F(CwebPageObjects, an_inner_frame_is_answered_and_the_patch_calls_the_main_
         // Arguments that are not an array: "post" posts the one value, "getDict" fails.
         {"post_single", "success null"},
         {"getdict_single", R"(failure "getDict: bad argument")"},
-        {"inner_getdict", R"({"n":3,"name":"known"})"},
+        {"inner_getdict", R"({"l":[1,2.5,"a"],"n":3,"name":"known"})"},
         {"inner_version", "inner"},
     };
     for (const auto &row : rows)
