@@ -1,7 +1,7 @@
 // The page objects end to end: a web-view box in a patcher, over the real
 // engine and the real web-process extension, shows fixture pages that call
 // every function of window.ZovAPI and window.zov and report what came back;
-// the box's outlet is corded to a recording box, its owner records the
+// the box's outlet feeds a recording box, its owner records the
 // page's answers and "send" messages, and the open dialog and colour theme
 // are answered by this program.
 #include "web/box/cweb.h"
@@ -257,7 +257,7 @@ protected:
         s_dialog_answers.clear();
     }
 
-    // A shown box with the page loaded, its outlet corded to the recorder.
+    // A shown box loading the page, its outlet connected to the recorder.
     t_cweb *show(const char *page, const char *attrs = "")
     {
         t_object *p = patcher->patcher();
