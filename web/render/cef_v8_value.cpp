@@ -296,7 +296,21 @@ CefRefPtr<CefV8Value> CefV8Value::ExecuteFunction(CefRefPtr<CefV8Value> object, 
     return adopt(result);
 }
 
-CefRefPtr<CefValue> CefV8ValueToCefValue(const CefRefPtr<CefV8Value> &value)
+namespace {
+
+using V8Path = std::vector<CefRefPtr<CefV8Value>>;
+
+// The arrays and objects being converted, outermost first: one met again
+// inside itself is a cycle, which becomes null instead of recursing for good.
+bool on_path(const V8Path &path, const CefRefPtr<CefV8Value> &value)
+{
+    for (const CefRefPtr<CefV8Value> &outer : path)
+        if (outer->IsSame(value))
+            return true;
+    return false;
+}
+
+CefRefPtr<CefValue> to_value(const CefRefPtr<CefV8Value> &value, V8Path &path)
 {
     CefRefPtr<CefValue> out = CefValue::Create();
     if (!value)
@@ -309,27 +323,41 @@ CefRefPtr<CefValue> CefV8ValueToCefValue(const CefRefPtr<CefV8Value> &value)
         out->SetDouble(value->GetDoubleValue());
     } else if (value->IsString()) {
         out->SetString(value->GetStringValue());
+    } else if (value->IsDate() || value->IsArrayBuffer()) {
+        // Tested before objects, which both also are: neither has a value form.
+        out->SetNull();
+    } else if ((value->IsArray() || value->IsObject()) && on_path(path, value)) {
+        out->SetNull();
     } else if (value->IsArray()) {
+        path.push_back(value);
         CefRefPtr<CefListValue> list = CefListValue::Create();
         const int n = value->GetArrayLength();
         list->SetSize(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i)
-            list->SetValue(static_cast<size_t>(i), CefV8ValueToCefValue(value->GetValue(i)));
+            list->SetValue(static_cast<size_t>(i), to_value(value->GetValue(i), path));
         out->SetList(list);
-    } else if (value->IsDate() || value->IsArrayBuffer()) {
-        // Tested before objects, which both also are: neither has a value form.
-        out->SetNull();
+        path.pop_back();
     } else if (value->IsObject()) {
+        path.push_back(value);
         CefRefPtr<CefDictionaryValue> dict = CefDictionaryValue::Create();
         std::vector<CefString> keys;
         value->GetKeys(keys);
         for (const CefString &key : keys)
-            dict->SetValue(key, CefV8ValueToCefValue(value->GetValue(key)));
+            dict->SetValue(key, to_value(value->GetValue(key), path));
         out->SetDictionary(dict);
+        path.pop_back();
     } else if (value->IsNull() || value->IsUndefined()) {
         out->SetNull();
     }
     return out;
+}
+
+}
+
+CefRefPtr<CefValue> CefV8ValueToCefValue(const CefRefPtr<CefV8Value> &value)
+{
+    V8Path path;
+    return to_value(value, path);
 }
 
 CefRefPtr<CefV8Value> CefValueToCefV8Value(const CefRefPtr<CefValue> &value)

@@ -59,6 +59,11 @@ TEST_F(V8ValueTest, script_values_become_values_by_kind)
         {"new ArrayBuffer(4)", "null"},
         {"[]", "[]"},
         {"({})", "{}"},
+        // An object met again inside itself is null there; one met twice
+        // side by side is converted both times.
+        {"(function () { var o = {a: 1}; o.self = o; return o; })()", "{\"a\" : 1, \"self\" : null}"},
+        {"(function () { var a = [1]; a.push([a]); return a; })()", "[1, [null]]"},
+        {"(function () { var s = {k: 1}; return [s, {t: s}]; })()", "[{\"k\" : 1}, {\"t\" : {\"k\" : 1}}]"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(CefValueToString(CefV8ValueToCefValue(eval(c.code))), c.text) << c.code;
