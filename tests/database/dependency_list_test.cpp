@@ -165,6 +165,7 @@ TEST_F(dependency_list_test, file_usage_reports_set_their_flags_and_folders_cove
     ASSERT_EQ(xpcoll_beginwrite("out.zvf", folder(dir.path()), &c), 0);
     EXPECT_EQ(dependencylist_buildcollective(list, reinterpret_cast<t_object *>(c), 0), 0);
     xpcoll_endwrite(c);
+    xpcoll_free(c);
     EXPECT_EQ(named(list, "a.wav"), nullptr);
     EXPECT_NE(named(list, "b.wav"), nullptr);
     EXPECT_NE(named(list, "loose.txt"), nullptr);
@@ -231,6 +232,7 @@ TEST_F(dependency_list_test, the_collective_gets_the_patcher_text_and_on_request
         log_session log;
         EXPECT_EQ(dependencylist_buildcollective(list, reinterpret_cast<t_object *>(c), flags), 0);
         xpcoll_endwrite(c);
+        xpcoll_free(c);
         const std::vector<log_line> lines = log.finish();
         EXPECT_EQ(lines.size(), flags ? 1u : 0u);
         if (flags) {

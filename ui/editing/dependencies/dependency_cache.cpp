@@ -245,6 +245,7 @@ void jpatcher_builddependencies(t_object *patcher)
         if (xpcoll_beginwrite(name, path, &coll) == 0 && coll) {
             dependencylist_buildcollective(list, reinterpret_cast<t_object *>(coll), 0);
             xpcoll_endwrite(coll);
+            xpcoll_free(coll);
         }
     }
     dependencylist_free(list);
