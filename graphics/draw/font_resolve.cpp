@@ -339,8 +339,9 @@ void font_map_clear()
 {
     std::lock_guard<std::mutex> hold(faces_lock);
     faces().clear();
-    // fontconfig's configuration goes too; it is read again when needed.
-    FcFini();
+    // fontconfig's own state stays: the toolkit, cairo and the web engine
+    // share it, and finalising it under a user that still holds its caches
+    // aborts the process on its way out.
 }
 
 }
