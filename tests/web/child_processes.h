@@ -32,8 +32,8 @@ inline bool maps_library(int pid, const std::string &file)
     return false;
 }
 
-// Processes whose parent is this one.
-inline std::vector<int> children()
+// Processes whose parent is this one (or parent: a program the test ran).
+inline std::vector<int> children(int parent = getpid())
 {
     std::vector<int> found;
     DIR *proc = opendir("/proc");
@@ -48,7 +48,7 @@ inline std::vector<int> children()
         int ppid = 0;
         char state = 0;
         if (close != std::string::npos && std::sscanf(line.c_str() + close + 1, " %c %d", &state, &ppid) == 2
-            && ppid == getpid() && state != 'Z')
+            && ppid == parent && state != 'Z')
             found.push_back(pid);
     }
     if (proc)

@@ -6,13 +6,12 @@
 #include "support/log_files.h"
 #include "support/temp_home.h"
 #include "support/wait_until.h"
+#include "tests/web/child_processes.h"
 
 #include <gtest/gtest.h>
 
 #include <signal.h>
 
-#include <cstdio>
-#include <dirent.h>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -20,28 +19,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-// Processes whose parent is pid (the engine's web and network processes).
-int children_of(pid_t pid)
-{
-    int found = 0;
-    DIR *proc = opendir("/proc");
-    while (dirent *entry = proc ? readdir(proc) : nullptr) {
-        std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
-        std::string line;
-        if (!std::getline(stat, line))
-            continue;
-        const size_t close = line.rfind(')');
-        int ppid = 0;
-        char state = 0;
-        if (close != std::string::npos && std::sscanf(line.c_str() + close + 1, " %c %d", &state, &ppid) == 2 &&
-            ppid == pid && state != 'Z')
-            ++found;
-    }
-    if (proc)
-        closedir(proc);
-    return found;
-}
 
 TEST(CwebQuitProgram, sigterm_ends_the_program_cleanly_while_a_page_is_shown)
 {
@@ -56,7 +33,7 @@ TEST(CwebQuitProgram, sigterm_ends_the_program_cleanly_while_a_page_is_shown)
     const pid_t pid = zov_test::start_program_on_display({patcher}, home.path(), out);
     ASSERT_GT(pid, 0);
     EXPECT_TRUE(zov_test::wait_for_blocked_signals(pid, {SIGTERM}, 60s));
-    EXPECT_TRUE(zov_test::wait_until([&] { return children_of(pid) > 0; }, 60000, 20))
+    EXPECT_TRUE(zov_test::wait_until([&] { return !zov_test::children(pid).empty(); }, 60000, 20))
         << "the engine started its processes";
     std::this_thread::sleep_for(500ms); // the page's first load under way
     kill(pid, SIGTERM);
