@@ -68,7 +68,9 @@ t_lister *add_lister(const char *device)
     if (!x)
         return nullptr;
     x->d.d_name = sym("zovlistlater");
-    x->device = sym(device);
+    // Unique over repeated runs in one process, so no name gets a number.
+    static long made = 0;
+    x->device = sym((std::string(device) + " " + std::to_string(++made)).c_str());
     lister_info(x);
     object_method(sysmidi_getinstance(), sym("adddriver"), sym("zovlistlater"), x);
     return x;
@@ -132,9 +134,9 @@ TEST_F(sysmidi_listing, the_first_question_of_any_kind_lists_once)
         t_lister *x = add_lister(r.device);
         ASSERT_NE(x, nullptr);
         EXPECT_EQ(x->listings, 0);
-        EXPECT_TRUE(r.sees(sym(r.device)));
+        EXPECT_TRUE(r.sees(x->device));
         EXPECT_EQ(x->listings, 1);
-        EXPECT_NE(sysmidi_nametoport(sym(r.device), 0), nullptr);
+        EXPECT_NE(sysmidi_nametoport(x->device, 0), nullptr);
         EXPECT_EQ(x->listings, 1);
     }
 }
