@@ -360,11 +360,13 @@ void outportinfo(manager *m, t_symbol *name, t_symbol *receiver)
 
 linklist *getinports(manager *m)
 {
+    ensure_listed();
     return m->views[INPUTS];
 }
 
 linklist *getoutports(manager *m)
 {
+    ensure_listed();
     return m->views[OUTPUTS];
 }
 
@@ -542,11 +544,13 @@ t_object *sysmidi_getinstance(void)
 
 linklist *sysmidi_getinports(t_object *manager_object)
 {
+    ensure_listed();
     return manager_object ? reinterpret_cast<manager *>(manager_object)->views[INPUTS] : nullptr;
 }
 
 linklist *sysmidi_getoutports(t_object *manager_object)
 {
+    ensure_listed();
     return manager_object ? reinterpret_cast<manager *>(manager_object)->views[OUTPUTS] : nullptr;
 }
 

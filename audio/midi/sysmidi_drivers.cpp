@@ -20,6 +20,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -157,11 +158,35 @@ void add_driver(t_sysmididriver *d)
         return;
     object_method(&d->d_ob, S("setup"), &m->ob);
     m->drivers->push_back(d);
+    if (has_method(&d->d_ob, "listdevices"))
+        g_listing_pending.store(true, std::memory_order_release);
     t_symbol *md = S("#MD");
     md->s_thing = &d->d_ob;
     if (textpreferences_read(prefs_name(d).c_str(), 0, 0) != 0 && d->d_name == S("coremidi"))
         textpreferences_read("zovmidiprefs.txt", 0, 0);
     md->s_thing = nullptr;
+}
+
+std::atomic<bool> g_listing_pending{false};
+
+// One thread lists; a lookup the listing makes itself answers from the
+// lists as they stand.
+void list_pending()
+{
+    static std::mutex one;
+    thread_local bool listing = false;
+    if (listing)
+        return;
+    std::lock_guard guard(one);
+    if (!g_listing_pending.load(std::memory_order_acquire))
+        return;
+    listing = true;
+    if (manager *m = instance())
+        for (t_sysmididriver *d : *m->drivers)
+            if (has_method(&d->d_ob, "listdevices"))
+                object_method(&d->d_ob, S("listdevices"));
+    listing = false;
+    g_listing_pending.store(false, std::memory_order_release);
 }
 
 void free_drivers(manager *m)
@@ -176,6 +201,7 @@ void free_drivers(manager *m)
 
 void open_all()
 {
+    ensure_listed();
     manager *m = instance();
     if (!m || m->portsopened)
         return;
@@ -252,6 +278,7 @@ void sysmidi_stop(void)
 // Without a manager both lists are empty.
 void sysmidi_listinfo(void)
 {
+    ensure_listed();
     manager *m = instance();
     for (int l : {INPUTS, OUTPUTS}) {
         post(l == INPUTS ? "input ports" : "output ports");

@@ -145,6 +145,7 @@ void sysmidi_deletemarked(long input)
 
 t_midiportinfo *sysmidi_nametoport_flags(t_symbol *name, long input, long substring)
 {
+    ensure_listed();
     manager *m = instance();
     if (!m || !name)
         return nullptr;
@@ -195,6 +196,7 @@ t_midiportinfo *sysmidi_idtoport(t_atom_long id, long input)
 
 t_midiportinfo *sysmidi_data1toport(t_atom_long key, long input)
 {
+    ensure_listed();
     manager *m = instance();
     if (!m)
         return nullptr;
@@ -207,6 +209,7 @@ t_midiportinfo *sysmidi_data1toport(t_atom_long key, long input)
 
 t_symbol *sysmidi_indextoname(long index, long input)
 {
+    ensure_listed();
     manager *m = instance();
     if (!m || index < 0)
         return nullptr;
@@ -217,6 +220,7 @@ t_symbol *sysmidi_indextoname(long index, long input)
 
 void sysmidi_iterate(void (*fn)(t_midiportinfo *port, void *arg), void *arg, long input)
 {
+    ensure_listed();
     manager *m = instance();
     if (!m || !fn)
         return;
@@ -232,6 +236,7 @@ void sysmidi_iterate(void (*fn)(t_midiportinfo *port, void *arg), void *arg, lon
 
 static long list_size(long input)
 {
+    ensure_listed();
     manager *m = instance();
     if (!m)
         return 0;
@@ -267,6 +272,7 @@ t_midiportinfo *sysmidi_indextoport(long index, long input)
 
 long sysmidi_porttoindex(t_midiportinfo *port, long input)
 {
+    ensure_listed();
     manager *m = instance();
     if (!m)
         return 0;
@@ -304,6 +310,7 @@ t_atom_long sysmidi_parseport(t_symbol *name, long input, long *abbrev, long *fo
         *abbrev = 0;
     if (found)
         *found = 0;
+    ensure_listed();
     manager *m = instance();
     if (!m || !name || name == gensym("none") || name == gensym("all"))
         return 0;
@@ -329,6 +336,7 @@ long sysmidi_getindexedports(long input, t_midiportinfo ***ports)
     if (!ports)
         return 0;
     *ports = nullptr;
+    ensure_listed();
     manager *m = instance();
     if (!m)
         return 0;
@@ -347,6 +355,7 @@ long sysmidi_getindexedports(long input, t_midiportinfo ***ports)
 
 long sysmidi_purge_missing(void)
 {
+    ensure_listed();
     manager *m = instance();
     if (!m)
         return 0;

@@ -36,6 +36,15 @@ inline int missing_of(long input)
 }
 
 manager *instance();
+// Drivers that answer "listdevices" list their devices when first needed,
+// not at "setup": every lookup, port creation and "openports" asks first.
+extern std::atomic<bool> g_listing_pending;
+void list_pending();
+inline void ensure_listed()
+{
+    if (g_listing_pending.load(std::memory_order_acquire))
+        list_pending();
+}
 // Guards the four lists; the records themselves are not locked.
 std::shared_mutex &lists_lock();
 // Re-reads the lists into the linklists the setup window walks.
@@ -43,6 +52,7 @@ void refresh_views();
 // The first visible port of the list matching, under the read lock.
 template <class F> t_midiportinfo *find_visible(long input, F &&match)
 {
+    ensure_listed();
     manager *m = instance();
     if (!m)
         return nullptr;

@@ -1,6 +1,7 @@
 // The "coremidi" driver over the toolkit's MIDI devices. Devices are listed
-// at "setup" and "driver rescan" (the toolkit reports no device changes),
-// opened at "openports"; received messages are queued stamped now.
+// when the manager first needs them ("listdevices": a lookup, "openports")
+// and at "driver rescan" (the toolkit reports no device changes), so a run
+// that never asks pays no device scan; opened at "openports"; received messages are queued stamped now.
 // "createinport"/"createoutport" make virtual sequencer ports, the only
 // ports it deletes.
 #include "audio/midi/juce/coremidi.h"
@@ -71,6 +72,7 @@ struct t_coremidi {
     t_sysmididriver d;
     std::vector<std::unique_ptr<device>> *devices;
     char opened;
+    char listed;
 };
 
 t_class *s_class = nullptr;
@@ -122,6 +124,7 @@ device *find(t_coremidi *x, const juce::String &identifier, bool input)
 // Lists the devices: new ones get ports, vanished ones lose theirs.
 void scan(t_coremidi *x)
 {
+    x->listed = 1;
     for (auto &d : *x->devices)
         d->present = d->isvirtual;
     for (bool input : {true, false}) {
@@ -175,10 +178,15 @@ void mididriverinfo(t_coremidi *x)
     x->d.d_usable = 1;
 }
 
-void setup(t_coremidi *x, t_object *)
+void setup(t_coremidi *, t_object *)
 {
     snd_lib_error_set_handler(alsa_errors);
-    scan(x);
+}
+
+void listdevices(t_coremidi *x)
+{
+    if (!x->listed)
+        scan(x);
 }
 
 void openports(t_coremidi *x)
@@ -209,6 +217,8 @@ void createport(t_coremidi *x, long argc, t_atom *argv, bool input)
 {
     if (argc < 1 || atom_gettype(argv) != ATOM_SYMBOL)
         return;
+    // Devices come before the ports made at will, as when listed at set-up.
+    listdevices(x);
     const juce::String name(atom_getsym(argv)->s_name);
     auto dev = std::make_unique<device>();
     dev->input = input;
@@ -266,6 +276,7 @@ void coremidi_initclass(void)
                            sizeof(t_coremidi), nullptr, 0);
     class_addmethod(c, fn_cast<method>(mididriverinfo), "mididriverinfo", 0);
     class_addmethod(c, fn_cast<method>(setup), "setup", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(listdevices), "listdevices", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(openports), "openports", 0);
     class_addmethod(c, fn_cast<method>(portenable), "portenable", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(saveprefs), "saveprefs", ATOM_PRIVATE, 0);
