@@ -6,6 +6,7 @@
 #include "web/zov_cef_event_loop.h"
 #include "web/zov_cef_quit.h"
 #include "core/object/messages/dispatch.h"
+#include "graphics/draw/font_resolve.h"
 #include "zov/kernel.h"
 #include "zov/logging.h"
 #include "zov/path.h"
@@ -224,6 +225,8 @@ long zov_cef_startup(void)
         return -1;
     }
     s.didstart = true;
+    // The engine keeps fontconfig's caches to the end of the process.
+    zov_draw::font_library_shared();
     const cef_library_calls *engine = cef_library_open();
     ZovCefEventLoopHandler *pump = ZovCefEventLoopHandler::getInstance();
 

@@ -5,6 +5,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -288,6 +289,7 @@ struct resolved_entry {
 };
 
 std::mutex faces_lock;
+std::atomic<bool> library_shared{false}; // the web engine holds fontconfig too
 std::map<std::string, resolved_entry> &faces()
 {
     static std::map<std::string, resolved_entry> made;
@@ -339,9 +341,16 @@ void font_map_clear()
 {
     std::lock_guard<std::mutex> hold(faces_lock);
     faces().clear();
-    // fontconfig's own state stays: the toolkit, cairo and the web engine
-    // share it, and finalising it under a user that still holds its caches
-    // aborts the process on its way out.
+    // fontconfig's configuration goes too, so that nothing of it is left at
+    // exit; it is read again when needed. Not under a user that still holds
+    // its caches: finalising them then aborts the process on its way out.
+    if (!library_shared.load(std::memory_order_acquire))
+        FcFini();
+}
+
+void font_library_shared()
+{
+    library_shared.store(true, std::memory_order_release);
 }
 
 }

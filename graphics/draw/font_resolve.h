@@ -29,8 +29,13 @@ juce::Typeface::Ptr typeface_for_font(const juce::Font &font);
     family and style; empty when it has none. */
 juce::String font_file_for_face(const juce::String &family, const juce::String &style, int &index);
 
-/** Lets go of the typefaces made so far (before JUCE shuts down). */
+/** Lets go of the typefaces made so far (before JUCE shuts down), and of
+    fontconfig's state unless another user holds it. */
 void font_map_clear();
+
+/** Says that another part of the process (the web engine) uses fontconfig
+    for the rest of its life: its state is then never finalised. */
+void font_library_shared();
 
 /** A look-and-feel that hands JUCE the font map's typefaces. */
 class font_map_look_and_feel : public juce::LookAndFeel_V4 {

@@ -18,17 +18,7 @@ namespace {
 
 // The record of the instance being built on this thread; null builds a
 // dummy. Taken by object_base's constructor, before T's members exist.
-// Read and written only in the two functions below, kept out of line: a
-// bundle reaches it through a TLS descriptor, whose first call on a thread
-// may, in this C library, clobber vector registers a caller kept live.
 thread_local t_object *t_constructing = nullptr;
-
-[[gnu::noinline]] t_object *take_constructing() noexcept
-{
-    t_object *record = t_constructing;
-    t_constructing = nullptr;
-    return record;
-}
 
 // A box restored from a file finds its saved dictionary bound to "#D":
 // borrowed; otherwise the instance owns a new one.
@@ -59,14 +49,15 @@ dict::~dict()
 }
 
 object_base::object_base()
-    : m_engine_object(take_constructing()), m_magic(m_engine_object ? k_magic : 0),
+    : m_engine_object(t_constructing), m_magic(t_constructing ? k_magic : 0),
       m_state(state_dictionary()), m_creation_name(k_sym_empty)
 {
+    t_constructing = nullptr;
 }
 
 object_base::~object_base() = default;
 
-[[gnu::noinline]] void object_base::set_constructing(t_object *record) noexcept
+void object_base::set_constructing(t_object *record) noexcept
 {
     t_constructing = record;
 }

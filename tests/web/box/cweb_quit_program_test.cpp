@@ -1,6 +1,6 @@
 // The program on a display with a web-view box showing a page: SIGTERM
 // ends it cleanly while the engine's processes still run. Shutting the
-// drawing layer down once finalised the font library under the engine,
+// drawing layer down finalised the font library under the engine,
 // which still held its caches, and the program aborted on its way out.
 #include "support/program_run.h"
 #include "support/log_files.h"
