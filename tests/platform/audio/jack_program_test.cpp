@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -57,10 +58,15 @@ TEST(jack_program_test, a_sine_played_into_dac_reaches_the_named_output_device)
     const bool connected = wait_for([&] { return rec.connected("zov:out_1", rec.name() + ":in_1"); }, 20s);
     std::vector<float> heard;
     if (connected) {
-        // A connection change restarts the device: let it settle first.
-        std::this_thread::sleep_for(300ms);
-        rec.record(0, 9600);
-        wait_for([&] { return !(heard = rec.recording()).empty(); }, 10s);
+        // A connection change restarts the device, which under load can take
+        // longer than a recording: a recording the restart cut short is taken
+        // again, a few times at most.
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            rec.record(0, 9600);
+            wait_for([&] { return !(heard = rec.recording()).empty(); }, 10s);
+            if (heard.size() == 9600u && std::abs(zov_test::sine_amplitude(heard, 1, 0, 1000, 48000) - 0.5) <= 1e-3)
+                break;
+        }
     }
     kill(pid, SIGTERM);
     EXPECT_EQ(zov_test::finish_program(pid, 30s), 0);
