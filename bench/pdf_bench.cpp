@@ -1,7 +1,7 @@
-// A view written as a PDF page beside its snapshot: 1,000 boxes (40 x 20,
-// "message text" of 12 characters each) at zoom 1, unlocked, the page
-// through the patcher component's capture either way. The file's size is a
-// counter (under 1 MB expected); the page is to cost at most three
+// A view written as a PDF page beside its snapshot: 1,000 message boxes
+// (80 x 20, "message text" of 12 characters each) at zoom 1, unlocked, the
+// page through the patcher component's capture either way. The file's size
+// is a counter (under 1 MB expected); the page is to cost at most three
 // snapshots. Needs a display.
 //   pdf_bench [benchmark options]
 #include "app/themes/themes.h"
@@ -42,8 +42,10 @@ struct generated {
     generated()
     {
         patcher = static_cast<t_object *>(object_new_typed(_sym_nobox, gensym("jpatcher"), 0, nullptr));
+        // Message boxes made as such: typed into an object box, "message"
+        // makes an empty one of no size.
         for (int i = 0; i < kBoxes; ++i)
-            newobject_sprintf(patcher, "@zovclass newobj @text \"message text\" @patching_rect %d %d 80 20",
+            newobject_sprintf(patcher, "@zovclass message @text \"message text\" @patching_rect %d %d 80 20",
                               (i % kColumns) * 90, (i / kColumns) * 30);
         jpatcher_set_locked(patcher, 0);
         t_atom av[2];
