@@ -57,14 +57,17 @@
     X(scaled_font_create) \
     X(scaled_font_destroy) \
     X(scaled_font_status) \
+    X(set_dash) \
     X(set_fill_rule) \
     X(set_font_face) \
     X(set_font_matrix) \
     X(set_font_options) \
+    X(set_line_width) \
     X(set_source) \
     X(set_source_rgba) \
     X(show_glyphs) \
     X(status) \
+    X(stroke) \
     X(surface_destroy) \
     X(surface_finish) \
     X(surface_flush) \

@@ -14,6 +14,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -136,6 +137,16 @@ cairo_pattern_t *alpha_pattern_of(const juce::Image &image, const juce::AffineTr
     cairo().surface_destroy(s);
     set_pattern_matrix(p, toPage);
     return p;
+}
+
+// The rectangle in whole page pixels, when it lies on them (give or take
+// the rounding of its transform).
+bool whole_pixels(const juce::Rectangle<float> &r, juce::Rectangle<int> &whole)
+{
+    whole = r.toNearestInt();
+    constexpr float off = 1.0f / 1024;
+    return std::abs(r.getX() - whole.getX()) <= off && std::abs(r.getY() - whole.getY()) <= off &&
+           std::abs(r.getWidth() - whole.getWidth()) <= off && std::abs(r.getHeight() - whole.getHeight()) <= off;
 }
 
 juce::Rectangle<int> page_bounds(const juce::Rectangle<float> &r, const juce::AffineTransform &t)
@@ -509,12 +520,85 @@ void PDFCoreGraphicsContext::fillRect(const juce::Rectangle<float> &r)
     fillPath(p, {});
 }
 
+void PDFCoreGraphicsContext::findRows(const juce::RectangleList<float> &list, juce::Path &rest)
+{
+    rows.clear();
+    pageRects.clear();
+    for (const auto &r : list) {
+        juce::Rectangle<int> whole;
+        pageRects.push_back(whole_pixels(r.transformedBy(state().transform), whole) ? whole : juce::Rectangle<int>());
+    }
+    const size_t n = pageRects.size();
+    for (size_t i = 0; i < n;) {
+        const juce::Rectangle<int> &first = pageRects[i];
+        size_t next = i + 1;
+        int step = 0;
+        if (!first.isEmpty())
+            for (; next < n; ++next) {
+                const juce::Rectangle<int> &r = pageRects[next];
+                if (r.getY() != first.getY() || r.getWidth() != first.getWidth() ||
+                    r.getHeight() != first.getHeight())
+                    break;
+                const int along = r.getX() - pageRects[next - 1].getX();
+                if (next == i + 1 ? along <= first.getWidth() : along != step)
+                    break;
+                step = along;
+            }
+        if (next - i >= 3)
+            rows.push_back({first, step, static_cast<int>(next - i)});
+        else
+            for (size_t k = i; k < next; ++k)
+                rest.addRectangle(list.getRectangle(static_cast<int>(k)));
+        i = next;
+    }
+}
+
+void PDFCoreGraphicsContext::strokeRows()
+{
+    for (auto from = rows.begin(); from != rows.end();) {
+        const rect_row like = *from;
+        const auto to = std::partition(from, rows.end(), [&like](const rect_row &r) {
+            return r.step == like.step && r.first.getWidth() == like.first.getWidth() &&
+                   r.first.getHeight() == like.first.getHeight();
+        });
+        cairo().new_path(cr);
+        for (auto r = from; r != to; ++r) {
+            const double y = r->first.getY() + r->first.getHeight() / 2.0;
+            cairo().move_to(cr, r->first.getX(), y);
+            cairo().line_to(cr, r->first.getX() + (r->count - 1) * r->step + r->first.getWidth(), y);
+        }
+        // Butt caps, cairo's default and never changed here, end each dash
+        // at its rectangle's edges.
+        const double dashes[2] = {static_cast<double>(like.first.getWidth()),
+                                  static_cast<double>(like.step - like.first.getWidth())};
+        cairo().set_line_width(cr, like.first.getHeight());
+        cairo().set_dash(cr, dashes, 2, 0);
+        setSource(state().clip);
+        cairo().stroke(cr);
+        from = to;
+    }
+    rows.clear();
+}
+
 void PDFCoreGraphicsContext::fillRectList(const juce::RectangleList<float> &list)
 {
-    juce::Path p;
-    for (const auto &r : list)
-        p.addRectangle(r);
-    fillPath(p, {});
+    if (!cr || isClipEmpty() || list.isEmpty())
+        return;
+    juce::Path rest;
+    const juce::FillType &fill = state().fill;
+    const juce::AffineTransform &t = state().transform;
+    // Rows of like rectangles on whole pixels (a grid's dots) are stroked as
+    // dashed lines: the same area in a few numbers of the page instead of
+    // eight a rectangle. Readers align thin strokes to pixels, so rows off
+    // them stay filled; strokes and fill paint apart, which only an opaque
+    // colour hides.
+    if (fill.isColour() && fill.colour.isOpaque() && t.mat01 == 0 && t.mat10 == 0) {
+        findRows(list, rest);
+        strokeRows();
+    } else
+        for (const auto &r : list)
+            rest.addRectangle(r);
+    fillPath(rest, {});
 }
 
 void PDFCoreGraphicsContext::fillPath(const juce::Path &path, const juce::AffineTransform &t)

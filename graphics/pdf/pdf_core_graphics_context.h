@@ -85,6 +85,18 @@ private:
     // The fill as cairo's source; a tiled image is laid out over the area.
     void setSource(juce::Rectangle<int> tileArea);
     void fillCurrentPath(bool evenOdd);
+    // Rectangles of one size an even step apart along a line, in page
+    // pixels: the dots of a grid's row.
+    struct rect_row {
+        juce::Rectangle<int> first;
+        int step;
+        int count;
+    };
+    // The rows of three or more rectangles on whole pixels in the list, into
+    // `rows`; the rectangles in no row are added to `rest`.
+    void findRows(const juce::RectangleList<float> &list, juce::Path &rest);
+    // The rows found, each a dashed line of the rectangles' height.
+    void strokeRows();
     // A face of a font file, its unit-sized font for character lookups, and
     // its em size for a toolkit font height of 1.
     struct pdf_face {
@@ -108,5 +120,8 @@ private:
     cairo_t *cr = nullptr;
     std::string bytes;
     std::vector<drawing_state> states;
+    // Scratch of the rectangle lists filled, kept from one list to the next.
+    std::vector<juce::Rectangle<int>> pageRects; // empty where off whole pixels
+    std::vector<rect_row> rows;
     std::map<std::string, pdf_face> faces;
 };

@@ -120,6 +120,86 @@ TEST_F(pdf_context_test, the_page_has_the_size_keeps_text_and_rasterises_as_the_
 
 }
 
+juce::RectangleList<float> grid(float step, float size, int across, int down)
+{
+    juce::RectangleList<float> dots;
+    for (int j = 0; j < down; ++j)
+        for (int i = 0; i < across; ++i)
+            dots.addWithoutMerging({i * step, j * step, size, size});
+    return dots;
+}
+
+// Rows that break: a wider member, a step missed by a pixel, a pair,
+// members that overlap, a row drawn right to left, heights that alternate;
+// a row off whole pixels, and a row of dots over a bar.
+juce::RectangleList<float> broken_rows()
+{
+    juce::RectangleList<float> list;
+    for (float x : {0.0f, 15.0f, 30.0f})
+        list.addWithoutMerging({x, 10, 1, 1});
+    list.addWithoutMerging({45, 10, 2, 1});
+    for (float x : {60.0f, 75.0f, 91.0f, 106.0f, 121.0f})
+        list.addWithoutMerging({x, 10, 1, 1});
+    for (float x : {140.0f, 144.0f, 148.0f, 152.0f})
+        list.addWithoutMerging({x, 10, 6, 3});
+    for (float x : {200.0f, 185.0f, 170.0f})
+        list.addWithoutMerging({x, 20, 2, 2});
+    for (int i = 0; i < 8; ++i)
+        list.addWithoutMerging({i * 12.0f, 30, 2, i % 2 ? 3.0f : 1.0f});
+    for (int i = 0; i < 30; ++i)
+        list.addWithoutMerging({10 + i * 7.3f, 60, 2.5f, 2.5f});
+    list.addWithoutMerging({0, 80, 60, 12});
+    for (float x : {2.0f, 17.0f, 32.0f, 47.0f})
+        list.addWithoutMerging({x, 82, 5, 5});
+    return list;
+}
+
+TEST_F(pdf_context_test, rectangle_lists_rasterise_as_the_toolkit_fills_them)
+{
+    // The share of pixels off by more than 48 of 255 levels: none for lists
+    // on whole pixels, a few edges where the reader's smoothing of shapes
+    // off them differs from the toolkit's.
+    const juce::Colour grey(0xff606060), translucent(0x800040ff);
+    struct row {
+        const char *name;
+        juce::RectangleList<float> list;
+        juce::AffineTransform transform;
+        juce::Colour colour;
+        double most;
+    } rows[] = {
+        {"the dots of a grid", grid(15, 1, 12, 7), juce::AffineTransform::translation(3, 2), grey, 0},
+        {"a grid at three times the size", grid(15, 1, 5, 2), juce::AffineTransform::scale(3).translated(1, 0),
+         juce::Colours::black, 0},
+        {"a zoomed grid", grid(22.5f, 1.5f, 11, 6), {}, juce::Colours::black, 0.001},
+        {"a grid scaled unevenly", grid(15, 1, 8, 6), juce::AffineTransform::scale(2, 1.5f).translated(1, 1), grey,
+         0.001},
+        {"a mirrored grid", grid(15, 1, 12, 8), juce::AffineTransform::scale(-1, 1).translated(230, 0), grey, 0.001},
+        {"a rotated grid", grid(15, 2, 10, 5), juce::AffineTransform::rotation(0.2f).translated(40, 0), grey, 0.001},
+        {"rows broken by odd members", broken_rows(), {}, juce::Colours::black, 0.002},
+        {"a translucent colour over overlaps", broken_rows(), {}, translucent, 0.001},
+    };
+    temp_folder dir;
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.name);
+        const auto draw = [&r](juce::Graphics &g) {
+            g.fillAll(juce::Colours::white);
+            g.addTransform(r.transform);
+            g.setColour(r.colour);
+            g.fillRectList(r.list);
+        };
+        const std::string file = dir / "rects.pdf";
+        write_page(file, 240, 120, draw);
+        juce::Image pixels(juce::Image::ARGB, 240, 120, true);
+        {
+            juce::Graphics g(pixels);
+            draw(g);
+        }
+        const juce::Image page = zov_test::pdf_raster(file);
+        ASSERT_TRUE(page.isValid());
+        EXPECT_LE(zov_test::share_off(page, pixels, 48), r.most);
+    }
+}
+
 TEST_F(pdf_context_test, a_tiled_image_fill_repeats_from_its_origin)
 {
     temp_folder dir;
