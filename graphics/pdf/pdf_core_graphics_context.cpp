@@ -89,35 +89,40 @@ cairo_surface_t *surface_of(const juce::Image &source)
     return s;
 }
 
-// A hash of a surface's pixels, a word at a time.
-std::uint64_t pixels_hash(cairo_surface_t *s)
+// A hash of an ARGB image's pixels, row by row a word at a time.
+std::uint64_t pixels_hash(const juce::Image::BitmapData &data)
 {
-    const unsigned char *data = cairo().image_surface_get_data(s);
-    const size_t size = static_cast<size_t>(cairo().image_surface_get_stride(s)) *
-                        static_cast<size_t>(cairo().image_surface_get_height(s));
-    std::uint64_t h = 0x9e3779b97f4a7c15ULL ^ size;
-    size_t i = 0;
-    for (; i + 8 <= size; i += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, data + i, 8);
-        h = (h ^ w) * 0xff51afd7ed558ccdULL;
-        h ^= h >> 29;
+    const size_t rowBytes = static_cast<size_t>(data.width) * 4;
+    std::uint64_t h = 0x9e3779b97f4a7c15ULL ^ (static_cast<std::uint64_t>(data.width) << 32 | data.height);
+    for (int y = 0; y < data.height; ++y) {
+        const juce::uint8 *row = data.getLinePointer(y);
+        size_t i = 0;
+        for (; i + 8 <= rowBytes; i += 8) {
+            std::uint64_t w;
+            std::memcpy(&w, row + i, 8);
+            h = (h ^ w) * 0xff51afd7ed558ccdULL;
+            h ^= h >> 29;
+        }
+        for (; i < rowBytes; ++i)
+            h = (h ^ row[i]) * 0x100000001b3ULL;
     }
-    for (; i < size; ++i)
-        h = (h ^ data[i]) * 0x100000001b3ULL;
-    return h ^ static_cast<std::uint64_t>(cairo().image_surface_get_width(s)) << 32;
+    return h;
 }
 
-bool same_pixels(cairo_surface_t *a, cairo_surface_t *b)
+// Whether the surface made for an image holds these ARGB pixels.
+bool same_pixels(cairo_surface_t *s, const juce::Image::BitmapData &data)
 {
-    if (cairo().surface_status(a) != CAIRO_STATUS_SUCCESS)
+    if (cairo().surface_status(s) != CAIRO_STATUS_SUCCESS ||
+        cairo().image_surface_get_format(s) != CAIRO_FORMAT_ARGB32 ||
+        cairo().image_surface_get_width(s) != data.width || cairo().image_surface_get_height(s) != data.height)
         return false;
-    const int stride = cairo().image_surface_get_stride(a), height = cairo().image_surface_get_height(a);
-    return cairo().image_surface_get_format(a) == cairo().image_surface_get_format(b) &&
-           cairo().image_surface_get_width(a) == cairo().image_surface_get_width(b) &&
-           height == cairo().image_surface_get_height(b) && stride == cairo().image_surface_get_stride(b) &&
-           std::memcmp(cairo().image_surface_get_data(a), cairo().image_surface_get_data(b),
-                       static_cast<size_t>(stride) * static_cast<size_t>(height)) == 0;
+    const unsigned char *pixels = cairo().image_surface_get_data(s);
+    const size_t stride = static_cast<size_t>(cairo().image_surface_get_stride(s));
+    const size_t rowBytes = static_cast<size_t>(data.width) * 4;
+    for (int y = 0; y < data.height; ++y)
+        if (std::memcmp(pixels + static_cast<size_t>(y) * stride, data.getLinePointer(y), rowBytes) != 0)
+            return false;
+    return true;
 }
 
 // An image's alpha as a pattern: the alpha channel, the single channel, or
@@ -640,19 +645,24 @@ void PDFCoreGraphicsContext::drawImage(const juce::Image &image, const juce::Aff
     cairo().restore(cr);
 }
 
-cairo_surface_t *PDFCoreGraphicsContext::sharedSurface(const juce::Image &image)
+cairo_surface_t *PDFCoreGraphicsContext::sharedSurface(const juce::Image &source)
 {
+    // Looked up by the image's own pixels: most are drawn before, and a
+    // surface is made only for a new picture.
+    const juce::Image image = source.isARGB() ? source : source.convertedToFormat(juce::Image::ARGB);
+    std::uint64_t key = 0;
+    {
+        const juce::Image::BitmapData data(image, juce::Image::BitmapData::readOnly);
+        key = pixels_hash(data);
+        for (auto [it, end] = images.equal_range(key); it != end; ++it)
+            if (same_pixels(it->second, data))
+                return it->second;
+    }
     cairo_surface_t *s = surface_of(image);
     if (cairo().surface_status(s) != CAIRO_STATUS_SUCCESS) {
         images.emplace(0, s);
         return s;
     }
-    const std::uint64_t key = pixels_hash(s);
-    for (auto [it, end] = images.equal_range(key); it != end; ++it)
-        if (same_pixels(it->second, s)) {
-            cairo().surface_destroy(s);
-            return it->second;
-        }
     // The page embeds every surface of one identifier once.
     const std::string id = "zov-image-" + std::to_string(++imagesNamed);
     auto *kept = static_cast<unsigned char *>(std::malloc(id.size()));
