@@ -69,15 +69,22 @@ void slot_set(hashtab *x, t_atom_long i, linklist *ll)
     std::atomic_ref<linklist *>(x->h_slots[i]).store(ll, std::memory_order_release);
 }
 
-// The first slot from i on that may hold a list. A small table reads its
-// map, again at each step, so that a list made meanwhile in a later slot
-// is visited as a walk of every slot would visit it.
+// The first slot from i on that may hold a list. The map is read again at
+// each step, so that a list made meanwhile in a later slot is visited as a
+// walk of every slot would visit it.
 t_atom_long next_slot(hashtab *x, t_atom_long i)
 {
-    if (x->h_slotcount > k_mapped_slots || i >= x->h_slotcount)
+    if (i >= x->h_slotcount)
         return i;
-    uint64_t bits = slot_map(x).load(std::memory_order_relaxed) >> i;
-    return bits ? i + __builtin_ctzll(bits) : x->h_slotcount;
+    t_atom_long word = i >> 6;
+    uint64_t bits = slot_map(x, word).load(std::memory_order_relaxed) >> (i & 63);
+    if (bits)
+        return i + __builtin_ctzll(bits);
+    for (t_atom_long words = map_words(x->h_slotcount); ++word < words;) {
+        if (uint64_t later = slot_map(x, word).load(std::memory_order_relaxed))
+            return word * 64 + __builtin_ctzll(later);
+    }
+    return x->h_slotcount;
 }
 
 // The map, emptied.
@@ -470,8 +477,13 @@ t_zov_err hashtab_storeflags(hashtab *x, symbol *key, void *value, t_atom_long f
     if (!ll)
         return ERR_FAILED;
     hashtab_entry *e = nullptr;
-    if (!(flags & HASHTAB_STORE_APPEND))
-        linklist_findfirst_hashkey(ll, &e, key);
+    // The search of hashtab_find_slot, in line: most stores find nothing.
+    if (!(flags & HASHTAB_STORE_APPEND)) {
+        if (linklist_unlocked(ll))
+            linklist_find_hashkey(ll, &e, key);
+        else
+            linklist_find_hashkey_locked(ll, &e, key);
+    }
     if (!e) {
         if (append_entry(x, ll, key, value, entryflags) != ERR_NONE)
             return ERR_FAILED;

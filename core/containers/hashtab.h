@@ -87,14 +87,20 @@ constexpr t_atom_long k_guarded = 0x08000000L;
 extern t_class *table_class;
 extern t_class *entry_class;
 
-// A table of up to 64 slots keeps, in a word after its slot array, a bit
-// for each slot that has had a list since it was last emptied, so that
-// freeing a small table visits its lists and not its 59 slots.
+// A table keeps, in words after its slot array, a bit for each slot that
+// has had a list since it was last emptied, so that a walk or the freeing
+// of a table visits its lists and not every slot. A table of up to 64
+// slots has one word, which its freeing takes at once.
 constexpr t_atom_long k_mapped_slots = 64;
 
-inline std::atomic_ref<uint64_t> slot_map(hashtab *x)
+inline t_atom_long map_words(t_atom_long slotcount)
 {
-    return std::atomic_ref<uint64_t>(*reinterpret_cast<uint64_t *>(x->h_slots + x->h_slotcount));
+    return (slotcount + 63) / 64;
+}
+
+inline std::atomic_ref<uint64_t> slot_map(hashtab *x, t_atom_long word = 0)
+{
+    return std::atomic_ref<uint64_t>(reinterpret_cast<uint64_t *>(x->h_slots + x->h_slotcount)[word]);
 }
 
 inline long adjust_slotcount(long n)
@@ -119,7 +125,7 @@ inline long adjust_slotcount(long n)
     x->h_obex = nullptr;
     if (static_cast<unsigned long>(n) <= PTRDIFF_MAX / sizeof(linklist *))
         x->h_slots = static_cast<linklist **>(
-            sysmem_newptrclear((n + (n <= k_mapped_slots ? 1 : 0)) * static_cast<long>(sizeof(linklist *))));
+            sysmem_newptrclear((n + map_words(n)) * static_cast<long>(sizeof(linklist *))));
     if (!x->h_slots) {
         freeobject(&x->h_ob);
         return nullptr;
@@ -132,10 +138,8 @@ inline long adjust_slotcount(long n)
 // costs a locked instruction per new list.
 [[gnu::always_inline]] inline void slot_setmark(hashtab *x, t_atom_long i, bool held)
 {
-    if (x->h_slotcount > k_mapped_slots)
-        return;
-    auto map = slot_map(x);
-    const uint64_t bit = uint64_t(1) << i;
+    auto map = slot_map(x, i >> 6);
+    const uint64_t bit = uint64_t(1) << (i & 63);
     if (x->h_flags & k_guarded) {
         const uint64_t bits = map.load(std::memory_order_relaxed);
         map.store(held ? bits | bit : bits & ~bit, std::memory_order_relaxed);

@@ -76,10 +76,10 @@ std::vector<messlist *> &retired_messlists()
 struct class_block {
     zovclass record;
     messlist newmess;
-    // The names added while the class's methods may wait, a bit each by
+    // The names added while the class's methods may wait, two bits each by
     // address: a clear bit says the name is not in the list past
     // "classname", so most additions need not walk the list.
-    uint64_t waiting_names[4];
+    uint64_t waiting_names[8];
     // The method list this file last grew for the class, and its room.
     const messlist *grown_list;
     t_ptr_int grown_room;
@@ -91,16 +91,22 @@ class_block *own_block(t_class *c)
     return (*method_pending_slot(c) & kMethodPendingAllowed) ? reinterpret_cast<class_block *>(c) : nullptr;
 }
 
-// Only for records made by class_new, the ones whose methods may wait.
+// Only for records made by class_new, the ones whose methods may wait. Two
+// bits a name, from a multiplicative hash of its address: a class adds a
+// few dozen names, and a false "maybe" costs a walk of its list.
 bool waiting_name_maybe(t_class *c, t_symbol *s, bool mark)
 {
-    auto bits = reinterpret_cast<uintptr_t>(s);
-    unsigned bit = static_cast<unsigned>((bits >> 4) ^ (bits >> 12)) & 255u;
-    uint64_t &word = reinterpret_cast<class_block *>(c)->waiting_names[bit >> 6];
-    uint64_t mask = uint64_t{1} << (bit & 63u);
-    bool seen = word & mask;
-    if (mark)
-        word |= mask;
+    uint64_t hash = reinterpret_cast<uintptr_t>(s) * 0x9E3779B97F4A7C15ull;
+    uint64_t *words = reinterpret_cast<class_block *>(c)->waiting_names;
+    unsigned first = static_cast<unsigned>(hash >> 55);
+    unsigned second = static_cast<unsigned>(hash >> 46) & 511u;
+    uint64_t first_mask = uint64_t{1} << (first & 63u);
+    uint64_t second_mask = uint64_t{1} << (second & 63u);
+    bool seen = (words[first >> 6] & first_mask) && (words[second >> 6] & second_mask);
+    if (mark) {
+        words[first >> 6] |= first_mask;
+        words[second >> 6] |= second_mask;
+    }
     return seen;
 }
 
@@ -215,57 +221,94 @@ list_rooms &grown_lists()
     return *lists;
 }
 
-// Appends an entry to a class's method list. An outgrown list is retired,
-// never freed: the class's instances point into the list they were made
-// with, whether or not the class is registered yet.
-bool messlist_append(t_class *c, const messlist &entry)
+// Writes ENTRY over the list's closing entry, whose successor is already
+// clear; the selector goes last, so a walk on another thread sees a whole
+// entry or the end.
+void messlist_put_last(t_class *c, messlist *list, t_ptr_int count, const messlist &entry)
+{
+    messlist &slot = list[count - 1];
+    slot.m_fun = entry.m_fun;
+    std::memcpy(slot.m_type, entry.m_type, sizeof slot.m_type);
+    std::atomic_ref<t_symbol *>(slot.m_sym).store(entry.m_sym, std::memory_order_release);
+    c->c_messcount = count + 1;
+}
+
+// A copy of LIST (COUNT entries) with room for ROOM, ENTRY after the copy;
+// the class takes it and LIST is retired. Null when memory runs out.
+messlist *messlist_grow(t_class *c, messlist *list, t_ptr_int count, t_ptr_int room, const messlist &entry)
+{
+    auto *made = static_cast<messlist *>(sysmem_newptrclear(room * static_cast<t_ptr_size>(sizeof(messlist))));
+    if (!made)
+        return nullptr;
+    if (list)
+        std::memcpy(made, list, count * sizeof(messlist));
+    made[count - 1] = entry;
+    c->c_messlist = made;
+    c->c_messcount = count + 1;
+    return made;
+}
+
+// The room of a grown list. The first holds most classes' methods and
+// still fits the block cache (20 entries, 480 bytes).
+t_ptr_int messlist_room(t_ptr_int count)
+{
+    return count < 4 ? 20 : 2 * count;
+}
+
+// messlist_append past its room: the list grows and the outgrown one is
+// retired under the lock (the retired lists and the map are shared).
+[[gnu::noinline]] bool messlist_append_grown(t_class *c, const messlist &entry)
 {
     t_ptr_int count = c->c_messcount;
     messlist *list = c->c_messlist;
     list_rooms &grown = grown_lists();
-    std::lock_guard<std::mutex> hold(grown.lock);
-    class_block *block = own_block(c);
-    auto found = grown.rooms.end();
-    t_ptr_int had = 0;
-    if (block) {
-        if (list && block->grown_list == list)
-            had = block->grown_room;
-    } else if (list) {
-        found = grown.rooms.find(list);
-        if (found != grown.rooms.end())
-            had = found->second;
-    }
-    if (had > count) {
-        // The closing entry after it is already clear; the selector goes
-        // last, so a walk on another thread sees a whole entry or the end.
-        messlist &slot = list[count - 1];
-        slot.m_fun = entry.m_fun;
-        std::memcpy(slot.m_type, entry.m_type, sizeof slot.m_type);
-        std::atomic_ref<t_symbol *>(slot.m_sym).store(entry.m_sym, std::memory_order_release);
-        c->c_messcount = count + 1;
-        return true;
-    }
-    t_ptr_int room = count < 4 ? 8 : 2 * count;
-    auto *made = static_cast<messlist *>(sysmem_newptrclear(room * static_cast<t_ptr_size>(sizeof(messlist))));
-    if (!made)
-        return false;
-    if (list)
-        std::memcpy(made, list, count * sizeof(messlist));
-    made[count - 1] = entry;
-    if (block) {
+    t_ptr_int room = messlist_room(count);
+    if (class_block *block = own_block(c)) {
+        messlist *made = messlist_grow(c, list, count, room, entry);
+        if (!made)
+            return false;
         block->grown_list = made;
         block->grown_room = room;
-    } else {
-        grown.rooms[made] = room;
+        if (list) {
+            std::lock_guard<std::mutex> hold(grown.lock);
+            retired_messlists().push_back(list);
+        }
+        return true;
     }
-    c->c_messlist = made;
-    c->c_messcount = count + 1;
+    std::lock_guard<std::mutex> hold(grown.lock);
+    auto found = list ? grown.rooms.find(list) : grown.rooms.end();
+    if (found != grown.rooms.end() && found->second > count) {
+        messlist_put_last(c, list, count, entry);
+        return true;
+    }
+    messlist *made = messlist_grow(c, list, count, room, entry);
+    if (!made)
+        return false;
+    grown.rooms[made] = room;
     if (list) {
         if (found != grown.rooms.end())
             grown.rooms.erase(found);
         retired_messlists().push_back(list);
     }
     return true;
+}
+
+// Appends an entry to a class's method list. An outgrown list is retired,
+// never freed: the class's instances point into the list they were made
+// with, whether or not the class is registered yet. A class made by
+// class_new keeps its list's room in its block, so an addition with room
+// left takes no lock: its methods are added by the one thread that builds
+// it, and readers on other threads see whole entries.
+bool messlist_append(t_class *c, const messlist &entry)
+{
+    t_ptr_int count = c->c_messcount;
+    messlist *list = c->c_messlist;
+    class_block *block = own_block(c);
+    if (block && list && block->grown_list == list && block->grown_room > count) [[likely]] {
+        messlist_put_last(c, list, count, entry);
+        return true;
+    }
+    return messlist_append_grown(c, entry);
 }
 
 // A freed class's list; lists it outgrew stay retired.
@@ -413,7 +456,7 @@ enum class waiting { kept, failed, declined };
 // class_new, not registered, has no sticky method attributes and either no
 // table entries yet or only waiting ones; a replaced method has no
 // superclass to mark it overridden.
-waiting method_add_waiting(t_class *c, const messlist &entry, hashtab *methods, hashtab *sticky)
+waiting method_add_waiting(t_class *c, const messlist &entry, hashtab *methods, hashtab *sticky, t_symbol *classname)
 {
     uint8_t bits = *method_pending_slot(c);
     // Classes made before the method object class have no table entries.
@@ -428,14 +471,14 @@ waiting method_add_waiting(t_class *c, const messlist &entry, hashtab *methods, 
     if (!(bits & kMethodPendingHeld) && (methods || c->c_messcount > 3))
         return waiting::declined;
     messlist *list = c->c_messlist;
-    if (!list || list[1].m_sym != syms().classname)
+    if (!list || list[1].m_sym != classname)
         return waiting::declined;
     messlist *replaced = waiting_name_maybe(c, entry.m_sym, true) ? method_pending_lookup(c, entry.m_sym) : nullptr;
     if (replaced) {
         // The eager form writes over the first entry of that name, which
         // would be "classname" itself when the class adds a method of that
         // name twice.
-        if (c->c_superclass || entry.m_sym == syms().classname)
+        if (c->c_superclass || entry.m_sym == classname)
             return waiting::declined;
         *replaced = entry;
     } else if (!messlist_append(c, entry)) {
@@ -457,10 +500,11 @@ t_zov_err class_addmethod_entry(t_class *c, method m, const char *name, va_list 
 
     // A class whose methods wait has its table; it is looked up only if
     // this addition makes the objects.
+    const class_symbols &names = syms();
     bool held = method_pending_held(c);
-    auto *methods = held ? nullptr : static_cast<hashtab *>(extra_lookup(c, syms().methods));
-    auto *sticky = static_cast<hashtab *>(extra_lookup(c, syms().sticky_method));
-    switch (method_add_waiting(c, entry, methods, sticky)) {
+    auto *methods = held ? nullptr : static_cast<hashtab *>(extra_lookup(c, names.methods));
+    auto *sticky = static_cast<hashtab *>(extra_lookup(c, names.sticky_method));
+    switch (method_add_waiting(c, entry, methods, sticky, names.classname)) {
     case waiting::kept:
         return ERR_NONE;
     case waiting::failed:
@@ -469,7 +513,7 @@ t_zov_err class_addmethod_entry(t_class *c, method m, const char *name, va_list 
         break;
     }
     if (held)
-        methods = static_cast<hashtab *>(extra_lookup(c, syms().methods));
+        methods = static_cast<hashtab *>(extra_lookup(c, names.methods));
     methods_make(c);
     t_method_object *replaced = nullptr;
     if (!(c->c_flags & CLASS_FLAG_METHODTABLE_ONLY)) {

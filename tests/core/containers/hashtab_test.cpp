@@ -79,14 +79,21 @@ std::pair<symbol *, symbol *> colliding_keys(long n)
     }
 }
 
-std::set<symbol *> key_set(hashtab *t)
+// The keys in the order hashtab_getkeys gives them.
+std::vector<symbol *> table_keys(hashtab *t)
 {
     long n = 0;
     symbol **keys = nullptr;
     EXPECT_EQ(hashtab_getkeys(t, &n, &keys), ERR_NONE);
-    std::set<symbol *> out(keys, keys + n);
+    std::vector<symbol *> out(keys, keys + n);
     sysmem_freeptr(keys);
     return out;
+}
+
+std::set<symbol *> key_set(hashtab *t)
+{
+    std::vector<symbol *> keys = table_keys(t);
+    return std::set<symbol *>(keys.begin(), keys.end());
 }
 
 class HashtabTest : public ::testing::Test {
@@ -922,4 +929,110 @@ TEST_F(HashtabTest, entries_made_alone_have_no_table)
     EXPECT_EQ(g_freed, std::vector<int>{3}) << "an entry owns its value";
 }
 
+}
+
+namespace {
+
+// The order every walk and hashtab_getkeys must give: slots in ascending
+// order, each in the order its keys were first stored.
+std::vector<symbol *> expected_order(long slots, const std::vector<symbol *> &held)
+{
+    std::vector<std::vector<symbol *>> bySlot(slots);
+    for (symbol *s : held)
+        bySlot[reinterpret_cast<uintptr_t>(s) % static_cast<uintptr_t>(slots)].push_back(s);
+    std::vector<symbol *> out;
+    for (const auto &slot : bySlot)
+        out.insert(out.end(), slot.begin(), slot.end());
+    return out;
+}
+
+void *collect_entry_key(hashtab_entry *e, void *out)
+{
+    static_cast<std::vector<symbol *> *>(out)->push_back(e->he_key);
+    return nullptr;
+}
+
+}
+
+// The map of used slots spans several words in a large table: keys in the
+// last slot of a word, the first of the next and the table's last slot are
+// visited in slot order after stores, removals and stores again, in a
+// table its holder locks as in one whose lists lock themselves.
+TEST_F(HashtabTest, every_slot_size_walks_its_keys_in_slot_order)
+{
+    struct row {
+        long slots;
+        bool guarded;
+    };
+    std::vector<row> rows;
+    for (bool guarded : {false, true})
+        for (long slots : {3L, 59L, 63L, 65L, 101L, 127L, 129L, 193L, 301L})
+            rows.push_back({slots, guarded});
+    for (const auto &[slots, guarded] : rows) {
+        SCOPED_TRACE(std::to_string(slots) + (guarded ? " slots, guarded" : " slots"));
+        hashtab *t = guarded ? hashtab_new_guarded(slots) : hashtab_new(slots);
+        long n = t->h_slotcount;
+        // Keys chosen for the slots either side of each word boundary and
+        // the ends, then a spread of others.
+        std::vector<long> wanted = {0, n - 1};
+        for (long b = 64; b < n; b += 64) {
+            wanted.push_back(b - 1);
+            wanted.push_back(b);
+        }
+        std::set<long> missing(wanted.begin(), wanted.end());
+        std::vector<symbol *> held;
+        int spread = 0;
+        for (int i = 0; (!missing.empty() || spread < 40) && i < 200000; ++i) {
+            symbol *s = gensym(("slotorder" + std::to_string(i)).c_str());
+            long slot = static_cast<long>(reinterpret_cast<uintptr_t>(s) % static_cast<uintptr_t>(n));
+            if (missing.erase(slot)) {
+                held.push_back(s);
+            } else if (spread < 40 && i % 7 == 0) {
+                held.push_back(s);
+                ++spread;
+            }
+        }
+        ASSERT_TRUE(missing.empty());
+        for (symbol *s : held)
+            ASSERT_EQ(hashtab_storelong(t, s, 1), ERR_NONE);
+        EXPECT_EQ(table_keys(t), expected_order(n, held));
+
+        // Every third key goes, a few come back (at the end of their slot)
+        // and one is stored again in place.
+        std::vector<symbol *> gone;
+        for (size_t i = 0; i < held.size(); i += 3)
+            gone.push_back(held[i]);
+        for (symbol *s : gone) {
+            EXPECT_EQ(hashtab_chuckkey(t, s), ERR_NONE);
+            held.erase(std::find(held.begin(), held.end(), s));
+        }
+        for (size_t i = 0; i < gone.size(); i += 2) {
+            hashtab_storelong(t, gone[i], 2);
+            held.push_back(gone[i]);
+        }
+        hashtab_storelong(t, held.front(), 3);
+        std::vector<symbol *> want = expected_order(n, held);
+        EXPECT_EQ(table_keys(t), want);
+        EXPECT_EQ(hashtab_getsize(t), static_cast<t_atom_long>(held.size()));
+
+        std::vector<symbol *> walked, frozen;
+        hashtab_funall(t, fn_cast<method>(collect_entry_key), &walked);
+        EXPECT_EQ(walked, want);
+        hashtab_readonly(t, 1);
+        hashtab_funall_frozen(t, fn_cast<method>(collect_entry_key), &frozen);
+        EXPECT_EQ(frozen, want);
+        hashtab_readonly(t, 0);
+
+        // Emptied and filled again, the walk still finds every slot.
+        hashtab_clear(t);
+        EXPECT_TRUE(table_keys(t).empty());
+        for (symbol *s : held)
+            hashtab_storelong(t, s, 4);
+        EXPECT_EQ(table_keys(t), want);
+
+        // A new slot count moves every key into the order of the new slots.
+        ASSERT_EQ(hashtab_setslotcount(t, slots * 2 + 1), ERR_NONE);
+        EXPECT_EQ(table_keys(t), expected_order(t->h_slotcount, want));
+        object_free(t);
+    }
 }

@@ -305,4 +305,76 @@ TEST_F(method_pending_fixture, concurrent_first_reads_make_the_objects_once)
     EXPECT_EQ(hashtab_getsize(c->c_methods), 50);
 }
 
+// A class made by class_new grows its list without the shared lock, a
+// record made otherwise through the shared map of rooms: both keep every
+// entry, in order and whole, on either side of each growth.
+TEST_F(method_pending_fixture, the_method_list_keeps_every_entry_across_its_growths)
+{
+    struct row {
+        const char *what;
+        bool own;
+    } kinds[] = {{"made by class_new", true}, {"made as a bare record", false}};
+    for (const row &k : kinds) {
+        for (int count : {1, 28, 29, 30, 31, 60, 61, 62, 125}) {
+            SCOPED_TRACE(std::string(k.what) + ", " + std::to_string(count) + " methods");
+            t_class *c = nullptr;
+            if (k.own) {
+                c = make("d2_pending_grow_" + std::to_string(count));
+            } else {
+                c = class_record_new(nullptr, nullptr);
+                ASSERT_NE(c, nullptr);
+                c->c_sym = sym("d2_pending_bare");
+                auto *list = static_cast<messlist *>(sysmem_newptrclear(3 * sizeof(messlist)));
+                list[0].m_sym = reinterpret_cast<t_symbol *>(c);
+                list[1].m_sym = sym("classname");
+                c->c_messlist = list;
+                c->c_messcount = 3;
+                made_.push_back(c);
+            }
+            for (int i = 0; i < count; ++i)
+                class_addmethod(c, i % 2 ? fa() : fb(), ("g" + std::to_string(i)).c_str(), ATOM_LONG, ATOM_SYMBOL, 0);
+            ASSERT_EQ(c->c_messcount, count + 3);
+            for (int i = 0; i < count; ++i) {
+                const messlist &e = c->c_messlist[i + 2];
+                ASSERT_EQ(e.m_sym, sym(("g" + std::to_string(i)).c_str())) << i;
+                EXPECT_EQ(e.m_fun, i % 2 ? fa() : fb()) << i;
+                EXPECT_EQ(types_of(&e), std::string({ATOM_LONG, ATOM_SYMBOL, 0, 0, 0, 0, 0, 0})) << i;
+                messlist *found = class_methodtable_lookup(c, e.m_sym);
+                ASSERT_NE(found, nullptr) << i;
+                EXPECT_EQ(found->m_fun, e.m_fun) << i;
+            }
+            EXPECT_EQ(c->c_messlist[count + 2].m_sym, nullptr);
+        }
+    }
+}
+
+// A reader on another thread walks the list while its class adds methods:
+// every entry it meets is whole and in the order of the additions.
+TEST_F(method_pending_fixture, a_walk_during_additions_sees_whole_entries_in_order)
+{
+    t_class *c = make("d2_pending_walked");
+    constexpr int kMethods = 300;
+    std::vector<t_symbol *> names;
+    for (int i = 0; i < kMethods; ++i)
+        names.push_back(sym(("w" + std::to_string(i)).c_str()));
+    std::atomic<bool> done{false};
+    std::atomic<int> faults{0};
+    std::thread reader([&] {
+        while (!done.load(std::memory_order_acquire)) {
+            messlist *list = c->c_messlist;
+            int i = 0;
+            for (messlist *m = list + 2; std::atomic_ref<t_symbol *>(m->m_sym).load(std::memory_order_acquire); ++m, ++i) {
+                if (i >= kMethods || m->m_sym != names[i] || m->m_fun != fa() || m->m_type[0] != ATOM_LONG)
+                    faults.fetch_add(1);
+            }
+        }
+    });
+    for (t_symbol *s : names)
+        class_addmethod(c, fa(), s->s_name, ATOM_LONG, 0);
+    done.store(true, std::memory_order_release);
+    reader.join();
+    EXPECT_EQ(faults.load(), 0);
+    EXPECT_EQ(c->c_messcount, kMethods + 3);
+}
+
 } // namespace
