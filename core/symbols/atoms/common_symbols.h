@@ -7,7 +7,8 @@
 #include <cstddef>
 
 // Two-field records present as data from process start; the empty name is the
-// last one (ps_). The symbol table probes them before its chains.
+// last one (ps_). The symbol table links them on its chains at mess_init,
+// ahead of any name made at run time.
 extern symbol s_predefined_symbols[];
 extern const size_t s_predefined_symbol_count;
 

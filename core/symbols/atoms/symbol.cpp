@@ -1,6 +1,7 @@
 #include "core/symbols/atoms/symbol.h"
 
 #include "core/symbols/atoms/common_symbols.h"
+#include "core/symbols/atoms/name_key.h"
 #include "core/symbols/atoms/unique_pool.h"
 #include "core/object/interfaces/post.h"
 #include "zov/post.h"
@@ -18,25 +19,33 @@
 
 namespace {
 
-// A run-time symbol: the exported two fields, then the chain link.
+// A name's place on its chain. Each static symbol has one, made at start; a
+// run-time symbol's lies beside it.
+struct table_entry {
+    table_entry *next; // read and written only through std::atomic_ref
+    uint64_t hash;
+    size_t length;
+    const uint64_t *text; // the name, 8-aligned and zero to its last word's end
+    symbol *sym;
+};
+
 struct symbol_rec {
     symbol sym;
-    symbol_rec *next; // read and written only through std::atomic_ref
+    table_entry entry;
 };
-static_assert(offsetof(symbol_rec, sym) == 0);
 
-constexpr size_t k_static_slots = 1973;   // prime
 constexpr size_t k_chain_heads = 32768;
-constexpr size_t k_chains_used = 32749;   // prime
 constexpr size_t k_symbols_per_block = 160;
 constexpr size_t k_string_block = 32768;
 constexpr size_t k_max_name = k_string_block - 1;
+static_assert(k_max_name % 8 == 7, "a cut name ends within its last word");
+static_assert((k_chain_heads & (k_chain_heads - 1)) == 0, "a hash picks its chain by its low bits");
 constexpr size_t k_hash_chars = 16;
 constexpr size_t k_unique_pool_rest = 10000;
 
 // Written once by mess_init before other threads exist, then only read.
-symbol **s_mess_sym_stat;
-symbol_rec **s_mess_sym_hash;
+table_entry **s_mess_sym_hash;
+size_t s_static_entries;
 
 // Creation state, under g_symtab_critical.
 t_systhread_mutex g_symtab_critical;
@@ -68,9 +77,9 @@ struct name_view {
     char at(size_t i) const { return i < prefix_len ? prefix[i] : rest[i - prefix_len]; }
 };
 
-std::atomic_ref<symbol_rec *> chain_link(symbol_rec *&slot)
+std::atomic_ref<table_entry *> chain_link(table_entry *&slot)
 {
-    return std::atomic_ref<symbol_rec *>(slot);
+    return std::atomic_ref<table_entry *>(slot);
 }
 
 // rawhash's value of the characters up to the terminating zero or the
@@ -106,77 +115,6 @@ t_atom_ulong hash_chars(const char *p)
     return hash_head(p).h;
 }
 
-// The table places a name by all of its characters, not only the first
-// k_hash_chars that rawhash takes: the paths of one folder, the messages of
-// one family and the like share their start and would share a chain. The
-// characters past the first k_hash_chars are mixed into rawhash's value.
-constexpr t_atom_ulong k_tail_prime = 0x100000001b3ULL;
-
-inline t_atom_ulong mix_tail_char(t_atom_ulong h, char ch)
-{
-    return (h ^ static_cast<unsigned char>(ch)) * k_tail_prime;
-}
-
-// The characters from p up to the terminating zero, at most n of them.
-t_atom_ulong mix_tail(t_atom_ulong h, const char *p, size_t n)
-{
-    for (size_t i = 0; i < n && p[i]; ++i)
-        h = mix_tail_char(h, p[i]);
-    return h;
-}
-
-// The table's hash of a terminated name, of at most k_max_name characters.
-[[gnu::always_inline]] inline t_atom_ulong table_hash(const char *s)
-{
-    head_hash head = hash_head(s);
-    if (!head.full) [[likely]]
-        return head.h;
-    return mix_tail(head.h, s + k_hash_chars, k_max_name - k_hash_chars);
-}
-
-// hash_chars of n characters known to hold no NUL (n at most k_hash_chars):
-// entered by the count, each character costs its load and the step alone.
-t_atom_ulong hash_counted(const char *p, size_t n)
-{
-    if (!n)
-        return 1;
-    const auto *c = reinterpret_cast<const signed char *>(p);
-    auto wide = [](signed char ch) { return static_cast<t_atom_ulong>(static_cast<int64_t>(ch)); };
-    t_atom_ulong h = wide(c[0]) * (wide(c[0]) + 1);
-    const signed char *e = c + n;
-    static_assert(k_hash_chars == 16);
-    // Case k steps over the last k - 1 characters, in order.
-    switch (n) {
-    case 16: h = (h + wide(e[-15])) * wide(e[-15]); [[fallthrough]];
-    case 15: h = (h + wide(e[-14])) * wide(e[-14]); [[fallthrough]];
-    case 14: h = (h + wide(e[-13])) * wide(e[-13]); [[fallthrough]];
-    case 13: h = (h + wide(e[-12])) * wide(e[-12]); [[fallthrough]];
-    case 12: h = (h + wide(e[-11])) * wide(e[-11]); [[fallthrough]];
-    case 11: h = (h + wide(e[-10])) * wide(e[-10]); [[fallthrough]];
-    case 10: h = (h + wide(e[-9])) * wide(e[-9]); [[fallthrough]];
-    case 9: h = (h + wide(e[-8])) * wide(e[-8]); [[fallthrough]];
-    case 8: h = (h + wide(e[-7])) * wide(e[-7]); [[fallthrough]];
-    case 7: h = (h + wide(e[-6])) * wide(e[-6]); [[fallthrough]];
-    case 6: h = (h + wide(e[-5])) * wide(e[-5]); [[fallthrough]];
-    case 5: h = (h + wide(e[-4])) * wide(e[-4]); [[fallthrough]];
-    case 4: h = (h + wide(e[-3])) * wide(e[-3]); [[fallthrough]];
-    case 3: h = (h + wide(e[-2])) * wide(e[-2]); [[fallthrough]];
-    case 2: h = (h + wide(e[-1])) * wide(e[-1]); [[fallthrough]];
-    default: break;
-    }
-    return h;
-}
-
-// table_hash of n characters known to hold no NUL (n at most k_max_name).
-t_atom_ulong counted_table_hash(const char *p, size_t n)
-{
-    size_t head = std::min(n, k_hash_chars);
-    t_atom_ulong h = hash_counted(p, head);
-    for (size_t i = head; i < n; ++i)
-        h = mix_tail_char(h, p[i]);
-    return h;
-}
-
 // Tested a character at a time, so a shorter name is never read past its end.
 bool starts_obj(const char *s)
 {
@@ -200,32 +138,12 @@ t_atom_ulong hash_name(const char *s, bool cut)
     return hash_chars(s);
 }
 
-t_atom_ulong view_hash(const name_view &v)
-{
-    if (!v.prefix_len)
-        return table_hash(v.rest);
-    char head[k_hash_chars + 1];
-    size_t n = std::min(v.length(), k_hash_chars);
-    for (size_t i = 0; i < n; ++i)
-        head[i] = v.at(i);
-    head[n] = 0;
-    t_atom_ulong h = hash_chars(head);
-    for (size_t i = n; i < v.length(); ++i)
-        h = mix_tail_char(h, v.at(i));
-    return h;
-}
-
 bool view_equals(const char *stored, const name_view &v)
 {
     if (v.prefix_len && std::strncmp(stored, v.prefix, v.prefix_len) != 0)
         return false;
     const char *tail = stored + v.prefix_len;
     return std::strncmp(tail, v.rest, v.rest_len) == 0 && tail[v.rest_len] == 0;
-}
-
-bool same_name(const char *stored, const char *s)
-{
-    return stored[0] == s[0] && std::strcmp(stored, s) == 0;
 }
 
 bool prefix_applies(const char *s)
@@ -252,33 +170,88 @@ name_view make_view(const char *s)
     return v;
 }
 
-template <class Match>
-symbol *find_static(t_atom_ulong h, Match match)
+// The key of a name with the context digits: its bytes assembled one by one,
+// as name_key_counted would take them from the whole text.
+name_key view_key(const name_view &v)
 {
-    symbol **stat = s_mess_sym_stat;
-    if (!stat)
+    uint64_t h = k_name_seed;
+    size_t len = v.length();
+    for (size_t i = 0;; i += 8) {
+        size_t n = std::min<size_t>(8, len - i);
+        uint64_t w = 0;
+        for (size_t j = 0; j < n; ++j)
+            w |= static_cast<uint64_t>(static_cast<unsigned char>(v.at(i + j))) << (8 * j);
+        if (n < 8)
+            return {name_mix(h, w), len, w};
+        h = name_mix(h, w);
+    }
+}
+
+table_entry *&chain_head(table_entry **heads, uint64_t hash)
+{
+    return heads[hash & (k_chain_heads - 1)];
+}
+
+// The stored hash and length are compared before any text.
+template <class Match>
+[[gnu::always_inline]] inline symbol *find_entry(uint64_t hash, size_t length, Match match)
+{
+    table_entry **heads = s_mess_sym_hash;
+    if (!heads)
         return nullptr;
-    for (size_t i = h % k_static_slots; stat[i]; i = (i + 1 == k_static_slots) ? 0 : i + 1)
-        if (match(stat[i]->s_name))
-            return stat[i];
+    for (table_entry *e = chain_link(chain_head(heads, hash)).load(std::memory_order_acquire); e;
+         e = chain_link(e->next).load(std::memory_order_acquire))
+        if (e->hash == hash && e->length == length && match(e->text))
+            return e->sym;
     return nullptr;
 }
 
 template <class Match>
-symbol *find_chained(t_atom_ulong h, Match match)
+[[gnu::always_inline]] inline symbol *find_entry(const name_key &k, Match match)
 {
-    symbol_rec **heads = s_mess_sym_hash;
-    if (!heads)
-        return nullptr;
-    for (symbol_rec *r = chain_link(heads[h % k_chains_used]).load(std::memory_order_acquire); r;
-         r = chain_link(r->next).load(std::memory_order_acquire))
-        if (match(r->sym.s_name))
-            return &r->sym;
-    return nullptr;
+    return find_entry(k.hash, k.length, match);
+}
+
+// k is the key of the name at s.
+[[gnu::always_inline]] inline symbol *find_name(const name_key &k, const char *s)
+{
+    return find_entry(k, [&k, s](const uint64_t *text) { return name_key_matches(k, text, s); });
+}
+
+// Room for a name of len characters in the string blocks: 8-aligned and
+// zero to its last word's end, as name_key_matches reads it. Caller holds
+// g_symtab_critical, or is mess_init.
+char *store_text(size_t len)
+{
+    size_t room = (len + 8) & ~size_t{7};
+    if (static_cast<size_t>(s_strblock_end - s_strblock_cur) < room) {
+        auto *block = static_cast<char *>(sysmem_newptrclear(k_string_block));
+        if (!block) {
+            cpost("no space for new string");
+            return nullptr;
+        }
+        s_strblock_cur = block;
+        s_strblock_end = block + k_string_block;
+    }
+    char *text = s_strblock_cur;
+    s_strblock_cur += room;
+    return text;
+}
+
+// The entry is complete before the release store makes it reachable.
+void link_entry(table_entry *e, const name_key &k, const char *text, symbol *sym)
+{
+    e->hash = k.hash;
+    e->length = k.length;
+    e->text = reinterpret_cast<const uint64_t *>(text);
+    e->sym = sym;
+    table_entry *&head = chain_head(s_mess_sym_hash, k.hash);
+    chain_link(e->next).store(chain_link(head).load(std::memory_order_relaxed), std::memory_order_relaxed);
+    chain_link(head).store(e, std::memory_order_release);
 }
 
 // Caller holds g_symtab_critical.
-symbol *make_symbol(const name_view &v, t_atom_ulong h)
+symbol *make_symbol(const name_view &v, const name_key &k)
 {
     if (!s_mess_sym_hash) {
         cpost("no space for new symbol");
@@ -293,30 +266,38 @@ symbol *make_symbol(const name_view &v, t_atom_ulong h)
         s_symblock_cur = block;
         s_symblock_end = block + k_symbols_per_block;
     }
-    size_t len = v.length();
-    if (static_cast<size_t>(s_strblock_end - s_strblock_cur) < len + 1) {
-        auto *block = static_cast<char *>(sysmem_newptrclear(k_string_block));
-        if (!block) {
-            cpost("no space for new string");
-            return nullptr;
-        }
-        s_strblock_cur = block;
-        s_strblock_end = block + k_string_block;
-    }
-    char *name = s_strblock_cur;
-    std::memcpy(name, v.prefix, v.prefix_len);
+    char *name = store_text(v.length());
+    if (!name)
+        return nullptr;
+    if (v.prefix_len)
+        std::memcpy(name, v.prefix, v.prefix_len);
     std::memcpy(name + v.prefix_len, v.rest, v.rest_len);
-    name[len] = 0;
-    s_strblock_cur += len + 1;
 
     symbol_rec *r = s_symblock_cur++;
     r->sym.s_name = name;
     r->sym.s_thing = nullptr;
-    // The record is complete before the release store makes it reachable.
-    symbol_rec *&head = s_mess_sym_hash[h % k_chains_used];
-    chain_link(r->next).store(chain_link(head).load(std::memory_order_relaxed), std::memory_order_relaxed);
-    chain_link(head).store(r, std::memory_order_release);
+    link_entry(&r->entry, k, name, &r->sym);
     return &r->sym;
+}
+
+// The predefined symbols go on the chains first, the earliest of a name
+// nearest its chain's head.
+void link_static_symbols()
+{
+    size_t count = s_predefined_symbol_count;
+    auto *entries = static_cast<table_entry *>(sysmem_newptrclear(count * sizeof(table_entry)));
+    if (!entries)
+        return;
+    for (size_t i = count; i-- > 0;) {
+        symbol *s = &s_predefined_symbols[i];
+        name_key k = name_key_scan(s->s_name, k_max_name);
+        char *text = store_text(k.length);
+        if (!text)
+            return;
+        std::memcpy(text, s->s_name, k.length);
+        link_entry(&entries[i], k, text, s);
+        ++s_static_entries;
+    }
 }
 
 int wrap_context(t_atom_long n)
@@ -389,28 +370,95 @@ t_zov_err symbol_unique_release(t_symbol *s)
 namespace {
 
 // The rest of gensym, kept out of its common path (a name that exists,
-// without a context prefix): looked says whether that path looked already.
-[[gnu::noinline]] t_symbol *gensym_rest(const char *s, bool looked)
+// without a context prefix): known says whether that path looked already,
+// for the name whose key has this hash and length.
+[[gnu::noinline]] t_symbol *gensym_rest(const char *s, bool known, uint64_t hash, size_t length)
 {
-    name_view v = make_view(s);
-    t_atom_ulong h = view_hash(v);
-    auto same = [&v](const char *stored) { return view_equals(stored, v); };
-    bool cut = !v.prefix_len && v.rest[v.rest_len] != 0;
-    if (!looked || cut) {
-        if (symbol *found = find_static(h, same))
+    name_view v = known ? name_view{{}, 0, s, length} : make_view(s);
+    name_key k = known ? name_key{hash, length, 0} : view_key(v);
+    auto same = [&v](const uint64_t *text) { return view_equals(reinterpret_cast<const char *>(text), v); };
+    if (!known)
+        if (symbol *found = find_entry(k, same))
             return found;
-        if (symbol *found = find_chained(h, same))
-            return found;
-    }
 
     if (systhread_mutex_newlock(&g_symtab_critical, 0) != 0)
         return nullptr;
-    // The static table never changes after start-up; only the chain can have grown.
-    symbol *result = find_chained(h, same);
+    // Another thread may have made it since.
+    symbol *result = find_entry(k, same);
     if (!result)
-        result = make_symbol(v, h);
+        result = make_symbol(v, k);
     systhread_mutex_unlock(g_symtab_critical);
     return result;
+}
+
+}
+
+namespace {
+
+// A name of any length, from the hash h of its first i characters.
+[[gnu::noinline]] t_symbol *gensym_scanned(const char *s, uint64_t h = k_name_seed, size_t i = 0)
+{
+    // A name longer than the stored limit is looked up cut.
+    name_key k = name_key_scan_from(s, k_max_name, h, i);
+    if (symbol *found = find_name(k, s))
+        return found;
+    return gensym_rest(s, true, k.hash, k.length);
+}
+
+// Whether the stored text is the n words w of a name shorter than 8 * n.
+template <size_t n>
+[[gnu::always_inline]] inline bool same_words(const uint64_t *text, const uint64_t (&w)[n])
+{
+    for (size_t j = 0; j < n; ++j)
+        if (text[j] != w[j])
+            return false;
+    return true;
+}
+
+// The symbol of a name of under 8 * n characters, its words w; missed
+// answers for a name not found.
+template <size_t n, class Missed>
+[[gnu::always_inline]] inline t_symbol *gensym_words(uint64_t h, size_t length, const uint64_t (&w)[n], Missed missed)
+{
+    if (symbol *found = find_entry(h, length, [&w](const uint64_t *text) { return same_words(text, w); }))
+        return found;
+    return missed(h, length);
+}
+
+// Whether the 24 bytes from s lie in one page.
+bool short_in_page(const char *s)
+{
+    return (reinterpret_cast<uintptr_t>(s) & (k_name_page - 1)) <= k_name_page - 24;
+}
+
+// gensym's common case, a name of under 24 characters whose words lie in one
+// page, unrolled so that the words stay in registers for the comparison.
+[[gnu::always_inline]] inline t_symbol *gensym_short(const char *s)
+{
+    if (!short_in_page(s)) [[unlikely]]
+        return gensym_scanned(s);
+    auto missed = [s](uint64_t h, size_t length) { return gensym_rest(s, true, h, length); };
+    uint64_t w0 = name_word_load(s);
+    uint64_t z = name_zero_bytes(w0);
+    if (z) {
+        uint64_t w[1] = {name_bytes_before(w0, z)};
+        return gensym_words(name_mix(k_name_seed, w[0]), std::countr_zero(z) / 8, w, missed);
+    }
+    uint64_t h = name_mix(k_name_seed, w0);
+    uint64_t w1 = name_word_load(s + 8);
+    z = name_zero_bytes(w1);
+    if (z) {
+        uint64_t w[2] = {w0, name_bytes_before(w1, z)};
+        return gensym_words(name_mix(h, w[1]), 8 + std::countr_zero(z) / 8, w, missed);
+    }
+    h = name_mix(h, w1);
+    uint64_t w2 = name_word_load(s + 16);
+    z = name_zero_bytes(w2);
+    if (z) {
+        uint64_t w[3] = {w0, w1, name_bytes_before(w2, z)};
+        return gensym_words(name_mix(h, w[2]), 16 + std::countr_zero(z) / 8, w, missed);
+    }
+    return gensym_scanned(s, name_mix(h, w2), 24);
 }
 
 }
@@ -432,7 +480,7 @@ void mess_init(void)
     auto *records = static_cast<symbol_rec *>(sysmem_newptrclear(k_symbols_per_block * sizeof(symbol_rec)));
     if (!records)
         cpost("no space for symtab 2");
-    auto *heads = static_cast<symbol_rec **>(sysmem_newptrclear(k_chain_heads * sizeof(symbol_rec *)));
+    auto *heads = static_cast<table_entry **>(sysmem_newptrclear(k_chain_heads * sizeof(table_entry *)));
     if (!heads)
         cpost("no space for symtab 3");
 
@@ -444,17 +492,8 @@ void mess_init(void)
 
     symbols_init();
 
-    auto **stat = static_cast<symbol **>(sysmem_newptrclear(k_static_slots * sizeof(symbol *)));
-    if (stat) {
-        for (size_t i = 0; i < s_predefined_symbol_count; ++i) {
-            symbol *s = &s_predefined_symbols[i];
-            size_t slot = table_hash(s->s_name) % k_static_slots;
-            while (stat[slot])
-                slot = (slot + 1 == k_static_slots) ? 0 : slot + 1;
-            stat[slot] = s;
-        }
-    }
-    s_mess_sym_stat = stat;
+    if (heads)
+        link_static_symbols();
 
     common_symbols_init();
 }
@@ -465,16 +504,8 @@ t_symbol *gensym(const char *s)
     if (!s)
         s = "";
     if (prefix_applies(s))
-        return gensym_rest(s, false);
-    // A name longer than the stored limit matches nothing here and is
-    // looked up again, cut.
-    t_atom_ulong h = table_hash(s);
-    auto same = [s](const char *stored) { return same_name(stored, s); };
-    if (symbol *found = find_static(h, same))
-        return found;
-    if (symbol *found = find_chained(h, same))
-        return found;
-    return gensym_rest(s, true);
+        return gensym_rest(s, false, 0, 0);
+    return gensym_short(s);
 }
 
 }
@@ -489,42 +520,67 @@ bool len_lookup_serves(const char *s, size_t len)
 
 }
 
+namespace {
+
+// gensym_len's answer for a name its lookup did not find: without a NUL
+// among the len characters that lookup was gensym's own.
+[[gnu::noinline]] t_symbol *gensym_len_missed(const char *s, size_t len, uint64_t h)
+{
+    return strnlen(s, len) == len ? gensym_rest(s, true, h, len) : gensym(s);
+}
+
+// A NUL among the counted characters gives words that match no stored name.
+[[gnu::always_inline]] inline t_symbol *gensym_len_short(const char *s, size_t len)
+{
+    auto missed = [s](uint64_t h, size_t length) { return gensym_len_missed(s, length, h); };
+    uint64_t keep = (1ULL << (8 * (len % 8))) - 1;
+    uint64_t w0 = name_word_load(s);
+    if (len < 8) {
+        uint64_t w[1] = {w0 & keep};
+        return gensym_words(name_mix(k_name_seed, w[0]), len, w, missed);
+    }
+    uint64_t w1 = name_word_load(s + 8);
+    if (len < 16) {
+        uint64_t w[2] = {w0, w1 & keep};
+        return gensym_words(name_mix(name_mix(k_name_seed, w0), w[1]), len, w, missed);
+    }
+    uint64_t w[3] = {w0, w1, name_word_load(s + 16) & keep};
+    return gensym_words(name_mix(name_mix(name_mix(k_name_seed, w0), w1), w[2]), len, w, missed);
+}
+
+}
+
 t_symbol *gensym_len(const char *s, size_t len)
 {
     if (!len_lookup_serves(s, len)) [[unlikely]]
         return gensym(s);
-    // A NUL among the hashed characters gives another hash: the lookup then
-    // finds the text before the NUL or nothing, and gensym looks again.
-    size_t hashed = len;
-    t_atom_ulong h = counted_table_hash(s, len);
-    auto same = [s](const char *stored) { return same_name(stored, s); };
-    if (symbol *found = find_static(h, same))
+    if (len < 24 && short_in_page(s))
+        return gensym_len_short(s, len);
+    name_key k = name_key_counted(s, len);
+    if (symbol *found = find_name(k, s))
         return found;
-    if (symbol *found = find_chained(h, same))
-        return found;
-    // Without a NUL there the lookup was gensym's own.
-    return strnlen(s, hashed) == hashed ? gensym_rest(s, true) : gensym(s);
+    return gensym_len_missed(s, len, k.hash);
 }
 
 bool symbol_prefetch(const char *s, size_t len, int level)
 {
-    symbol_rec **heads = s_mess_sym_hash;
+    table_entry **heads = s_mess_sym_hash;
     if (!heads || !len_lookup_serves(s, len))
         return false;
-    symbol_rec *&head = heads[counted_table_hash(s, len) % k_chains_used];
+    table_entry *&head = chain_head(heads, name_key_counted(s, len).hash);
     if (level == 0) {
         __builtin_prefetch(&head);
         return true;
     }
-    symbol_rec *r = chain_link(head).load(std::memory_order_acquire);
-    if (!r)
+    table_entry *e = chain_link(head).load(std::memory_order_acquire);
+    if (!e)
         return false;
     if (level == 1) {
-        __builtin_prefetch(r);
+        __builtin_prefetch(e);
         return true;
     }
-    __builtin_prefetch(r->sym.s_name);
-    if (symbol_rec *next = chain_link(r->next).load(std::memory_order_acquire))
+    __builtin_prefetch(e->text);
+    if (table_entry *next = chain_link(e->next).load(std::memory_order_acquire))
         __builtin_prefetch(next);
     return false;
 }
@@ -533,22 +589,19 @@ extern "C" {
 
 t_atom_long symtab_total(void)
 {
-    long long statics = 0;
-    long long dynamics = 0;
+    long long entries = 0;
     bool locked = systhread_mutex_newlock(&g_symtab_critical, 0) == 0;
-    if (symbol **stat = s_mess_sym_stat)
-        for (size_t i = 0; i < k_static_slots; ++i)
-            statics += stat[i] != nullptr;
-    if (symbol_rec **heads = s_mess_sym_hash)
-        for (size_t i = 0; i < k_chains_used; ++i)
-            for (symbol_rec *r = chain_link(heads[i]).load(std::memory_order_acquire); r;
-                 r = chain_link(r->next).load(std::memory_order_acquire))
-                ++dynamics;
+    if (table_entry **heads = s_mess_sym_hash)
+        for (size_t i = 0; i < k_chain_heads; ++i)
+            for (table_entry *e = chain_link(heads[i]).load(std::memory_order_acquire); e;
+                 e = chain_link(e->next).load(std::memory_order_acquire))
+                ++entries;
+    auto statics = static_cast<long long>(s_static_entries);
     if (locked)
         systhread_mutex_unlock(g_symtab_critical);
     // Posted after unlocking: the console may make symbols.
     object_post(nullptr, "%lld static symbols", statics);
-    return statics + dynamics;
+    return entries;
 }
 
 void utils_setcontext(void *, t_atom_long n)

@@ -1,6 +1,7 @@
 #include "core/symbols/atoms/symbol.h"
 
 #include "core/object/interfaces/post.h"
+#include "core/symbols/atoms/common_symbols.h"
 #include "support/console_capture.h"
 #include "support/kernel_fixture.h"
 #include "zov/common_symbols.h"
@@ -10,9 +11,13 @@
 #include <cstdio>
 #include <cstring>
 #include <latch>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -536,6 +541,207 @@ TEST_F(SymbolTest, mess_init_again_keeps_the_table)
     mess_init();
     EXPECT_EQ(gensym("kept_across_init"), s);
     EXPECT_EQ(symtab_total(), total);
+}
+
+// The first length characters of a text whose every character differs from
+// its neighbours, so that names of successive lengths are each other's
+// prefixes and end within every position of a word.
+std::string boundary_name(const char *stem, size_t length)
+{
+    std::string text = std::string(stem) + "_abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    return text.substr(0, length);
+}
+
+// Read a word at a time, a name must give the same record wherever its bytes
+// lie in memory and whatever its length around the 8, 16 and 24 byte words.
+TEST_F(SymbolTest, names_around_the_word_boundaries_keep_their_own_record)
+{
+    std::set<t_symbol *> made;
+    alignas(8) char buffer[64];
+    for (size_t length = 0; length <= 40; ++length) {
+        std::string name = boundary_name("wordedge", length);
+        SCOPED_TRACE(name);
+        t_symbol *s = gensym(name.c_str());
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(std::string(s->s_name), name);
+        made.insert(s);
+        for (size_t offset = 0; offset < 8; ++offset) {
+            // Bytes after the terminator must not count.
+            std::memset(buffer, 'Z', sizeof buffer);
+            std::memcpy(buffer + offset, name.c_str(), length + 1);
+            EXPECT_EQ(gensym(buffer + offset), s) << "at offset " << offset;
+            EXPECT_EQ(gensym_len(buffer + offset, length), s) << "at offset " << offset;
+        }
+    }
+    EXPECT_EQ(made.size(), 41u);
+
+    // One byte changed anywhere gives another name.
+    const std::string base = boundary_name("onebyte", 33);
+    t_symbol *original = gensym(base.c_str());
+    for (size_t i = 0; i < base.size(); ++i) {
+        std::string changed = base;
+        changed[i] = '#';
+        SCOPED_TRACE(changed);
+        t_symbol *s = gensym(changed.c_str());
+        ASSERT_NE(s, nullptr);
+        EXPECT_NE(s, original);
+        EXPECT_EQ(std::string(s->s_name), changed);
+        EXPECT_EQ(gensym_len(changed.c_str(), changed.size()), s);
+    }
+}
+
+// Names whose chain already holds another name: only the stored text decides.
+TEST_F(SymbolTest, names_sharing_a_chain_keep_their_own_record)
+{
+    struct Shape {
+        const char *stem;
+        size_t padding;
+    };
+    const Shape shapes[] = {{"cm", 0}, {"chainmate_", 0}, {"chainmate_", 12}, {"chainmate_", 30}};
+    std::vector<std::string> sharing;
+    for (const Shape &shape : shapes) {
+        size_t found = 0;
+        for (int i = 0; found < 8 && i < 200000; ++i) {
+            std::string name = shape.stem + std::to_string(i) + std::string(shape.padding, 'p');
+            if (symbol_prefetch(name.c_str(), name.size(), 1)) {
+                sharing.push_back(name);
+                ++found;
+            }
+        }
+        ASSERT_EQ(found, 8u) << shape.stem;
+    }
+    zov_test::console_capture console;
+    t_atom_long before = symtab_total();
+    std::set<t_symbol *> made;
+    for (const std::string &name : sharing) {
+        SCOPED_TRACE(name);
+        t_symbol *s = gensym(name.c_str());
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(std::string(s->s_name), name);
+        EXPECT_EQ(gensym(name.c_str()), s);
+        made.insert(s);
+    }
+    EXPECT_EQ(made.size(), sharing.size());
+    EXPECT_EQ(symtab_total(), before + static_cast<t_atom_long>(sharing.size()));
+}
+
+// A name whose terminator is the last byte before an unreadable page is
+// read without touching that page, and one running on into the next page
+// is read whole.
+TEST_F(SymbolTest, names_at_the_end_of_a_page_are_read_within_it)
+{
+    const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    void *map = mmap(nullptr, 3 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(map, MAP_FAILED);
+    auto *first = static_cast<char *>(map);
+    ASSERT_EQ(mprotect(first + 2 * page, page, PROT_NONE), 0);
+    char *const guard = first + 2 * page;
+
+    struct Row {
+        size_t length;
+        size_t start_before_guard; // the name's first byte lies this far before the guard
+    };
+    std::vector<Row> rows;
+    for (size_t length = 0; length <= 40; ++length)
+        rows.push_back({length, length + 1});
+    // Starting in the last bytes of the first page, ending in the second.
+    for (size_t length = 0; length <= 40; ++length)
+        for (size_t in_first : {1, 3, 7, 8, 9, 23})
+            rows.push_back({length, page + in_first});
+    // Starting in the first page, the terminator the second page's last byte.
+    for (size_t in_first : {1, 5, 8, 20})
+        rows.push_back({page + in_first - 1, page + in_first});
+
+    for (const Row &r : rows) {
+        std::string name = boundary_name("pageend", std::min<size_t>(r.length, 60));
+        name.resize(r.length, 'q');
+        SCOPED_TRACE("length " + std::to_string(r.length) + ", start " + std::to_string(r.start_before_guard));
+        std::memset(first, 'X', 2 * page);
+        char *text = guard - r.start_before_guard;
+        std::memcpy(text, name.c_str(), r.length + 1);
+        t_symbol *s = gensym(name.c_str());
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(gensym(text), s);
+        EXPECT_EQ(gensym_len(text, r.length), s);
+        EXPECT_EQ(std::string(s->s_name), name);
+    }
+    munmap(map, 3 * page);
+}
+
+TEST_F(SymbolTest, every_predefined_name_gives_its_static_record)
+{
+    for (size_t i = 0; i < s_predefined_symbol_count; ++i) {
+        std::string name = s_predefined_symbols[i].s_name;
+        SCOPED_TRACE(name);
+        EXPECT_EQ(gensym(name.c_str()), &s_predefined_symbols[i]);
+        EXPECT_EQ(gensym_len(name.c_str(), name.size()), &s_predefined_symbols[i]);
+    }
+}
+
+// The context digits make names of other lengths: they must be found again
+// by their expanded text, before and after it was made.
+TEST_F(SymbolTest, context_digit_names_of_every_length_are_found_by_their_text)
+{
+    ContextGuard guard;
+    for (t_atom_long context : {7, 123}) {
+        char digits[4];
+        std::snprintf(digits, sizeof digits, "%03d", static_cast<int>(context));
+        for (size_t length = 0; length <= 30; ++length) {
+            std::string rest = boundary_name(context == 7 ? "dig" : "Dig", length);
+            SCOPED_TRACE(std::string(digits) + rest);
+            // Every other name exists before the prefixed lookup.
+            t_symbol *plain_first = length % 2 ? gensym((digits + rest).c_str()) : nullptr;
+            utils_setcontext(nullptr, context);
+            utils_usecontext(1);
+            std::string dashed = "---" + rest;
+            t_symbol *s = gensym(dashed.c_str());
+            EXPECT_EQ(gensym_len(dashed.c_str(), dashed.size()), s);
+            utils_usecontext(0);
+            ASSERT_NE(s, nullptr);
+            if (rest.empty() || rest[0] != '-') {
+                EXPECT_EQ(std::string(s->s_name), digits + rest);
+                EXPECT_EQ(gensym((digits + rest).c_str()), s);
+            }
+            if (plain_first) {
+                EXPECT_EQ(s, plain_first);
+            }
+        }
+    }
+}
+
+// Many threads asking at once for the same new names, short and long, all
+// get one record for each.
+TEST_F(SymbolTest, concurrent_lookups_of_the_same_new_names_give_one_record)
+{
+    constexpr int k_threads = 8;
+    std::vector<std::string> names;
+    for (size_t length : {1, 7, 8, 15, 16, 23, 24, 31, 40, 100})
+        for (int i = 0; i < 100; ++i) {
+            std::string name = "@" + std::to_string(length) + "." + std::to_string(i);
+            name.resize(std::max(length, name.size()), 's');
+            names.push_back(name);
+        }
+    zov_test::console_capture console;
+    t_atom_long before = symtab_total();
+    std::vector<std::vector<t_symbol *>> seen(k_threads, std::vector<t_symbol *>(names.size()));
+    std::latch start(k_threads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < k_threads; ++t) {
+        threads.emplace_back([&, t] {
+            start.arrive_and_wait();
+            for (size_t i = 0; i < names.size(); ++i)
+                seen[t][i] = t % 2 ? gensym_len(names[i].c_str(), names[i].size()) : gensym(names[i].c_str());
+        });
+    }
+    for (auto &th : threads)
+        th.join();
+    for (size_t i = 0; i < names.size(); ++i) {
+        ASSERT_NE(seen[0][i], nullptr);
+        EXPECT_EQ(std::string(seen[0][i]->s_name), names[i]);
+        for (int t = 1; t < k_threads; ++t)
+            ASSERT_EQ(seen[t][i], seen[0][i]) << names[i] << " thread " << t;
+    }
+    EXPECT_EQ(symtab_total(), before + static_cast<t_atom_long>(names.size()));
 }
 
 }
