@@ -286,3 +286,12 @@ void log_handover_stop()
     }
     h->thread.join();
 }
+
+namespace {
+
+// A program that ends without shutting logging down still writes its last lines.
+struct stop_at_exit {
+    ~stop_at_exit() { log_handover_stop(); }
+} s_stop_at_exit;
+
+}
