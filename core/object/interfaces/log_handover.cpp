@@ -8,6 +8,7 @@
 #include <mutex>
 #include <new>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -42,6 +43,7 @@ struct handover {
     std::mutex mutex;
     std::condition_variable wake;
     std::thread thread;
+    pid_t process = 0; // a forked child has no logging thread to end
 };
 
 std::mutex s_start_mutex;
@@ -266,6 +268,7 @@ void log_handover_start(size_t records)
     for (size_t i = 0; i < size; ++i)
         h->ring[i].seq.store(i, std::memory_order_relaxed);
     h->mask = size - 1;
+    h->process = getpid();
     h->thread = std::thread(run, h.get());
     s_current.store(h.release());
 }
@@ -276,6 +279,10 @@ void log_handover_stop()
     std::unique_ptr<handover> h(s_current.exchange(nullptr));
     if (!h)
         return;
+    if (h->process != getpid()) {
+        h.release(); // its thread is the parent's: neither joined nor freed
+        return;
+    }
     // Writers that found the ring before it was taken away finish their push.
     while (s_writers.load() != 0)
         std::this_thread::yield();

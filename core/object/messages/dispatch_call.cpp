@@ -3,11 +3,10 @@
 #include "core/object/messages/dispatch.h"
 
 #include "core/object/classes/attr_declare.h"
-#include "core/object/classes/class.h"
 #include "core/object/classes/object_attr.h"
 #include "core/object/instances/object.h"
-#include "core/object/messages/dispatch_cache.h"
 #include "core/object/interfaces/zovcore_interface.h"
+#include "core/object/messages/dispatch_cache.h"
 #include "core/symbols/atoms/atom_stack.h"
 #include "zov/atom.h"
 #include "zov/common_symbols.h"
@@ -70,12 +69,12 @@ void take_selector(t_symbol *&s, long &ac, t_atom *&av)
 
 // Selectors that the objects of a class were found to answer by none of a
 // method, a class attribute's accessor or a decorator, kept per thread:
-// every post asks its object for "postname", which most classes lack. An
-// answer holds while the class's methods and attributes stand; the object's
-// own attributes are still asked.
+// every post asks its object for "postname", which most classes lack. While
+// no method and no class attribute changed since, the next such call looks
+// the method up and asks the object's own attributes, but neither the
+// class's attributes nor a decorator.
 struct class_miss_stamp {
     uint64_t dispatch = 0;
-    t_atom_long methods = -1;
     t_atom_long attrs = -1;
 
     bool operator==(const class_miss_stamp &) const = default;
@@ -90,23 +89,10 @@ struct class_miss {
 constexpr unsigned kClassMissSlots = 64;
 thread_local class_miss t_class_misses[kClassMissSlots];
 
-// Read before the look-ups, so that a change made meanwhile leaves the miss stale.
-class_miss_stamp class_miss_now()
-{
-    return {dispatch_cache::generation(), class_methods_generation(),
-            g_class_attr_generation.load(std::memory_order_acquire)};
-}
-
 class_miss &class_miss_slot(const t_class *c, const t_symbol *s)
 {
     uintptr_t key = (reinterpret_cast<uintptr_t>(c) ^ reinterpret_cast<uintptr_t>(s)) >> 4;
     return t_class_misses[key & (kClassMissSlots - 1)];
-}
-
-bool class_misses(const t_class *c, const t_symbol *s, const class_miss_stamp &now)
-{
-    const class_miss &m = class_miss_slot(c, s);
-    return m.c == c && m.s == s && m.stamp == now;
 }
 
 t_zov_err typed_call(void *x, messlist *m, t_symbol *s, long ac, t_atom *av, t_atom *rv)
@@ -254,14 +240,17 @@ void *object_method_imp(void *x, t_symbol *s, void *p1, void *p2, void *p3, void
     }
     while (object_valid(x) && static_cast<t_object *>(x)->o_messlist) {
         if (dispatch_is_obex_object(x)) {
+            // Read before the look-ups, so that a change made meanwhile leaves a miss stale.
+            const class_miss_stamp seen{dispatch_cache::generation(),
+                                        g_class_attr_generation.load(std::memory_order_acquire)};
+            messlist *m = object_mess(x, s);
+            if (m && m->m_fun)
+                return fn_cast<call8_fn>(m->m_fun)(x, p1, p2, p3, p4, p5, p6, p7, p8);
             t_class *c = object_class_of(x);
             // Methods of an instance's own are not the class's to answer.
             const bool by_class = s != _sym_free && !(c->c_flags & CLASS_FLAG_INSTANCE_METHODS);
-            const class_miss_stamp now = by_class ? class_miss_now() : class_miss_stamp{};
-            const bool missed = by_class && class_misses(c, s, now);
-            messlist *m = missed ? nullptr : object_mess(x, s);
-            if (m && m->m_fun)
-                return fn_cast<call8_fn>(m->m_fun)(x, p1, p2, p3, p4, p5, p6, p7, p8);
+            class_miss &kept = class_miss_slot(c, s);
+            const bool missed = by_class && kept.c == c && kept.s == s && kept.stamp == seen;
             t_object *attr = nullptr;
             long get = 0;
             method accessor = missed ? object_attr_instance_method(x, c, s, &attr, &get)
@@ -274,7 +263,7 @@ void *object_method_imp(void *x, t_symbol *s, void *p1, void *p2, void *p3, void
             }
             messlist *dm = missed ? nullptr : object_mess(x, _sym_decorator);
             if (by_class && !missed && !(dm && dm->m_fun))
-                class_miss_slot(c, s) = {c, s, now};
+                kept = {c, s, seen};
             if (dm && dm->m_fun) {
                 void *target = fn_cast<decorator_fn>(dm->m_fun)(x, s);
                 // A decorator that answers with itself would never end.

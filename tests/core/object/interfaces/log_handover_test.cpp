@@ -6,9 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -120,6 +125,39 @@ TEST(log_handover, lines_after_the_shut_down_are_written_by_their_caller)
     zovlogger_log(logger, 4, "after");
     zovlogger_release(logger);
     EXPECT_EQ(read_file(dir / "queued.log"), "before\nafter\n");
+}
+
+
+TEST(log_handover, a_forked_child_ends_without_the_parent_s_logging_thread)
+{
+    temp_folder dir;
+    t_zovlogger *logger = queued_logger(dir, 16);
+    zovlogger_setpattern(logger, "%v");
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The child's exit ends logging too, with no thread of its own to join.
+        std::exit(0);
+    }
+    int status = -1;
+    pid_t done = 0;
+    for (int i = 0; i < 1000 && done == 0; ++i) {
+        done = waitpid(child, &status, WNOHANG);
+        if (done == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (done == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
+    EXPECT_EQ(done, child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    // The parent's thread still writes.
+    zovlogger_log(logger, 2, "parent");
+    zovlog_shutdown();
+    zovlogger_release(logger);
+    EXPECT_EQ(read_file(dir / "queued.log"), "parent\n");
 }
 
 }
