@@ -483,6 +483,17 @@ t_mutex_object *stored_lock(void *x)
     return reinterpret_cast<t_mutex_object *>(value);
 }
 
+// The part of object_attr_method that x's own attributes answer.
+method instance_attr_method(void *x, t_class *c, t_symbol *name, t_symbol *which, t_object **attr)
+{
+    t_object *a = table_lookup(attr_instance_table_of(static_cast<t_object *>(x), c), name);
+    if (!a)
+        return nullptr;
+    if (attr)
+        *attr = a;
+    return accessor_of(a, which);
+}
+
 }
 
 extern "C" {
@@ -535,12 +546,21 @@ method object_attr_method(void *x, t_symbol *s, t_object **attr, long *get)
             return m;
         }
     }
-    t_object *a = table_lookup(attr_instance_table_of(static_cast<t_object *>(x), c), name);
-    if (!a)
-        return nullptr;
+    return instance_attr_method(x, c, name, which, attr);
+}
+
+method object_attr_instance_method(void *x, t_class *c, t_symbol *s, t_object **attr, long *get)
+{
     if (attr)
-        *attr = a;
-    return accessor_of(a, which);
+        *attr = nullptr;
+    if (get)
+        *get = 0;
+    if (!s || !s->s_name || (c->c_flags & CLASS_FLAG_NOATTRIBUTES))
+        return nullptr;
+    bool is_get = std::strncmp(s->s_name, "get", 3) == 0;
+    if (get)
+        *get = is_get ? 1 : 0;
+    return instance_attr_method(x, c, is_get ? gensym(s->s_name + 3) : s, is_get ? _sym_get : _sym_set, attr);
 }
 
 method class_attr_method(t_class *c, const char *s, t_object **attr, long *get)

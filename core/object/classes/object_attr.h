@@ -6,6 +6,10 @@
 
 extern "C" {
 
+// object_attr_method for x of the valid class c when c's own attributes
+// are known to give no accessor for s: only x's own attributes are asked.
+ZOV_API method object_attr_instance_method(void *x, t_class *c, t_symbol *s, t_object **attr, long *get);
+
 // The object whose attribute s really is: the answer of the class's
 // "attr_gettarget" method, else x.
 ZOV_API void *object_attr_gettarget(void *x, t_symbol *s);

@@ -1,5 +1,7 @@
 #include "core/object/interfaces/logging_support.h"
 
+#include "core/object/interfaces/log_handover.h"
+
 #include "platform/files/files.h"
 #include "zov/kernel.h"
 
@@ -195,8 +197,12 @@ void zovlog_init(const char *folder, long mode, long queuesize)
             logFolderPath = std::move(f);
         }
         zovLogMode.store(mode);
-        if (mode)
-            spdlog::init_thread_pool(queuesize < 1 ? kDefaultQueueSize : static_cast<size_t>(queuesize), 1);
+        const size_t records = queuesize < 1 ? kDefaultQueueSize : static_cast<size_t>(queuesize);
+        // A blocking queue is our own hand-over; one that overruns stays spdlog's.
+        if (mode == 1)
+            log_handover_start(records);
+        else if (mode)
+            spdlog::init_thread_pool(records, 1);
     } catch (...) {
     }
 }
@@ -212,6 +218,7 @@ void zovlog_shutdown(void)
         spdlog::shutdown();
     } catch (...) {
     }
+    log_handover_stop();
 }
 
 t_zovlogger_sink *zovlogger_sink_createfilesink(const char *filename, long maxsize, long maxfiles)
@@ -251,11 +258,11 @@ t_zovlogger *zovlogger_new(const char *name, long count, t_zovlogger_sink **sink
         std::string n = name ? name : "";
         long mode = zovLogMode.load();
         std::shared_ptr<spdlog::logger> logger;
-        auto pool = mode ? spdlog::thread_pool() : nullptr;
-        if (pool)
-            logger = std::make_shared<spdlog::async_logger>(n, fanout, pool,
-                mode == 1 ? spdlog::async_overflow_policy::block
-                          : spdlog::async_overflow_policy::overrun_oldest);
+        auto pool = mode && mode != 1 ? spdlog::thread_pool() : nullptr;
+        if (mode == 1)
+            logger = std::make_shared<handover_logger>(n, fanout);
+        else if (pool)
+            logger = std::make_shared<spdlog::async_logger>(n, fanout, pool, spdlog::async_overflow_policy::overrun_oldest);
         else
             logger = std::make_shared<spdlog::logger>(n, fanout);
         logger->set_level(spdlog::level::trace);

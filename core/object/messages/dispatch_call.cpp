@@ -2,8 +2,11 @@
 // object values, and the convenience calls that build an atom list first.
 #include "core/object/messages/dispatch.h"
 
+#include "core/object/classes/attr_declare.h"
 #include "core/object/classes/object_attr.h"
+#include "core/object/instances/object.h"
 #include "core/object/interfaces/zovcore_interface.h"
+#include "core/object/messages/dispatch_cache.h"
 #include "core/symbols/atoms/atom_stack.h"
 #include "zov/atom.h"
 #include "zov/common_symbols.h"
@@ -13,6 +16,7 @@
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -62,6 +66,71 @@ void take_selector(t_symbol *&s, long &ac, t_atom *&av)
     } else {
         s = _sym_list;
     }
+}
+
+// Selectors that the objects of a class were found to answer by none of a
+// method, a class attribute's accessor or a decorator: every post asks its
+// object for "postname", which most classes lack. While no method and no
+// class attribute changed since, the next such call looks the method up and
+// asks the object's own attributes, but neither the class's attributes nor
+// a decorator. One table for every thread (thread-local storage would not
+// fit the kernel loaded by a host); a slot's version is odd while written,
+// and a reader that reads the same even version before and after the
+// fields read no torn slot.
+struct class_miss_stamp {
+    uint64_t dispatch;
+    t_atom_long attrs;
+};
+
+struct alignas(64) class_miss {
+    std::atomic<uint64_t> version{0};
+    std::atomic<const t_class *> c{nullptr};
+    std::atomic<const t_symbol *> s{nullptr};
+    std::atomic<uint64_t> dispatch{0};
+    std::atomic<t_atom_long> attrs{-1};
+};
+
+constexpr unsigned kClassMissSlots = 64;
+class_miss s_class_misses[kClassMissSlots];
+
+class_miss &class_miss_slot(const t_class *c, const t_symbol *s)
+{
+    uintptr_t key = (reinterpret_cast<uintptr_t>(c) ^ reinterpret_cast<uintptr_t>(s)) >> 4;
+    return s_class_misses[key & (kClassMissSlots - 1)];
+}
+
+// Read before the look-ups, so that a change made meanwhile leaves a miss stale.
+class_miss_stamp class_miss_now()
+{
+    return {dispatch_cache::generation(), g_class_attr_generation.load(std::memory_order_acquire)};
+}
+
+bool class_missed(const t_class *c, const t_symbol *s, const class_miss_stamp &seen)
+{
+    class_miss &e = class_miss_slot(c, s);
+    const uint64_t version = e.version.load(std::memory_order_acquire);
+    if (version & 1)
+        return false;
+    const bool same = e.c.load(std::memory_order_relaxed) == c && e.s.load(std::memory_order_relaxed) == s &&
+                      e.dispatch.load(std::memory_order_relaxed) == seen.dispatch &&
+                      e.attrs.load(std::memory_order_relaxed) == seen.attrs;
+    std::atomic_thread_fence(std::memory_order_acquire);
+    return same && e.version.load(std::memory_order_relaxed) == version;
+}
+
+void class_miss_keep(const t_class *c, const t_symbol *s, const class_miss_stamp &seen)
+{
+    class_miss &e = class_miss_slot(c, s);
+    uint64_t version = e.version.load(std::memory_order_relaxed);
+    // A slot being written by another thread keeps that thread's miss.
+    if ((version & 1) || !e.version.compare_exchange_strong(version, version + 1, std::memory_order_acquire))
+        return;
+    std::atomic_thread_fence(std::memory_order_release);
+    e.c.store(c, std::memory_order_relaxed);
+    e.s.store(s, std::memory_order_relaxed);
+    e.dispatch.store(seen.dispatch, std::memory_order_relaxed);
+    e.attrs.store(seen.attrs, std::memory_order_relaxed);
+    e.version.store(version + 2, std::memory_order_release);
 }
 
 t_zov_err typed_call(void *x, messlist *m, t_symbol *s, long ac, t_atom *av, t_atom *rv)
@@ -209,18 +278,27 @@ void *object_method_imp(void *x, t_symbol *s, void *p1, void *p2, void *p3, void
     }
     while (object_valid(x) && static_cast<t_object *>(x)->o_messlist) {
         if (dispatch_is_obex_object(x)) {
+            const class_miss_stamp seen = class_miss_now();
             messlist *m = object_mess(x, s);
             if (m && m->m_fun)
                 return fn_cast<call8_fn>(m->m_fun)(x, p1, p2, p3, p4, p5, p6, p7, p8);
+            t_class *c = object_class_of(x);
+            // Methods of an instance's own are not the class's to answer.
+            const bool by_class = s != _sym_free && !(c->c_flags & CLASS_FLAG_INSTANCE_METHODS);
+            const bool missed = by_class && class_missed(c, s, seen);
             t_object *attr = nullptr;
             long get = 0;
-            if (method accessor = object_attr_method(x, s, &attr, &get)) {
+            method accessor = missed ? object_attr_instance_method(x, c, s, &attr, &get)
+                                     : object_attr_method(x, s, &attr, &get);
+            if (accessor) {
                 void *r = fn_cast<accessor_fn>(accessor)(x, attr, p1, p2, p3, p4, p5, p6, p7, p8);
                 if (!get)
                     object_notify(x, _sym_attr_modified, attr);
                 return r;
             }
-            messlist *dm = object_mess(x, _sym_decorator);
+            messlist *dm = missed ? nullptr : object_mess(x, _sym_decorator);
+            if (by_class && !missed && !(dm && dm->m_fun))
+                class_miss_keep(c, s, seen);
             if (dm && dm->m_fun) {
                 void *target = fn_cast<decorator_fn>(dm->m_fun)(x, s);
                 // A decorator that answers with itself would never end.

@@ -1,5 +1,7 @@
 #include "support/dispatch_recorder.h"
 
+#include "zov/attr.h"
+#include "zov/obex.h"
 #include "zov/sysmem.h"
 
 #include <gtest/gtest.h>
@@ -409,6 +411,64 @@ TEST_F(dispatch_call, nested_array_calls_keep_their_own_lists)
     }
     object_free(inner);
     object_free(outer);
+}
+
+
+/* Selectors a class does not answer. */
+
+t_object *g_late_target = nullptr;
+
+void *late_decorator(void *, t_symbol *)
+{
+    return g_late_target;
+}
+
+// True when x answers "getlate" by any means: a method gives kResult, an
+// attribute's getter a value.
+bool answers_getlate(t_object *x)
+{
+    long ac = 0;
+    t_atom *av = nullptr;
+    void *r = object_method(x, gensym("getlate"), &ac, &av);
+    if (av)
+        sysmem_freeptr(av);
+    return r == kResult || ac > 0;
+}
+
+TEST_F(dispatch_call, what_is_added_after_a_miss_answers_the_next_call)
+{
+    t_class *target_class = registered(make_class("late_target"));
+    class_addmethod(target_class, fn_cast<method>(&eight_method), "getlate", ATOM_PRIVATE, 0);
+    g_late_target = static_cast<t_object *>(object_alloc(target_class));
+    struct row {
+        const char *what;
+        std::function<void(t_class *, t_object *)> add;
+    } const rows[] = {
+        {"class method",
+         [](t_class *c, t_object *) { class_addmethod(c, fn_cast<method>(&eight_method), "getlate", ATOM_PRIVATE, 0); }},
+        {"class attribute",
+         [](t_class *c, t_object *) { class_addattr(c, attribute_new("late", gensym("long"), 0, nullptr, nullptr)); }},
+        {"decorator",
+         [](t_class *c, t_object *) { class_addmethod(c, fn_cast<method>(&late_decorator), "decorator", ATOM_PRIVATE, 0); }},
+        {"own attribute",
+         [](t_class *, t_object *x) { object_addattr(x, attribute_new("late", gensym("long"), 0, nullptr, nullptr)); }},
+        {"own method",
+         [](t_class *, t_object *x) { object_addmethod(x, fn_cast<method>(&eight_method), "getlate", ATOM_PRIVATE, 0); }},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.what);
+        t_class *c = registered(make_class("late"));
+        t_object *x = static_cast<t_object *>(object_alloc(c));
+        // The second miss may be the class's remembered one.
+        EXPECT_FALSE(answers_getlate(x));
+        EXPECT_FALSE(answers_getlate(x));
+        r.add(c, x);
+        EXPECT_TRUE(answers_getlate(x));
+        EXPECT_TRUE(answers_getlate(x));
+        object_free(x);
+    }
+    object_free(g_late_target);
+    g_late_target = nullptr;
 }
 
 }
