@@ -40,3 +40,8 @@ ZOV_API t_zov_err object_attr_getvalueof_room(void *x, t_symbol *s, long *ac, t_
 ZOV_API t_zov_err object_attr_dumpout(void *x, t_symbol *s, long ac, t_atom *av);
 
 }
+
+// object_attr_get for an attribute X holding declarations, none of which is
+// S: its class's attribute or its class hook's, without looking at the
+// declarations again.
+t_object *object_attr_get_undeclared(t_object *x, t_symbol *s);
