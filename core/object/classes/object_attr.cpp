@@ -3,6 +3,7 @@
 // attribute lock and the get and set messages of typed dispatch.
 #include "core/object/classes/object_attr.h"
 
+#include "core/containers/hashtab.h"
 #include "core/object/classes/attr.h"
 #include "core/object/classes/attr_declare.h"
 #include "core/object/classes/attr_pending.h"
@@ -32,6 +33,7 @@
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <new>
 
 namespace {
 
@@ -489,6 +491,35 @@ t_object *object_attr_get_undeclared(t_object *x, t_symbol *s)
 {
     t_class *c = checked_class(x);
     return c && s ? class_or_hook_attr(x, c, s) : nullptr;
+}
+
+std::vector<std::pair<t_symbol *, t_object *>> class_attr_entries(t_class *c)
+{
+    struct collected {
+        std::vector<std::pair<t_symbol *, t_object *>> entries;
+        bool failed = false;
+    } out;
+    hashtab *table = c ? c->c_attributes : nullptr;
+    if (!table)
+        return {};
+    try {
+        out.entries.reserve(64); // more than most classes have
+    } catch (const std::bad_alloc &) {
+        return {};
+    }
+    hashtab_funall_frozen(table, fn_cast<method>(+[](hashtab_entry *e, collected *to) -> void * {
+                              try {
+                                  if (!to->failed)
+                                      to->entries.emplace_back(e->he_key, static_cast<t_object *>(e->he_value));
+                              } catch (const std::bad_alloc &) {
+                                  to->failed = true;
+                              }
+                              return nullptr;
+                          }),
+                          &out);
+    if (out.failed)
+        return {};
+    return std::move(out.entries);
 }
 
 extern "C" {
