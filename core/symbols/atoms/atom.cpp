@@ -491,26 +491,6 @@ long replace_string(atom *ap, long argc, const atom *argv, char marker, char mis
     return 1;
 }
 
-// The value of a text that is one plain decimal integer (an optional minus,
-// no leading zero, at most 18 digits, so it always fits), which the
-// tokenizer reads as that long: attribute declarations parse thousands of
-// "0" and "1" at start-up.
-bool plain_integer(const char *text, t_ptr_int len, t_atom_long *value)
-{
-    t_ptr_int i = text[0] == '-' ? 1 : 0;
-    t_ptr_int digits = len - i;
-    if (digits < 1 || digits > 18 || (text[i] == '0' && (digits > 1 || i)))
-        return false;
-    t_atom_long v = 0;
-    for (; i < len; ++i) {
-        if (text[i] < '0' || text[i] > '9')
-            return false;
-        v = v * 10 + (text[i] - '0');
-    }
-    *value = text[0] == '-' ? -v : v;
-    return true;
-}
-
 } // namespace
 
 extern "C" {
@@ -900,7 +880,9 @@ t_zov_err atom_setparse_flags(long *ac, atom **av, const char *parsestr, int fla
         return ERR_NONE;
     const bool supplied = *ac > 0 && *av;
     const t_ptr_int len = parsestr ? static_cast<t_ptr_int>(std::strlen(parsestr)) : 0;
-    if (t_atom_long v = 0; flags == 0 && len > 0 && plain_integer(parsestr, len, &v)) {
+    // Attribute declarations parse thousands of "0" and "1" at start-up.
+    t_atom_long v = 0;
+    if (flags == 0 && len > 0 && tokenizer_plain_integer(parsestr, static_cast<size_t>(len), &v)) {
         if (!supplied && !(*av = static_cast<atom *>(sysmem_newptr(sizeof(atom))))) {
             *ac = 0;
             return ERR_NONE;
