@@ -25,6 +25,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -264,7 +265,12 @@ long class_parameter_dummy_attr_init(t_class *c)
     auto *settings = static_cast<t_class *>(class_findbyname(_sym_nobox, sym("attr_param")));
     if (!settings)
         return -1;
-    std::shared_ptr<const mirrors_plan> plan = plan_of(settings);
+    std::shared_ptr<const mirrors_plan> plan;
+    try {
+        plan = plan_of(settings);
+    } catch (const std::bad_alloc &) {
+        return -1; // as a mirror that cannot be made
+    }
     for (const mirror_plan &m : plan->mirrors)
         add_mirror(c, m, class_attr_get(settings, m.setting));
     if (!class_attr_get(c, sym("annotation_name"))) {
