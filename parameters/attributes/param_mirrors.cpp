@@ -8,6 +8,7 @@
 #include "parameters/record/param_attr_util.h"
 #include "parameters/record/param_object.h"
 
+#include "core/object/classes/attr_declare.h"
 #include "core/object/classes/object_attr.h"
 #include "core/object/messages/dispatch.h"
 #include "patcher/documents/jpatcher_newobject.h"
@@ -22,7 +23,12 @@
 #include "zov/sysmem.h"
 
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -31,6 +37,21 @@ constexpr long kTargetHostMode = 0x08;
 t_symbol *sym(const char *s)
 {
     return gensym(s);
+}
+
+struct mirror_syms {
+    t_symbol *invisible = gensym("invisible");
+    t_symbol *category = gensym("category");
+    t_symbol *parameter = gensym("Parameter");
+    t_symbol *hidefromquickref = gensym("hidefromquickref");
+    t_symbol *nofreeze = gensym("nofreeze");
+    t_symbol *dragdisabled = gensym("dragdisabled");
+};
+
+const mirror_syms &syms()
+{
+    static const mirror_syms s;
+    return s;
 }
 
 // The attributes of a setting a mirror keeps ("save" and "default" it
@@ -109,6 +130,118 @@ t_zov_err annotation_set(t_object *owner, t_object *, long ac, t_atom *av)
     return object_annotation_name_set(owner, nullptr, ac, av);
 }
 
+// What a mirror of one setting is given: the settings class's attributes
+// read once, not again for each class that takes the mirrors.
+struct mirror_plan {
+    t_symbol *setting;
+    t_symbol *mirror;
+    t_object *source; // the setting's attribute when read
+    struct copied {
+        t_symbol *key;
+        t_symbol *type;
+        std::vector<t_atom> atoms;
+    };
+    std::vector<copied> attrs;
+};
+
+struct mirrors_plan {
+    t_class *settings;
+    std::vector<mirror_plan> mirrors;
+};
+
+// The mirror of NAME, or none when the setting gets none: *err 0 when it is
+// neither saved and shown nor in the inspector, -1 when it cannot have one.
+std::optional<mirror_plan> plan_mirror(t_class *settings, t_symbol *name, long *err)
+{
+    *err = 0;
+    const char *n = name->s_name;
+    bool saved = class_flag(settings, n, "save"), hidden = class_flag(settings, n, "invisible"),
+         inspector = class_flag(settings, n, "inspector");
+    if ((!saved || hidden) && !inspector)
+        return std::nullopt;
+    t_object *setting = class_attr_get(settings, name);
+    std::string mirror = std::string("_") + n;
+    if (!setting || mirror.size() >= 1024) {
+        *err = -1;
+        return std::nullopt;
+    }
+    mirror_plan plan{name, sym(mirror.c_str()), setting, {}};
+    for (const char *key : k_copied) {
+        long ac = 0;
+        t_atom *av = nullptr;
+        if (class_attr_attr_getvalueof(settings, name, sym(key), &ac, &av) == ERR_NONE && ac > 0)
+            plan.attrs.push_back({sym(key), atom_gettype(av) == ATOM_SYMBOL && ac == 1 ? _sym_symbol : _sym_atom,
+                                  std::vector<t_atom>(av, av + ac)});
+        if (av)
+            sysmem_freeptr(av);
+    }
+    return plan;
+}
+
+std::shared_ptr<const mirrors_plan> make_plan(t_class *settings)
+{
+    auto plan = std::make_shared<mirrors_plan>();
+    plan->settings = settings;
+    attr_param_setting_names(
+        [](const char *name, const char *, long, void *context) {
+            auto *p = static_cast<mirrors_plan *>(context);
+            if (std::strncmp(name, "parameter_", 10) != 0 || !std::strcmp(name, "parameter_mapping_index"))
+                return;
+            long err = 0;
+            if (std::optional<mirror_plan> m = plan_mirror(p->settings, sym(name), &err))
+                p->mirrors.push_back(std::move(*m));
+        },
+        plan.get());
+    return plan;
+}
+
+// Whether the settings class still holds the attributes the plan was read
+// from; a setting replaced since is read again.
+bool plan_current(const mirrors_plan &plan, t_class *settings)
+{
+    if (plan.settings != settings)
+        return false;
+    for (const mirror_plan &m : plan.mirrors)
+        if (class_attr_get(settings, m.setting) != m.source)
+            return false;
+    return true;
+}
+
+std::shared_ptr<const mirrors_plan> plan_of(t_class *settings)
+{
+    static std::mutex lock;
+    static std::shared_ptr<const mirrors_plan> kept;
+    std::lock_guard<std::mutex> guard(lock);
+    if (!kept || !plan_current(*kept, settings))
+        kept = make_plan(settings);
+    return kept;
+}
+
+// Gives C the mirror; the setting's type is read live, as the mirror is made.
+long add_mirror(t_class *c, const mirror_plan &m, t_object *setting)
+{
+    if (!setting)
+        return -1;
+    t_object *attr = attribute_new(m.mirror->s_name, reinterpret_cast<t_attr *>(setting)->type, 0,
+                                   fn_cast<method>(mirror_get), fn_cast<method>(mirror_set));
+    if (!attr)
+        return -1;
+    class_addattr(c, attr);
+    for (const mirror_plan::copied &a : m.attrs)
+        class_attr_addattr_sym(c, m.mirror, a.key, a.type, 0, static_cast<long>(a.atoms.size()),
+                               const_cast<t_atom *>(a.atoms.data()));
+    t_atom one;
+    atom_setlong(&one, 1);
+    t_atom category;
+    atom_setsym(&category, syms().parameter);
+    class_attr_addattr_sym(c, m.mirror, syms().invisible, _sym_long, 0, 1, &one);
+    class_attr_addattr_sym(c, m.mirror, syms().category, _sym_symbol, 0, 1, &category);
+    class_attr_addattr_sym(c, m.mirror, syms().hidefromquickref, _sym_long, 0, 1, &one);
+    class_attr_addattr_sym(c, m.mirror, syms().nofreeze, _sym_long, 0, 1, &one);
+    class_attr_addattr_sym(c, m.mirror, syms().dragdisabled, _sym_long, 0, 1, &one);
+    return 0;
+}
+
 } // namespace
 
 extern "C" {
@@ -117,37 +250,11 @@ long class_parameter_add_dummy_attr(t_class *c, t_class *settings, t_symbol *nam
 {
     if (!c || !settings || !name)
         return -1;
-    const char *n = name->s_name;
-    bool saved = class_flag(settings, n, "save"), hidden = class_flag(settings, n, "invisible"),
-         inspector = class_flag(settings, n, "inspector");
-    if ((!saved || hidden) && !inspector)
-        return 0;
-    t_object *setting = class_attr_get(settings, name);
-    if (!setting)
-        return -1;
-    std::string mirror = std::string("_") + n;
-    if (mirror.size() >= 1024)
-        return -1;
-    t_object *attr = attribute_new(mirror.c_str(), reinterpret_cast<t_attr *>(setting)->type, 0,
-                                   fn_cast<method>(mirror_get), fn_cast<method>(mirror_set));
-    if (!attr)
-        return -1;
-    class_addattr(c, attr);
-    for (const char *key : k_copied) {
-        long ac = 0;
-        t_atom *av = nullptr;
-        if (class_attr_attr_getvalueof(settings, name, sym(key), &ac, &av) == ERR_NONE && ac > 0)
-            class_attr_addattr_atoms(c, sym(mirror.c_str()), key,
-                                     atom_gettype(av) == ATOM_SYMBOL && ac == 1 ? _sym_symbol : _sym_atom, 0, ac, av);
-        if (av)
-            sysmem_freeptr(av);
-    }
-    param_class_attr_long(c, mirror.c_str(), "invisible", 1);
-    param_class_attr_text(c, mirror.c_str(), "category", "Parameter");
-    param_class_attr_long(c, mirror.c_str(), "hidefromquickref", 1);
-    param_class_attr_long(c, mirror.c_str(), "nofreeze", 1);
-    param_class_attr_long(c, mirror.c_str(), "dragdisabled", 1);
-    return 0;
+    long err = 0;
+    std::optional<mirror_plan> plan = plan_mirror(settings, name, &err);
+    if (!plan)
+        return err;
+    return add_mirror(c, *plan, class_attr_get(settings, name));
 }
 
 long class_parameter_dummy_attr_init(t_class *c)
@@ -158,17 +265,14 @@ long class_parameter_dummy_attr_init(t_class *c)
     auto *settings = static_cast<t_class *>(class_findbyname(_sym_nobox, sym("attr_param")));
     if (!settings)
         return -1;
-    struct adding {
-        t_class *c;
-        t_class *settings;
-    } a{c, settings};
-    attr_param_setting_names(
-        [](const char *name, const char *, long, void *context) {
-            auto *a = static_cast<adding *>(context);
-            if (std::strncmp(name, "parameter_", 10) == 0 && std::strcmp(name, "parameter_mapping_index") != 0)
-                class_parameter_add_dummy_attr(a->c, a->settings, sym(name));
-        },
-        &a);
+    std::shared_ptr<const mirrors_plan> plan;
+    try {
+        plan = plan_of(settings);
+    } catch (const std::bad_alloc &) {
+        return -1; // as a mirror that cannot be made
+    }
+    for (const mirror_plan &m : plan->mirrors)
+        add_mirror(c, m, class_attr_get(settings, m.setting));
     if (!class_attr_get(c, sym("annotation_name"))) {
         class_addattr(c, attribute_new("annotation_name", _sym_symbol, 0, fn_cast<method>(annotation_get),
                                        fn_cast<method>(annotation_set)));

@@ -7,6 +7,7 @@
 #include "patcher/styles/objectdefaults.h"
 
 #include "core/object/classes/attr_pending.h"
+#include "core/object/classes/object_attr.h"
 #include "core/object/messages/dispatch.h"
 #include "zov/atom.h"
 #include "zov/atomarray.h"
@@ -71,34 +72,29 @@ long class_buildprototype(t_class *c)
 {
     if (!c || !c->c_attributes)
         return 0;
-    long n = 0;
-    t_symbol **names = nullptr;
-    if (hashtab_getkeys(c->c_attributes, &n, &names) != ERR_NONE)
-        return 0;
-    t_symbol *defaultname = sym("defaultname");
-    for (long i = 0; i < n; ++i) {
+    static t_symbol *const defaultname = sym("defaultname");
+    for (const auto &[name, attr] : class_attr_entries(c)) {
         // Asked without making the attribute's declared attributes.
-        t_object *attr = class_attr_get(c, names[i]);
-        t_symbol *source = attr && attr_attr_present(attr, _sym_default) ? _sym_default : defaultname;
-        if (!attr || !attr_attr_present(attr, source))
+        bool has_default = attr && attr_attr_present(attr, _sym_default);
+        t_symbol *source = has_default ? _sym_default : defaultname;
+        if (!attr || (!has_default && !attr_attr_present(attr, source)))
             continue;
         long ac = 0;
         t_atom *av = nullptr;
-        if (class_attr_attr_getvalueof(c, names[i], source, &ac, &av) == ERR_NONE && ac > 0)
+        if (class_attr_attr_getvalueof(c, name, source, &ac, &av) == ERR_NONE && ac > 0)
             if (t_dictionary *proto = dictionary_prototypefromclass(c)) {
                 // One value is stored as an atom, as the JSON reader stores it.
-                dictionary_deleteentry(proto, names[i]);
+                dictionary_deleteentry(proto, name);
                 if (ac == 1)
-                    dictionary_appendatom(proto, names[i], av);
+                    dictionary_appendatom(proto, name, av);
                 else
-                    dictionary_appendatoms(proto, names[i], ac, av);
+                    dictionary_appendatoms(proto, name, ac, av);
             }
         if (av)
             sysmem_freeptr(av);
         if (source != _sym_default)
-            defaults_register(c, class_attr_get(c, names[i]));
+            defaults_register(c, attr);
     }
-    sysmem_freeptr(names);
     return 0;
 }
 

@@ -2,6 +2,7 @@
 // attribute's extension (see the header).
 #include "core/object/classes/attr_pending.h"
 
+#include "core/object/classes/object_attr.h"
 #include "core/object/instances/obex.h"
 #include "zov/attr.h"
 #include "zov/common_symbols.h"
@@ -186,8 +187,14 @@ bool attr_attr_present(t_object *attr, t_symbol *name)
     const t_atom *av = nullptr;
     // A name not declared is looked for among its class's attributes, which
     // makes nothing.
-    return attr_pending_lookup(attr, name, &ac, &av) == attr_pending_answer::found ||
-           object_attr_get(attr, name) != nullptr;
+    switch (attr_pending_lookup(attr, name, &ac, &av)) {
+    case attr_pending_answer::found:
+        return true;
+    case attr_pending_answer::absent:
+        return object_attr_get_undeclared(attr, name) != nullptr;
+    default:
+        return object_attr_get(attr, name) != nullptr;
+    }
 }
 
 bool attr_pending_freeze(t_object *x)

@@ -556,21 +556,15 @@ t_zov_err class_addmethod_entry(t_class *c, method m, const char *name, va_list 
 
 void scan_style_attributes(t_class *c)
 {
-    hashtab *attrs = c->c_attributes;
-    long count = 0;
-    t_symbol **keys = nullptr;
-    if (!attrs || hashtab_getkeys(attrs, &count, &keys) != ERR_NONE || !keys)
-        return;
     t_symbol *style_key = syms().style;
-    for (long i = 0; i < count; ++i) {
-        void *attr = nullptr;
-        if (hashtab_lookup(attrs, keys[i], &attr) != ERR_NONE || !attr)
+    for (const auto &[name, attr] : class_attr_entries(c)) {
+        if (!attr)
             continue;
-        t_symbol *style = attribute_attr_sym(static_cast<t_object *>(attr), style_key);
+        t_symbol *style = attribute_attr_sym(attr, style_key);
         if (!style || !style->s_name)
             continue;
-        if (keys[i] != style_key && keys[i] != syms().parentstyle &&
-            zovcore_attribute_isstyleattr(static_cast<t_object *>(attr))) {
+        if (name != style_key && name != syms().parentstyle &&
+            zovcore_attribute_isstyleattr(attr)) {
             t_symbol *names_key = syms().stylenames;
             auto *names = static_cast<hashtab *>(class_extra_lookup(c, names_key));
             if (!names) {
@@ -581,24 +575,22 @@ void scan_style_attributes(t_class *c)
                 }
             }
             if (names)
-                hashtab_storeflags(names, keys[i], reinterpret_cast<void *>(1), CONTAINER_FLAG_DATA);
+                hashtab_storeflags(names, name, reinterpret_cast<void *>(1), CONTAINER_FLAG_DATA);
         }
         size_t n = std::strlen(style->s_name);
         if (n >= 4 && std::strcmp(style->s_name + n - 4, "file") == 0) {
-            class_extra_storeflags(c, syms().file, reinterpret_cast<t_object *>(keys[i]), CONTAINER_FLAG_DATA);
+            class_extra_storeflags(c, syms().file, reinterpret_cast<t_object *>(name), CONTAINER_FLAG_DATA);
             break;
         }
         if (style == syms().rgba) {
-            auto *a = static_cast<t_object *>(attr);
-            bool has_alias = attribute_attr_sym(a, syms().alias) != nullptr;
-            bool has_default = attribute_attr_sym(a, syms().dynamiccolor_default) != nullptr;
+            bool has_alias = attribute_attr_sym(attr, syms().alias) != nullptr;
+            bool has_default = attribute_attr_sym(attr, syms().dynamiccolor_default) != nullptr;
             if (!has_alias && !has_default)
-                zovcore_class_attr_dynamiccolor_flags(c, keys[i]->s_name);
+                zovcore_class_attr_dynamiccolor_flags(c, name->s_name);
             else if (has_alias && has_default)
-                attribute_attr_delete(a, syms().dynamiccolor_default);
+                attribute_attr_delete(attr, syms().dynamiccolor_default);
         }
     }
-    sysmem_freeptr(keys);
 }
 
 t_class *loaded_class(t_symbol *name_space, t_symbol *classname)

@@ -3,6 +3,7 @@
 // attribute lock and the get and set messages of typed dispatch.
 #include "core/object/classes/object_attr.h"
 
+#include "core/containers/hashtab.h"
 #include "core/object/classes/attr.h"
 #include "core/object/classes/attr_declare.h"
 #include "core/object/classes/attr_pending.h"
@@ -32,6 +33,7 @@
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <new>
 
 namespace {
 
@@ -496,6 +498,41 @@ method instance_attr_method(void *x, t_class *c, t_symbol *name, t_symbol *which
 
 }
 
+t_object *object_attr_get_undeclared(t_object *x, t_symbol *s)
+{
+    t_class *c = checked_class(x);
+    return c && s ? class_or_hook_attr(x, c, s) : nullptr;
+}
+
+std::vector<std::pair<t_symbol *, t_object *>> class_attr_entries(t_class *c)
+{
+    struct collected {
+        std::vector<std::pair<t_symbol *, t_object *>> entries;
+        bool failed = false;
+    } out;
+    hashtab *table = c ? c->c_attributes : nullptr;
+    if (!table)
+        return {};
+    try {
+        out.entries.reserve(64); // more than most classes have
+    } catch (const std::bad_alloc &) {
+        return {};
+    }
+    hashtab_funall_frozen(table, fn_cast<method>(+[](hashtab_entry *e, collected *to) -> void * {
+                              try {
+                                  if (!to->failed)
+                                      to->entries.emplace_back(e->he_key, static_cast<t_object *>(e->he_value));
+                              } catch (const std::bad_alloc &) {
+                                  to->failed = true;
+                              }
+                              return nullptr;
+                          }),
+                          &out);
+    if (out.failed)
+        return {};
+    return std::move(out.entries);
+}
+
 extern "C" {
 
 /* Lookup. */
@@ -662,33 +699,47 @@ t_zov_err class_attr_getnames(t_class *c, long *argc, t_symbol ***argv)
 
 // A declared attribute's value answered as its getter would, without
 // making it: into the caller's atoms when it has room, else a new block.
-[[gnu::noinline]] bool declared_value(void *x, t_symbol *s, long *ac, t_atom **av)
+[[gnu::noinline]] attr_pending_answer declared_value(void *x, t_symbol *s, long *ac, t_atom **av)
 {
     long n = 0;
     const t_atom *value = nullptr;
-    if (attr_pending_lookup(static_cast<t_object *>(x), s, &n, &value) != attr_pending_answer::found || !value)
-        return false;
+    attr_pending_answer answer = attr_pending_lookup(static_cast<t_object *>(x), s, &n, &value);
+    if (answer != attr_pending_answer::found)
+        return answer;
+    if (!value)
+        return attr_pending_answer::none;
     if (*ac > 0 && *av) {
         n = std::min(n, *ac);
     } else {
         *av = static_cast<t_atom *>(sysmem_newptr(static_cast<t_ptr_size>(n) * static_cast<t_ptr_size>(sizeof(t_atom))));
         if (!*av) {
             *ac = 0;
-            return false;
+            return attr_pending_answer::none;
         }
     }
     std::copy(value, value + n, *av);
     *ac = n;
-    return true;
+    return attr_pending_answer::found;
 }
 
 t_zov_err object_attr_getvalueof_imp(void *x, t_symbol *s, long *ac, t_atom **av, long ext)
 {
+    t_object *known = nullptr;
     if (x && ac && av && s && object_is_valid(x) &&
-        attr_pending_holds(static_cast<t_object *>(x), object_class_of(x)) && declared_value(x, s, ac, av))
-        return ERR_NONE;
+        attr_pending_holds(static_cast<t_object *>(x), object_class_of(x))) {
+        attr_pending_answer answer = declared_value(x, s, ac, av);
+        if (answer == attr_pending_answer::found)
+            return ERR_NONE;
+        // A name not declared is where resolve would look next: attributes
+        // ask each other for names they lack by the thousand.
+        if (answer == attr_pending_answer::absent) {
+            known = class_or_hook_attr(x, object_class_of(x), s);
+            if (!known && !zovcore_isnewex(static_cast<t_object *>(x)))
+                return ERR_FAILED;
+        }
+    }
     resolved_attr r;
-    if (!x || !ac || !av || !resolve(x, s, r))
+    if (!x || !ac || !av || !resolve(x, s, r, known))
         return ERR_FAILED;
     if (ext) {
         if (method f = accessor_of(r.attr, syms().get_ext))

@@ -4,6 +4,9 @@
 
 #include "zov/attr.h"
 
+#include <utility>
+#include <vector>
+
 extern "C" {
 
 // object_attr_method for x of the valid class c when c's own attributes
@@ -44,3 +47,14 @@ ZOV_API t_zov_err object_attr_getvalueof_room(void *x, t_symbol *s, long *ac, t_
 ZOV_API t_zov_err object_attr_dumpout(void *x, t_symbol *s, long ac, t_atom *av);
 
 }
+
+// object_attr_get for an attribute X holding declarations, none of which is
+// S: its class's attribute or its class hook's, without looking at the
+// declarations again.
+t_object *object_attr_get_undeclared(t_object *x, t_symbol *s);
+
+// C's attributes, name and object, in the order hashtab_getkeys gives its
+// table's names (empty when it has none or memory runs out): registration
+// reads every one, and this walks the table once instead of looking each
+// name up again.
+std::vector<std::pair<t_symbol *, t_object *>> class_attr_entries(t_class *c);

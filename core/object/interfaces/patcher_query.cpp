@@ -43,9 +43,9 @@ using each_fn = long (*)(t_object *patcher, void *arg);
 using subpatcher_fn = void *(*)(t_object *x, long index, void *arg);
 using typed_result_fn = t_zov_err (*)(t_object *x, t_symbol *s, long ac, t_atom *av, t_atom *rv);
 
-bool class_named(t_object *x, const char *name)
+bool class_named(t_object *x, t_symbol *name)
 {
-    return x && object_classname(x) == gensym(name);
+    return x && object_classname(x) == name;
 }
 
 t_object *attr_object(t_object *x, const char *name)
@@ -144,17 +144,20 @@ void patcherutils_removetoplevelpatcher(t_object *patcher)
 
 long ispatcher(t_object *x)
 {
-    return class_named(x, "jpatcher") ? 1 : 0;
+    return class_named(x, sym_jpatcher()) ? 1 : 0;
 }
 
 long isbpatcher(t_object *x)
 {
-    return class_named(x, "bpatcher") ? 1 : 0;
+    static t_symbol *const name = gensym("bpatcher");
+    return class_named(x, name) ? 1 : 0;
 }
 
 long isnewex(t_object *x)
 {
-    return class_named(x, "newobj") ? 1 : 0;
+    // Asked of every object an attribute lookup misses on.
+    static t_symbol *const name = gensym("newobj");
+    return class_named(x, name) ? 1 : 0;
 }
 
 long newex_knows(t_object *box, t_symbol *selector)

@@ -880,6 +880,17 @@ t_zov_err atom_setparse_flags(long *ac, atom **av, const char *parsestr, int fla
         return ERR_NONE;
     const bool supplied = *ac > 0 && *av;
     const t_ptr_int len = parsestr ? static_cast<t_ptr_int>(std::strlen(parsestr)) : 0;
+    // Attribute declarations parse thousands of "0" and "1" at start-up.
+    t_atom_long v = 0;
+    if (flags == 0 && len > 0 && tokenizer_plain_integer(parsestr, static_cast<size_t>(len), &v)) {
+        if (!supplied && !(*av = static_cast<atom *>(sysmem_newptr(sizeof(atom))))) {
+            *ac = 0;
+            return ERR_NONE;
+        }
+        atom_setlong(*av, v);
+        *ac = 1;
+        return ERR_NONE;
+    }
     t_ptr_int capacity = supplied ? *ac : 0;
     if (!supplied) {
         *av = nullptr;

@@ -1,5 +1,6 @@
 // Message buffers to and from text.
 #include "core/symbols/text/binbuf.h"
+#include "core/symbols/text/tokenizer.h"
 
 #include "zov/atom.h"
 #include "zov/charset.h"
@@ -198,17 +199,8 @@ constexpr struct symbol_bytes {
 // The integer as "%lld" writes it: no sign but "-", no leading zero, no "-0".
 bool integer_text_matches(t_atom_long v, const char *t, size_t len)
 {
-    size_t i = t[0] == '-' ? 1 : 0;
-    size_t digits = len - i;
-    if (digits == 0 || digits > 18 || (t[i] == '0' && (digits > 1 || i == 1)))
-        return false;
     t_atom_long n = 0;
-    for (; i < len; ++i) {
-        if (t[i] < '0' || t[i] > '9')
-            return false;
-        n = n * 10 + (t[i] - '0');
-    }
-    return (t[0] == '-' ? -n : n) == v;
+    return tokenizer_plain_integer(t, len, &n) && n == v;
 }
 
 // The symbol's name is the word at T (up to a space or END), and the writer

@@ -465,6 +465,22 @@ const char *symbol_text(const symbol *s)
 
 } // namespace
 
+bool tokenizer_plain_integer(const char *text, size_t len, t_atom_long *value)
+{
+    size_t i = text[0] == '-' ? 1 : 0;
+    size_t digits = len - i;
+    if (len == 0 || digits == 0 || digits > 18 || (text[i] == '0' && (digits > 1 || i == 1)))
+        return false;
+    t_atom_long n = 0;
+    for (; i < len; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+        n = n * 10 + (text[i] - '0');
+    }
+    *value = text[0] == '-' ? -n : n;
+    return true;
+}
+
 t_ptr_int tokenizer_count(const char *text, t_ptr_int len, int flags, t_ptr_int limit)
 {
     return read_text(text, len, flags, nullptr, limit);

@@ -13,6 +13,10 @@
 t_ptr_int tokenizer_count(const char *text, t_ptr_int len, int flags, t_ptr_int limit);
 // Reads at most capacity atoms into av; returns how many it wrote.
 t_ptr_int tokenizer_read(const char *text, t_ptr_int len, int flags, t_atom *av, t_ptr_int capacity);
+// Whether the len bytes at text are one integer as "%lld" writes it: no
+// sign but "-", no leading zero, no "-0", at most 18 digits (so it always
+// fits). The reader reads such a text as that long, into *value.
+bool tokenizer_plain_integer(const char *text, size_t len, t_atom_long *value);
 
 // appendatom and atoms_totext for callers that know the size of their buffer.
 void appendatom_size(const t_atom *a, char *text, size_t size);

@@ -2,6 +2,7 @@
 
 #include "core/object/classes/object_attr.h"
 #include "core/object/messages/dispatch.h"
+#include "parameters/attributes/attr_param.h"
 #include "parameters/record/param_object.h"
 #include "parameters/parameter_hub.h"
 #include "support/kernel_fixture.h"
@@ -171,6 +172,51 @@ TEST_F(MirrorsTest, a_mirror_keeps_the_settings_look_but_is_never_saved)
         EXPECT_EQ(class_meta(s_valued, "_parameter_unitstyle", r.key), r.value) << r.key;
     EXPECT_EQ(class_meta(s_valued, "_parameter_enum_icons", "disabled"), "1");
     EXPECT_EQ(class_meta(s_valued, "_parameter_range", "inspector"), "1");
+}
+
+TEST_F(MirrorsTest, every_class_gets_mirrors_of_its_own_that_read_as_the_settings)
+{
+    // Each class's mirrors are its own attributes (read from the settings
+    // once, not shared): the same look in every class, and a change to one
+    // class's mirror stays in that class.
+    t_class *settings = attr_param_class();
+    const char *const copied[] = {"label",       "order",       "style",          "enumvals", "disabled",
+                                  "basic",       "inspector",   "showforblob",    "showforfile",
+                                  "showonlyinDova9"};
+    const char *const added[] = {"invisible", "category", "hidefromquickref", "nofreeze", "dragdisabled", "save",
+                                 "default"};
+    auto *o = static_cast<t_object *>(object_alloc(s_valued));
+    made.push_back(o);
+    const std::vector<std::string> names = mirrors_of(o, false);
+    ASSERT_FALSE(names.empty());
+    for (const std::string &mirror : names) {
+        const char *setting = mirror.c_str() + 1;
+        t_object *mine = class_attr_get(s_valued, sym(mirror.c_str()));
+        t_object *theirs = class_attr_get(s_annotated, sym(mirror.c_str()));
+        ASSERT_TRUE(mine && theirs) << mirror;
+        EXPECT_NE(mine, theirs) << mirror;
+        EXPECT_EQ(reinterpret_cast<t_attr *>(mine)->type,
+                  reinterpret_cast<t_attr *>(class_attr_get(settings, sym(setting)))->type)
+            << mirror;
+        for (const char *key : copied) {
+            EXPECT_EQ(class_meta(s_valued, mirror.c_str(), key), class_meta(settings, setting, key))
+                << mirror << " " << key;
+            EXPECT_EQ(class_meta(s_annotated, mirror.c_str(), key), class_meta(settings, setting, key))
+                << mirror << " " << key;
+        }
+        for (const char *key : added)
+            EXPECT_EQ(class_meta(s_valued, mirror.c_str(), key), class_meta(s_annotated, mirror.c_str(), key))
+                << mirror << " " << key;
+    }
+
+    t_class *later = valued_class("mirrorlaterbox", false);
+    t_atom order;
+    atom_setlong(&order, 7);
+    ASSERT_EQ(class_attr_attr_setvalueof(later, sym("_parameter_longname"), sym("order"), 1, &order), ERR_NONE);
+    EXPECT_EQ(class_meta(later, "_parameter_longname", "order"), "7");
+    EXPECT_EQ(class_meta(s_valued, "_parameter_longname", "order"), class_meta(settings, "parameter_longname", "order"));
+    EXPECT_EQ(class_meta(valued_class("mirrornextbox", false), "_parameter_longname", "order"),
+              class_meta(settings, "parameter_longname", "order"));
 }
 
 TEST_F(MirrorsTest, the_annotation_name_is_the_info_view_title)

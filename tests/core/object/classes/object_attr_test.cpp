@@ -390,6 +390,37 @@ TEST_F(object_attr, name_lists_give_class_names_then_the_instance_ones)
     EXPECT_EQ(object_attr_getnames(nullptr, &n, &names), -1);
 }
 
+TEST_F(object_attr, entries_are_the_table_names_in_key_order_with_their_attributes)
+{
+    // Registration reads every attribute through one walk: it must give the
+    // names hashtab_getkeys gives, in that order, each with what
+    // class_attr_get answers, before and after the tables are frozen, and for
+    // tables past the room first reserved.
+    auto expected = [](t_class *k) {
+        std::vector<std::pair<t_symbol *, t_object *>> out;
+        long n = 0;
+        t_symbol **keys = nullptr;
+        if (k->c_attributes && hashtab_getkeys(k->c_attributes, &n, &keys) == ERR_NONE)
+            for (long i = 0; i < n; ++i)
+                out.emplace_back(keys[i], class_attr_get(k, keys[i]));
+        sysmem_freeptr(keys);
+        return out;
+    };
+    for (int count : {0, 1, 6, 63, 64, 65, 200}) {
+        t_class *k = class_new(unique("entries").c_str(), nullptr, nullptr, sizeof(thing), nullptr, 0);
+        for (int i = 0; i < count; ++i)
+            class_addattr(k, attribute_new(("a" + std::to_string(i * 7919 % 1000)).c_str(), gensym("long"), 0,
+                                           nullptr, nullptr));
+        if (count > 1) // a name given again keeps its place, with the new attribute
+            class_addattr(k, attribute_new("a0", gensym("symbol"), 0, nullptr, nullptr));
+        EXPECT_EQ(class_attr_entries(k), expected(k)) << count;
+        EXPECT_EQ(class_attr_entries(k).size(), static_cast<size_t>(count)) << count;
+        ASSERT_EQ(class_register(_sym_nobox, k), ERR_NONE);
+        EXPECT_EQ(class_attr_entries(k), expected(k)) << count << " registered";
+    }
+    EXPECT_TRUE(class_attr_entries(nullptr).empty());
+}
+
 /* Class hooks. */
 
 t_object *g_made_up = nullptr;

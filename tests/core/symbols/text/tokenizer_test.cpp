@@ -471,6 +471,36 @@ TEST_F(TokenizerTest, setparse_allocates_or_fills_the_callers_array)
     EXPECT_EQ(describe_all(av, ac), (std::vector<std::string>{"S:\"abc\"", "S:a", ";", "S:b"}));
 }
 
+TEST_F(TokenizerTest, setparse_of_one_number_reads_as_the_same_text_among_blanks)
+{
+    // A text that is one integer is read without the tokenizer; it must
+    // answer what the tokenizer answers for it (the blank forces that way).
+    const char *const texts[] = {"0",    "1",      "7",     "-1",    "42",      "-0",  "00",   "007",
+                                 "-07",  "+5",     "-",     "1-",    "1.",      "1.5", "1e3",  "12a",
+                                 "0x10", "999999999999999999", "-999999999999999999", "1000000000000000000",
+                                 "9223372036854775807", "9223372036854775808", "-9223372036854775809"};
+    for (const char *text : texts) {
+        long ac = 0;
+        atom *av = nullptr;
+        ASSERT_EQ(atom_setparse(&ac, &av, text), ERR_NONE) << text;
+        long bac = 0;
+        atom *bav = nullptr;
+        ASSERT_EQ(atom_setparse(&bac, &bav, (std::string(text) + " ").c_str()), ERR_NONE) << text;
+        EXPECT_EQ(describe_all(av, ac), describe_all(bav, bac)) << text;
+        EXPECT_EQ(sysmem_ptrsize(av), sysmem_ptrsize(bav)) << text;
+        sysmem_freeptr(av);
+
+        atom mine[2] = {L(-5), L(-5)};
+        atom *into = mine;
+        ac = 2;
+        ASSERT_EQ(atom_setparse(&ac, &into, text), ERR_NONE) << text;
+        EXPECT_EQ(into, mine) << text;
+        EXPECT_EQ(describe_all(mine, ac), describe_all(bav, bac)) << text;
+        EXPECT_EQ(describe(mine[1]), "L:-5") << text;
+        sysmem_freeptr(bav);
+    }
+}
+
 TEST_F(TokenizerTest, setparse_of_nothing)
 {
     struct empty_case {
