@@ -68,6 +68,13 @@ TEST_F(CommandsBox, each_message_and_attribute_sends_its_packet)
     fake::Device device;
     device.documents["/pexo/inst/3"] = fixture("instance.json");
     t_object *box = connected(device, "@inst 3");
+    // The instance's document is fetched on its own after the connection.
+    ASSERT_TRUE(zov_test::wait_until(
+        [&] {
+            zov_test::pump_low_priority_queue();
+            return object_attr_getsym(box, gensym("patchername")) == gensym("synth");
+        },
+        20000));
     struct {
         const char *selector; // "@name" sets the attribute
         const char *args;
