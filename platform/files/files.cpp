@@ -47,6 +47,13 @@ std::string nfc(const std::string &s)
     return r;
 }
 
+// As above, in place: most paths are plain ASCII and need no copy.
+void to_nfc(std::string *s)
+{
+    if (has_high_bytes(s->c_str()))
+        *s = nfc(*s);
+}
+
 // A followed link is named by its target's path, so that a folder reached
 // through a link is the same folder as the target (and walks end there).
 short fill(const std::string &path, bool follow, platform_fileref *out)
@@ -54,20 +61,20 @@ short fill(const std::string &path, bool follow, platform_fileref *out)
     struct stat st;
     if (::lstat(path.c_str(), &st) != 0)
         return platform_files_error(errno);
-    std::string named = path;
+    std::string target;
     if (follow && S_ISLNK(st.st_mode)) {
         char *real = ::realpath(path.c_str(), nullptr);
         if (!real)
             return platform_files_error(errno);
-        named = real;
+        target = real;
         std::free(real);
-        if (::stat(named.c_str(), &st) != 0)
+        if (::stat(target.c_str(), &st) != 0)
             return platform_files_error(errno);
     }
     std::memset(out, 0, sizeof *out);
     out->dev = st.st_dev;
     out->ino = st.st_ino;
-    out->path = gensym(named.c_str());
+    out->path = gensym(target.empty() ? path.c_str() : target.c_str());
     return 0;
 }
 
@@ -112,9 +119,11 @@ std::string join(const std::string &folder, const std::string &name)
     return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
-short ref_with_nfc(const std::string &path, bool follow, platform_fileref *out)
+// Takes the path over: the reference is made from it without further copies.
+short ref_with_nfc(std::string &&path, bool follow, platform_fileref *out)
 {
-    std::string p = nfc(path);
+    std::string p = std::move(path);
+    to_nfc(&p);
     short err = fill(p, follow, out);
     if (err == 0 || !has_high_bytes(p.c_str()))
         return err;
@@ -168,14 +177,26 @@ short platform_files_ref(const char *posix, bool follow, platform_fileref *out)
     std::string p = is_normal(posix) ? std::string(posix) : std::filesystem::path(posix).lexically_normal().string();
     while (p.size() > 1 && p.back() == '/')
         p.pop_back();
-    return ref_with_nfc(p, follow, out);
+    return ref_with_nfc(std::move(p), follow, out);
 }
 
 short platform_files_child(const platform_fileref *folder, const char *name, bool follow, platform_fileref *out)
 {
     if (!folder || !folder->path || !name || !*name || !out)
         return -1;
-    return platform_files_ref(join(folder->path->s_name, name).c_str(), follow, out);
+    // A folder's own path is normal; so is it joined with a plain name, and
+    // then the joined text goes straight to the reference.
+    const char *base = folder->path->s_name;
+    const size_t nb = std::strlen(base), nn = std::strlen(name);
+    std::string joined;
+    joined.reserve(nb + 1 + nn);
+    if (!(nb == 1 && base[0] == '/'))
+        joined.append(base, nb);
+    joined.push_back('/');
+    joined.append(name, nn);
+    if (!is_normal(joined.c_str()))
+        return platform_files_ref(joined.c_str(), follow, out);
+    return ref_with_nfc(std::move(joined), follow, out);
 }
 
 short platform_files_parent(const platform_fileref *item, platform_fileref *out)
