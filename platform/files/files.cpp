@@ -27,10 +27,20 @@ uint64_t to1904(const struct statx_timestamp &t)
     return static_cast<uint64_t>(t.tv_sec) + kPlatformEpoch1904;
 }
 
-bool has_high_bytes(const char *s)
+// Eight bytes a step: every reference made asks it of its whole path.
+bool has_high_bytes(const std::string &s)
 {
-    for (; *s; ++s)
-        if (static_cast<unsigned char>(*s) > 127)
+    constexpr uint64_t kHigh = 0x8080808080808080ULL;
+    const char *p = s.data();
+    size_t n = s.size();
+    for (; n >= 8; p += 8, n -= 8) {
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+        if (word & kHigh)
+            return true;
+    }
+    for (; n; ++p, --n)
+        if (static_cast<unsigned char>(*p) > 127)
             return true;
     return false;
 }
@@ -50,7 +60,7 @@ std::string nfc(const std::string &s)
 // As above, in place: most paths are plain ASCII and need no copy.
 void to_nfc(std::string *s)
 {
-    if (has_high_bytes(s->c_str()))
+    if (has_high_bytes(*s))
         *s = nfc(*s);
 }
 
@@ -125,7 +135,7 @@ short ref_with_nfc(std::string &&path, bool follow, platform_fileref *out)
     std::string p = std::move(path);
     to_nfc(&p);
     short err = fill(p, follow, out);
-    if (err == 0 || !has_high_bytes(p.c_str()))
+    if (err == 0 || !has_high_bytes(p))
         return err;
     // Compare each component in NFC against the names on disk.
     std::string built = "/";
@@ -142,7 +152,7 @@ short ref_with_nfc(std::string &&path, bool follow, platform_fileref *out)
         struct stat st;
         if (::lstat(candidate.c_str(), &st) != 0) {
             std::string found;
-            if (!has_high_bytes(part.c_str()) || !find_nfc(built, part, &found))
+            if (!has_high_bytes(part) || !find_nfc(built, part, &found))
                 return err;
             candidate = join(built, found);
         }
