@@ -5,6 +5,7 @@
 #include "zov/sysmem.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <climits>
@@ -28,11 +29,9 @@ uint64_t to1904(const struct statx_timestamp &t)
 }
 
 // Eight bytes a step: every reference made asks it of its whole path.
-bool has_high_bytes(const std::string &s)
+bool has_high_bytes(const char *p, size_t n)
 {
     constexpr uint64_t kHigh = 0x8080808080808080ULL;
-    const char *p = s.data();
-    size_t n = s.size();
     for (; n >= 8; p += 8, n -= 8) {
         uint64_t word;
         std::memcpy(&word, p, 8);
@@ -43,6 +42,11 @@ bool has_high_bytes(const std::string &s)
         if (static_cast<unsigned char>(*p) > 127)
             return true;
     return false;
+}
+
+bool has_high_bytes(const std::string &s)
+{
+    return has_high_bytes(s.data(), s.size());
 }
 
 // The text in NFC, or the text itself when it needs no change.
@@ -104,15 +108,10 @@ bool find_nfc(const std::string &folder, const std::string &name, std::string *f
     return false;
 }
 
-// Whether an absolute path reads the same normalised: no empty, "." or ".."
-// component, and no slash at the end (but for the root).
-bool is_normal(const char *path)
+// Whether no component from part on is empty, "." or "..": no slash at the
+// end either.
+bool components_normal(const char *part)
 {
-    if (path[0] != '/')
-        return false;
-    if (!path[1])
-        return true;
-    const char *part = path + 1;
     for (;;) {
         const char *end = std::strchr(part, '/');
         size_t n = end ? static_cast<size_t>(end - part) : std::strlen(part);
@@ -122,6 +121,29 @@ bool is_normal(const char *path)
             return true;
         part = end + 1;
     }
+}
+
+// Whether an absolute path reads the same normalised: no empty, "." or ".."
+// component, and no slash at the end (but for the root).
+bool is_normal(const char *path)
+{
+    if (path[0] != '/')
+        return false;
+    return !path[1] || components_normal(path + 1);
+}
+
+// The last folder whose path was found normal and plain ASCII: a folder's
+// children are asked for one after another, and a name's text never changes.
+std::atomic<const t_symbol *> s_plain_folder{nullptr};
+
+bool plain_folder(const t_symbol *path)
+{
+    if (s_plain_folder.load(std::memory_order_relaxed) == path)
+        return true;
+    if (!is_normal(path->s_name) || has_high_bytes(path->s_name, std::strlen(path->s_name)))
+        return false;
+    s_plain_folder.store(path, std::memory_order_relaxed);
+    return true;
 }
 
 std::string join(const std::string &folder, const std::string &name)
@@ -204,6 +226,9 @@ short platform_files_child(const platform_fileref *folder, const char *name, boo
         joined.append(base, nb);
     joined.push_back('/');
     joined.append(name, nn);
+    // Normal and ASCII as a whole when both parts are: nothing to normalise.
+    if (plain_folder(folder->path) && components_normal(name) && !has_high_bytes(name, nn))
+        return fill(joined, follow, out);
     if (!is_normal(joined.c_str()))
         return platform_files_ref(joined.c_str(), follow, out);
     return ref_with_nfc(std::move(joined), follow, out);

@@ -98,8 +98,11 @@ TEST_F(PlatformFiles, a_child_is_the_reference_of_the_joined_path)
     write_file(base + "/a/caf\xc3\xa9", "nfc");
     fs::create_symlink(base + "/a/b", base + "/a/link");
     fs::create_symlink(base + "/a/gone", base + "/a/dangling");
-    platform_fileref folder, root;
+    fs::create_directories(base + "/a/d\xc3\xa9j\xc3\xa0");
+    write_file(base + "/a/d\xc3\xa9j\xc3\xa0/g.txt", "g");
+    platform_fileref folder, root, accented;
     ASSERT_EQ(platform_files_ref((base + "/a").c_str(), true, &folder), 0);
+    ASSERT_EQ(platform_files_ref((base + "/a/d\xc3\xa9j\xc3\xa0").c_str(), true, &accented), 0);
     ASSERT_EQ(platform_files_ref("/", true, &root), 0);
     const struct {
         const platform_fileref *folder;
@@ -111,7 +114,8 @@ TEST_F(PlatformFiles, a_child_is_the_reference_of_the_joined_path)
         {&folder, "..", true},         {&folder, ".", true},          {&folder, "link", true},
         {&folder, "link", false},      {&folder, "dangling", true},   {&folder, "dangling", false},
         {&folder, "missing", true},    {&folder, "cafe\xcc\x81", true}, {&folder, "caf\xc3\xa9", true},
-        {&root, "tmp", true},          {&root, "..", true},
+        {&root, "tmp", true},          {&root, "..", true},           {&accented, "g.txt", true},
+        {&folder, "f.txt", true},      {&accented, "..", true},       {&accented, "g.txt", false},
     };
     for (const auto &r : rows) {
         const std::string f = r.folder->path->s_name;
