@@ -53,8 +53,9 @@ t_symbol *key_with(t_symbol *key, const char *suffix)
 // A symbol value, or def when the key is missing or holds no symbol.
 t_symbol *get_sym(t_dictionary *d, const char *key, t_symbol *def)
 {
+    t_symbol *k = sym(key);
     t_symbol *value = nullptr;
-    if (!dictionary_hasentry(d, sym(key)) || dictionary_getsym(d, sym(key), &value) || !value)
+    if (!dictionary_hasentry(d, k) || dictionary_getsym(d, k, &value) || !value)
         return def;
     return value;
 }
@@ -74,9 +75,10 @@ t_symbol *translated(t_symbol *s)
 
 t_atom_long get_long(t_dictionary *d, const char *key, t_atom_long def)
 {
+    t_symbol *k = sym(key);
     t_atom_long value = def;
-    if (dictionary_hasentry(d, sym(key)))
-        dictionary_getlong(d, sym(key), &value);
+    if (dictionary_hasentry(d, k))
+        dictionary_getlong(d, k, &value);
     return value;
 }
 
@@ -89,9 +91,10 @@ t_atom_long get_long_mac(t_dictionary *d, const char *key, t_atom_long def)
 
 double get_float(t_dictionary *d, const char *key, double def)
 {
+    t_symbol *k = sym(key);
     double value = def;
-    if (dictionary_hasentry(d, sym(key)))
-        dictionary_getfloat(d, sym(key), &value);
+    if (dictionary_hasentry(d, k))
+        dictionary_getfloat(d, k, &value);
     return value;
 }
 

@@ -112,7 +112,8 @@ constexpr host_colour k_colours[kColourCount] = {
     {"scale_awareness", {190, 152, 255, 255}},
 };
 
-// The defaults as colours and as text, made once with the instance.
+// The defaults as colours, made once with the instance, and as text, made
+// on the first read.
 struct default_colour {
     t_symbol *name;
     t_jrgba rgba;
@@ -151,11 +152,23 @@ void fill_defaults()
         d.name = sym(k_colours[i].name);
         const unsigned char *c = k_colours[i].rgba;
         d.rgba = {c[0] / 255., c[1] / 255., c[2] / 255., c[3] / 255.};
-        int written = std::snprintf(d.text, sizeof d.text, "%0.15f %0.15f %0.15f %0.15f", d.rgba.red, d.rgba.green,
-                                    d.rgba.blue, d.rgba.alpha);
-        if (written < 0 || written >= static_cast<int>(sizeof d.text))
-            d.text[0] = 0;
     }
+}
+
+// The texts are asked for rarely, and formatting them all is most of what
+// the instance costs to make.
+const char *default_text(long index)
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (default_colour &d : s_defaults) {
+            int written = std::snprintf(d.text, sizeof d.text, "%0.15f %0.15f %0.15f %0.15f", d.rgba.red,
+                                        d.rgba.green, d.rgba.blue, d.rgba.alpha);
+            if (written < 0 || written >= static_cast<int>(sizeof d.text))
+                d.text[0] = 0;
+        }
+    });
+    return s_defaults[index].text;
 }
 
 void build_aliases()
@@ -467,7 +480,7 @@ const char *dova_default_color_rgbastring(long index)
         return "";
     build_aliases();
     param_global_getinstance();
-    return in_table(index) ? s_defaults[index].text : "";
+    return in_table(index) ? default_text(index) : "";
 }
 
 t_jrgba dova_default_color_rgba(long index)

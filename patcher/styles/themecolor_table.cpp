@@ -100,13 +100,14 @@ t_jrgba colour_from(t_dictionary *d, t_symbol *key)
 
 const char *string_of(t_dictionary *d, const char *key)
 {
-    if (!dictionary_hasentry(d, gensym(key)))
+    t_symbol *k = gensym(key);
+    if (!dictionary_hasentry(d, k))
         return nullptr;
     const char *s = nullptr;
-    if (dictionary_getstring(d, gensym(key), &s) == 0 && s)
+    if (dictionary_getstring(d, k, &s) == 0 && s)
         return s;
     t_symbol *sym = nullptr;
-    return dictionary_getsym(d, gensym(key), &sym) == 0 && sym ? sym->s_name : nullptr;
+    return dictionary_getsym(d, k, &sym) == 0 && sym ? sym->s_name : nullptr;
 }
 
 bool is_essential_category(const char *c)

@@ -5,6 +5,7 @@
 #include "zov/sysmem.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <climits>
@@ -27,12 +28,25 @@ uint64_t to1904(const struct statx_timestamp &t)
     return static_cast<uint64_t>(t.tv_sec) + kPlatformEpoch1904;
 }
 
-bool has_high_bytes(const char *s)
+// Eight bytes a step: every reference made asks it of its whole path.
+bool has_high_bytes(const char *p, size_t n)
 {
-    for (; *s; ++s)
-        if (static_cast<unsigned char>(*s) > 127)
+    constexpr uint64_t kHigh = 0x8080808080808080ULL;
+    for (; n >= 8; p += 8, n -= 8) {
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+        if (word & kHigh)
+            return true;
+    }
+    for (; n; ++p, --n)
+        if (static_cast<unsigned char>(*p) > 127)
             return true;
     return false;
+}
+
+bool has_high_bytes(const std::string &s)
+{
+    return has_high_bytes(s.data(), s.size());
 }
 
 // The text in NFC, or the text itself when it needs no change.
@@ -47,6 +61,13 @@ std::string nfc(const std::string &s)
     return r;
 }
 
+// As above, in place: most paths are plain ASCII and need no copy.
+void to_nfc(std::string *s)
+{
+    if (has_high_bytes(*s))
+        *s = nfc(*s);
+}
+
 // A followed link is named by its target's path, so that a folder reached
 // through a link is the same folder as the target (and walks end there).
 short fill(const std::string &path, bool follow, platform_fileref *out)
@@ -54,20 +75,20 @@ short fill(const std::string &path, bool follow, platform_fileref *out)
     struct stat st;
     if (::lstat(path.c_str(), &st) != 0)
         return platform_files_error(errno);
-    std::string named = path;
+    std::string target;
     if (follow && S_ISLNK(st.st_mode)) {
         char *real = ::realpath(path.c_str(), nullptr);
         if (!real)
             return platform_files_error(errno);
-        named = real;
+        target = real;
         std::free(real);
-        if (::stat(named.c_str(), &st) != 0)
+        if (::stat(target.c_str(), &st) != 0)
             return platform_files_error(errno);
     }
     std::memset(out, 0, sizeof *out);
     out->dev = st.st_dev;
     out->ino = st.st_ino;
-    out->path = gensym(named.c_str());
+    out->path = gensym(target.empty() ? path.c_str() : target.c_str());
     return 0;
 }
 
@@ -87,15 +108,10 @@ bool find_nfc(const std::string &folder, const std::string &name, std::string *f
     return false;
 }
 
-// Whether an absolute path reads the same normalised: no empty, "." or ".."
-// component, and no slash at the end (but for the root).
-bool is_normal(const char *path)
+// Whether no component from part on is empty, "." or "..": no slash at the
+// end either.
+bool components_normal(const char *part)
 {
-    if (path[0] != '/')
-        return false;
-    if (!path[1])
-        return true;
-    const char *part = path + 1;
     for (;;) {
         const char *end = std::strchr(part, '/');
         size_t n = end ? static_cast<size_t>(end - part) : std::strlen(part);
@@ -107,16 +123,41 @@ bool is_normal(const char *path)
     }
 }
 
+// Whether an absolute path reads the same normalised: no empty, "." or ".."
+// component, and no slash at the end (but for the root).
+bool is_normal(const char *path)
+{
+    if (path[0] != '/')
+        return false;
+    return !path[1] || components_normal(path + 1);
+}
+
+// The last folder whose path was found normal and plain ASCII: a folder's
+// children are asked for one after another, and a name's text never changes.
+std::atomic<const t_symbol *> s_plain_folder{nullptr};
+
+bool plain_folder(const t_symbol *path)
+{
+    if (s_plain_folder.load(std::memory_order_relaxed) == path)
+        return true;
+    if (!is_normal(path->s_name) || has_high_bytes(path->s_name, std::strlen(path->s_name)))
+        return false;
+    s_plain_folder.store(path, std::memory_order_relaxed);
+    return true;
+}
+
 std::string join(const std::string &folder, const std::string &name)
 {
     return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
-short ref_with_nfc(const std::string &path, bool follow, platform_fileref *out)
+// Takes the path over: the reference is made from it without further copies.
+short ref_with_nfc(std::string &&path, bool follow, platform_fileref *out)
 {
-    std::string p = nfc(path);
+    std::string p = std::move(path);
+    to_nfc(&p);
     short err = fill(p, follow, out);
-    if (err == 0 || !has_high_bytes(p.c_str()))
+    if (err == 0 || !has_high_bytes(p))
         return err;
     // Compare each component in NFC against the names on disk.
     std::string built = "/";
@@ -133,7 +174,7 @@ short ref_with_nfc(const std::string &path, bool follow, platform_fileref *out)
         struct stat st;
         if (::lstat(candidate.c_str(), &st) != 0) {
             std::string found;
-            if (!has_high_bytes(part.c_str()) || !find_nfc(built, part, &found))
+            if (!has_high_bytes(part) || !find_nfc(built, part, &found))
                 return err;
             candidate = join(built, found);
         }
@@ -168,14 +209,29 @@ short platform_files_ref(const char *posix, bool follow, platform_fileref *out)
     std::string p = is_normal(posix) ? std::string(posix) : std::filesystem::path(posix).lexically_normal().string();
     while (p.size() > 1 && p.back() == '/')
         p.pop_back();
-    return ref_with_nfc(p, follow, out);
+    return ref_with_nfc(std::move(p), follow, out);
 }
 
 short platform_files_child(const platform_fileref *folder, const char *name, bool follow, platform_fileref *out)
 {
     if (!folder || !folder->path || !name || !*name || !out)
         return -1;
-    return platform_files_ref(join(folder->path->s_name, name).c_str(), follow, out);
+    // A folder's own path is normal; so is it joined with a plain name, and
+    // then the joined text goes straight to the reference.
+    const char *base = folder->path->s_name;
+    const size_t nb = std::strlen(base), nn = std::strlen(name);
+    std::string joined;
+    joined.reserve(nb + 1 + nn);
+    if (!(nb == 1 && base[0] == '/'))
+        joined.append(base, nb);
+    joined.push_back('/');
+    joined.append(name, nn);
+    // Normal and ASCII as a whole when both parts are: nothing to normalise.
+    if (plain_folder(folder->path) && components_normal(name) && !has_high_bytes(name, nn))
+        return fill(joined, follow, out);
+    if (!is_normal(joined.c_str()))
+        return platform_files_ref(joined.c_str(), follow, out);
+    return ref_with_nfc(std::move(joined), follow, out);
 }
 
 short platform_files_parent(const platform_fileref *item, platform_fileref *out)

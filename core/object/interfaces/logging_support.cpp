@@ -46,6 +46,16 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         f(sinks_);
     }
+
+    // Whether a message of the level reaches one of the sinks, as writing it
+    // would decide.
+    bool writes(spdlog::level::level_enum l)
+    {
+        if (!should_log(l))
+            return false;
+        std::lock_guard<std::mutex> lock(mutex_);
+        return std::any_of(sinks_.begin(), sinks_.end(), [l](const spdlog::sink_ptr &s) { return s->should_log(l); });
+    }
 };
 
 struct level_name {
@@ -356,6 +366,13 @@ void zovlogger_log(t_zovlogger *logger, long level, const char *fmt, ...)
     std::shared_ptr<spdlog::logger> target = logger ? logger->logger : default_logger();
     if (!target || !fmt)
         return;
+    // A line no sink writes (and no backtrace keeps) is not worth formatting:
+    // the start-up steps' trace lines, at the usual level.
+    if (!target->should_backtrace()) {
+        sink_list *sinks = sinks_of(target);
+        if (!target->should_log(to_level(level)) || (sinks && !sinks->writes(to_level(level))))
+            return;
+    }
     char buf[kZovTextBufferSize];
     va_list ap;
     va_start(ap, fmt);

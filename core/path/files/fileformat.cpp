@@ -5,6 +5,7 @@
 #include "zov/path.h"
 #include "zov/post.h"
 #include "zov/symbol.h"
+#include "zov/zstring.h"
 
 #include <cstdio>
 #include <cstring>
@@ -283,7 +284,7 @@ long fileformat_suffix(const char *name, char *suffix)
     if (!dot || dot == name)
         return -1;
     if (suffix)
-        std::snprintf(suffix, FILEFORMAT_SUFFIX_SIZE, "%s", dot);
+        strncpy_zero(suffix, dot, FILEFORMAT_SUFFIX_SIZE);
     return static_cast<long>(dot - name);
 }
 
@@ -302,7 +303,7 @@ void fileformat_divide(const char *name, char *suffix, char *base)
         return;
     }
     if (suffix)
-        std::snprintf(suffix, FILEFORMAT_SUFFIX_SIZE, "%s", dot);
+        strncpy_zero(suffix, dot, FILEFORMAT_SUFFIX_SIZE);
     if (base) {
         std::memcpy(base, name, static_cast<size_t>(dot - name));
         base[dot - name] = 0;

@@ -9,6 +9,7 @@
 #include "zov/nametab.h"
 #include "zov/path.h"
 #include "zov/symbol.h"
+#include "zov/zstring.h"
 
 #include <cctype>
 #include <cstdio>
@@ -244,7 +245,7 @@ short path_nameconform(const char *src, char *dst, long style, long form)
     if (!src || !dst)
         return -1;
     if (form == pathform_posix && style == pathstyle_native && src[0] == '/') {
-        std::snprintf(dst, MAX_PATH_CHARS, "%s", src);
+        strncpy_zero(dst, src, MAX_PATH_CHARS);
         return 0;
     }
     if (form == pathform_database) {
@@ -425,7 +426,7 @@ short path_nameconform(const char *src, char *dst, long style, long form)
         }
     }
     path_normalize(out.s, t.sep);
-    std::snprintf(dst, MAX_PATH_CHARS, "%s", out.s);
+    strncpy_zero(dst, out.s, MAX_PATH_CHARS);
     return 0;
 }
 

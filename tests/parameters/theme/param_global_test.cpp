@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <string>
 #include <vector>
 
@@ -130,6 +132,22 @@ TEST_F(ParamGlobalTest, default_colours_as_text_and_components)
     expect_colour(*legacy, 159 / 255., 159 / 255., 159 / 255., 85 / 255., "spectrum_grid_lines");
     EXPECT_EQ(param_global_get_legacy_rgba(param_global_getinstance(), "no_such_colour"), nullptr);
     EXPECT_EQ(param_global_get_legacy_rgba(param_global_getinstance(), nullptr), nullptr);
+}
+
+// The texts are made on their first read: each still spells its colour's
+// default components.
+TEST_F(ParamGlobalTest, every_default_text_spells_its_default_colour)
+{
+    t_object *g = param_global_getinstance();
+    for (long i = 0; i < dova_default_color_count(); ++i) {
+        t_symbol *name = param_global_index_to_colorname(g, i);
+        ASSERT_NE(name, nullptr) << i;
+        const t_jrgba *c = param_global_get_legacy_rgba(g, name->s_name);
+        ASSERT_NE(c, nullptr) << name->s_name;
+        char want[80];
+        std::snprintf(want, sizeof want, "%0.15f %0.15f %0.15f %0.15f", c->red, c->green, c->blue, c->alpha);
+        EXPECT_STREQ(dova_default_color_rgbastring(i), want) << name->s_name;
+    }
 }
 
 TEST_F(ParamGlobalTest, a_theme_colour_answers_for_every_alias_while_the_legacy_stays)

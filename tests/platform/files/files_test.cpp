@@ -88,6 +88,52 @@ TEST_F(PlatformFiles, every_spelling_of_a_path_names_the_item_as_its_normal_form
     EXPECT_STREQ(ref.path->s_name, "/");
 }
 
+// A child joined in place answers what the reference of the joined path
+// answers: links followed or not, the root, names to normalise, NFD names.
+TEST_F(PlatformFiles, a_child_is_the_reference_of_the_joined_path)
+{
+    const std::string base = tmp.path();
+    fs::create_directories(base + "/a/b");
+    write_file(base + "/a/f.txt", "abc");
+    write_file(base + "/a/caf\xc3\xa9", "nfc");
+    fs::create_symlink(base + "/a/b", base + "/a/link");
+    fs::create_symlink(base + "/a/gone", base + "/a/dangling");
+    fs::create_directories(base + "/a/d\xc3\xa9j\xc3\xa0");
+    write_file(base + "/a/d\xc3\xa9j\xc3\xa0/g.txt", "g");
+    platform_fileref folder, root, accented;
+    ASSERT_EQ(platform_files_ref((base + "/a").c_str(), true, &folder), 0);
+    ASSERT_EQ(platform_files_ref((base + "/a/d\xc3\xa9j\xc3\xa0").c_str(), true, &accented), 0);
+    ASSERT_EQ(platform_files_ref("/", true, &root), 0);
+    const struct {
+        const platform_fileref *folder;
+        const char *name;
+        bool follow;
+    } rows[] = {
+        {&folder, "f.txt", true},      {&folder, "f.txt", false},     {&folder, "b", true},
+        {&folder, "b/", true},         {&folder, "b/../f.txt", true}, {&folder, "./f.txt", true},
+        {&folder, "..", true},         {&folder, ".", true},          {&folder, "link", true},
+        {&folder, "link", false},      {&folder, "dangling", true},   {&folder, "dangling", false},
+        {&folder, "missing", true},    {&folder, "cafe\xcc\x81", true}, {&folder, "caf\xc3\xa9", true},
+        {&root, "tmp", true},          {&root, "..", true},           {&accented, "g.txt", true},
+        {&folder, "f.txt", true},      {&accented, "..", true},       {&accented, "g.txt", false},
+    };
+    for (const auto &r : rows) {
+        const std::string f = r.folder->path->s_name;
+        const std::string joined = (f == "/" ? "" : f) + "/" + r.name;
+        platform_fileref child{}, whole{};
+        const short a = platform_files_child(r.folder, r.name, r.follow, &child);
+        const short b = platform_files_ref(joined.c_str(), r.follow, &whole);
+        EXPECT_EQ(a, b) << r.name << " follow " << r.follow;
+        if (a == 0 && b == 0) {
+            EXPECT_EQ(child.path, whole.path) << r.name << " follow " << r.follow;
+            EXPECT_TRUE(platform_files_same(&child, &whole)) << r.name;
+        }
+    }
+    platform_fileref out{};
+    EXPECT_NE(platform_files_child(&folder, "", true, &out), 0);
+    EXPECT_NE(platform_files_child(&folder, nullptr, true, &out), 0);
+}
+
 TEST_F(PlatformFiles, dates_count_from_1904)
 {
     write_file(tmp / "f.txt", "abc");

@@ -321,6 +321,47 @@ TEST(zovlogger_log, drops_one_line_feed_and_turns_odd_levels_into_trace)
     testing::internal::GetCapturedStdout();
 }
 
+// Lines a sink filters out are not formatted; the filter is each sink's
+// level as it is at the time, also for a sink two loggers share.
+TEST(zovlogger_log, writes_what_the_sinks_levels_let_through_at_the_time)
+{
+    temp_folder dir;
+    zovlog_init(dir.path().c_str(), 0, 0);
+    t_zovlogger_sink *sink = zovlogger_sink_createfilesink("shared.log", 1 << 20, 2);
+    t_zovlogger *one = zovlogger_new("one", 1, &sink);
+    t_zovlogger *two = zovlogger_new("two", 1, &sink);
+    zovlogger_sink_release(sink);
+    for (t_zovlogger *l : {one, two}) {
+        zovlogger_setpattern(l, "%n %v");
+        zovlogger_setflushlevel(l, 0);
+    }
+    const struct {
+        t_zovlogger *set; // null: the levels stay
+        long sink_level;
+        t_zovlogger *writer;
+        long level;
+        bool written;
+    } rows[] = {
+        {nullptr, 0, one, 0, true},  {one, 3, one, 2, false}, {nullptr, 0, one, 3, true},
+        {nullptr, 0, two, 2, false}, {two, 0, one, 0, true},  {one, 6, two, 5, false},
+        {one, 1, two, 1, true},      {nullptr, 0, two, 0, false},
+    };
+    std::string expected;
+    int n = 0;
+    for (const auto &r : rows) {
+        if (r.set)
+            zovlogger_setlevel(r.set, r.sink_level);
+        const std::string text = "line " + std::to_string(n++);
+        zovlogger_log(r.writer, r.level, "%s", text.c_str());
+        if (r.written)
+            expected += std::string(r.writer == one ? "one " : "two ") + text + "\n";
+    }
+    zovlogger_release(one);
+    zovlogger_release(two);
+    zovlog_shutdown();
+    EXPECT_EQ(read_file(dir.path() + "/shared.log"), expected);
+}
+
 TEST(zovlogger_log, startup_sinks_at_info_drop_trace)
 {
     log_session log;
