@@ -6,6 +6,7 @@
 #include "patcher/styles/style_hooks.h"
 
 #include "core/object/classes/attr_declare.h"
+#include "core/object/classes/attr_pending.h"
 #include "core/object/messages/dispatch.h"
 #include "core/object/messages/outlet.h"
 #include "zov/atom.h"
@@ -21,10 +22,14 @@
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <mutex>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -97,24 +102,76 @@ std::vector<meta_entry> meta_parse(const std::string &all)
     return out;
 }
 
-// Box classes share most of their descriptions, so each text is split and
-// parsed once a process; its symbols and atoms never change.
-const std::vector<meta_entry> &meta_entries(const char *meta)
+// What a description starts with: nothing, or the box attribute mark
+// ("jboxattr" 1), under the box attribute flag for the four internal
+// attributes that carry it there instead of on themselves.
+enum lead { lead_none, lead_marked, lead_flagged, lead_kinds };
+
+// The declarations of a description, in order; their atoms are ENTRIES'
+// and ONE's.
+std::vector<attr_pending_item> items_of(const std::vector<meta_entry> &entries, lead first, const t_atom *one)
 {
-    static std::mutex lock;
-    static std::unordered_map<std::string, std::vector<meta_entry>> parsed;
-    std::lock_guard<std::mutex> guard(lock);
-    auto [it, fresh] = parsed.try_emplace(meta);
-    if (fresh)
-        it->second = meta_parse(it->first);
-    return it->second;
+    static t_symbol *const jboxattr = sym("jboxattr");
+    std::vector<attr_pending_item> items;
+    items.reserve(entries.size() + 1);
+    if (first != lead_none)
+        items.push_back({jboxattr, _sym_long, first == lead_flagged ? kBoxAttrFlag : 0, 1, one});
+    for (const meta_entry &e : entries)
+        items.push_back({e.key, e.type, 0, static_cast<long>(e.value.size()), e.value.data()});
+    return items;
 }
 
-void describe(t_class *c, t_symbol *name, const char *meta)
+// Box classes share most of their descriptions, so each text is parsed
+// once a process into declarations every class refers to; they never
+// change. Null when out of memory.
+const attr_pending_shared *description_parsed(const char *meta, lead first)
 {
-    for (const meta_entry &e : meta_entries(meta))
-        class_attr_addattr_sym(c, name, e.key, e.type, 0, static_cast<long>(e.value.size()),
-                               const_cast<t_atom *>(e.value.data()));
+    struct known {
+        const char *at;
+        const std::string *text;
+        const attr_pending_shared *declarations;
+    };
+    constexpr size_t k_slots = 256;
+    static std::mutex lock;
+    static std::unordered_map<std::string, const attr_pending_shared *> parsed[lead_kinds];
+    static std::deque<known> kept; // what the slots point at, never moved
+    // Most texts are literals, asked for again at the same address: found
+    // there without the lock. One built while running may reuse an
+    // address, so the text is compared.
+    static std::atomic<const known *> recent[lead_kinds][k_slots];
+    std::atomic<const known *> &slot = recent[first][(reinterpret_cast<uintptr_t>(meta) >> 3) % k_slots];
+    if (const known *k = slot.load(std::memory_order_acquire); k && k->at == meta && *k->text == meta)
+        return k->declarations;
+    std::lock_guard<std::mutex> guard(lock);
+    try {
+        auto [it, fresh] = parsed[first].try_emplace(meta, nullptr);
+        if (fresh || !it->second) {
+            t_atom one;
+            atom_setlong(&one, 1);
+            std::vector<meta_entry> entries = meta_parse(it->first);
+            std::vector<attr_pending_item> items = items_of(entries, first, &one);
+            it->second = attr_pending_shared_new(items.data(), static_cast<long>(items.size()));
+        }
+        if (it->second)
+            slot.store(&kept.emplace_back(known{meta, &it->first, it->second}), std::memory_order_release);
+        return it->second;
+    } catch (const std::bad_alloc &) {
+        return nullptr;
+    }
+}
+
+void describe(t_class *c, t_symbol *name, const char *meta, lead first)
+{
+    if (const attr_pending_shared *d = description_parsed(meta, first)) {
+        class_attr_addattr_shared(c, name, d);
+        return;
+    }
+    // Declared one by one, as a shared description would have been.
+    t_atom one;
+    atom_setlong(&one, 1);
+    std::vector<meta_entry> entries = meta_parse(meta);
+    for (const attr_pending_item &e : items_of(entries, first, &one))
+        class_attr_addattr_sym(c, name, e.name, e.type, e.flags, e.ac, const_cast<t_atom *>(e.av));
 }
 
 // Every box attribute is marked as one; four internal ones carry the box
@@ -124,13 +181,7 @@ void add(t_class *c, t_object *attr, const char *name, const char *meta, bool fl
     if (!attr)
         return;
     class_addattr(c, attr);
-    static t_symbol *const jboxattr = sym("jboxattr");
-    t_symbol *attrname = sym(name);
-    t_atom one;
-    atom_setlong(&one, 1);
-    class_attr_addattr_sym(c, attrname, jboxattr, _sym_long, flagged ? 0 : kBoxAttrFlag, 1, &one);
-    if (meta && meta[0])
-        describe(c, attrname, meta);
+    describe(c, sym(name), meta ? meta : "", flagged ? lead_marked : lead_flagged);
 }
 
 t_object *computed(const char *name, t_symbol *type, long flags, getter g, setter s)
@@ -726,7 +777,8 @@ void add_methods(t_class *c, long flags)
 
 void jbox_attr_describe(t_class *c, const char *attr, const char *meta)
 {
-    describe(c, sym(attr), meta);
+    if (meta)
+        describe(c, sym(attr), meta, lead_none);
 }
 
 extern "C" {

@@ -448,6 +448,26 @@ t_zov_err class_attr_addattr_sym(t_class *c, t_symbol *attrname, t_symbol *name,
                     [&](t_object *a) { return class_attr_addattr(c, attrname, a); });
 }
 
+t_zov_err class_attr_addattr_shared(t_class *c, t_symbol *attrname, const attr_pending_shared *d)
+{
+    // Nothing to take: declared one by one, nothing would change either.
+    if (attr_pending_shared_size(d) == 0)
+        return ERR_NONE;
+    if (attr_pending_declare_shared(class_attribute(c, attrname), d)) {
+        class_attrs_changed();
+        return ERR_NONE;
+    }
+    t_zov_err err = ERR_NONE;
+    for (long i = 0, n = attr_pending_shared_size(d); i < n; ++i) {
+        attr_pending_item e = attr_pending_shared_item(d, i);
+        if (t_zov_err one = class_attr_addattr_sym(c, attrname, e.name, e.type, e.flags, e.ac,
+                                                   const_cast<t_atom *>(e.av));
+            one != ERR_NONE)
+            err = one;
+    }
+    return err;
+}
+
 t_atom_long class_attr_generation()
 {
     return g_class_attr_generation.load(std::memory_order_acquire);

@@ -1,7 +1,9 @@
 #include "zov/jbox.h"
 
+#include "core/object/classes/attr.h"
 #include "patcher/boxes/jbox_internal.h"
 #include "support/kernel_fixture.h"
+#include "support/message_receiver.h"
 #include "support/patcher_fixture.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
@@ -174,6 +176,66 @@ TEST_F(jbox_attributes_test, every_box_attribute_is_marked_as_one)
         EXPECT_EQ(object_attr_attr_getlong(b, s(name), s("jboxattr")), 1) << name;
     EXPECT_EQ(object_attr_get(b, s("fontname")), nullptr);
     EXPECT_EQ(object_attr_get(b, s("color")), nullptr);
+}
+
+// What the standard box attributes' own attributes answer, each class
+// holding its own: the same before and after they are made.
+TEST_F(jbox_attributes_test, box_attributes_answer_their_descriptions)
+{
+    struct row {
+        const char *box, *attr, *key;
+        const char *text; // null: not there
+        long flags;       // of the attribute of attributes, when there
+    } rows[] = {
+        {"jboxattrplain", "rect", "jboxattr", "1", 0},
+        {"jboxattrplain", "rect", "label", nullptr, 0},
+        {"jboxattrplain", "presentation_rect", "default", "0. 0. 0. 0.", 0},
+        {"jboxattrplain", "presentation_rect", "style", "rect", 0},
+        {"jboxattrplain", "patching_size", "alias", "patching_rect", 0},
+        {"jboxattrplain", "patching_size", "min", "10. 10.", 0},
+        {"jboxattrplain", "hidden", "label", "\"Hide on Lock\"", 0},
+        {"jboxattrplain", "hidden", "save", "1", 0},
+        {"jboxattrplain", "valuepopuplabel", "enumvals",
+         "None Hint \"Scripting Name\" \"Parameter Long Name\" \"Parameter Short Name\"", 0},
+        {"jboxattrplain", "valuepopuplabel", "order", "5", 0},
+        {"jboxattrplain", "varname", "filterval", ".:", 0},
+        {"jboxattrplain", "varname", "unique", "1", 0},
+        {"jboxattrplain", "ignoreclick", "default", "0", 0},
+        {"jboxattrplain", "ignoreclick", "invisible", nullptr, 0},
+        {"jboxattrplain", "annotation", "disabled", nullptr, 0},
+        {"jboxattrplain", "opaque", "jboxattr", "1", ATTR_FLAG_NOT_FROM_DICTIONARY},
+        {"jboxattrplain", "prototypename", "invisible", "1", 0},
+        {"jboxattrnoclick", "ignoreclick", "default", "1", 0},
+        {"jboxattrnoclick", "ignoreclick", "invisible", "1", 0},
+        {"jboxattrnoclick", "annotation", "disabled", "1", 0},
+        {"jboxattrnoclick", "annotation", "order", "3", 0},
+        {"jboxattrcolor", "color", "style", "rgba", 0},
+        {"jboxattrcolor", "color", "jboxattr", "1", 0},
+    };
+    auto value = [](t_class *c, const row &r) {
+        long ac = 0;
+        t_atom *av = nullptr;
+        t_zov_err err = class_attr_attr_getvalueof(c, s(r.attr), s(r.key), &ac, &av);
+        std::string out = err == ERR_NONE ? zov_test::atoms_text_of(ac, av) : "error";
+        sysmem_freeptr(av);
+        return out;
+    };
+    for (const row &r : rows) {
+        t_class *c = class_findbyname(_sym_box, s(r.box));
+        ASSERT_NE(c, nullptr) << r.box;
+        long ac = 0;
+        t_atom *av = nullptr;
+        if (r.text)
+            atom_setparse(&ac, &av, r.text);
+        std::string expected = r.text ? zov_test::atoms_text_of(ac, av) : "error";
+        sysmem_freeptr(av);
+        // Read from the declarations first, then from the made attribute.
+        EXPECT_EQ(value(c, r), expected) << r.box << " " << r.attr << " " << r.key;
+        t_object *a = class_attr_attr_get(c, s(r.attr), s(r.key));
+        EXPECT_EQ(value(c, r), expected) << r.box << " " << r.attr << " " << r.key;
+        EXPECT_EQ(a ? attr_getflags(reinterpret_cast<t_attr *>(a)) : -1, r.text ? r.flags : -1)
+            << r.box << " " << r.attr << " " << r.key;
+    }
 }
 
 TEST_F(jbox_attributes_test, jspainterfile_keeps_its_name_without_a_scripting_engine)
