@@ -5,6 +5,7 @@
 // objects, so the same functions serve both.
 #include "core/object/classes/attr_declare.h"
 
+#include "core/containers/text_memo.h"
 #include "core/object/classes/attr.h"
 #include "core/object/classes/attr_pending.h"
 #include "core/object/messages/dispatch.h"
@@ -24,6 +25,8 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 std::atomic<t_atom_long> g_class_attr_generation{0};
 
@@ -119,6 +122,16 @@ bool first_attr_attr_value(void *x, t_symbol *attrname, t_symbol *name, t_atom *
         sysmem_freeptr(ap);
     }
     return true;
+}
+
+std::vector<t_atom> *parsed_atoms(const std::string &text)
+{
+    long ac = 0;
+    t_atom *av = nullptr;
+    atom_setparse(&ac, &av, text.c_str());
+    auto *atoms = new std::vector<t_atom>(av, av + ac);
+    sysmem_freeptr(av);
+    return atoms;
 }
 
 } // namespace
@@ -313,6 +326,12 @@ t_zov_err class_attr_addattr_atoms(t_class *c, t_symbol *attrname, const char *n
 t_zov_err class_attr_addattr_parse(t_class *c, t_symbol *attrname, const char *name, t_symbol *type, long flags,
                                    const char *text)
 {
+    // Classes declare the same few texts many times: each is parsed once
+    // (its atoms copied by whatever keeps them).
+    static auto *const parsed = new text_memo<std::vector<t_atom>>;
+    if (const std::vector<t_atom> *atoms = text ? parsed->find(text, false, parsed_atoms) : nullptr)
+        return class_attr_addattr_atoms(c, attrname, name, type, flags, static_cast<long>(atoms->size()),
+                                        const_cast<t_atom *>(atoms->data()));
     long ac = 0;
     t_atom *av = nullptr;
     if (text)
@@ -466,6 +485,18 @@ t_zov_err class_attr_addattr_shared(t_class *c, t_symbol *attrname, const attr_p
             err = one;
     }
     return err;
+}
+
+t_zov_err class_addattr_shared(t_class *c, t_object *attr, const attr_pending_shared *d)
+{
+    t_zov_err err = class_addattr(c, attr);
+    // The class's attribute of the name is ATTR now: no need to look it up.
+    if (err == ERR_NONE && attr_pending_shared_size(d) > 0 && attr_pending_declare_shared(attr, d)) {
+        class_attrs_changed();
+        return ERR_NONE;
+    }
+    t_zov_err declared = class_attr_addattr_shared(c, name_of(attr), d);
+    return err != ERR_NONE ? err : declared;
 }
 
 t_atom_long class_attr_generation()

@@ -43,6 +43,9 @@ struct attr_pending_shared;
 // step while the attribute holds declarations.
 t_zov_err class_attr_addattr_shared(t_class *c, t_symbol *attrname, const attr_pending_shared *d);
 
+// class_addattr, then class_attr_addattr_shared on the attribute added.
+t_zov_err class_addattr_shared(t_class *c, t_object *attr, const attr_pending_shared *d);
+
 // Counts the changes to class attributes: each class_addattr,
 // class_attr_addattr and class_attr_attr_setvalueof. What is read from a
 // class's attributes stays true while the count stands.

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -300,4 +301,48 @@ TEST(jbox_attr_describe, each_class_gets_its_own_attributes_of_attributes)
     }
     for (t_class *c : classes)
         class_free(c);
+}
+
+// Texts built while running may be rebuilt at one address with other
+// contents: each class reads the text it was given, not one kept for the
+// address.
+TEST(jbox_attr_describe, a_text_rebuilt_at_one_address_is_read_anew)
+{
+    zov_test::kernel_init();
+    struct way {
+        const char *what;
+        void (*declare)(t_class *c, const char *text);
+        const char *first, *second; // the texts, and what "label" reads after each
+        const char *first_label, *second_label;
+    } ways[] = {
+        {"described", [](t_class *c, const char *text) { jbox_attr_describe(c, "shade", text); },
+         "label:First Shade|save", "label:Other Shade|paint", "\"First Shade\"", "\"Other Shade\""},
+        {"declared from text",
+         [](t_class *c, const char *text) { class_attr_addattr_parse(c, s("shade"), "label", _sym_symbol, 0, text); },
+         "\"First Shade\"", "\"Other Shade\"", "\"First Shade\"", "\"Other Shade\""},
+    };
+    for (const way &w : ways) {
+        char text[64] = {};
+        t_class *classes[2];
+        for (int i = 0; i < 2; ++i) {
+            classes[i] = class_new("jboxrebuilt", nullptr, nullptr, sizeof(t_jbox), nullptr, 0, 0);
+            class_addattr(classes[i], attribute_new("shade", _sym_atom, 0, nullptr, nullptr));
+            std::snprintf(text, sizeof text, "%s", i == 0 ? w.first : w.second);
+            w.declare(classes[i], text);
+        }
+        for (int i = 0; i < 2; ++i) {
+            long ac = 0;
+            t_atom *av = nullptr;
+            EXPECT_EQ(class_attr_attr_getvalueof(classes[i], s("shade"), s("label"), &ac, &av), ERR_NONE) << w.what;
+            long expected_ac = 0;
+            t_atom *expected = nullptr;
+            atom_setparse(&expected_ac, &expected, i == 0 ? w.first_label : w.second_label);
+            EXPECT_EQ(zov_test::atoms_text_of(ac, av), zov_test::atoms_text_of(expected_ac, expected))
+                << w.what << " " << i;
+            sysmem_freeptr(av);
+            sysmem_freeptr(expected);
+        }
+        for (t_class *c : classes)
+            class_free(c);
+    }
 }
