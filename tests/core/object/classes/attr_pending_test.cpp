@@ -114,8 +114,7 @@ protected:
 
     static const attr_pending_shared *description_of(size_t begin, size_t end)
     {
-        // Kept, as their users keep them: they are never freed.
-        static std::vector<std::vector<t_atom>> values;
+        std::vector<std::vector<t_atom>> values; // copied by the description
         std::vector<attr_pending_item> items;
         for (size_t i = begin; i < end; ++i) {
             const declared &d = declarations()[i];
@@ -126,7 +125,15 @@ protected:
             sysmem_freeptr(av);
             items.push_back({sym(d.name), d.type, d.flags, ac, values.back().data()});
         }
-        return attr_pending_shared_new(items.data(), static_cast<long>(items.size()));
+        return kept(attr_pending_shared_new(items.data(), static_cast<long>(items.size())));
+    }
+
+    // Descriptions are kept for good by whoever makes them.
+    static const attr_pending_shared *kept(const attr_pending_shared *d)
+    {
+        static std::vector<const attr_pending_shared *> all;
+        all.push_back(d);
+        return d;
     }
 
     t_class *new_class_of_runs(const std::vector<run> &runs)
@@ -326,22 +333,26 @@ TEST_F(declared_attributes, an_attribute_freed_with_declarations_makes_none)
 
 TEST_F(declared_attributes, two_threads_looking_first_at_once_see_one_table)
 {
-    for (int round = 0; round < 20; ++round) {
-        t_class *c = new_class(false);
-        hashtab *seen[2] = {nullptr, nullptr};
-        std::string names[2];
-        auto look = [c, &seen, &names](int i) {
-            seen[i] = object_obex_get(width(c));
-            names[i] = table_reads(c);
-        };
-        std::thread a(look, 0), b(look, 1);
-        a.join();
-        b.join();
-        ASSERT_NE(seen[0], nullptr);
-        EXPECT_EQ(seen[0], seen[1]);
-        EXPECT_EQ(names[0], names[1]);
-        EXPECT_FALSE(holds_declarations(c));
-    }
+    // A read from the declarations races the making too.
+    const std::vector<run> ways[] = {{{false, 0, declarations().size()}}, {{true, 0, declarations().size()}}};
+    for (const std::vector<run> &way : ways)
+        for (int round = 0; round < 20; ++round) {
+            t_class *c = new_class_of_runs(way);
+            hashtab *seen[2] = {nullptr, nullptr};
+            std::string names[2];
+            auto look = [c, &seen, &names](int i) {
+                names[i] = value_reads(c, "label");
+                seen[i] = object_obex_get(width(c));
+                names[i] += table_reads(c);
+            };
+            std::thread a(look, 0), b(look, 1);
+            a.join();
+            b.join();
+            ASSERT_NE(seen[0], nullptr);
+            EXPECT_EQ(seen[0], seen[1]);
+            EXPECT_EQ(names[0], names[1]);
+            EXPECT_FALSE(holds_declarations(c));
+        }
 }
 
 // Declarations given as shared descriptions, alone or between declarations
@@ -440,7 +451,7 @@ TEST_F(declared_attributes, what_a_shared_description_is_made_of_and_given_to)
     }
 
     // An empty description declares nothing.
-    const attr_pending_shared *none = attr_pending_shared_new(nullptr, 0);
+    const attr_pending_shared *none = kept(attr_pending_shared_new(nullptr, 0));
     ASSERT_NE(none, nullptr);
     t_class *empty = new_class_of_runs({});
     EXPECT_EQ(class_attr_addattr_shared(empty, sym("width"), none), ERR_NONE);
@@ -455,28 +466,6 @@ TEST_F(declared_attributes, what_a_shared_description_is_made_of_and_given_to)
     EXPECT_FALSE(holds_declarations(tabled));
     EXPECT_EQ(table_reads(tabled), table_reads(new_class(true)));
     EXPECT_NE(class_attr_addattr_shared(tabled, sym("nosuch"), d), ERR_NONE);
-}
-
-TEST_F(declared_attributes, two_threads_making_a_shared_one_at_once_see_one_table)
-{
-    const attr_pending_shared *d = description_of(0, declarations().size());
-    for (int round = 0; round < 20; ++round) {
-        t_class *c = new_class_of_runs({});
-        ASSERT_EQ(class_attr_addattr_shared(c, sym("width"), d), ERR_NONE);
-        hashtab *seen[2] = {nullptr, nullptr};
-        std::string names[2];
-        auto look = [c, &seen, &names](int i) {
-            names[i] = value_reads(c, "label");
-            seen[i] = object_obex_get(width(c));
-            names[i] += table_reads(c);
-        };
-        std::thread a(look, 0), b(look, 1);
-        a.join();
-        b.join();
-        ASSERT_NE(seen[0], nullptr);
-        EXPECT_EQ(seen[0], seen[1]);
-        EXPECT_EQ(names[0], names[1]);
-    }
 }
 
 } // namespace
