@@ -13,7 +13,8 @@
 #include <atomic>
 
 // The four kernel attribute classes are the only ones whose instances hold
-// declarations; their head is a t_attr whose reserved word points to them.
+// declarations; their head is a t_attr whose reserved word points to them
+// (to a list of their own, or tagged to a shared one they hold alone).
 inline bool attr_pending_class(const t_class *c)
 {
     return c && (c == _attribute_class || c == _attr_offset_class || c == _attr_offset_array_class ||
