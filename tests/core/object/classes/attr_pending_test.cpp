@@ -131,8 +131,8 @@ protected:
     // Descriptions are kept for good by whoever makes them.
     static const attr_pending_shared *kept(const attr_pending_shared *d)
     {
-        static std::vector<const attr_pending_shared *> all;
-        all.push_back(d);
+        static auto *const all = new std::vector<const attr_pending_shared *>;
+        all->push_back(d);
         return d;
     }
 
