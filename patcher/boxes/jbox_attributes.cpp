@@ -5,7 +5,9 @@
 #include "patcher/boxes/jbox_save.h"
 #include "patcher/styles/style_hooks.h"
 
+#include "core/containers/text_memo.h"
 #include "core/object/classes/attr_declare.h"
+#include "core/object/classes/attr_pending.h"
 #include "core/object/messages/dispatch.h"
 #include "core/object/messages/outlet.h"
 #include "zov/atom.h"
@@ -24,9 +26,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -97,40 +97,66 @@ std::vector<meta_entry> meta_parse(const std::string &all)
     return out;
 }
 
-// Box classes share most of their descriptions, so each text is split and
-// parsed once a process; its symbols and atoms never change.
-const std::vector<meta_entry> &meta_entries(const char *meta)
+// What a description starts with: nothing, or the box attribute mark
+// ("jboxattr" 1), under the box attribute flag for the four internal
+// attributes that carry it there instead of on themselves.
+enum lead { lead_none, lead_marked, lead_flagged, lead_kinds };
+
+// The declarations of a description, in order; their atoms are ENTRIES'
+// and ONE's.
+std::vector<attr_pending_item> items_of(const std::vector<meta_entry> &entries, lead first, const t_atom *one)
 {
-    static std::mutex lock;
-    static std::unordered_map<std::string, std::vector<meta_entry>> parsed;
-    std::lock_guard<std::mutex> guard(lock);
-    auto [it, fresh] = parsed.try_emplace(meta);
-    if (fresh)
-        it->second = meta_parse(it->first);
-    return it->second;
+    static t_symbol *const jboxattr = sym("jboxattr");
+    std::vector<attr_pending_item> items;
+    items.reserve(entries.size() + 1);
+    if (first != lead_none)
+        items.push_back({jboxattr, _sym_long, first == lead_flagged ? kBoxAttrFlag : 0, 1, one});
+    for (const meta_entry &e : entries)
+        items.push_back({e.key, e.type, 0, static_cast<long>(e.value.size()), e.value.data()});
+    return items;
 }
 
-void describe(t_class *c, t_symbol *name, const char *meta)
+// Box classes share most of their descriptions, so each text is parsed
+// once a process into declarations every class refers to; they never
+// change. Null when out of memory. LITERAL: META is a string literal, whose
+// address no other text ever has.
+const attr_pending_shared *description_parsed(const char *meta, lead first, bool literal)
 {
-    for (const meta_entry &e : meta_entries(meta))
-        class_attr_addattr_sym(c, name, e.key, e.type, 0, static_cast<long>(e.value.size()),
-                               const_cast<t_atom *>(e.value.data()));
+    static auto *const parsed = new text_memo<attr_pending_shared>[lead_kinds];
+    return parsed[first].find(meta, literal, [first](const std::string &text) {
+        t_atom one;
+        atom_setlong(&one, 1);
+        std::vector<meta_entry> entries = meta_parse(text);
+        std::vector<attr_pending_item> items = items_of(entries, first, &one);
+        return attr_pending_shared_new(items.data(), static_cast<long>(items.size()));
+    });
+}
+
+// Declared one by one, as a shared description would have been.
+void describe_each(t_class *c, t_symbol *name, const char *meta, lead first)
+{
+    t_atom one;
+    atom_setlong(&one, 1);
+    std::vector<meta_entry> entries = meta_parse(meta);
+    for (const attr_pending_item &e : items_of(entries, first, &one))
+        class_attr_addattr_sym(c, name, e.name, e.type, e.flags, e.ac, const_cast<t_atom *>(e.av));
 }
 
 // Every box attribute is marked as one; four internal ones carry the box
-// attribute flag on their "jboxattr" instead of on themselves.
-void add(t_class *c, t_object *attr, const char *name, const char *meta, bool flagged = true)
+// attribute flag on their "jboxattr" instead of on themselves. META is a
+// literal.
+void add(t_class *c, t_object *attr, const char *meta, bool flagged = true)
 {
     if (!attr)
         return;
+    lead first = flagged ? lead_marked : lead_flagged;
+    if (const attr_pending_shared *d = description_parsed(meta, first, true)) {
+        class_addattr_shared(c, attr, d);
+        return;
+    }
+    t_symbol *name = reinterpret_cast<t_attr *>(attr)->name;
     class_addattr(c, attr);
-    static t_symbol *const jboxattr = sym("jboxattr");
-    t_symbol *attrname = sym(name);
-    t_atom one;
-    atom_setlong(&one, 1);
-    class_attr_addattr_sym(c, attrname, jboxattr, _sym_long, flagged ? 0 : kBoxAttrFlag, 1, &one);
-    if (meta && meta[0])
-        describe(c, attrname, meta);
+    describe_each(c, name, meta, first);
 }
 
 t_object *computed(const char *name, t_symbol *type, long flags, getter g, setter s)
@@ -664,16 +690,16 @@ t_zov_err jspainterfile_set(t_jbox *b, t_object *, long ac, t_atom *av)
 
 void add_font_attributes(t_class *c)
 {
-    add(c, stored("fontname", _sym_symbol, 0, offsetof(t_jbox, b_fontname), fontname_set), "fontname",
+    add(c, stored("fontname", _sym_symbol, 0, offsetof(t_jbox, b_fontname), fontname_set),
         "save|paint|style:font|label:Font Name|category:Font");
-    add(c, stored("fontface", _sym_char, 0, offsetof(t_jbox, b_fontface), fontface_set), "fontface",
+    add(c, stored("fontface", _sym_char, 0, offsetof(t_jbox, b_fontface), fontface_set),
         "save|paint|style:enumindex|enumvals:regular bold italic \"bold italic\"|label:Font Style|category:Font");
-    add(c, stored("fontsize", _sym_float64, 0, offsetof(t_jbox, b_fontsize), fontsize_set), "fontsize",
+    add(c, stored("fontsize", _sym_float64, 0, offsetof(t_jbox, b_fontsize), fontsize_set),
         "save|paint|style:enum|enumvals:8 9 10 11 12 13 14 16 18 20 24 30 36 48 64 72|label:Font Size|category:Font");
-    add(c, computed("textcolor", _sym_float64, 0, textcolor_get, textcolor_set), "textcolor",
+    add(c, computed("textcolor", _sym_float64, 0, textcolor_get, textcolor_set),
         "style:rgba|label:Text Color|category:Color|paint|save");
-    add(c, computed("boxatoms", _sym_atom, kReadOnly, boxatoms_get, nullptr), "boxatoms", "invisible");
-    add(c, computed("editactive", _sym_char, kReadOnly, editactive_get, nullptr), "editactive", "invisible");
+    add(c, computed("boxatoms", _sym_atom, kReadOnly, boxatoms_get, nullptr), "invisible");
+    add(c, computed("editactive", _sym_char, kReadOnly, editactive_get, nullptr), "invisible");
 }
 
 void add_methods(t_class *c, long flags)
@@ -726,7 +752,12 @@ void add_methods(t_class *c, long flags)
 
 void jbox_attr_describe(t_class *c, const char *attr, const char *meta)
 {
-    describe(c, sym(attr), meta);
+    if (!meta)
+        return;
+    if (const attr_pending_shared *d = description_parsed(meta, lead_none, false))
+        class_attr_addattr_shared(c, sym(attr), d);
+    else
+        describe_each(c, sym(attr), meta, lead_none);
 }
 
 extern "C" {
@@ -742,58 +773,56 @@ t_zov_err jbox_initclass(t_class *c, long flags)
     bool fonts = flags & (JBOX_TEXTFIELD | JBOX_FONTATTR);
     bool nolockclick = flags & JBOX_IGNORELOCKCLICK;
 
-    add(c, computed("rect", _sym_float64, kSetOnly, nullptr, rect_set), "rect", "");
+    add(c, computed("rect", _sym_float64, kSetOnly, nullptr, rect_set), "");
     add(c, computed("presentation_rect", _sym_float64, 0, presentation_rect_get, presentation_rect_set),
-        "presentation_rect", "style:rect|label:Presentation Rectangle|category:Appearance|default:0. 0. 0. 0.");
-    add(c, computed("patching_rect", _sym_float64, 0, patching_rect_get, patching_rect_set), "patching_rect",
+        "style:rect|label:Presentation Rectangle|category:Appearance|default:0. 0. 0. 0.");
+    add(c, computed("patching_rect", _sym_float64, 0, patching_rect_get, patching_rect_set),
         "style:rect|label:Patching Rectangle|category:Appearance");
-    add(c, computed("position", _sym_float64, kSetOnly, nullptr, position_set), "position", "");
+    add(c, computed("position", _sym_float64, kSetOnly, nullptr, position_set), "");
     add(c, computed("presentation_position", _sym_float64, 0, presentation_position_get, presentation_position_set),
-        "presentation_position", "alias:presentation_rect");
+        "alias:presentation_rect");
     add(c, computed("patching_position", _sym_float64, 0, patching_position_get, patching_position_set),
-        "patching_position", "alias:patching_rect");
-    add(c, computed("size", _sym_float64, kSetOnly, nullptr, size_set), "size", "");
+        "alias:patching_rect");
+    add(c, computed("size", _sym_float64, kSetOnly, nullptr, size_set), "");
     add(c, computed("presentation_size", _sym_float64, 0, presentation_size_get, presentation_size_set),
-        "presentation_size", "alias:presentation_rect");
-    add(c, computed("patching_size", _sym_float64, 0, patching_size_get, patching_size_set), "patching_size",
+        "alias:presentation_rect");
+    add(c, computed("patching_size", _sym_float64, 0, patching_size_get, patching_size_set),
         "alias:patching_rect|min:10. 10.");
-    add(c, computed("zovclass", _sym_symbol, kHiddenReadOnly, zovclass_get, nullptr), "zovclass", "invisible");
-    add(c, computed("object", _sym_object, kHiddenReadOnly, object_get, nullptr), "object", "invisible");
-    add(c, stored("patcher", _sym_object, kHiddenReadOnly, offsetof(t_jbox, b_patcher)), "patcher", "invisible");
-    add(c, stored("hidden", _sym_char, 0, offsetof(t_jbox, b_hidden), hidden_set), "hidden",
+    add(c, computed("zovclass", _sym_symbol, kHiddenReadOnly, zovclass_get, nullptr), "invisible");
+    add(c, computed("object", _sym_object, kHiddenReadOnly, object_get, nullptr), "invisible");
+    add(c, stored("patcher", _sym_object, kHiddenReadOnly, offsetof(t_jbox, b_patcher)), "invisible");
+    add(c, stored("hidden", _sym_char, 0, offsetof(t_jbox, b_hidden), hidden_set),
         "save|style:onoff|label:Hide on Lock|category:Appearance|default:0");
     if (fonts)
         add_font_attributes(c);
     if (flags & JBOX_TEXTJUSTIFICATIONATTR)
         add(c, stored("textjustification", _sym_char, 0, offsetof(t_jbox, b_textjustification), textjustification_set),
-            "textjustification",
             "save|paint|style:enumindex|enumvals:left center right|label:Text Justification|category:Font");
-    add(c, computed("hint", _sym_symbol, 0, hint_get, hint_set), "hint",
+    add(c, computed("hint", _sym_symbol, 0, hint_get, hint_set),
         "style:text_large_onesymbol|label:Hint|category:Description|order:1");
-    add(c, stored("valuepopup", _sym_char, 0, offsetof(t_jbox, b_valuepopup)), "valuepopup",
+    add(c, stored("valuepopup", _sym_char, 0, offsetof(t_jbox, b_valuepopup)),
         "style:onoff|label:Value Popup|category:Description|save|default:0|order:4");
-    add(c, stored("valuepopuplabel", _sym_char, 0, offsetof(t_jbox, b_valuepopuplabel)), "valuepopuplabel",
+    add(c, stored("valuepopuplabel", _sym_char, 0, offsetof(t_jbox, b_valuepopuplabel)),
         "style:enumindex|enumvals:None Hint \"Scripting Name\" \"Parameter Long Name\" \"Parameter Short Name\"|"
         "category:Description|save|default:0|label:Popup Label|order:5");
     if (flags & JBOX_COLOR)
-        add(c, stored_array("color", 4, offsetof(t_jbox, b_color), color_set), "color",
+        add(c, stored_array("color", 4, offsetof(t_jbox, b_color), color_set),
             "save|style:rgba|label:Color|category:Color");
-    add(c, computed("nextobject", _sym_object, kHiddenReadOnly, nextobject_get, nullptr), "nextobject", "invisible");
-    add(c, computed("prevobject", _sym_object, kHiddenReadOnly, prevobject_get, nullptr), "prevobject", "invisible");
-    add(c, stored("varname", _sym_symbol, 0, offsetof(t_jbox, b_name), varname_set), "varname",
+    add(c, computed("nextobject", _sym_object, kHiddenReadOnly, nextobject_get, nullptr), "invisible");
+    add(c, computed("prevobject", _sym_object, kHiddenReadOnly, prevobject_get, nullptr), "invisible");
+    add(c, stored("varname", _sym_symbol, 0, offsetof(t_jbox, b_name), varname_set),
         "style:filtertext|label:Scripting Name|filterval:.:|category:Name|unique");
-    add(c, stored("id", _sym_symbol, kHiddenReadOnly, offsetof(t_jbox, b_id), id_set), "id",
+    add(c, stored("id", _sym_symbol, kHiddenReadOnly, offsetof(t_jbox, b_id), id_set),
         "invisible|save|style:text|label:Object ID");
-    add(c, stored("canhilite", _sym_char, kHiddenReadOnly, offsetof(t_jbox, b_canhilite)), "canhilite", "invisible");
-    add(c, stored("background", _sym_char, 0, offsetof(t_jbox, b_background), background_set), "background",
+    add(c, stored("canhilite", _sym_char, kHiddenReadOnly, offsetof(t_jbox, b_canhilite)), "invisible");
+    add(c, stored("background", _sym_char, 0, offsetof(t_jbox, b_background), background_set),
         "save|style:onoff|label:Include in Background|category:Appearance|default:0");
-    add(c, stored("ignoreclick", _sym_char, nolockclick ? kHiddenReadOnly : 0, offsetof(t_jbox, b_ignoreclick),
-                  ignoreclick_set),
-        "ignoreclick",
+    add(c,
+        stored("ignoreclick", _sym_char, nolockclick ? kHiddenReadOnly : 0, offsetof(t_jbox, b_ignoreclick),
+               ignoreclick_set),
         nolockclick ? "save|style:onoff|label:Ignore Click|category:Behavior|default:1|invisible"
                     : "save|style:onoff|label:Ignore Click|category:Behavior|default:0");
-    add(c, computed("zovfilename", _sym_symbol, kHiddenReadOnly, zovfilename_get, nullptr), "zovfilename",
-        "invisible");
+    add(c, computed("zovfilename", _sym_symbol, kHiddenReadOnly, zovfilename_get, nullptr), "invisible");
     struct {
         const char *name;
         size_t offset;
@@ -807,30 +836,29 @@ t_zov_err jbox_initclass(t_class *c, long flags)
         {"mousedragdelta", offsetof(t_jbox, b_mousedragdelta), kInternal},
     };
     for (const auto &p : plain)
-        add(c, stored(p.name, _sym_char, p.flags, p.offset), p.name, "invisible");
-    add(c, stored("textfield", _sym_object, kHiddenReadOnly, offsetof(t_jbox, b_textfield)), "textfield",
-        "invisible");
-    add(c, stored("opaque", _sym_char, kInternal, offsetof(t_jbox, b_opaque), opaque_set, nullptr, false), "opaque",
+        add(c, stored(p.name, _sym_char, p.flags, p.offset), "invisible");
+    add(c, stored("textfield", _sym_object, kHiddenReadOnly, offsetof(t_jbox, b_textfield)), "invisible");
+    add(c, stored("opaque", _sym_char, kInternal, offsetof(t_jbox, b_opaque), opaque_set, nullptr, false), "invisible",
+        false);
+    add(c,
+        stored("useimagebuffer", _sym_char, kInternal, offsetof(t_jbox, b_useimagebuffer), useimagebuffer_set, nullptr,
+               false),
         "invisible", false);
-    add(c, stored("useimagebuffer", _sym_char, kInternal, offsetof(t_jbox, b_useimagebuffer), useimagebuffer_set,
-                  nullptr, false),
-        "useimagebuffer", "invisible", false);
-    add(c, stored("paintoverchildren", _sym_char, kInternal, offsetof(t_jbox, b_paintoverchildren), nullptr, nullptr,
-                  false),
-        "paintoverchildren", "invisible", false);
+    add(c,
+        stored("paintoverchildren", _sym_char, kInternal, offsetof(t_jbox, b_paintoverchildren), nullptr, nullptr,
+               false),
+        "invisible", false);
     add(c, stored("prototypename", _sym_symbol, kInternal, offsetof(t_jbox, b_prototypename), nullptr, nullptr, false),
-        "prototypename", "invisible", false);
-    add(c, stored("presentation", _sym_char, 0, offsetof(t_jbox, b_presentation), presentation_set), "presentation",
+        "invisible", false);
+    add(c, stored("presentation", _sym_char, 0, offsetof(t_jbox, b_presentation), presentation_set),
         "save|style:onoff|label:Include in Presentation|category:Appearance|default:0");
-    add(c, computed("annotation", _sym_symbol, 0, annotation_get, annotation_set), "annotation",
+    add(c, computed("annotation", _sym_symbol, 0, annotation_get, annotation_set),
         nolockclick ? "style:text_large_onesymbol|label:Annotation|category:Description|order:3|disabled"
                     : "style:text_large_onesymbol|label:Annotation|category:Description|order:3");
-    add(c, computed("numinlets", _sym_long, kHiddenReadOnly, numinlets_get, nullptr), "numinlets", "save|invisible");
-    add(c, computed("numoutlets", _sym_long, kHiddenReadOnly, numoutlets_get, nullptr), "numoutlets",
-        "save|invisible");
-    add(c, computed("outlettype", _sym_symbol, kHiddenReadOnly, outlettype_get, nullptr), "outlettype",
-        "save|invisible");
-    add(c, computed("jspainterfile", _sym_symbol, 0, jspainterfile_get, jspainterfile_set), "jspainterfile",
+    add(c, computed("numinlets", _sym_long, kHiddenReadOnly, numinlets_get, nullptr), "save|invisible");
+    add(c, computed("numoutlets", _sym_long, kHiddenReadOnly, numoutlets_get, nullptr), "save|invisible");
+    add(c, computed("outlettype", _sym_symbol, kHiddenReadOnly, outlettype_get, nullptr), "save|invisible");
+    add(c, computed("jspainterfile", _sym_symbol, 0, jspainterfile_get, jspainterfile_set),
         "paint|style:filename|label:JS Painter File|category:Appearance");
 
     add_methods(c, flags);

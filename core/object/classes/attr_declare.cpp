@@ -5,6 +5,7 @@
 // objects, so the same functions serve both.
 #include "core/object/classes/attr_declare.h"
 
+#include "core/containers/text_memo.h"
 #include "core/object/classes/attr.h"
 #include "core/object/classes/attr_pending.h"
 #include "core/object/messages/dispatch.h"
@@ -24,6 +25,8 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 std::atomic<t_atom_long> g_class_attr_generation{0};
 
@@ -119,6 +122,16 @@ bool first_attr_attr_value(void *x, t_symbol *attrname, t_symbol *name, t_atom *
         sysmem_freeptr(ap);
     }
     return true;
+}
+
+std::vector<t_atom> *parsed_atoms(const std::string &text)
+{
+    long ac = 0;
+    t_atom *av = nullptr;
+    atom_setparse(&ac, &av, text.c_str());
+    auto *atoms = new std::vector<t_atom>(av, av + ac);
+    sysmem_freeptr(av);
+    return atoms;
 }
 
 } // namespace
@@ -313,6 +326,12 @@ t_zov_err class_attr_addattr_atoms(t_class *c, t_symbol *attrname, const char *n
 t_zov_err class_attr_addattr_parse(t_class *c, t_symbol *attrname, const char *name, t_symbol *type, long flags,
                                    const char *text)
 {
+    // Classes declare the same few texts many times: each is parsed once
+    // (its atoms copied by whatever keeps them).
+    static auto *const parsed = new text_memo<std::vector<t_atom>>;
+    if (const std::vector<t_atom> *atoms = text ? parsed->find(text, false, parsed_atoms) : nullptr)
+        return class_attr_addattr_atoms(c, attrname, name, type, flags, static_cast<long>(atoms->size()),
+                                        const_cast<t_atom *>(atoms->data()));
     long ac = 0;
     t_atom *av = nullptr;
     if (text)
@@ -446,6 +465,38 @@ t_zov_err class_attr_addattr_sym(t_class *c, t_symbol *attrname, t_symbol *name,
     }
     return add_made(attribute_new_atoms(name ? name->s_name : nullptr, type, flags, ac, av),
                     [&](t_object *a) { return class_attr_addattr(c, attrname, a); });
+}
+
+t_zov_err class_attr_addattr_shared(t_class *c, t_symbol *attrname, const attr_pending_shared *d)
+{
+    // Nothing to take: declared one by one, nothing would change either.
+    if (attr_pending_shared_size(d) == 0)
+        return ERR_NONE;
+    if (attr_pending_declare_shared(class_attribute(c, attrname), d)) {
+        class_attrs_changed();
+        return ERR_NONE;
+    }
+    t_zov_err err = ERR_NONE;
+    for (long i = 0, n = attr_pending_shared_size(d); i < n; ++i) {
+        attr_pending_item e = attr_pending_shared_item(d, i);
+        if (t_zov_err one = class_attr_addattr_sym(c, attrname, e.name, e.type, e.flags, e.ac,
+                                                   const_cast<t_atom *>(e.av));
+            one != ERR_NONE)
+            err = one;
+    }
+    return err;
+}
+
+t_zov_err class_addattr_shared(t_class *c, t_object *attr, const attr_pending_shared *d)
+{
+    t_zov_err err = class_addattr(c, attr);
+    // The class's attribute of the name is ATTR now: no need to look it up.
+    if (err == ERR_NONE && attr_pending_shared_size(d) > 0 && attr_pending_declare_shared(attr, d)) {
+        class_attrs_changed();
+        return ERR_NONE;
+    }
+    t_zov_err declared = class_attr_addattr_shared(c, name_of(attr), d);
+    return err != ERR_NONE ? err : declared;
 }
 
 t_atom_long class_attr_generation()

@@ -37,6 +37,15 @@ inline hashtab *attr_instance_table_of(t_object *x, const t_class *c)
 t_zov_err class_attr_addattr_sym(t_class *c, t_symbol *attrname, t_symbol *name, t_symbol *type, long flags,
                                  long ac, t_atom *av);
 
+struct attr_pending_shared;
+
+// class_attr_addattr_sym for each of D's declarations in turn, taken in one
+// step while the attribute holds declarations.
+t_zov_err class_attr_addattr_shared(t_class *c, t_symbol *attrname, const attr_pending_shared *d);
+
+// class_addattr, then class_attr_addattr_shared on the attribute added.
+t_zov_err class_addattr_shared(t_class *c, t_object *attr, const attr_pending_shared *d);
+
 // Counts the changes to class attributes: each class_addattr,
 // class_attr_addattr and class_attr_attr_setvalueof. What is read from a
 // class's attributes stays true while the count stands.

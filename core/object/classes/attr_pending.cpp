@@ -23,23 +23,27 @@ struct declaration {
     t_symbol *name;
     t_symbol *type;
     long flags;
-    uint32_t first; // into the list's atoms
+    uint32_t first; // into the atoms held with it
     uint32_t count;
     bool readable; // the made attribute's getter answers the atoms as they stand
 };
 
-// One allocation for the list and two for what it holds, for most
-// attributes: a class declares a few attributes of each.
-struct pending_list {
+} // namespace
+
+struct attr_pending_shared {
     std::vector<declaration> declarations;
     std::vector<t_atom> atoms;
-    std::atomic<bool> frozen{false};
+};
 
-    pending_list()
-    {
-        declarations.reserve(8);
-        atoms.reserve(8);
-    }
+namespace {
+
+// Three allocations for an attribute declaring its own, which a class does
+// a few of. One declaring a shared description alone, as the box attributes
+// do, has none: its word points at the description, tagged.
+struct pending_list {
+    const attr_pending_shared *base = nullptr; // declared first
+    attr_pending_shared own;
+    std::atomic<bool> frozen{false};
 };
 
 // Taken to add to a list, to make one and to drop one. Lookups read lists
@@ -57,14 +61,46 @@ std::vector<pending_list *> &made_lists()
     return *lists;
 }
 
-pending_list *list_of(t_object *x)
+// The word's low bits on a shared description (allocated, so aligned).
+constexpr uintptr_t k_shared_bit = 1;
+constexpr uintptr_t k_frozen_bit = 2;
+constexpr uintptr_t k_bits = k_shared_bit | k_frozen_bit;
+
+std::atomic_ref<void *> word_ref(t_object *x)
 {
-    return static_cast<pending_list *>(attr_pending_word(x));
+    return std::atomic_ref<void *>(reinterpret_cast<t_attr *>(x)->reserved);
 }
 
-void set_list(t_object *x, pending_list *p)
+uintptr_t bits_of(void *w)
 {
-    std::atomic_ref<void *>(reinterpret_cast<t_attr *>(x)->reserved).store(p, std::memory_order_release);
+    return reinterpret_cast<uintptr_t>(w) & k_bits;
+}
+
+void *shared_word(const attr_pending_shared *d)
+{
+    return reinterpret_cast<void *>(reinterpret_cast<uintptr_t>(d) | k_shared_bit);
+}
+
+// What a word holds: a list, a shared description alone, or nothing.
+struct held {
+    pending_list *list = nullptr;
+    const attr_pending_shared *base = nullptr;
+    bool frozen = false;
+};
+
+held held_by(void *w)
+{
+    if (!(bits_of(w) & k_shared_bit)) {
+        auto *p = static_cast<pending_list *>(w);
+        return {p, p ? p->base : nullptr, p && p->frozen.load(std::memory_order_relaxed)};
+    }
+    return {nullptr, reinterpret_cast<const attr_pending_shared *>(reinterpret_cast<uintptr_t>(w) & ~k_bits),
+            (bits_of(w) & k_frozen_bit) != 0};
+}
+
+void set_word(t_object *x, void *w)
+{
+    word_ref(x).store(w, std::memory_order_release);
 }
 
 // Whether a plain attribute of this type stores these atoms and reads them
@@ -92,18 +128,69 @@ bool reads_back(t_symbol *type, long flags, long ac, const t_atom *av)
     return true;
 }
 
+bool valid_item(t_symbol *name, long ac, const t_atom *av)
+{
+    return name && ac >= 0 && (ac == 0 || av);
+}
+
+t_symbol *stored_type(t_symbol *type)
+{
+    return type && type->s_name && type->s_name[0] ? type : _sym_atom;
+}
+
+void append(attr_pending_shared &into, t_symbol *name, t_symbol *type, long flags, long ac, const t_atom *av)
+{
+    t_symbol *stored = stored_type(type);
+    auto first = static_cast<uint32_t>(into.atoms.size());
+    into.atoms.insert(into.atoms.end(), av, av + ac);
+    into.declarations.push_back(
+        {name, stored, flags, first, static_cast<uint32_t>(ac), reads_back(stored, flags, ac, av)});
+}
+
 // The attribute made from one declaration, as class_attr_addattr_atoms
 // makes it.
-t_object *make_one(pending_list &p, const declaration &d)
+t_object *make_one(const attr_pending_shared &from, const declaration &d)
 {
     return attribute_new_atoms(d.name->s_name, d.type, d.flags, static_cast<long>(d.count),
-                               d.count ? p.atoms.data() + d.first : nullptr);
+                               d.count ? const_cast<t_atom *>(from.atoms.data()) + d.first : nullptr);
+}
+
+// The last declaration of NAME in FROM, or null.
+const declaration *last_of(const attr_pending_shared &from, t_symbol *name)
+{
+    for (auto it = from.declarations.rbegin(); it != from.declarations.rend(); ++it)
+        if (it->name == name)
+            return &*it;
+    return nullptr;
+}
+
+bool can_hold(t_object *x)
+{
+    return x && object_is_valid(x) && attr_pending_class(object_class_of(x)) && !x->o_inlet;
+}
+
+// The list of X, made when missing or when X holds a shared description
+// alone; caller holds s_make_lock.
+pending_list *list_enforce(t_object *x)
+{
+    void *w = attr_pending_word(x);
+    if (w && !(bits_of(w) & k_shared_bit))
+        return static_cast<pending_list *>(w);
+    auto *p = new pending_list;
+    p->base = held_by(w).base;
+    // Freezing does not take the lock: a bit it sets meanwhile goes along.
+    do
+        p->frozen.store(held_by(w).frozen, std::memory_order_relaxed);
+    while (!word_ref(x).compare_exchange_weak(w, p, std::memory_order_acq_rel));
+    if (!w)
+        s_pending.fetch_add(1, std::memory_order_relaxed);
+    return p;
 }
 
 // Caller holds s_make_lock.
 void unlink(t_object *x)
 {
-    set_list(x, nullptr);
+    set_word(x, nullptr);
     s_pending.fetch_sub(1, std::memory_order_relaxed);
 }
 
@@ -111,23 +198,77 @@ void unlink(t_object *x)
 
 bool attr_pending_declare(t_object *x, t_symbol *name, t_symbol *type, long flags, long ac, const t_atom *av)
 {
-    if (!x || !name || !object_is_valid(x) || !attr_pending_class(object_class_of(x)) || x->o_inlet)
-        return false;
-    if (ac < 0 || (ac > 0 && !av))
+    if (!can_hold(x) || !valid_item(name, ac, av))
         return false;
     try {
         std::lock_guard<std::mutex> guard(s_make_lock);
-        pending_list *p = list_of(x);
-        if (!p) {
-            p = new pending_list;
-            set_list(x, p);
-            s_pending.fetch_add(1, std::memory_order_relaxed);
+        pending_list *p = list_enforce(x);
+        if (p->own.declarations.capacity() == 0) {
+            p->own.declarations.reserve(8);
+            p->own.atoms.reserve(8);
         }
-        t_symbol *stored = type && type->s_name && type->s_name[0] ? type : _sym_atom;
-        auto first = static_cast<uint32_t>(p->atoms.size());
-        p->atoms.insert(p->atoms.end(), av, av + ac);
-        p->declarations.push_back(
-            {name, stored, flags, first, static_cast<uint32_t>(ac), reads_back(stored, flags, ac, av)});
+        append(p->own, name, type, flags, ac, av);
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    return true;
+}
+
+const attr_pending_shared *attr_pending_shared_new(const attr_pending_item *items, long n)
+{
+    if (n < 0 || (n > 0 && !items))
+        return nullptr;
+    for (long i = 0; i < n; ++i)
+        if (!valid_item(items[i].name, items[i].ac, items[i].av))
+            return nullptr;
+    try {
+        auto *d = new attr_pending_shared;
+        d->declarations.reserve(static_cast<size_t>(n));
+        for (long i = 0; i < n; ++i)
+            append(*d, items[i].name, items[i].type, items[i].flags, items[i].ac, items[i].av);
+        return d;
+    } catch (const std::bad_alloc &) {
+        return nullptr;
+    }
+}
+
+long attr_pending_shared_size(const attr_pending_shared *d)
+{
+    return d ? static_cast<long>(d->declarations.size()) : 0;
+}
+
+attr_pending_item attr_pending_shared_item(const attr_pending_shared *d, long i)
+{
+    const declaration &e = d->declarations[static_cast<size_t>(i)];
+    return {e.name, e.type, e.flags, static_cast<long>(e.count), e.count ? d->atoms.data() + e.first : nullptr};
+}
+
+bool attr_pending_declare_shared(t_object *x, const attr_pending_shared *d)
+{
+    if (!d || !can_hold(x))
+        return false;
+    try {
+        std::lock_guard<std::mutex> guard(s_make_lock);
+        if (!attr_pending_word(x)) {
+            set_word(x, shared_word(d));
+            s_pending.fetch_add(1, std::memory_order_relaxed);
+            return true;
+        }
+        pending_list *p = list_enforce(x);
+        if (!p->base && p->own.declarations.empty()) {
+            p->base = d;
+            return true;
+        }
+        // After declarations of its own the description is copied, so that
+        // the order stands. Room first: on failure nothing is taken.
+        p->own.declarations.reserve(p->own.declarations.size() + d->declarations.size());
+        p->own.atoms.reserve(p->own.atoms.size() + d->atoms.size());
+        auto shift = static_cast<uint32_t>(p->own.atoms.size());
+        p->own.atoms.insert(p->own.atoms.end(), d->atoms.begin(), d->atoms.end());
+        for (declaration e : d->declarations) {
+            e.first += shift;
+            p->own.declarations.push_back(e);
+        }
     } catch (const std::bad_alloc &) {
         return false;
     }
@@ -136,24 +277,34 @@ bool attr_pending_declare(t_object *x, t_symbol *name, t_symbol *type, long flag
 
 hashtab *attr_pending_make(t_object *x)
 {
-    if (list_of(x)) {
+    if (attr_pending_word(x)) {
         std::lock_guard<std::mutex> guard(s_make_lock);
-        if (pending_list *p = list_of(x)) {
+        if (void *w = attr_pending_word(x)) {
+            held h = held_by(w);
             hashtab *attrs = hashtab_new(k_made_table_slots);
             if (attrs) {
                 // Stored in order, so that a later declaration of a name
                 // replaces the earlier one as it did when made at once.
-                for (const declaration &d : p->declarations)
-                    if (t_object *a = make_one(*p, d);
-                        a && hashtab_storeflags(attrs, d.name, a, CONTAINER_FLAG_OBJ) != ERR_NONE)
-                        object_free(a);
+                auto make_all = [attrs](const attr_pending_shared &from) {
+                    for (const declaration &d : from.declarations)
+                        if (t_object *a = make_one(from, d);
+                            a && hashtab_storeflags(attrs, d.name, a, CONTAINER_FLAG_OBJ) != ERR_NONE)
+                            object_free(a);
+                };
+                if (h.base)
+                    make_all(*h.base);
+                if (h.list)
+                    make_all(h.list->own);
+                // Frozen meanwhile, without the lock: the bit is on the word.
+                bool frozen = h.frozen || held_by(attr_pending_word(x)).frozen;
                 // On failure the table is gone and so are the declarations:
                 // the attribute answers as one without attributes.
-                obex_install_attributes(x, attrs, p->frozen.load(std::memory_order_relaxed));
+                obex_install_attributes(x, attrs, frozen);
             }
             unlink(x);
             try {
-                made_lists().push_back(p);
+                if (h.list)
+                    made_lists().push_back(h.list);
             } catch (const std::bad_alloc &) {
                 // Kept anyway: a lookup may still be reading it.
             }
@@ -168,17 +319,20 @@ attr_pending_answer attr_pending_lookup(t_object *x, t_symbol *name, long *ac, c
 {
     if (!x || !attr_pending_holds(x, object_class_of(x)))
         return attr_pending_answer::none;
-    const pending_list *p = list_of(x);
-    if (!p)
+    void *w = attr_pending_word(x);
+    if (!w)
         return attr_pending_answer::none;
+    held h = held_by(w);
     // The last declaration of a name is the one the table keeps.
-    for (auto it = p->declarations.rbegin(); it != p->declarations.rend(); ++it)
-        if (it->name == name) {
-            *ac = it->readable ? static_cast<long>(it->count) : 0;
-            *av = it->readable ? p->atoms.data() + it->first : nullptr;
-            return attr_pending_answer::found;
-        }
-    return attr_pending_answer::absent;
+    const attr_pending_shared *from = h.list ? &h.list->own : nullptr;
+    const declaration *d = from ? last_of(*from, name) : nullptr;
+    if (!d && h.base)
+        d = last_of(*(from = h.base), name);
+    if (!d)
+        return attr_pending_answer::absent;
+    *ac = d->readable ? static_cast<long>(d->count) : 0;
+    *av = d->readable ? from->atoms.data() + d->first : nullptr;
+    return attr_pending_answer::found;
 }
 
 bool attr_attr_present(t_object *attr, t_symbol *name)
@@ -201,12 +355,21 @@ bool attr_pending_freeze(t_object *x)
 {
     if (!x || !attr_pending_holds(x, object_class_of(x)))
         return false;
-    pending_list *p = list_of(x);
-    if (!p)
-        return false;
-    p->frozen.store(true, std::memory_order_relaxed);
-    // Made meanwhile: the table is there to freeze.
-    return list_of(x) == p;
+    for (void *w = attr_pending_word(x);;) {
+        if (!w)
+            return false;
+        if (bits_of(w) & k_shared_bit) {
+            if (word_ref(x).compare_exchange_weak(
+                    w, reinterpret_cast<void *>(reinterpret_cast<uintptr_t>(w) | k_frozen_bit),
+                    std::memory_order_acq_rel))
+                return true;
+            continue;
+        }
+        auto *p = static_cast<pending_list *>(w);
+        p->frozen.store(true, std::memory_order_relaxed);
+        // Made meanwhile: the table is there to freeze.
+        return attr_pending_word(x) == p;
+    }
 }
 
 void attr_pending_free(t_attr *x)
@@ -214,9 +377,9 @@ void attr_pending_free(t_attr *x)
     if (!x || !attr_pending_word(&x->ob))
         return;
     std::lock_guard<std::mutex> guard(s_make_lock);
-    if (pending_list *p = list_of(&x->ob)) {
+    if (void *w = attr_pending_word(&x->ob)) {
         unlink(&x->ob);
-        delete p;
+        delete held_by(w).list; // a shared description is not its to free
     }
 }
 

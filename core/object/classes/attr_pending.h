@@ -13,7 +13,8 @@
 #include <atomic>
 
 // The four kernel attribute classes are the only ones whose instances hold
-// declarations; their head is a t_attr whose reserved word points to them.
+// declarations; their head is a t_attr whose reserved word points to them
+// (to a list of their own, or tagged to a shared one they hold alone).
 inline bool attr_pending_class(const t_class *c)
 {
     return c && (c == _attribute_class || c == _attr_offset_class || c == _attr_offset_array_class ||
@@ -29,6 +30,32 @@ inline void *attr_pending_word(t_object *x)
 // attribute with no extension table yet; false leaves the caller to make
 // the attribute now.
 bool attr_pending_declare(t_object *x, t_symbol *name, t_symbol *type, long flags, long ac, const t_atom *av);
+
+// One declaration as attr_pending_declare takes it.
+struct attr_pending_item {
+    t_symbol *name;
+    t_symbol *type;
+    long flags;
+    long ac;
+    const t_atom *av;
+};
+
+// Declarations many attributes make alike (a box attribute's description,
+// the same in every box class), in order. Made once and never changed nor
+// freed: an attribute declaring them refers to them and copies nothing;
+// what it declares later is its own.
+struct attr_pending_shared;
+
+// Null when out of memory or an item is not one attr_pending_declare takes.
+const attr_pending_shared *attr_pending_shared_new(const attr_pending_item *items, long n);
+
+// D's declarations, for making them one by one where X cannot hold them.
+long attr_pending_shared_size(const attr_pending_shared *d);
+attr_pending_item attr_pending_shared_item(const attr_pending_shared *d, long i);
+
+// Takes all of D's declarations into X's list, as attr_pending_declare
+// takes each in turn; false (nothing taken) leaves the caller to make them.
+bool attr_pending_declare_shared(t_object *x, const attr_pending_shared *d);
 
 // Makes X's declared attributes and answers X's extension table (null when
 // X has none). Called by obex_table_of_class for an attribute without one.

@@ -160,7 +160,11 @@ inline class_answers *thread_answers()
 
 inline uintptr_t class_answer_slot(hashtab *table, t_symbol *s)
 {
-    return ((reinterpret_cast<uintptr_t>(table) ^ reinterpret_cast<uintptr_t>(s)) * 0x9E3779B97F4A7C15ULL) >> 58;
+    // The table is mixed before the name joins it: the plain exclusive or
+    // of two addresses is the same for many pairs made in like strides, and
+    // which pairs share a slot then shifts with every change of the heap.
+    uintptr_t mixed = (reinterpret_cast<uintptr_t>(table) * 0x9E3779B97F4A7C15ULL) ^ reinterpret_cast<uintptr_t>(s);
+    return (mixed * 0xC2B2AE3D27D4EB4FULL) >> 58;
 }
 
 // A class's attribute of the name, or null.

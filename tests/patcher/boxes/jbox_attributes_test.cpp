@@ -1,7 +1,9 @@
 #include "zov/jbox.h"
 
+#include "core/object/classes/attr.h"
 #include "patcher/boxes/jbox_internal.h"
 #include "support/kernel_fixture.h"
+#include "support/message_receiver.h"
 #include "support/patcher_fixture.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
@@ -15,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -176,6 +179,66 @@ TEST_F(jbox_attributes_test, every_box_attribute_is_marked_as_one)
     EXPECT_EQ(object_attr_get(b, s("color")), nullptr);
 }
 
+// What the standard box attributes' own attributes answer, each class
+// holding its own: the same before and after they are made.
+TEST_F(jbox_attributes_test, box_attributes_answer_their_descriptions)
+{
+    struct row {
+        const char *box, *attr, *key;
+        const char *text; // null: not there
+        long flags;       // of the attribute of attributes, when there
+    } rows[] = {
+        {"jboxattrplain", "rect", "jboxattr", "1", 0},
+        {"jboxattrplain", "rect", "label", nullptr, 0},
+        {"jboxattrplain", "presentation_rect", "default", "0. 0. 0. 0.", 0},
+        {"jboxattrplain", "presentation_rect", "style", "rect", 0},
+        {"jboxattrplain", "patching_size", "alias", "patching_rect", 0},
+        {"jboxattrplain", "patching_size", "min", "10. 10.", 0},
+        {"jboxattrplain", "hidden", "label", "\"Hide on Lock\"", 0},
+        {"jboxattrplain", "hidden", "save", "1", 0},
+        {"jboxattrplain", "valuepopuplabel", "enumvals",
+         "None Hint \"Scripting Name\" \"Parameter Long Name\" \"Parameter Short Name\"", 0},
+        {"jboxattrplain", "valuepopuplabel", "order", "5", 0},
+        {"jboxattrplain", "varname", "filterval", ".:", 0},
+        {"jboxattrplain", "varname", "unique", "1", 0},
+        {"jboxattrplain", "ignoreclick", "default", "0", 0},
+        {"jboxattrplain", "ignoreclick", "invisible", nullptr, 0},
+        {"jboxattrplain", "annotation", "disabled", nullptr, 0},
+        {"jboxattrplain", "opaque", "jboxattr", "1", ATTR_FLAG_NOT_FROM_DICTIONARY},
+        {"jboxattrplain", "prototypename", "invisible", "1", 0},
+        {"jboxattrnoclick", "ignoreclick", "default", "1", 0},
+        {"jboxattrnoclick", "ignoreclick", "invisible", "1", 0},
+        {"jboxattrnoclick", "annotation", "disabled", "1", 0},
+        {"jboxattrnoclick", "annotation", "order", "3", 0},
+        {"jboxattrcolor", "color", "style", "rgba", 0},
+        {"jboxattrcolor", "color", "jboxattr", "1", 0},
+    };
+    auto value = [](t_class *c, const row &r) {
+        long ac = 0;
+        t_atom *av = nullptr;
+        t_zov_err err = class_attr_attr_getvalueof(c, s(r.attr), s(r.key), &ac, &av);
+        std::string out = err == ERR_NONE ? zov_test::atoms_text_of(ac, av) : "error";
+        sysmem_freeptr(av);
+        return out;
+    };
+    for (const row &r : rows) {
+        t_class *c = class_findbyname(_sym_box, s(r.box));
+        ASSERT_NE(c, nullptr) << r.box;
+        long ac = 0;
+        t_atom *av = nullptr;
+        if (r.text)
+            atom_setparse(&ac, &av, r.text);
+        std::string expected = r.text ? zov_test::atoms_text_of(ac, av) : "error";
+        sysmem_freeptr(av);
+        // Read from the declarations first, then from the made attribute.
+        EXPECT_EQ(value(c, r), expected) << r.box << " " << r.attr << " " << r.key;
+        t_object *a = class_attr_attr_get(c, s(r.attr), s(r.key));
+        EXPECT_EQ(value(c, r), expected) << r.box << " " << r.attr << " " << r.key;
+        EXPECT_EQ(a ? attr_getflags(reinterpret_cast<t_attr *>(a)) : -1, r.text ? r.flags : -1)
+            << r.box << " " << r.attr << " " << r.key;
+    }
+}
+
 TEST_F(jbox_attributes_test, jspainterfile_keeps_its_name_without_a_scripting_engine)
 {
     t_jbox *b = p.make("jboxattrplain");
@@ -238,4 +301,48 @@ TEST(jbox_attr_describe, each_class_gets_its_own_attributes_of_attributes)
     }
     for (t_class *c : classes)
         class_free(c);
+}
+
+// Texts built while running may be rebuilt at one address with other
+// contents: each class reads the text it was given, not one kept for the
+// address.
+TEST(jbox_attr_describe, a_text_rebuilt_at_one_address_is_read_anew)
+{
+    zov_test::kernel_init();
+    struct way {
+        const char *what;
+        void (*declare)(t_class *c, const char *text);
+        const char *first, *second; // the texts, and what "label" reads after each
+        const char *first_label, *second_label;
+    } ways[] = {
+        {"described", [](t_class *c, const char *text) { jbox_attr_describe(c, "shade", text); },
+         "label:First Shade|save", "label:Other Shade|paint", "\"First Shade\"", "\"Other Shade\""},
+        {"declared from text",
+         [](t_class *c, const char *text) { class_attr_addattr_parse(c, s("shade"), "label", _sym_symbol, 0, text); },
+         "\"First Shade\"", "\"Other Shade\"", "\"First Shade\"", "\"Other Shade\""},
+    };
+    for (const way &w : ways) {
+        char text[64] = {};
+        t_class *classes[2];
+        for (int i = 0; i < 2; ++i) {
+            classes[i] = class_new("jboxrebuilt", nullptr, nullptr, sizeof(t_jbox), nullptr, 0, 0);
+            class_addattr(classes[i], attribute_new("shade", _sym_atom, 0, nullptr, nullptr));
+            std::snprintf(text, sizeof text, "%s", i == 0 ? w.first : w.second);
+            w.declare(classes[i], text);
+        }
+        for (int i = 0; i < 2; ++i) {
+            long ac = 0;
+            t_atom *av = nullptr;
+            EXPECT_EQ(class_attr_attr_getvalueof(classes[i], s("shade"), s("label"), &ac, &av), ERR_NONE) << w.what;
+            long expected_ac = 0;
+            t_atom *expected = nullptr;
+            atom_setparse(&expected_ac, &expected, i == 0 ? w.first_label : w.second_label);
+            EXPECT_EQ(zov_test::atoms_text_of(ac, av), zov_test::atoms_text_of(expected_ac, expected))
+                << w.what << " " << i;
+            sysmem_freeptr(av);
+            sysmem_freeptr(expected);
+        }
+        for (t_class *c : classes)
+            class_free(c);
+    }
 }

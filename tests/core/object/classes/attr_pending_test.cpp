@@ -1,6 +1,7 @@
 #include "core/object/classes/attr_pending.h"
 
 #include "core/object/classes/attr.h"
+#include "core/object/classes/attr_declare.h"
 #include "core/object/classes/object_attr.h"
 #include "core/object/instances/object.h"
 #include "support/kernel_fixture.h"
@@ -100,6 +101,57 @@ protected:
                 EXPECT_EQ(class_attr_addattr_parse(c, sym("width"), d.name, d.type, d.flags, d.text), ERR_NONE);
             }
             first = false;
+        }
+        return c;
+    }
+
+    // A class whose "width" declares the table's rows in runs: a run of its
+    // own declarations or a run given as one shared description.
+    struct run {
+        bool shared;
+        size_t begin, end;
+    };
+
+    static const attr_pending_shared *description_of(size_t begin, size_t end)
+    {
+        std::vector<std::vector<t_atom>> values; // copied by the description
+        std::vector<attr_pending_item> items;
+        for (size_t i = begin; i < end; ++i) {
+            const declared &d = declarations()[i];
+            long ac = 0;
+            t_atom *av = nullptr;
+            atom_setparse(&ac, &av, d.text);
+            values.emplace_back(av, av + ac);
+            sysmem_freeptr(av);
+            items.push_back({sym(d.name), d.type, d.flags, ac, values.back().data()});
+        }
+        return kept(attr_pending_shared_new(items.data(), static_cast<long>(items.size())));
+    }
+
+    // Descriptions are kept for good by whoever makes them.
+    static const attr_pending_shared *kept(const attr_pending_shared *d)
+    {
+        static auto *const all = new std::vector<const attr_pending_shared *>;
+        all->push_back(d);
+        return d;
+    }
+
+    t_class *new_class_of_runs(const std::vector<run> &runs)
+    {
+        std::string name = "l1_shared_" + std::to_string(++g_serial);
+        t_class *c = class_new(name.c_str(), nullptr, nullptr, sizeof(owner_ob), nullptr, 0);
+        class_addattr(c, attr_offset_new("width", _sym_long, 0, nullptr, nullptr, offsetof(owner_ob, width)));
+        for (const run &r : runs) {
+            if (r.shared) {
+                const attr_pending_shared *d = description_of(r.begin, r.end);
+                EXPECT_NE(d, nullptr);
+                EXPECT_EQ(class_attr_addattr_shared(c, sym("width"), d), ERR_NONE);
+                continue;
+            }
+            for (size_t i = r.begin; i < r.end; ++i) {
+                const declared &d = declarations()[i];
+                EXPECT_EQ(class_attr_addattr_parse(c, sym("width"), d.name, d.type, d.flags, d.text), ERR_NONE);
+            }
         }
         return c;
     }
@@ -281,22 +333,139 @@ TEST_F(declared_attributes, an_attribute_freed_with_declarations_makes_none)
 
 TEST_F(declared_attributes, two_threads_looking_first_at_once_see_one_table)
 {
-    for (int round = 0; round < 20; ++round) {
-        t_class *c = new_class(false);
-        hashtab *seen[2] = {nullptr, nullptr};
-        std::string names[2];
-        auto look = [c, &seen, &names](int i) {
-            seen[i] = object_obex_get(width(c));
-            names[i] = table_reads(c);
-        };
-        std::thread a(look, 0), b(look, 1);
-        a.join();
-        b.join();
-        ASSERT_NE(seen[0], nullptr);
-        EXPECT_EQ(seen[0], seen[1]);
-        EXPECT_EQ(names[0], names[1]);
-        EXPECT_FALSE(holds_declarations(c));
+    // A read from the declarations races the making too.
+    const std::vector<run> ways[] = {{{false, 0, declarations().size()}}, {{true, 0, declarations().size()}}};
+    for (const std::vector<run> &way : ways)
+        for (int round = 0; round < 20; ++round) {
+            t_class *c = new_class_of_runs(way);
+            hashtab *seen[2] = {nullptr, nullptr};
+            std::string names[2];
+            auto look = [c, &seen, &names](int i) {
+                names[i] = value_reads(c, "label");
+                seen[i] = object_obex_get(width(c));
+                names[i] += table_reads(c);
+            };
+            std::thread a(look, 0), b(look, 1);
+            a.join();
+            b.join();
+            ASSERT_NE(seen[0], nullptr);
+            EXPECT_EQ(seen[0], seen[1]);
+            EXPECT_EQ(names[0], names[1]);
+            EXPECT_FALSE(holds_declarations(c));
+        }
+}
+
+// Declarations given as shared descriptions, alone or between declarations
+// of the attribute's own, answer as the same declarations made one by one.
+TEST_F(declared_attributes, shared_descriptions_answer_as_declarations_one_by_one)
+{
+    const size_t all = declarations().size();
+    struct layout {
+        const char *what;
+        std::vector<run> runs;
+    };
+    const layout layouts[] = {
+        {"one description", {{true, 0, all}}},
+        {"own declarations first", {{false, 0, 4}, {true, 4, all}}},
+        {"own declarations after", {{true, 0, 7}, {false, 7, all}}},
+        {"two descriptions", {{true, 0, 5}, {true, 5, all}}},
+        {"a description between", {{false, 0, 2}, {true, 2, 9}, {false, 9, all}}},
+    };
+    t_class *made = new_class(true);
+    for (const layout &l : layouts) {
+        t_class *lazy = new_class_of_runs(l.runs);
+        ASSERT_TRUE(holds_declarations(lazy)) << l.what;
+        for (const char *name : k_declared_reads)
+            EXPECT_EQ(value_reads(lazy, name), value_reads(made, name)) << l.what << " " << name;
+        EXPECT_TRUE(holds_declarations(lazy)) << l.what;
+        EXPECT_EQ(value_reads(lazy, "wrapped"), value_reads(made, "wrapped")) << l.what;
+        EXPECT_FALSE(holds_declarations(lazy)) << l.what;
+        EXPECT_EQ(table_reads(lazy), table_reads(made)) << l.what;
+        for (const char *name : k_made_reads)
+            EXPECT_EQ(value_reads(lazy, name), value_reads(made, name)) << l.what << " " << name;
     }
+}
+
+TEST_F(declared_attributes, a_change_on_one_class_is_not_seen_by_another_sharing_the_description)
+{
+    const attr_pending_shared *d = description_of(0, declarations().size());
+    auto shared_class = [this, d] {
+        t_class *c = new_class_of_runs({});
+        EXPECT_EQ(class_attr_addattr_shared(c, sym("width"), d), ERR_NONE);
+        return c;
+    };
+    t_class *a = shared_class();
+    t_class *b = shared_class();
+    EXPECT_EQ(object_attr_setsym(width(a), sym("style"), sym("text")), ERR_NONE);
+    t_atom label;
+    atom_setsym(&label, sym("Other"));
+    EXPECT_EQ(class_attr_attr_setvalueof(b, sym("width"), sym("label"), 1, &label), ERR_NONE);
+    t_atom one;
+    atom_setlong(&one, 1);
+    EXPECT_EQ(class_attr_addattr_atoms(a, sym("width"), "basic", _sym_long, 0, 1, &one), ERR_NONE);
+
+    EXPECT_EQ(object_attr_getsym(width(a), sym("style")), sym("text"));
+    EXPECT_EQ(object_attr_getsym(width(a), sym("label")), sym("Cell Width"));
+    EXPECT_EQ(object_attr_getlong(width(a), sym("basic")), 1);
+    EXPECT_EQ(object_attr_getsym(width(b), sym("style")), sym("onoff"));
+    EXPECT_EQ(object_attr_getsym(width(b), sym("label")), sym("Other"));
+    EXPECT_FALSE(attr_attr_present(width(b), sym("basic")));
+    // One made later reads the description as it was given.
+    t_class *c = shared_class();
+    EXPECT_TRUE(holds_declarations(c));
+    t_class *made = new_class(true);
+    for (const char *name : k_declared_reads)
+        EXPECT_EQ(value_reads(c, name), value_reads(made, name)) << name;
+    EXPECT_EQ(table_reads(c), table_reads(made));
+}
+
+TEST_F(declared_attributes, registration_freezes_shared_ones_as_it_freezes_made_ones)
+{
+    t_class *made = new_class(true);
+    t_class *lazy = new_class_of_runs({{true, 0, declarations().size()}});
+    ASSERT_EQ(class_register(sym("nobox"), made), ERR_NONE);
+    ASSERT_EQ(class_register(sym("nobox"), lazy), ERR_NONE);
+    EXPECT_TRUE(holds_declarations(lazy));
+    for (const char *name : k_declared_reads)
+        EXPECT_EQ(value_reads(lazy, name), value_reads(made, name)) << name;
+    ASSERT_NE(object_obex_get(width(lazy)), nullptr);
+    EXPECT_EQ(object_obex_get(width(lazy))->h_readonly, object_obex_get(width(made))->h_readonly);
+    EXPECT_EQ(table_reads(lazy), table_reads(made));
+}
+
+TEST_F(declared_attributes, what_a_shared_description_is_made_of_and_given_to)
+{
+    t_atom one;
+    atom_setlong(&one, 1);
+    struct bad {
+        const char *what;
+        attr_pending_item item;
+    } bads[] = {
+        {"no name", {nullptr, _sym_long, 0, 1, &one}},
+        {"a negative count", {sym("save"), _sym_long, 0, -1, &one}},
+        {"a count without atoms", {sym("save"), _sym_long, 0, 1, nullptr}},
+    };
+    for (const bad &b : bads) {
+        attr_pending_item items[] = {{sym("paint"), _sym_long, 0, 1, &one}, b.item};
+        EXPECT_EQ(attr_pending_shared_new(items, 2), nullptr) << b.what;
+    }
+
+    // An empty description declares nothing.
+    const attr_pending_shared *none = kept(attr_pending_shared_new(nullptr, 0));
+    ASSERT_NE(none, nullptr);
+    t_class *empty = new_class_of_runs({});
+    EXPECT_EQ(class_attr_addattr_shared(empty, sym("width"), none), ERR_NONE);
+    EXPECT_FALSE(holds_declarations(empty));
+
+    // An attribute with a table of its own has the description made at
+    // once; a class without the attribute refuses it.
+    const attr_pending_shared *d = description_of(1, declarations().size());
+    t_class *tabled = new_class_of_runs({{false, 0, 1}});
+    ASSERT_NE(object_obex_get(width(tabled)), nullptr);
+    EXPECT_EQ(class_attr_addattr_shared(tabled, sym("width"), d), ERR_NONE);
+    EXPECT_FALSE(holds_declarations(tabled));
+    EXPECT_EQ(table_reads(tabled), table_reads(new_class(true)));
+    EXPECT_NE(class_attr_addattr_shared(tabled, sym("nosuch"), d), ERR_NONE);
 }
 
 } // namespace
