@@ -157,7 +157,9 @@ target_compile_options(zovjuce PRIVATE -Wno-dangling-pointer)
 # links neither them nor ALSA. The module's source alone: the rest of the
 # toolkit comes from zovjuce, in the same configuration.
 add_library(zovjuceaudio ${ZOV_LIBRARY_TYPE} "${ZOV_JUCE_COPY}/modules/juce_audio_devices/juce_audio_devices.cpp")
-target_link_libraries(zovjuceaudio PUBLIC zovjuce PRIVATE asound)
+# libasound is opened when first called (audio/devices/alsa_library.cpp,
+# compiled in beside the module's ALSA code): its headers alone here.
+target_link_libraries(zovjuceaudio PUBLIC zovjuce PRIVATE ${CMAKE_DL_LIBS})
 # The sequencer client's name, as other programs list its ports.
 # Its transport source is the toolkit library's (audio/soundfiles/transport_source.cpp).
 target_compile_definitions(zovjuceaudio PRIVATE JUCE_DISPLAY_SPLASH_SCREEN=0 JUCE_ALSA_MIDI_NAME="Zov"
