@@ -1,6 +1,6 @@
 #include "audio/devices/alsa_library.h"
 
-#include "audio/forwarded_calls.h"
+#include "platform/forwarded_calls.h"
 
 #include <alsa/asoundlib.h>
 

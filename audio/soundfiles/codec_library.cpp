@@ -1,6 +1,6 @@
 #include "audio/soundfiles/codec_library.h"
 
-#include "audio/forwarded_calls.h"
+#include "platform/forwarded_calls.h"
 
 #include <FLAC/all.h>
 #include <vorbis/codec.h>
