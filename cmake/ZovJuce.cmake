@@ -100,6 +100,9 @@ include("${ZOV_JUCE_CMAKE_DIR}/JUCEModuleSupport.cmake")
 foreach(module IN LISTS ZOV_JUCE_MODULES)
     juce_add_module("${ZOV_JUCE_COPY}/modules/${module}")
 endforeach()
+# The graphics module names FreeType for its package: its headers are kept,
+# the library is opened with the first call (graphics/libraries/draw_libraries.cpp).
+set_property(TARGET pkgconfig_juce_graphics_LINUX_DEPS PROPERTY INTERFACE_LINK_LIBRARIES "")
 
 find_package(Freetype REQUIRED)
 find_package(PNG REQUIRED)
@@ -143,9 +146,14 @@ target_compile_definitions(zovjuce PUBLIC JUCE_INCLUDE_FLAC_CODE=0 JUCE_INCLUDE_
 # JUCE opens the X libraries with dlopen and closes them again at shut-down,
 # which leaves the leak checker without their symbols: linked here, they stay.
 # curl (and the TLS and directory libraries it stands on) is opened with the
-# first web request instead: the program starts without loading it.
+# first web request instead: the program starts without loading it. So are
+# FreeType, fontconfig and libpng, with the first of their calls
+# (graphics/libraries/draw_libraries.cpp): their headers alone here.
+target_sources(zovjuce PRIVATE ${CMAKE_SOURCE_DIR}/graphics/libraries/draw_libraries.cpp)
+target_include_directories(zovjuce SYSTEM PUBLIC $<TARGET_PROPERTY:Freetype::Freetype,INTERFACE_INCLUDE_DIRECTORIES>
+    $<TARGET_PROPERTY:PNG::PNG,INTERFACE_INCLUDE_DIRECTORIES>)
 target_link_libraries(zovjuce PUBLIC
-    Freetype::Freetype PNG::PNG JPEG::JPEG ZLIB::ZLIB
+    JPEG::JPEG ZLIB::ZLIB
     X11::X11 X11::Xext X11::Xcursor X11::Xinerama X11::Xrandr X11::Xrender
     Threads::Threads ${CMAKE_DL_LIBS} rt)
 target_include_directories(zovjuce SYSTEM PRIVATE ${CURL_INCLUDE_DIRS})

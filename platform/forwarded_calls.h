@@ -20,6 +20,18 @@ bool bind(void *library, F &call, const char *name)
     return call != nullptr;
 }
 
+// The table of CALLS bound from the library named SONAME by BIND_ALL
+// (library, table; false when a call is missing), or an empty one.
+template <typename Calls, typename BindAll>
+Calls open(const char *soname, BindAll bind_all)
+{
+    Calls calls;
+    void *library = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
+    if (!library || !bind_all(library, calls))
+        return Calls{};
+    return calls;
+}
+
 } // namespace zov_forwarded
 
 // One stand-in: TABLE() answers the bound calls, whose NAME is null while
@@ -27,11 +39,11 @@ bool bind(void *library, F &call, const char *name)
 #define ZOV_FORWARD(ret, name, params, args, fallback, table) \
     ret name params \
     { \
-        using result = ret; \
-        if constexpr (std::is_void_v<result>) { \
+        using forwarded_result = ret; \
+        if constexpr (std::is_void_v<forwarded_result>) { \
             if (table().name) \
                 table().name args; \
         } else { \
-            return table().name ? table().name args : static_cast<result>(fallback); \
+            return table().name ? table().name args : static_cast<forwarded_result>(fallback); \
         } \
     }

@@ -54,22 +54,18 @@ struct glib_calls {
 // Opened once, by whichever thread writes or reads a message first, and kept.
 const glib_calls &glib()
 {
-    static const glib_calls found = [] {
-        glib_calls c;
-        void *library = dlopen("libglib-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-        if (!library)
-            return c;
-        using zov_forwarded::bind;
-        bool ok = true;
+    static const glib_calls found =
+        zov_forwarded::open<glib_calls>("libglib-2.0.so.0", [](void *library, glib_calls &c) {
+            using zov_forwarded::bind;
+            bool ok = true;
 #define ZOV_BIND(ret, name, params, args, fallback) ok = bind(library, c.name, #name) && ok;
-        ZOV_GLIB_CALLS(ZOV_BIND)
+            ZOV_GLIB_CALLS(ZOV_BIND)
 #undef ZOV_BIND
-        ok = bind(library, c.g_variant_new_va, "g_variant_new_va") && ok;
-        ok = bind(library, c.g_variant_get_va, "g_variant_get_va") && ok;
-        ok = bind(library, c.g_variant_builder_add_value, "g_variant_builder_add_value") && ok;
-        ok = bind(library, c.g_variant_iter_next_value, "g_variant_iter_next_value") && ok;
-        return ok ? c : glib_calls{};
-    }();
+            ok = bind(library, c.g_variant_new_va, "g_variant_new_va") && ok;
+            ok = bind(library, c.g_variant_get_va, "g_variant_get_va") && ok;
+            ok = bind(library, c.g_variant_builder_add_value, "g_variant_builder_add_value") && ok;
+            return bind(library, c.g_variant_iter_next_value, "g_variant_iter_next_value") && ok;
+        });
     return found;
 }
 

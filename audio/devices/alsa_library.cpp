@@ -122,18 +122,17 @@ std::atomic<bool> opened{false};
 const alsa_calls &alsa()
 {
     static const alsa_calls found = [] {
-        alsa_calls c;
-        void *library = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
-        if (!library)
-            return c;
-        using zov_forwarded::bind;
-        bool ok = bind(library, c.snd_lib_error_set_handler, "snd_lib_error_set_handler");
-        ok = bind(library, c.snd_config_update_free_global, "snd_config_update_free_global") && ok;
+        auto c = zov_forwarded::open<alsa_calls>("libasound.so.2", [](void *library, alsa_calls &c) {
+            using zov_forwarded::bind;
+            bool ok = bind(library, c.snd_lib_error_set_handler, "snd_lib_error_set_handler");
+            ok = bind(library, c.snd_config_update_free_global, "snd_config_update_free_global") && ok;
 #define ZOV_BIND(ret, name, params, args, fallback) ok = bind(library, c.name, #name) && ok;
-        ZOV_ALSA_CALLS(ZOV_BIND)
+            ZOV_ALSA_CALLS(ZOV_BIND)
 #undef ZOV_BIND
-        if (!ok)
-            return alsa_calls{};
+            return ok;
+        });
+        if (!c.snd_lib_error_set_handler)
+            return c;
         std::lock_guard<std::mutex> hold(handler_lock);
         if (handler_set)
             c.snd_lib_error_set_handler(handler);

@@ -3,6 +3,8 @@
 // wire form's calls reach it through the forwarding definitions alone.
 #include "web/glib_library.h"
 
+#include "support/library_loaded.h"
+#include "tests/web/engine/cef_value_samples.h"
 #include "web/engine/cef_value_variant.h"
 
 #include <gtest/gtest.h>
@@ -11,42 +13,16 @@
 
 namespace {
 
-void *glib_loaded()
-{
-    void *library = dlopen("libglib-2.0.so.0", RTLD_NOW | RTLD_NOLOAD);
-    if (library)
-        dlclose(library);
-    return library;
-}
-
-// Every value type, nested, so that every forwarded call (the builders, the
-// iterators and the calls with a variable argument list) is made.
-CefRefPtr<CefListValue> every_type()
-{
-    CefRefPtr<CefListValue> list = CefListValue::Create();
-    list->SetValue(0, CefValue::Create());
-    list->SetNull(1);
-    list->SetBool(2, true);
-    list->SetInt(3, -7);
-    list->SetDouble(4, 1.25);
-    list->SetString(5, "t\xc3\xa9xt");
-    CefRefPtr<CefValue> binary = CefValue::Create();
-    binary->SetBinary({0, 255});
-    list->SetValue(6, binary);
-    CefRefPtr<CefDictionaryValue> dict = CefDictionaryValue::Create();
-    dict->SetList("l", CefListValue::Create());
-    dict->SetInt("n", 1);
-    list->SetDictionary(7, dict);
-    return list;
-}
 
 TEST(glib_library, is_opened_by_the_first_message_and_every_type_survives)
 {
-    EXPECT_EQ(glib_loaded(), nullptr);
-    CefRefPtr<CefListValue> args = every_type();
+    EXPECT_FALSE(zov_test::library_loaded("libglib-2.0.so.0"));
+    // Every forwarded call is made: the builders, the iterators and the calls
+    // with a variable argument list.
+    CefRefPtr<CefListValue> args = zov_test::cef_value_every_type()->GetList();
     GVariant *wire = cef_message_to_variant("zov_v8_message", args);
     ASSERT_NE(wire, nullptr);
-    void *library = glib_loaded();
+    void *library = dlopen("libglib-2.0.so.0", RTLD_NOW | RTLD_NOLOAD);
     ASSERT_NE(library, nullptr);
     EXPECT_TRUE(glib_library());
 
@@ -68,6 +44,7 @@ TEST(glib_library, is_opened_by_the_first_message_and_every_type_survives)
     EXPECT_EQ(CefListValueToString(back), CefListValueToString(args));
     EXPECT_EQ(back->GetValue(6)->GetBinary(), (CefBinary{0, 255}));
     unref(wire);
+    dlclose(library);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 // library reports through afterwards.
 #include "audio/devices/alsa_library.h"
 
+#include "support/library_loaded.h"
+
 #include <gtest/gtest.h>
 #include <juce_audio_devices/juce_audio_devices.h>
 
@@ -16,14 +18,6 @@
 #include <string>
 
 namespace {
-
-void *alsa_loaded()
-{
-    void *library = dlopen("libasound.so.2", RTLD_NOW | RTLD_NOLOAD);
-    if (library)
-        dlclose(library);
-    return library;
-}
 
 std::string reported_function;
 int reported = 0;
@@ -42,12 +36,12 @@ TEST(alsa_library, is_opened_by_the_first_device_call_with_the_handler_set_befor
     // Made, its handler set, and ours after it, as the MIDI driver's set-up does.
     EXPECT_EQ(snd_lib_error_set_handler(report), 0);
     EXPECT_EQ(snd_config_update_free_global(), 0);
-    EXPECT_EQ(alsa_loaded(), nullptr);
+    EXPECT_FALSE(zov_test::library_loaded("libasound.so.2"));
 
     snd_pcm_t *pcm = nullptr;
     EXPECT_LT(snd_pcm_open(&pcm, "zov_no_such_pcm", SND_PCM_STREAM_PLAYBACK, 0), 0);
     EXPECT_EQ(pcm, nullptr);
-    void *library = alsa_loaded();
+    void *library = dlopen("libasound.so.2", RTLD_NOW | RTLD_NOLOAD);
     ASSERT_NE(library, nullptr);
     EXPECT_TRUE(alsa_library());
     EXPECT_EQ(reported, 1);
@@ -87,7 +81,8 @@ TEST(alsa_library, is_opened_by_the_first_device_call_with_the_handler_set_befor
     type->scanForDevices();
     type->getDeviceNames(false);
     type.reset();
-    EXPECT_NE(alsa_loaded(), nullptr);
+    EXPECT_TRUE(zov_test::library_loaded("libasound.so.2"));
+    dlclose(library);
 }
 
 } // namespace
