@@ -144,7 +144,8 @@ target_compile_definitions(zovjuce PRIVATE JUCE_DISPLAY_SPLASH_SCREEN=0)
 target_compile_features(zovjuce PUBLIC cxx_std_17)
 target_compile_definitions(zovjuce PUBLIC JUCE_INCLUDE_FLAC_CODE=0 JUCE_INCLUDE_OGGVORBIS_CODE=0)
 # JUCE opens the X libraries with dlopen and closes them again at shut-down,
-# which leaves the leak checker without their symbols: linked here, they stay.
+# which leaves the leak checker without their symbols: linked here in the
+# sanitizer build, they stay. Elsewhere they are opened when first called.
 # curl (and the TLS and directory libraries it stands on) is opened with the
 # first web request instead: the program starts without loading it. So are
 # FreeType, fontconfig and libpng, with the first of their calls
@@ -152,10 +153,11 @@ target_compile_definitions(zovjuce PUBLIC JUCE_INCLUDE_FLAC_CODE=0 JUCE_INCLUDE_
 target_sources(zovjuce PRIVATE ${CMAKE_SOURCE_DIR}/graphics/libraries/draw_libraries.cpp)
 target_include_directories(zovjuce SYSTEM PUBLIC $<TARGET_PROPERTY:Freetype::Freetype,INTERFACE_INCLUDE_DIRECTORIES>
     $<TARGET_PROPERTY:PNG::PNG,INTERFACE_INCLUDE_DIRECTORIES>)
-target_link_libraries(zovjuce PUBLIC
-    JPEG::JPEG ZLIB::ZLIB
-    X11::X11 X11::Xext X11::Xcursor X11::Xinerama X11::Xrandr X11::Xrender
-    Threads::Threads ${CMAKE_DL_LIBS} rt)
+target_link_libraries(zovjuce PUBLIC JPEG::JPEG ZLIB::ZLIB Threads::Threads ${CMAKE_DL_LIBS} rt)
+if(ZOV_SANITIZE)
+    target_link_libraries(zovjuce PUBLIC
+        X11::X11 X11::Xext X11::Xcursor X11::Xinerama X11::Xrandr X11::Xrender)
+endif()
 target_include_directories(zovjuce SYSTEM PRIVATE ${CURL_INCLUDE_DIRS})
 # GCC 12 sees a dangling pointer in JUCE's ListenerList iterators, which
 # unlink themselves before they go out of scope.
