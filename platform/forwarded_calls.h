@@ -34,6 +34,27 @@ Calls open(const char *soname, BindAll bind_all)
 
 } // namespace zov_forwarded
 
+// A table's slot, and its binding inside a BIND_ALL of open (library, c, ok).
+#define ZOV_FORWARDED_SLOT(ret, name, params, args, fallback) decltype(&::name) name = nullptr;
+#define ZOV_FORWARDED_BIND(ret, name, params, args, fallback) ok = zov_forwarded::bind(library, c.name, #name) && ok;
+
+// The table TABLE_calls of the calls CALLS lists, and TABLE(), which opens
+// the library SONAME on first use (by whichever thread asks first) and keeps it.
+#define ZOV_FORWARDED_TABLE(table, calls, soname) \
+    struct table##_calls { \
+        calls(ZOV_FORWARDED_SLOT) \
+    }; \
+    const table##_calls &table() \
+    { \
+        static const table##_calls found = \
+            zov_forwarded::open<table##_calls>(soname, [](void *library, table##_calls &c) { \
+                bool ok = true; \
+                calls(ZOV_FORWARDED_BIND) \
+                return ok; \
+            }); \
+        return found; \
+    }
+
 // One stand-in: TABLE() answers the bound calls, whose NAME is null while
 // the library is missing.
 #define ZOV_FORWARD(ret, name, params, args, fallback, table) \

@@ -40,16 +40,14 @@
 
 namespace {
 
-#define ZOV_SLOT(ret, name, params, args, fallback) decltype(&::name) name = nullptr;
 struct glib_calls {
-    ZOV_GLIB_CALLS(ZOV_SLOT)
+    ZOV_GLIB_CALLS(ZOV_FORWARDED_SLOT)
     // What the calls with a variable argument list stand on.
     decltype(&::g_variant_new_va) g_variant_new_va = nullptr;
     decltype(&::g_variant_get_va) g_variant_get_va = nullptr;
     decltype(&::g_variant_builder_add_value) g_variant_builder_add_value = nullptr;
     decltype(&::g_variant_iter_next_value) g_variant_iter_next_value = nullptr;
 };
-#undef ZOV_SLOT
 
 // Opened once, by whichever thread writes or reads a message first, and kept.
 const glib_calls &glib()
@@ -58,9 +56,7 @@ const glib_calls &glib()
         zov_forwarded::open<glib_calls>("libglib-2.0.so.0", [](void *library, glib_calls &c) {
             using zov_forwarded::bind;
             bool ok = true;
-#define ZOV_BIND(ret, name, params, args, fallback) ok = bind(library, c.name, #name) && ok;
-            ZOV_GLIB_CALLS(ZOV_BIND)
-#undef ZOV_BIND
+            ZOV_GLIB_CALLS(ZOV_FORWARDED_BIND)
             ok = bind(library, c.g_variant_new_va, "g_variant_new_va") && ok;
             ok = bind(library, c.g_variant_get_va, "g_variant_get_va") && ok;
             ok = bind(library, c.g_variant_builder_add_value, "g_variant_builder_add_value") && ok;

@@ -102,13 +102,11 @@
 
 namespace {
 
-#define ZOV_SLOT(ret, name, params, args, fallback) decltype(&::name) name = nullptr;
 struct alsa_calls {
-    ZOV_ALSA_CALLS(ZOV_SLOT)
+    ZOV_ALSA_CALLS(ZOV_FORWARDED_SLOT)
     decltype(&::snd_lib_error_set_handler) snd_lib_error_set_handler = nullptr;
     decltype(&::snd_config_update_free_global) snd_config_update_free_global = nullptr;
 };
-#undef ZOV_SLOT
 
 // The error handler is set at start-up (the MIDI driver's set-up, the
 // toolkit's device type) and cleared at shut-down, before the library may be
@@ -126,9 +124,7 @@ const alsa_calls &alsa()
             using zov_forwarded::bind;
             bool ok = bind(library, c.snd_lib_error_set_handler, "snd_lib_error_set_handler");
             ok = bind(library, c.snd_config_update_free_global, "snd_config_update_free_global") && ok;
-#define ZOV_BIND(ret, name, params, args, fallback) ok = bind(library, c.name, #name) && ok;
-            ZOV_ALSA_CALLS(ZOV_BIND)
-#undef ZOV_BIND
+            ZOV_ALSA_CALLS(ZOV_FORWARDED_BIND)
             return ok;
         });
         if (!c.snd_lib_error_set_handler)

@@ -68,31 +68,21 @@
 
 namespace {
 
-#define ZOV_SLOT(ret, name, params, args, fallback) decltype(&::name) name = nullptr;
 struct fontconfig_calls {
-    ZOV_FONTCONFIG_CALLS(ZOV_SLOT)
+    ZOV_FONTCONFIG_CALLS(ZOV_FORWARDED_SLOT)
     decltype(&::FcFini) FcFini = nullptr;
 };
-struct freetype_calls {
-    ZOV_FREETYPE_CALLS(ZOV_SLOT)
-};
-struct png_calls {
-    ZOV_PNG_CALLS(ZOV_SLOT)
-};
-#undef ZOV_SLOT
-
-#define ZOV_BIND(ret, name, params, args, fallback) ok = zov_forwarded::bind(library, c.name, #name) && ok;
 
 // The configuration is finalised at exit: nothing to finalise before it opens.
 std::atomic<bool> fontconfig_opened{false};
 
-// Each opened once, by whichever thread asks first, and kept.
+// Opened once, by whichever thread asks first, and kept.
 const fontconfig_calls &fontconfig()
 {
     static const fontconfig_calls found = [] {
         auto c = zov_forwarded::open<fontconfig_calls>("libfontconfig.so.1", [](void *library, fontconfig_calls &c) {
             bool ok = zov_forwarded::bind(library, c.FcFini, "FcFini");
-            ZOV_FONTCONFIG_CALLS(ZOV_BIND)
+            ZOV_FONTCONFIG_CALLS(ZOV_FORWARDED_BIND)
             return ok;
         });
         fontconfig_opened.store(c.FcFini != nullptr, std::memory_order_release);
@@ -101,28 +91,8 @@ const fontconfig_calls &fontconfig()
     return found;
 }
 
-const freetype_calls &freetype()
-{
-    static const freetype_calls found =
-        zov_forwarded::open<freetype_calls>("libfreetype.so.6", [](void *library, freetype_calls &c) {
-            bool ok = true;
-            ZOV_FREETYPE_CALLS(ZOV_BIND)
-            return ok;
-        });
-    return found;
-}
-
-const png_calls &png()
-{
-    static const png_calls found = zov_forwarded::open<png_calls>("libpng16.so.16", [](void *library, png_calls &c) {
-        bool ok = true;
-        ZOV_PNG_CALLS(ZOV_BIND)
-        return ok;
-    });
-    return found;
-}
-
-#undef ZOV_BIND
+ZOV_FORWARDED_TABLE(freetype, ZOV_FREETYPE_CALLS, "libfreetype.so.6")
+ZOV_FORWARDED_TABLE(png, ZOV_PNG_CALLS, "libpng16.so.16")
 
 } // namespace
 

@@ -64,78 +64,11 @@
 
 namespace {
 
-#define ZOV_SLOT(ret, name, params, args, fallback) decltype(&::name) name = nullptr;
-struct x11_calls {
-    ZOV_X11_CALLS(ZOV_SLOT)
-};
-struct xfixes_calls {
-    ZOV_XFIXES_CALLS(ZOV_SLOT)
-};
-struct xrandr_calls {
-    ZOV_XRANDR_CALLS(ZOV_SLOT)
-};
-struct xcb_calls {
-    ZOV_XCB_CALLS(ZOV_SLOT)
-};
-struct xkbx11_calls {
-    ZOV_XKB_X11_CALLS(ZOV_SLOT)
-};
-#undef ZOV_SLOT
-
-#define ZOV_BIND(ret, name, params, args, fallback) ok = zov_forwarded::bind(library, c.name, #name) && ok;
-
-// Each opened once, by whichever thread asks first, and kept.
-const x11_calls &x11()
-{
-    static const x11_calls found = zov_forwarded::open<x11_calls>("libX11.so.6", [](void *library, x11_calls &c) {
-        bool ok = true;
-        ZOV_X11_CALLS(ZOV_BIND)
-        return ok;
-    });
-    return found;
-}
-
-const xfixes_calls &xfixes()
-{
-    static const xfixes_calls found = zov_forwarded::open<xfixes_calls>("libXfixes.so.3", [](void *library, xfixes_calls &c) {
-        bool ok = true;
-        ZOV_XFIXES_CALLS(ZOV_BIND)
-        return ok;
-    });
-    return found;
-}
-
-const xrandr_calls &xrandr()
-{
-    static const xrandr_calls found = zov_forwarded::open<xrandr_calls>("libXrandr.so.2", [](void *library, xrandr_calls &c) {
-        bool ok = true;
-        ZOV_XRANDR_CALLS(ZOV_BIND)
-        return ok;
-    });
-    return found;
-}
-
-const xcb_calls &xcb()
-{
-    static const xcb_calls found = zov_forwarded::open<xcb_calls>("libxcb.so.1", [](void *library, xcb_calls &c) {
-        bool ok = true;
-        ZOV_XCB_CALLS(ZOV_BIND)
-        return ok;
-    });
-    return found;
-}
-
-const xkbx11_calls &xkbx11()
-{
-    static const xkbx11_calls found = zov_forwarded::open<xkbx11_calls>("libxkbcommon-x11.so.0", [](void *library, xkbx11_calls &c) {
-        bool ok = true;
-        ZOV_XKB_X11_CALLS(ZOV_BIND)
-        return ok;
-    });
-    return found;
-}
-
-#undef ZOV_BIND
+ZOV_FORWARDED_TABLE(x11, ZOV_X11_CALLS, "libX11.so.6")
+ZOV_FORWARDED_TABLE(xfixes, ZOV_XFIXES_CALLS, "libXfixes.so.3")
+ZOV_FORWARDED_TABLE(xrandr, ZOV_XRANDR_CALLS, "libXrandr.so.2")
+ZOV_FORWARDED_TABLE(xcb, ZOV_XCB_CALLS, "libxcb.so.1")
+ZOV_FORWARDED_TABLE(xkbx11, ZOV_XKB_X11_CALLS, "libxkbcommon-x11.so.0")
 
 } // namespace
 
