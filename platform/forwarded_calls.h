@@ -1,7 +1,7 @@
 // Definitions that stand in for a system library's calls until the library
 // is opened: each forwards to the library's own function once it is bound,
 // and answers a fixed value without it. Shared by the libraries opened when
-// first used whose callers (the toolkit's glue) call them by name.
+// first used whose callers (the toolkit's glue among them) call them by name.
 #pragma once
 
 #include <dlfcn.h>
