@@ -100,6 +100,9 @@ include("${ZOV_JUCE_CMAKE_DIR}/JUCEModuleSupport.cmake")
 foreach(module IN LISTS ZOV_JUCE_MODULES)
     juce_add_module("${ZOV_JUCE_COPY}/modules/${module}")
 endforeach()
+# The graphics module names FreeType for its package: its headers are kept,
+# the library is opened with the first call (graphics/libraries/draw_libraries.cpp).
+set_property(TARGET pkgconfig_juce_graphics_LINUX_DEPS PROPERTY INTERFACE_LINK_LIBRARIES "")
 
 find_package(Freetype REQUIRED)
 find_package(PNG REQUIRED)
@@ -141,13 +144,20 @@ target_compile_definitions(zovjuce PRIVATE JUCE_DISPLAY_SPLASH_SCREEN=0)
 target_compile_features(zovjuce PUBLIC cxx_std_17)
 target_compile_definitions(zovjuce PUBLIC JUCE_INCLUDE_FLAC_CODE=0 JUCE_INCLUDE_OGGVORBIS_CODE=0)
 # JUCE opens the X libraries with dlopen and closes them again at shut-down,
-# which leaves the leak checker without their symbols: linked here, they stay.
+# which leaves the leak checker without their symbols: linked here in the
+# sanitizer build, they stay. Elsewhere they are opened when first called.
 # curl (and the TLS and directory libraries it stands on) is opened with the
-# first web request instead: the program starts without loading it.
-target_link_libraries(zovjuce PUBLIC
-    Freetype::Freetype PNG::PNG JPEG::JPEG ZLIB::ZLIB
-    X11::X11 X11::Xext X11::Xcursor X11::Xinerama X11::Xrandr X11::Xrender
-    Threads::Threads ${CMAKE_DL_LIBS} rt)
+# first web request instead: the program starts without loading it. So are
+# FreeType, fontconfig and libpng, with the first of their calls
+# (graphics/libraries/draw_libraries.cpp): their headers alone here.
+target_sources(zovjuce PRIVATE ${CMAKE_SOURCE_DIR}/graphics/libraries/draw_libraries.cpp)
+target_include_directories(zovjuce SYSTEM PUBLIC $<TARGET_PROPERTY:Freetype::Freetype,INTERFACE_INCLUDE_DIRECTORIES>
+    $<TARGET_PROPERTY:PNG::PNG,INTERFACE_INCLUDE_DIRECTORIES>)
+target_link_libraries(zovjuce PUBLIC JPEG::JPEG ZLIB::ZLIB Threads::Threads ${CMAKE_DL_LIBS} rt)
+if(ZOV_SANITIZE)
+    target_link_libraries(zovjuce PUBLIC
+        X11::X11 X11::Xext X11::Xcursor X11::Xinerama X11::Xrandr X11::Xrender)
+endif()
 target_include_directories(zovjuce SYSTEM PRIVATE ${CURL_INCLUDE_DIRS})
 # GCC 12 sees a dangling pointer in JUCE's ListenerList iterators, which
 # unlink themselves before they go out of scope.
@@ -157,7 +167,9 @@ target_compile_options(zovjuce PRIVATE -Wno-dangling-pointer)
 # links neither them nor ALSA. The module's source alone: the rest of the
 # toolkit comes from zovjuce, in the same configuration.
 add_library(zovjuceaudio ${ZOV_LIBRARY_TYPE} "${ZOV_JUCE_COPY}/modules/juce_audio_devices/juce_audio_devices.cpp")
-target_link_libraries(zovjuceaudio PUBLIC zovjuce PRIVATE asound)
+# libasound is opened when first called (audio/devices/alsa_library.cpp,
+# compiled in beside the module's ALSA code): its headers alone here.
+target_link_libraries(zovjuceaudio PUBLIC zovjuce PRIVATE ${CMAKE_DL_LIBS})
 # The sequencer client's name, as other programs list its ports.
 # Its transport source is the toolkit library's (audio/soundfiles/transport_source.cpp).
 target_compile_definitions(zovjuceaudio PRIVATE JUCE_DISPLAY_SPLASH_SCREEN=0 JUCE_ALSA_MIDI_NAME="Zov"

@@ -1,13 +1,11 @@
 #include "audio/soundfiles/codec_library.h"
 
+#include "platform/forwarded_calls.h"
+
 #include <FLAC/all.h>
 #include <vorbis/codec.h>
 #include <vorbis/vorbisenc.h>
 #include <vorbis/vorbisfile.h>
-
-#include <dlfcn.h>
-
-#include <type_traits>
 
 // Every call the toolkit makes: result type, name, parameters, arguments,
 // and the answer without the library (which no caller sees: the formats
@@ -95,15 +93,7 @@ struct vorbis_calls {
 };
 #undef ZOV_SLOT
 
-// Looked up through the library's own handle, so that a library calling
-// its own functions by name (which reaches the definitions below first)
-// still ends in the library.
-template <typename F>
-bool bind(void *library, F &call, const char *name)
-{
-    call = reinterpret_cast<F>(dlsym(library, name));
-    return call != nullptr;
-}
+using zov_forwarded::bind;
 
 #define ZOV_BIND(ret, name, params, args, fallback) ok = bind(library, c.name, #name) && ok;
 
@@ -162,17 +152,6 @@ bool codec_library_vorbis()
     return vorbis().open;
 }
 
-#define ZOV_FORWARD(ret, name, params, args, fallback, table) \
-    ret name params \
-    { \
-        using result = ret; \
-        if constexpr (std::is_void_v<result>) { \
-            if (table().name) \
-                table().name args; \
-        } else { \
-            return table().name ? table().name args : static_cast<result>(fallback); \
-        } \
-    }
 #define ZOV_FORWARD_FLAC(ret, name, params, args, fallback) ZOV_FORWARD(ret, name, params, args, fallback, flac)
 #define ZOV_FORWARD_VORBIS(ret, name, params, args, fallback) ZOV_FORWARD(ret, name, params, args, fallback, vorbis)
 

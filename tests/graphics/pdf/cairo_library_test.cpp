@@ -3,24 +3,15 @@
 #include "graphics/pdf/cairo_library.h"
 
 #include "graphics/pdf/pdf_core_graphics_context.h"
+#include "support/library_loaded.h"
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 namespace {
-
-bool cairo_loaded()
-{
-    void *library = dlopen("libcairo.so.2", RTLD_NOW | RTLD_NOLOAD);
-    if (library)
-        dlclose(library);
-    return library != nullptr;
-}
 
 TEST(cairo_library, is_opened_by_the_first_page_with_every_call)
 {
-    EXPECT_FALSE(cairo_loaded());
+    EXPECT_FALSE(zov_test::library_loaded("libcairo.so.2"));
     juce::String path = juce::File::getSpecialLocation(juce::File::tempDirectory)
                             .getNonexistentChildFile("cairo_library_test", ".pdf")
                             .getFullPathName();
@@ -28,7 +19,7 @@ TEST(cairo_library, is_opened_by_the_first_page_with_every_call)
         PDFCoreGraphicsContext page(path, 20, 10);
         EXPECT_TRUE(page.hasPage());
     }
-    EXPECT_TRUE(cairo_loaded());
+    EXPECT_TRUE(zov_test::library_loaded("libcairo.so.2"));
     const cairo_calls *calls = cairo_library();
     ASSERT_NE(calls, nullptr);
 #define ZOV_CAIRO_CALL_CHECK(name) EXPECT_NE(calls->name, nullptr) << #name;

@@ -1,5 +1,7 @@
 #include "web/engine/cef_value_variant.h"
 
+#include "tests/web/engine/cef_value_samples.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,30 +15,11 @@ struct owned_variant {
     GVariant *v;
 };
 
-CefRefPtr<CefValue> every_type()
-{
-    CefRefPtr<CefListValue> list = CefListValue::Create();
-    list->SetValue(0, CefValue::Create());
-    list->SetNull(1);
-    list->SetBool(2, true);
-    list->SetInt(3, -7);
-    list->SetDouble(4, 1.25);
-    list->SetString(5, "t\xc3\xa9xt");
-    CefRefPtr<CefValue> binary = CefValue::Create();
-    binary->SetBinary({0, 255});
-    list->SetValue(6, binary);
-    CefRefPtr<CefDictionaryValue> dict = CefDictionaryValue::Create();
-    dict->SetList("l", CefListValue::Create());
-    dict->SetInt("n", 1);
-    list->SetDictionary(7, dict);
-    CefRefPtr<CefValue> v = CefValue::Create();
-    v->SetList(list);
-    return v;
-}
+using zov_test::cef_value_every_type;
 
 TEST(CefValueVariant, every_type_survives_the_round_trip)
 {
-    CefRefPtr<CefValue> v = every_type();
+    CefRefPtr<CefValue> v = cef_value_every_type();
     owned_variant wire(cef_value_to_variant(v));
     CefRefPtr<CefValue> back = cef_value_from_variant(wire.v);
     ASSERT_TRUE(back);
