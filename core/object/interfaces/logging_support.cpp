@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -79,6 +80,10 @@ std::string logFolderPath = "/";
 std::atomic<long> zovLogMode{0};
 std::mutex s_default_mutex;
 std::weak_ptr<spdlog::logger> defaultLogger;
+// Counts the changes of defaultLogger, made under s_default_mutex: a thread
+// keeps its own copy of the weak pointer while the count stays, so a line
+// takes no lock to find the default logger.
+std::atomic<uint64_t> s_default_changes{0};
 
 // Upper layer.
 std::atomic<long> s_logLevel{2};
@@ -103,10 +108,25 @@ bool is_terminal_sink(const spdlog::sink_ptr &s)
     return dynamic_cast<spdlog::sinks::ansicolor_stdout_sink_mt *>(s.get()) != nullptr;
 }
 
+void keep_default_logger(std::weak_ptr<spdlog::logger> logger)
+{
+    defaultLogger = std::move(logger);
+    s_default_changes.fetch_add(1, std::memory_order_release);
+}
+
 std::shared_ptr<spdlog::logger> default_logger()
 {
-    std::lock_guard<std::mutex> lock(s_default_mutex);
-    return defaultLogger.lock();
+    struct kept {
+        std::weak_ptr<spdlog::logger> logger;
+        uint64_t changes = ~uint64_t{0};
+    };
+    thread_local kept t_kept;
+    if (t_kept.changes != s_default_changes.load(std::memory_order_acquire)) {
+        std::lock_guard<std::mutex> lock(s_default_mutex);
+        t_kept.logger = defaultLogger;
+        t_kept.changes = s_default_changes.load(std::memory_order_relaxed);
+    }
+    return t_kept.logger.lock();
 }
 
 t_zovlogger *new_handle(std::shared_ptr<spdlog::logger> logger)
@@ -222,7 +242,7 @@ void zovlog_shutdown(void)
     {
         // A handle that outlives the registry must not stay the default.
         std::lock_guard<std::mutex> lock(s_default_mutex);
-        defaultLogger.reset();
+        keep_default_logger({});
     }
     try {
         spdlog::shutdown();
@@ -340,7 +360,7 @@ void zovlog_addlogger(t_zovlogger *logger)
     {
         std::lock_guard<std::mutex> lock(s_default_mutex);
         if (defaultLogger.expired())
-            defaultLogger = logger->logger;
+            keep_default_logger(logger->logger);
     }
     try {
         // The newest logger of a name replaces the one registered before it.

@@ -3,6 +3,7 @@
 #include "core/object/classes/external_load.h"
 
 #include "core/object/interfaces/logging_support.h"
+#include "core/object/messages/dispatch.h"
 #include "core/path/collectives/xpcoll.h"
 #include "patcher/styles/dynamiccolor.h"
 #include "patcher/styles/style_attr.h"
@@ -43,7 +44,7 @@ thread_local bool t_asking_postname = false;
 
 symbol *answered_postname(t_object *x)
 {
-    if (t_asking_postname)
+    if (t_asking_postname || dispatch_call_unanswered(x, _sym_postname))
         return nullptr;
     t_asking_postname = true;
     symbol *s = nullptr;

@@ -67,6 +67,12 @@ messlist *dispatch_find_entry(void *x, t_symbol *s);
 // header entry carries the 'obex' tag); false for legacy classes.
 bool dispatch_is_obex_object(void *x);
 
+// True when a direct call by (x, s) is known to find no method, attribute
+// or decorator and so to do nothing: x's class missed s before and nothing
+// it could answer by changed since. False when unknown. For a caller that
+// asks for an answer most classes lack without making every call dearer.
+bool dispatch_call_unanswered(void *x, t_symbol *s);
+
 // typedmess_fun with a full-width count: object_method_typed hands on
 // lists longer than a 16-bit count.
 void *dispatch_typedmess_fun(void *x, messlist *m, t_symbol *s, long ac, t_atom *av);

@@ -253,6 +253,20 @@ void set_obj(t_atom *a, void *v)
 
 }
 
+bool dispatch_call_unanswered(void *x, t_symbol *s)
+{
+    if (!s || s == _sym_free || !dispatch_is_obex_object(x))
+        return false;
+    t_class *c = object_class_of(x);
+    if (c->c_flags & CLASS_FLAG_INSTANCE_METHODS)
+        return false;
+    // The class's remembered miss covers its methods, its attributes and a
+    // decorator; only the object's own attributes are left to ask.
+    if (!class_missed(c, s, class_miss_now()))
+        return false;
+    return !object_attr_instance_method(x, c, s, nullptr, nullptr);
+}
+
 extern "C" {
 
 /* Direct calls. */

@@ -448,6 +448,29 @@ TEST(zovcore_default_interface, names_rows_after_the_postname_answer_else_the_cl
         object_free(o);
 }
 
+// A class found to lack "postname" is not asked while it lacks it: the
+// answer it gains later names the very next row.
+TEST(zovcore_default_interface, a_class_that_gains_postname_after_posts_is_asked_on_the_next)
+{
+    zov_test::kernel_init();
+    static t_class *late = class_new("zovcore_late", nullptr, nullptr, sizeof(t_object), nullptr, 0);
+    auto *x = static_cast<t_object *>(object_alloc(late));
+    ASSERT_NE(x, nullptr);
+    g_postname = gensym("late answer");
+    const auto post_twice = [&] {
+        console_capture cap;
+        object_post(x, "p");
+        object_post(x, "p");
+        return cap.rows();
+    };
+    const std::vector<console_row> by_class{{0, 7, x, "zovcore_late", "p"}, {0, 7, x, "zovcore_late", "p"}};
+    EXPECT_EQ(post_twice(), by_class) << "before the method";
+    class_addmethod(late, reinterpret_cast<method>(answer_postname), "postname", ATOM_PRIVATE, 0);
+    const std::vector<console_row> answered{{0, 7, x, "late answer", "p"}, {0, 7, x, "late answer", "p"}};
+    EXPECT_EQ(post_twice(), answered) << "after the method";
+    object_free(x);
+}
+
 TEST(zovcore_default_interface, clones_a_new_empty_prototype_the_caller_owns)
 {
     zov_test::kernel_init();
