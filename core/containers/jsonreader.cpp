@@ -525,6 +525,7 @@ void sizing_marks(const unsigned char *p, uint32_t *stops, uint32_t *colons)
 
 constexpr t_atom_long k_token_initial = 8192;
 constexpr t_atom_long k_entry_initial = 8;
+constexpr t_atom_long k_entry_kept = 256; // a place's atoms kept after a parse
 constexpr t_atom_long k_sizing_threshold = 250000;
 constexpr long k_sizing_maxdepth = 10;
 constexpr long k_sizing_least_colons = 500; // fewer keep the default slots
@@ -1346,6 +1347,19 @@ void parse_reset(jsonreader *x, const char *text, t_atom_long length)
     x->sizingnext = 0;
 }
 
+// The room kept from parse to parse, given back.
+void parse_release(jsonreader *x)
+{
+    for (t_atom_long i = 0; i < x->stackmade; ++i)
+        sysmem_freeptr(x->stack[i].e_argv);
+    sysmem_freeptr(x->stack);
+    x->stack = nullptr;
+    x->stackcap = x->stackmade = 0;
+    sysmem_freeptr(x->token);
+    x->token = nullptr;
+    x->tokenlen = x->tokencap = 0;
+}
+
 void parse_end(jsonreader *x)
 {
     x->finalmode = x->top ? x->top->e_mode : -1;
@@ -1358,14 +1372,30 @@ void parse_end(jsonreader *x)
         if (freeing)
             free_object_atoms(e.e_argv, e.e_argc);
     }
-    for (t_atom_long i = 0; i < x->stackmade; ++i)
-        sysmem_freeptr(x->stack[i].e_argv);
-    sysmem_freeptr(x->stack);
-    x->stack = nullptr;
-    x->stackcap = x->stackmade = 0;
-    sysmem_freeptr(x->token);
-    x->token = nullptr;
-    x->tokenlen = x->tokencap = 0;
+    // The places and the token's room stay for the next parse: the loader
+    // reads a file's boxes one by one with one reader. Room grown past the
+    // usual goes back, so that a reader kept after a large text holds little.
+    if (x->stackmade > k_stack_initial) {
+        parse_release(x);
+    } else {
+        for (t_atom_long i = 0; i < x->stackmade; ++i) {
+            stack_entry &e = x->stack[i];
+            e.e_argc = 0;
+            if (e.e_capacity > k_entry_kept) {
+                if (auto *p = static_cast<t_atom *>(
+                        sysmem_resizeptr(e.e_argv, k_entry_initial * static_cast<t_ptr_size>(sizeof(t_atom))))) {
+                    e.e_argv = p;
+                    e.e_capacity = k_entry_initial;
+                }
+            }
+        }
+    }
+    if (x->tokencap > k_token_initial) {
+        sysmem_freeptr(x->token);
+        x->token = nullptr;
+        x->tokencap = 0;
+    }
+    x->tokenlen = 0;
     sysmem_freeptr(x->sizing);
     x->sizing = nullptr;
 }
@@ -1958,6 +1988,7 @@ void jsonreader_free(t_jsonreader *x)
         return;
     x->discarding = 1;
     parse_end(x);
+    parse_release(x);
 }
 
 t_zov_err jsonreader_parse(t_jsonreader *x, const char *text, t_atom *result)
@@ -1975,8 +2006,10 @@ t_zov_err jsonreader_parse_len(t_jsonreader *x, const char *text, long length, t
     result->a_w.w_obj = nullptr;
     parse_reset(x, text, length > 0 ? length : 0);
 
-    x->token = static_cast<char *>(sysmem_newptr(k_token_initial));
-    x->tokencap = x->token ? k_token_initial : 0;
+    if (!x->token) {
+        x->token = static_cast<char *>(sysmem_newptr(k_token_initial));
+        x->tokencap = x->token ? k_token_initial : 0;
+    }
     bool ok = x->token && push(x, MODE_DONE);
     if (!ok)
         fail(x, ACT_ERROR);

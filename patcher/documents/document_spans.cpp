@@ -3,6 +3,9 @@
 #include "zov/dictionary.h"
 
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -10,6 +13,25 @@ namespace {
 // a count of the colons at their first level, quotes not considered.
 constexpr size_t kSizedText = 250000;
 constexpr long kSizedColons = 500;
+
+// The first place at or after p of one of the Stops bytes, or n: sixteen
+// bytes a step, as the bytes between the stops are most of the text.
+template <char... Stops>
+size_t next_stop(const char *t, size_t p, size_t n)
+{
+#if defined(__SSE2__)
+    for (; p + 16 <= n; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t + p));
+        __m128i hits = _mm_setzero_si128();
+        ((hits = _mm_or_si128(hits, _mm_cmpeq_epi8(v, _mm_set1_epi8(Stops)))), ...);
+        if (const unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(hits)))
+            return p + static_cast<size_t>(__builtin_ctz(bits));
+    }
+#endif
+    while (p < n && ((t[p] != Stops) && ...))
+        ++p;
+    return p;
+}
 
 struct scanner {
     const char *t;
@@ -30,11 +52,9 @@ struct scanner {
         if (!at('"'))
             return false;
         size_t start = ++p;
-        while (p < n && t[p] != '"') {
-            if (t[p] == '\\')
-                ++p;
-            ++p;
-        }
+        // A backslash takes the byte after it, a quote among them.
+        while ((p = next_stop<'"', '\\'>(t, p, n)) < n && t[p] == '\\')
+            p += 2;
         if (p >= n)
             return false;
         *begin = t + start;
@@ -48,7 +68,7 @@ struct scanner {
     bool container()
     {
         long depth = 0;
-        while (p < n) {
+        while ((p = next_stop<'"', '{', '}', '[', ']'>(t, p, n)) < n) {
             char c = t[p];
             if (c == '"') {
                 const char *b;
@@ -162,7 +182,7 @@ struct scanner {
 bool has_sized_dictionary(const char *t, size_t n)
 {
     std::vector<long> open;
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = 0; (i = next_stop<'{', ':', '}'>(t, i, n)) < n; ++i) {
         if (t[i] == '{') {
             open.push_back(0);
         } else if (t[i] == ':' && !open.empty()) {
@@ -195,6 +215,10 @@ bool document_spans_find(const char *text, size_t length, document_spans *spans)
                 return false;
     }
     scanner s{text, scanned};
+    // A box or cord takes some hundred bytes of text or more: room for the
+    // most a text of this size holds, short of a few growths.
+    spans->boxes.reserve(spans->boxes.size() + scanned / 128);
+    spans->lines.reserve(spans->lines.size() + scanned / 128);
     size_t bounds[2][2] = {};
     bool seen_patcher = false, seen[2] = {false, false};
     s.skip_blanks();

@@ -482,6 +482,45 @@ TEST_F(JsonReaderTest, one_reader_parses_text_after_text)
     object_free(r);
 }
 
+// A reader keeps its room from parse to parse: whatever the text before
+// left in it (a failure, a text cut off, nesting deeper than its first
+// room, a token or an array past theirs), the next reads as with a fresh
+// reader.
+TEST_F(JsonReaderTest, a_reader_reads_each_text_as_a_fresh_one_whatever_came_before)
+{
+    const std::vector<std::string> texts = {
+        "{\"a\": [1, 2.5, \"s\", {\"b\": null}], \"c\": -0.5e3}",
+        "[1 2]",
+        repeat("[", 100) + "1" + repeat("]", 100),
+        "{\"long\": \"" + std::string(20000, 'x') + "\\n\"}",
+        "[" + repeat("1, ", 300) + "\"end\"]",
+        "{\"a\": [1, {\"b\": 2",
+        "{\"k\": \"\\u00e9\\\"\", \"n\": 12345678901234567890}",
+        "{\"b\": }",
+        "{\"patcher\": {\"boxes\": [{\"box\": {\"id\": \"obj-1\", \"rect\": [10.0, 20.0]}}]}}",
+    };
+    std::vector<outcome> fresh;
+    for (const std::string &t : texts)
+        fresh.push_back(parse_text(t));
+    t_jsonreader *r = jsonreader_new();
+    for (int pass = 0; pass < 2; ++pass) {
+        for (size_t k = 0; k < texts.size(); ++k) {
+            const size_t i = pass == 0 ? k : texts.size() - 1 - k;
+            t_atom a;
+            atom_setlong(&a, 99);
+            const t_zov_err code = jsonreader_parse_len(r, texts[i].data(), static_cast<long>(texts[i].size()), &a);
+            char buf[300];
+            jsonreader_errorstring(r, texts[i].c_str(), buf);
+            EXPECT_EQ(code, fresh[i].code) << "text " << i << ", pass " << pass;
+            EXPECT_EQ(describe(a), fresh[i].value) << "text " << i << ", pass " << pass;
+            EXPECT_EQ(buf, fresh[i].error) << "text " << i << ", pass " << pass;
+            if (a.a_type == ATOM_OBJECT)
+                object_free(a.a_w.w_obj);
+        }
+    }
+    object_free(r);
+}
+
 // Keys are the symbols gensym gives their names, whichever names one reader
 // has read before: names that share their first eight or sixteen bytes,
 // names on both sides of the word lengths, and names that take the message

@@ -66,6 +66,36 @@ TEST(document_spans, texts_not_plainly_of_the_shape_are_left_whole)
     }
 }
 
+// The quotes, backslashes and brackets are looked for many bytes at a
+// time: each string body is put at every place across a block's end, and
+// every cut of the text (a string or escape left open at its end) is left
+// whole.
+TEST(document_spans, brackets_and_escapes_anywhere_in_a_block_are_read_as_byte_by_byte)
+{
+    const char *const bodies[] = {
+        "\\\"}]", // an escaped quote before brackets
+        "\\\\", // an escaped backslash before the closing quote
+        "{[", "}]", "\\\\\\\"{", "x\\u0022]",
+    };
+    for (const char *body : bodies) {
+        for (size_t pad = 0; pad < 40; ++pad) {
+            const std::string box = "{\"box\": {\"text\": \"" + std::string(pad, 'a') + body + "\", \"r\": [1, {}]}}";
+            const std::string line = "{\"patchline\": {\"s\": [\"" + std::string(pad, 'b') + body + "\"]}}";
+            const std::string text = "{\"patcher\": {\"boxes\": [" + box + "], \"lines\": [" + line + "]}}";
+            const std::string why = std::string(body) + " after " + std::to_string(pad);
+            document_spans spans;
+            ASSERT_TRUE(document_spans_find(text.c_str(), text.size(), &spans)) << why;
+            EXPECT_EQ(texts(text, spans.boxes), std::vector<std::string>{box}) << why;
+            EXPECT_EQ(texts(text, spans.lines), std::vector<std::string>{line}) << why;
+            EXPECT_EQ(spans.rest, "{\"patcher\": {\"boxes\": [], \"lines\": []}}") << why;
+            for (size_t cut = 1; cut < text.size(); ++cut) {
+                document_spans part;
+                EXPECT_FALSE(document_spans_find(text.c_str(), cut, &part)) << why << " cut at " << cut;
+            }
+        }
+    }
+}
+
 // The reader sizes the dictionaries of a large text by their keys: one of
 // 500 keys or more would get other slots read apart, so such a text is read
 // whole; a large text without one is read apart.
