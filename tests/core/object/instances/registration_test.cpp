@@ -867,10 +867,10 @@ TEST_F(registration, clients_attached_by_pointer_leave_in_either_free_order)
     };
     for (const row &r : rows) {
         SCOPED_TRACE(r.label);
+        t_symbol *name = fresh("byptr_order");
         probe *server = make_probe(probes(), "server");
         probe *a = make_probe(probes(), "a");
         probe *b = make_probe(probes(), "b");
-        t_symbol *name = fresh("byptr_order");
         object_register(nobox(), name, server);
         ASSERT_EQ(object_attach_byptr(a, server), ERR_NONE);
         ASSERT_EQ(object_attach_byptr(b, server), ERR_NONE);
