@@ -16,6 +16,8 @@
 #include "zov/sysmem.h"
 
 #include <algorithm>
+#include <memory>
+#include <new>
 
 namespace {
 
@@ -30,7 +32,7 @@ t_symbol *list_key()
 
 BoxGroupTarget *component_for(t_jboxgroup *x, t_object *view)
 {
-    for (BoxGroupTarget *c : *x->components)
+    for (BoxGroupTarget *c : x->components)
         if (c->patcherView() == view)
             return c;
     return nullptr;
@@ -39,14 +41,14 @@ BoxGroupTarget *component_for(t_jboxgroup *x, t_object *view)
 // Taken out of the list first, so its "free" finds nothing to drop.
 void delete_component(t_jboxgroup *x, BoxGroupTarget *c)
 {
-    std::erase(*x->components, c);
+    std::erase(x->components, c);
     delete c;
 }
 
 void detach_box(t_jboxgroup *x, t_object *box)
 {
     object_detach_byptr(x, box);
-    std::erase(*x->boxes, box);
+    std::erase(x->boxes, box);
 }
 
 t_symbol *attr_name(void *attr)
@@ -68,8 +70,8 @@ void group_notify(t_jboxgroup *x, t_symbol *, t_symbol *msg, void *sender, void 
     auto *from = static_cast<t_object *>(sender);
     if (msg == _sym_free) {
         object_detach_byptr(x, from);
-        std::erase(*x->boxes, from);
-        std::erase(*x->views, from);
+        std::erase(x->boxes, from);
+        std::erase(x->views, from);
         if (BoxGroupTarget *c = component_for(x, from))
             delete_component(x, c);
         return;
@@ -104,7 +106,7 @@ void group_notify(t_jboxgroup *x, t_symbol *, t_symbol *msg, void *sender, void 
 void group_componentnotify(t_jboxgroup *x, t_symbol *msg, BoxGroupTarget *c)
 {
     if (msg == _sym_free)
-        std::erase(*x->components, c);
+        std::erase(x->components, c);
 }
 
 void *group_getindex(t_jboxgroup *x)
@@ -147,7 +149,7 @@ std::vector<t_jboxgroup *> groups_of(t_object *patcher)
 
 bool has_member(const t_jboxgroup *x, t_object *box)
 {
-    return std::find(x->boxes->begin(), x->boxes->end(), box) != x->boxes->end();
+    return std::find(x->boxes.begin(), x->boxes.end(), box) != x->boxes.end();
 }
 
 std::vector<t_object *> boxes_of(long count, const t_atom *atoms)
@@ -184,7 +186,7 @@ void renumber(t_object *patcher)
     long i = 0;
     for (t_jboxgroup *g : groups_of(patcher)) {
         g->index = ++i;
-        for (BoxGroupTarget *c : *g->components)
+        for (BoxGroupTarget *c : g->components)
             c->repaint();
     }
 }
@@ -198,15 +200,15 @@ void add_member(t_jboxgroup *x, t_object *box)
 {
     if (!box || has_member(x, box))
         return;
-    x->boxes->push_back(box);
+    x->boxes.push_back(box);
     object_attach_byptr_register(x, box, _sym_box);
 }
 
 void attach_view(t_jboxgroup *x, t_object *view)
 {
-    if (std::find(x->views->begin(), x->views->end(), view) != x->views->end())
+    if (std::find(x->views.begin(), x->views.end(), view) != x->views.end())
         return;
-    x->views->push_back(view);
+    x->views.push_back(view);
     object_attach_byptr_register(x, view, _sym_nobox);
 }
 
@@ -254,9 +256,10 @@ t_jboxgroup *jboxgroup_new(t_symbol *, long argc, t_atom *argv)
         return nullptr;
     x->index = 0;
     x->patcher = jbox_get_patcher(boxes.front());
-    x->boxes = new std::vector<t_object *>;
-    x->components = new std::vector<BoxGroupTarget *>;
-    x->views = new std::vector<t_object *>;
+    new (&x->boxes) std::vector<t_object *>;
+    new (&x->components) std::vector<BoxGroupTarget *>;
+    new (&x->views) std::vector<t_object *>;
+    x->made = true;
     // A box named twice is one member: its "free" must leave none behind.
     for (t_object *b : boxes)
         add_member(x, b);
@@ -267,22 +270,21 @@ t_jboxgroup *jboxgroup_new(t_symbol *, long argc, t_atom *argv)
 
 void jboxgroup_free(t_jboxgroup *x)
 {
-    if (!x || !x->boxes)
+    if (!x || !x->made)
         return;
     if (s_log)
         linklist_chuckobject(s_log, x);
-    while (!x->boxes->empty())
-        detach_box(x, x->boxes->back());
-    while (!x->components->empty())
-        delete_component(x, x->components->back());
+    while (!x->boxes.empty())
+        detach_box(x, x->boxes.back());
+    while (!x->components.empty())
+        delete_component(x, x->components.back());
     // The patcher may be on its way out: only what the group holds is touched.
-    for (t_object *v : *x->views)
+    for (t_object *v : x->views)
         object_detach_byptr(x, v);
-    delete x->boxes;
-    delete x->components;
-    delete x->views;
-    x->boxes = nullptr;
-    x->components = nullptr;
+    std::destroy_at(&x->boxes);
+    std::destroy_at(&x->components);
+    std::destroy_at(&x->views);
+    x->made = false;
 }
 
 long jboxgroup_getindex(t_jboxgroup *x)
@@ -293,9 +295,9 @@ long jboxgroup_getindex(t_jboxgroup *x)
 void jboxgroup_getboxes(t_jboxgroup *x, long *count, t_atom **boxes)
 {
     if (count)
-        *count = x ? static_cast<long>(x->boxes->size()) : 0;
+        *count = x ? static_cast<long>(x->boxes.size()) : 0;
     if (boxes)
-        *boxes = x ? new_atoms(*x->boxes) : nullptr;
+        *boxes = x ? new_atoms(x->boxes) : nullptr;
 }
 
 long jboxgroup_newforpatcherview(t_object *view, t_object *patcher, long count, t_atom *boxes)
@@ -327,7 +329,7 @@ long jboxgroup_removebox(t_jboxgroup *x, t_object *box, t_object *view)
     if (!x || !box || !has_member(x, box))
         return 0;
     detach_box(x, box);
-    if (x->boxes->size() > 1) {
+    if (x->boxes.size() > 1) {
         if (view)
             jboxgroup_show(x, view);
         return 0;
@@ -344,7 +346,7 @@ long jboxgroup_boxes_forbox(t_object *box, long *count, t_atom **boxes)
             continue;
         if (!count || !boxes)
             return 0;
-        if ((*g)->boxes->empty())
+        if ((*g)->boxes.empty())
             return -1;
         jboxgroup_getboxes(*g, count, boxes);
         return 0;
@@ -375,11 +377,11 @@ long jboxgroup_intersects_selection(t_jboxgroup *x, t_object *view)
 
 void jboxgroup_updaterect(t_jboxgroup *x, t_object *view)
 {
-    if (!x || !view || x->boxes->empty())
+    if (!x || !view || x->boxes.empty())
         return;
-    std::vector<t_atom> atoms(x->boxes->size());
+    std::vector<t_atom> atoms(x->boxes.size());
     for (size_t i = 0; i < atoms.size(); ++i)
-        atom_setobj(&atoms[i], (*x->boxes)[i]);
+        atom_setobj(&atoms[i], (x->boxes)[i]);
     t_rect span{};
     jpatcher_boxspan(x->patcher, view, static_cast<long>(atoms.size()), atoms.data(), &span);
     if (span.width <= 0 || span.height <= 0)
@@ -391,7 +393,7 @@ void jboxgroup_updaterect(t_jboxgroup *x, t_object *view)
     if (!s_maker)
         return;
     if (BoxGroupTarget *c = s_maker(x, view, static_cast<long>(atoms.size()), atoms.data()))
-        x->components->push_back(c);
+        x->components.push_back(c);
 }
 
 void jboxgroup_show(t_jboxgroup *x, t_object *view)
@@ -431,7 +433,7 @@ long jboxgroup_boxes_forloggedgroup(long index, long *count, t_atom **boxes)
     if (!s_log || !count || !boxes || index < 0)
         return -1;
     auto *g = static_cast<t_jboxgroup *>(linklist_getindex(s_log, index));
-    if (!g || g->boxes->empty())
+    if (!g || g->boxes.empty())
         return -1;
     jboxgroup_getboxes(g, count, boxes);
     return 0;

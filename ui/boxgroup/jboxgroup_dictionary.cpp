@@ -29,7 +29,7 @@ t_symbol *key_boxes()
 t_dictionary *group_dictionary(const t_jboxgroup *g)
 {
     std::vector<t_atom> ids;
-    for (t_object *b : *g->boxes)
+    for (t_object *b : g->boxes)
         if (t_symbol *id = jbox_get_id(b)) {
             ids.emplace_back();
             atom_setsym(&ids.back(), id);
@@ -95,7 +95,7 @@ void patcherview_appendgroupstodictionary(t_object *view, t_dictionary *d, long 
     std::vector<t_object *> boxes = boxes_of(count, atoms);
     std::vector<t_jboxgroup *> whole;
     for (t_jboxgroup *g : groups_of(view_patcher(view)))
-        if (!g->boxes->empty() && std::all_of(g->boxes->begin(), g->boxes->end(), [&boxes](t_object *b) {
+        if (!g->boxes.empty() && std::all_of(g->boxes.begin(), g->boxes.end(), [&boxes](t_object *b) {
                 return std::find(boxes.begin(), boxes.end(), b) != boxes.end();
             }))
             whole.push_back(g);

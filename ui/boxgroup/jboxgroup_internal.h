@@ -11,9 +11,11 @@ struct _jboxgroup {
     t_object ob;
     long index;
     t_object *patcher;                         // the members' patcher
-    std::vector<t_object *> *boxes;            // unique, in the order given
-    std::vector<BoxGroupTarget *> *components; // one per view, owned
-    std::vector<t_object *> *views;            // the views it is attached to
+    // Made in place with the group: three allocations a group less on load.
+    std::vector<t_object *> boxes;            // unique, in the order given
+    std::vector<BoxGroupTarget *> components; // one per view, owned
+    std::vector<t_object *> views;            // the views it is attached to
+    bool made;                                // the lists above are constructed
 };
 
 namespace zov_boxgroup {

@@ -29,7 +29,7 @@ std::vector<t_jboxgroup *> groups_touching(t_object *patcher, const std::vector<
 
 size_t members_left(const t_jboxgroup *g, const std::vector<t_object *> &leaving)
 {
-    return static_cast<size_t>(std::count_if(g->boxes->begin(), g->boxes->end(), [&leaving](t_object *b) {
+    return static_cast<size_t>(std::count_if(g->boxes.begin(), g->boxes.end(), [&leaving](t_object *b) {
         return std::find(leaving.begin(), leaving.end(), b) == leaving.end();
     }));
 }
@@ -48,7 +48,7 @@ std::vector<t_jboxgroup *> removal_deletes(t_object *patcher, long count, t_atom
     std::vector<t_jboxgroup *> out;
     if (count <= 0) {
         for (t_jboxgroup *g : groups_of(patcher))
-            if (g->boxes->size() < 2)
+            if (g->boxes.size() < 2)
                 out.push_back(g);
         return out;
     }

@@ -37,6 +37,7 @@ constexpr size_t kUniqueNameBytes = 256;
 struct reg_object {
     t_object ob;
     t_symbol *name;
+    t_symbol *name_space; // the name table holding it
     t_object *object;
     t_atom_long count;
     hashtab *clients; // the current client table; walks read it without the lock
@@ -171,6 +172,20 @@ reg_object *find_regob(t_symbol *name_space, t_symbol *s)
     return reinterpret_cast<reg_object *>(object_findregistered_regob(name_space, s));
 }
 
+// The record SERVER's names lead to. Its extension record points at it
+// while the names are the ones it was registered under: the name table is
+// then searched only for names given since by hand.
+reg_object *record_of_server(void *server, t_symbol *name_space, t_symbol *name)
+{
+    if (t_obex_record *rec = obex_record_of(server)) {
+        auto *r = reinterpret_cast<reg_object *>(rec->regob);
+        if (r && (rec->flags & OBEX_FLAG_REGISTERED) && r->object == server && r->name == name &&
+            r->name_space == name_space)
+            return r;
+    }
+    return find_regob(name_space, name);
+}
+
 // Name tables are made once and kept for the program's life: the first few
 // are also published here, so that the lookup of every registration and
 // unregistration is a short scan instead of a hash table lookup. Entries
@@ -225,6 +240,7 @@ reg_object *reg_object_new(t_symbol *s, t_object *x)
     if (!r)
         return nullptr;
     r->name = s;
+    r->name_space = nullptr;
     r->object = x;
     r->count = 1;
     r->clients = nullptr;
@@ -634,6 +650,7 @@ void *object_register(t_symbol *name_space, t_symbol *s, void *x)
         reg_unlock();
         return x;
     }
+    r->name_space = name_space;
     rec->flags |= OBEX_FLAG_REGISTERED;
     rec->reg_namespace = name_space;
     rec->reg_name = s;
@@ -912,11 +929,12 @@ void object_detach_removeserver(void *client, void *server)
     }
 }
 
-void *object_attach(t_symbol *name_space, t_symbol *s, void *x)
+}
+
+namespace {
+
+void *attach_to(reg_object *r, void *x)
 {
-    if (!x)
-        return nullptr;
-    reg_object *r = find_regob(name_space, s);
     if (!r || !r->object)
         return nullptr;
     t_object *registered = r->object;
@@ -947,7 +965,8 @@ void *object_attach(t_symbol *name_space, t_symbol *s, void *x)
             grow_clients(r, 131);
         else if (slots > 13 && slots <= 131 && r->nclients > 2000)
             grow_clients(r, 1381);
-        if (hashtab_store(clients_of(r), key_of(x), x) == ERR_NONE) {
+        // Looked for just now under the lock: appended without a second search.
+        if (hashtab_storeflags(clients_of(r), key_of(x), x, HASHTAB_STORE_APPEND) == ERR_NONE) {
             r->nclients += 1;
             object_attach_addserver(x, registered);
         }
@@ -956,11 +975,8 @@ void *object_attach(t_symbol *name_space, t_symbol *s, void *x)
     return registered;
 }
 
-t_zov_err object_detach(t_symbol *name_space, t_symbol *s, void *x)
+t_zov_err detach_from(reg_object *r, void *x)
 {
-    if (!x)
-        return ERR_FAILED;
-    reg_object *r = find_regob(name_space, s);
     if (!r || !r->object)
         return ERR_FAILED;
     t_object *registered = r->object;
@@ -996,6 +1012,20 @@ t_zov_err object_detach(t_symbol *name_space, t_symbol *s, void *x)
     return ERR_NONE;
 }
 
+}
+
+extern "C" {
+
+void *object_attach(t_symbol *name_space, t_symbol *s, void *x)
+{
+    return x ? attach_to(find_regob(name_space, s), x) : nullptr;
+}
+
+t_zov_err object_detach(t_symbol *name_space, t_symbol *s, void *x)
+{
+    return x ? detach_from(find_regob(name_space, s), x) : ERR_FAILED;
+}
+
 t_zov_err object_attach_byptr(void *x, void *registered)
 {
     t_symbol *name_space = nullptr;
@@ -1005,7 +1035,8 @@ t_zov_err object_attach_byptr(void *x, void *registered)
                      text_of(object_classname(registered)), text_of(object_classname(x)));
         return ERR_FAILED;
     }
-    object_attach(name_space, name, x);
+    if (x)
+        attach_to(record_of_server(registered, name_space, name), x);
     return ERR_NONE;
 }
 
@@ -1019,7 +1050,8 @@ t_zov_err object_attach_byptr_register(void *x, void *object_to_attach, t_symbol
         if (!object_register(ns, name, object_to_attach))
             return ERR_FAILED;
     }
-    return object_attach(ns, name, x) == object_to_attach ? ERR_NONE : ERR_FAILED;
+    void *attached = x ? attach_to(record_of_server(object_to_attach, ns, name), x) : nullptr;
+    return attached == object_to_attach ? ERR_NONE : ERR_FAILED;
 }
 
 t_zov_err object_detach_byptr(void *x, void *registered)
@@ -1027,8 +1059,8 @@ t_zov_err object_detach_byptr(void *x, void *registered)
     t_symbol *name_space = nullptr;
     t_symbol *name = nullptr;
     t_zov_err err = object_findregisteredbyptr(&name_space, &name, registered);
-    if (err == ERR_NONE)
-        object_detach(name_space, name, x);
+    if (err == ERR_NONE && x)
+        detach_from(record_of_server(registered, name_space, name), x);
     return err;
 }
 

@@ -782,6 +782,130 @@ TEST_F(registration, attaching_by_pointer)
     object_free(server);
 }
 
+// Attaching by pointer reaches the record the server's names lead to now,
+// whether they are the ones it registered under, new ones from a second
+// registration, or names set by hand to another object's registration.
+TEST_F(registration, attaching_by_pointer_follows_the_servers_current_names)
+{
+    enum class change { none, reregistered, named_by_hand, unregistered };
+    struct row {
+        const char *label;
+        change how;
+        bool to_server; // the attach lands on the server's own new record
+        bool to_other;  // it lands on the other object's record
+    };
+    const row rows[] = {
+        {"kept names", change::none, true, false},
+        {"registered again under a new name", change::reregistered, true, false},
+        {"names set by hand to the other's", change::named_by_hand, false, true},
+        {"unregistered", change::unregistered, false, false},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.label);
+        probe *server = make_probe(probes(), "server");
+        probe *other = make_probe(probes(), "other");
+        probe *client = make_probe(probes(), "client");
+        t_symbol *first = fresh("byptr_first");
+        t_symbol *others_name = fresh("byptr_other");
+        object_register(nobox(), first, server);
+        object_register(nobox(), others_name, other);
+        t_symbol *second = fresh("byptr_second");
+        // A first attach and detach leave the server's record in place.
+        ASSERT_EQ(object_attach_byptr(client, server), ERR_NONE);
+        ASSERT_EQ(object_detach_byptr(client, server), ERR_NONE);
+        t_symbol *server_name = first;
+        switch (r.how) {
+        case change::none:
+            break;
+        case change::reregistered:
+            object_register(nobox(), second, server);
+            server_name = second;
+            break;
+        case change::named_by_hand:
+            object_obex_regname_set(server, nobox(), others_name);
+            break;
+        case change::unregistered:
+            object_unregister(server);
+            break;
+        }
+        object_attach_byptr(client, server);
+        hashtab *own = clients_of(nobox(), server_name);
+        hashtab *others_clients = clients_of(nobox(), others_name);
+        EXPECT_EQ(own && r.how != change::unregistered ? hashtab_getsize(own) : 0, r.to_server ? 1 : 0);
+        EXPECT_EQ(others_clients ? hashtab_getsize(others_clients) : 0, r.to_other ? 1 : 0);
+        EXPECT_EQ(record(client)->servercount, r.to_server || r.to_other ? 1 : 0);
+
+        // The matching detach undoes it the same way.
+        object_detach_byptr(client, server);
+        EXPECT_EQ(record(client)->servercount, 0);
+        if (own && r.how != change::unregistered) {
+            EXPECT_EQ(hashtab_getsize(own), 0);
+        }
+        if (others_clients) {
+            EXPECT_EQ(hashtab_getsize(others_clients), 0);
+        }
+        if (r.how == change::named_by_hand)
+            object_obex_regname_set(server, nobox(), first);
+        object_free(client);
+        object_free(server);
+        object_free(other);
+    }
+}
+
+// Clients attached by pointer leave when told the server goes, or leave
+// first when freed first; either way nothing is left.
+TEST_F(registration, clients_attached_by_pointer_leave_in_either_free_order)
+{
+    struct row {
+        const char *label;
+        bool server_first;
+        std::vector<std::string> hearers; // of "free", in any order: the table is hashed
+    };
+    const std::vector<row> rows = {
+        {"server freed first", true, {"a", "b"}},
+        {"clients freed first", false, {}},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.label);
+        t_symbol *name = fresh("byptr_order");
+        probe *server = make_probe(probes(), "server");
+        probe *a = make_probe(probes(), "a");
+        probe *b = make_probe(probes(), "b");
+        object_register(nobox(), name, server);
+        ASSERT_EQ(object_attach_byptr(a, server), ERR_NONE);
+        ASSERT_EQ(object_attach_byptr(b, server), ERR_NONE);
+        clear_heard();
+        // Each client detaches inside the walk that tells it.
+        g_on_notify = [&](probe *x, t_symbol *msg, void *sender) {
+            if (msg == _sym_free)
+                object_detach_byptr(x, sender);
+        };
+        std::vector<std::string> expected;
+        for (const std::string &label : r.hearers)
+            expected.push_back(label + ": free from " + name->s_name);
+        auto heard_free = [] {
+            std::vector<std::string> h = heard_of("free");
+            std::sort(h.begin(), h.end());
+            return h;
+        };
+        if (r.server_first) {
+            object_free(server);
+            EXPECT_EQ(heard_free(), expected);
+            EXPECT_EQ(record(a)->servercount, 0);
+            EXPECT_EQ(record(b)->servercount, 0);
+            object_free(a);
+            object_free(b);
+        } else {
+            object_free(b);
+            object_free(a);
+            EXPECT_EQ(hashtab_getsize(clients_of(nobox(), name)), 0);
+            object_free(server);
+            EXPECT_EQ(heard_free(), expected);
+        }
+        g_on_notify = nullptr;
+    }
+}
+
 TEST_F(registration, client_tables_grow_in_two_steps)
 {
     t_symbol *name = fresh("crowd");
