@@ -267,7 +267,7 @@ void paste_boxes(t_jpatcher *x, t_dictionary *settings)
             t_atom e;
             atom_setobj(&e, d);
             make_box(x, &e);
-            loader_dispose_element(&e);
+            loader_dispose_read_element(&e);
         }
         return;
     }
@@ -361,7 +361,7 @@ void paste_lines(t_jpatcher *x, t_dictionary *settings)
                 make_cord(x, cord);
             t_atom e;
             atom_setobj(&e, d);
-            loader_dispose_element(&e);
+            loader_dispose_read_element(&e);
         }
         return;
     }

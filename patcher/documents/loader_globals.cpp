@@ -65,17 +65,35 @@ loader_disposable_scope::~loader_disposable_scope()
     s_disposable = was_;
 }
 
-void loader_dispose_element(t_atom *element)
+namespace {
+
+t_object *element_take(t_atom *element)
 {
     if (atom_gettype(element) != ATOM_OBJECT)
-        return;
+        return nullptr;
     auto *o = static_cast<t_object *>(atom_getobj(element));
     element->a_type = ATOM_NONE;
     element->a_w.w_obj = nullptr;
+    return o;
+}
+
+}
+
+void loader_dispose_element(t_atom *element)
+{
+    t_object *o = element_take(element);
     // The blocks read with it go back to the document's runs; those added
     // to it as its box was made go to the cache.
     sysmem_document_freeing_scope freeing;
     if (o)
+        object_free(o);
+}
+
+void loader_dispose_read_element(t_atom *element)
+{
+    // Its blocks are none of the document's runs: each free takes the
+    // cache's inline path rather than asking its run.
+    if (t_object *o = element_take(element))
         object_free(o);
 }
 

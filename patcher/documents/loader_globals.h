@@ -77,3 +77,7 @@ private:
 // only memory can fail it: the load is then marked out of memory).
 struct document_span;
 t_dictionary *loader_read_element(const loader_deferred *deferred, const document_span &span);
+
+// A made element that loader_read_element read: freed as any other of the
+// patcher's blocks, and the atom holds nothing.
+void loader_dispose_read_element(t_atom *element);

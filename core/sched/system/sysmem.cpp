@@ -433,11 +433,17 @@ ZOV_LOCAL_TLS constinit thread_local bool t_sysmem_document_freeing = false;
 void sysmem_cache_give(sysmem_header *h)
 {
     size_t c = sysmem_class_of_size(h->size);
-    if (t_sysmem_document_freeing && c < kSysmemClasses && !run_of(h)->document) {
-        if (cache_open() && sysmem_cache_put(h))
+    // A freeing scope caches the blocks of other runs; a cold scope none,
+    // even as a thread's first free. Otherwise a started cache refused the
+    // block for want of room. A closed cache has no room: only its start
+    // needs the call.
+    if (c < kSysmemClasses) {
+        if (t_sysmem_document_freeing) {
+            if (!run_of(h)->document && (t_cache_started || cache_open()) && sysmem_cache_put(h))
+                return;
+        } else if (!t_cache_started && !t_sysmem_cold && cache_open() && sysmem_cache_put(h)) {
             return;
-    } else if (!t_cache_started && cache_open() && sysmem_cache_put(h)) {
-        return;
+        }
     }
     block_give_back(h, c);
 }

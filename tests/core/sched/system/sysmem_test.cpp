@@ -383,6 +383,57 @@ TEST(SysmemBlock, a_freeing_scope_gives_a_documents_blocks_back_to_its_runs_and_
     EXPECT_EQ(freed_other, freed_document);
 }
 
+// Freed inside a freeing scope, on a thread whose cache has started or
+// not, a block of another run waits in the cache and is the next one of its
+// size handed out; a document's block goes back to its run instead, as
+// every block freed inside a cold scope does.
+TEST(SysmemBlock, only_a_freeing_scope_caches_blocks_and_only_those_of_other_runs_whether_or_not_the_cache_has_started)
+{
+    const struct {
+        bool freeing;
+        bool document;
+        bool started;
+        bool cached;
+    } cases[] = {
+        {true, false, false, true},  {true, false, true, true},  {true, true, false, false},
+        {true, true, true, false},   {false, false, false, false}, {false, false, true, false},
+        {false, true, false, false}, {false, true, true, false},
+    };
+    for (const auto &c : cases) {
+        // Made on a thread of their own: the freeing thread's first free can
+        // then be the one that starts its cache. The second keeps the
+        // document's run in use, so that it is not cut again at once.
+        void *blocks[2] = {};
+        std::thread([&] {
+            std::optional<sysmem_document_reading_scope> reading;
+            if (c.document)
+                reading.emplace();
+            blocks[0] = sysmem_newptr(48);
+            blocks[1] = sysmem_newptr(48);
+        }).join();
+        ASSERT_NE(blocks[0], nullptr);
+        ASSERT_NE(blocks[1], nullptr);
+        void *next = nullptr;
+        std::thread([&] {
+            if (c.started)
+                sysmem_freeptr(sysmem_newptr(200));
+            {
+                std::optional<sysmem_document_freeing_scope> freeing;
+                std::optional<sysmem_cold_scope> cold;
+                if (c.freeing)
+                    freeing.emplace();
+                else
+                    cold.emplace();
+                sysmem_freeptr(blocks[0]);
+            }
+            next = sysmem_newptr(48);
+        }).join();
+        EXPECT_EQ(next == blocks[0], c.cached) << c.freeing << c.document << c.started;
+        sysmem_freeptr(next);
+        sysmem_freeptr(blocks[1]);
+    }
+}
+
 // A thread that took one block of a new run and ended leaves the run's
 // untaken blocks counted back: once that block is freed too, the run is
 // the next one handed out.
