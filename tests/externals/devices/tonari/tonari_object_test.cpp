@@ -151,17 +151,20 @@ TEST_F(tonari_device, clamps_numbers_and_ignores_unknown_modes)
     object_attr_setsym(device, gensym("mod_type"), gensym("Wandering"));
     EXPECT_EQ(object_attr_getlong(device, gensym("mod_type")), 2);
     // A name is no number: posted, and read as 0 (held to the range); a
-    // name that is no label leaves the mode as it was.
+    // name that is no label leaves the mode as it was, with an error.
     const struct {
         const char *name;
         long got;
-    } names[] = {{"voices", 1}, {"harmonics", 1}, {"mod_type", 2}};
-    for (const auto &[name, got] : names) {
+        const char *posted;
+    } names[] = {{"voices", 1, "loud: bad number"},
+                 {"harmonics", 1, "loud: bad number"},
+                 {"mod_type", 2, "mod_type: no value named \"loud\""}};
+    for (const auto &[name, got, posted] : names) {
         zov_test::console_capture console;
         object_attr_setsym(device, gensym(name), gensym("loud"));
         EXPECT_EQ(object_attr_getlong(device, gensym(name)), got) << name;
         const auto texts = console.texts();
-        EXPECT_NE(std::find(texts.begin(), texts.end(), "loud: bad number"), texts.end()) << name;
+        EXPECT_NE(std::find(texts.begin(), texts.end(), posted), texts.end()) << name;
     }
 }
 

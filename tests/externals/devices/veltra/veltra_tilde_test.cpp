@@ -172,6 +172,40 @@ TEST_F(veltra_tilde_test, values_outside_a_range_or_the_names_are_clamped_or_ign
     }
 }
 
+TEST_F(veltra_tilde_test, an_enumerated_parameter_is_set_by_its_value_names)
+{
+    const struct {
+        const char *name, *text;
+        long expected;
+        std::vector<std::string> console;
+    } rows[] = {
+        {"voicemode", "Mono", 1, {}},
+        {"voicemode", "Unison", 3, {}},
+        {"voicemode", "Chord", 3, {"voicemode: no value named \"Chord\""}},
+        {"voicemode", "mono", 3, {"voicemode: no value named \"mono\""}},
+        {"voicemode", "2", 2, {}},
+        {"voicemode", "9", 2, {}}, // outside the names: ignored, as the number is
+        {"voices", "16", 2, {}},   // a name before a number
+        {"osc1type", "Shark tooth", 1, {}},
+        {"lfoshape", "Sample & hold", 5, {}},
+        {"moddst1", "LP Frequency", 6, {}},
+        {"env2mode", "Cycling", 1, {}},
+    };
+    for (const auto &r : rows) {
+        zov_test::console_capture console;
+        t_atom a;
+        atom_setsym(&a, gensym(r.text));
+        typedmess(synth, gensym(r.name), 1, &a);
+        EXPECT_EQ(object_attr_getlong(synth, gensym(r.name)), r.expected) << r.name << " " << r.text;
+        EXPECT_EQ(console.texts(), r.console) << r.name << " " << r.text;
+    }
+    zov_test::console_capture console;
+    t_object *named = object_of(box("kel.device.veltra~ @voicemode Stereo"));
+    ASSERT_NE(named, nullptr);
+    EXPECT_EQ(object_attr_getlong(named, gensym("voicemode")), 2);
+    EXPECT_EQ(console.texts(), std::vector<std::string>{});
+}
+
 TEST_F(veltra_tilde_test, three_int_messages_start_a_note_at_its_pitch_and_note_off_ends_it)
 {
     set("osc2enable", 0);
