@@ -46,12 +46,6 @@ protected:
         log(device);
         return device;
     }
-    static void send_float(t_object *device, long inlet, double v)
-    {
-        t_atom a;
-        atom_setfloat(&a, v);
-        typedmess(inlet == 0 ? static_cast<void *>(device) : inlet_nth(device, inlet), gensym("float"), 1, &a);
-    }
 };
 
 TEST_F(dsp_wrapper_test, the_block_is_built_again_at_the_first_set_up_and_given_every_value)
