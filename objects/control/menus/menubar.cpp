@@ -342,8 +342,8 @@ void menubar_int(t_menubar *x, t_atom_long n)
     defer(x, fn_cast<method>(menubar_doint), nullptr, 1, &a);
 }
 
-// Menu 1 is the File menu and menu 2 the Edit menu here: the menu objects
-// the build fills, found by their menu names.
+// Menu 1 is the File menu and menu 2 the Edit menu here (entries 2 and 3 of
+// the description): the menu objects the build fills, by their menu names.
 t_jmenu *addressed_menu(t_menubar *x, t_atom_long n)
 {
     if (!s_layer)
