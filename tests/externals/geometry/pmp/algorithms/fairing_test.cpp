@@ -170,11 +170,7 @@ SurfaceMesh flattened_corner_ring(int c, int depth)
     std::vector<Vertex> flat{centre};
     for (const Vertex w : m.vertices(centre))
         flat.push_back(w);
-    for (const Vertex w : flat) {
-        const Point &p = m.position(w);
-        const float t = (p[0] + p[1]) * 0.5f;
-        m.position(w) = Point(t, t, 0);
-    }
+    operator_fixtures::flatten_onto_diagonal(m, flat);
     for (const Vertex v : m.vertices())
         if (ring(n, v) >= depth && std::find(flat.begin(), flat.end(), v) == flat.end())
             m.position(v)[2] = 0.5f + 0.1f * float(v.idx() % 4);
