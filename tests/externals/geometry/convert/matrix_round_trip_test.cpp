@@ -75,46 +75,49 @@ TEST_F(MatrixRoundTrip, a_cube_out_in_and_out_again_gives_the_same_matrix)
         {"vdr.geom.tomatrix @mode points", "vdr.geom.togeom @type points", false},
         {"vdr.geom.tomatrix", "vdr.geom.togeom @type matrix", true},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(std::string(c.out) + " / " + c.in + (c.texCoords ? " / tex" : ""));
-        t_object *first = box(c.out);
-        t_object *in = box(c.in);
-        t_object *second = box(c.out);
-        ASSERT_NE(engine(first), nullptr);
-        ASSERT_NE(engine(in), nullptr);
-        ASSERT_NE(engine(second), nullptr);
-        t_object *c1 = geometry_patcher::cord(first, 0, in, 0);
-        t_object *c2 = geometry_patcher::cord(in, 0, second, 0);
+    for (long async : {0, 1}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.out) + " / " + c.in + (c.texCoords ? " / tex" : "") + (async ? " / async" : ""));
+            t_object *first = box(c.out);
+            t_object *in = box(c.in);
+            t_object *second = box(c.out);
+            ASSERT_NE(engine(first), nullptr);
+            ASSERT_NE(engine(in), nullptr);
+            ASSERT_NE(engine(second), nullptr);
+            vdr_attr_setlong(engine(first), gensym("async"), async);
+            t_object *c1 = geometry_patcher::cord(first, 0, in, 0);
+            t_object *c2 = geometry_patcher::cord(in, 0, second, 0);
 
-        auto *cube = static_cast<GeomObject *>(vdr_object_new(gensym("vdr_geometry")));
-        cube->op->setMesh(jgeom::cube(c.texCoords));
-        t_symbol *ctx = gensym("geom_round_trip");
-        vidra_set_implicit_drawto(p.patcher(), ctx);
-        zov_test::console_capture console;
-        send(first, 0, "vdr_geometry", cube->attrs.name);
-        zov_test::pump_low_priority_queue();
-        // The first operator announces its matrix after its pass; the input
-        // operator converts it on the next frame, the second operator after it.
-        frames(ctx, {first, in, second}, 3);
+            auto *cube = static_cast<GeomObject *>(vdr_object_new(gensym("vdr_geometry")));
+            cube->op->setMesh(jgeom::cube(c.texCoords));
+            t_symbol *ctx = gensym("geom_round_trip");
+            vidra_set_implicit_drawto(p.patcher(), ctx);
+            zov_test::console_capture console;
+            send(first, 0, "vdr_geometry", cube->attrs.name);
+            zov_test::pump_low_priority_queue();
+            // The first operator announces its matrix after its pass; the input
+            // operator converts it on the next frame, the second operator after it.
+            frames(ctx, {first, in, second}, 3);
 
-        const Snapshot a = snapshot(joined(first)), b = snapshot(joined(second));
-        ASSERT_GT(a.info.dim[0], 0);
-        EXPECT_EQ(b.info.type, a.info.type);
-        EXPECT_EQ(b.info.dimcount, a.info.dimcount);
-        EXPECT_EQ(b.info.dim[0], a.info.dim[0]);
-        EXPECT_EQ(b.info.dim[1], a.info.dim[1]);
-        EXPECT_EQ(b.info.planecount, a.info.planecount);
-        ASSERT_EQ(b.cells.size(), a.cells.size());
-        for (size_t i = 0; i < a.cells.size(); ++i)
-            EXPECT_NEAR(b.cells[i], a.cells[i], 1e-6) << "cell " << i / size_t(a.info.planecount) << " plane "
-                                                      << i % size_t(a.info.planecount);
-        EXPECT_EQ(console.texts(), std::vector<std::string>{});
+            const Snapshot a = snapshot(joined(first)), b = snapshot(joined(second));
+            ASSERT_GT(a.info.dim[0], 0);
+            EXPECT_EQ(b.info.type, a.info.type);
+            EXPECT_EQ(b.info.dimcount, a.info.dimcount);
+            EXPECT_EQ(b.info.dim[0], a.info.dim[0]);
+            EXPECT_EQ(b.info.dim[1], a.info.dim[1]);
+            EXPECT_EQ(b.info.planecount, a.info.planecount);
+            ASSERT_EQ(b.cells.size(), a.cells.size());
+            for (size_t i = 0; i < a.cells.size(); ++i)
+                EXPECT_NEAR(b.cells[i], a.cells[i], 1e-6) << "cell " << i / size_t(a.info.planecount) << " plane "
+                                                          << i % size_t(a.info.planecount);
+            EXPECT_EQ(console.texts(), std::vector<std::string>{});
 
-        object_free(c2);
-        object_free(c1);
-        for (t_object *o : {second, in, first})
-            object_free(boxOf(o));
-        vdr_object_free(cube);
+            object_free(c2);
+            object_free(c1);
+            for (t_object *o : {second, in, first})
+                object_free(boxOf(o));
+            vdr_object_free(cube);
+        }
     }
 }
 
