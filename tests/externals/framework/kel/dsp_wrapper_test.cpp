@@ -603,8 +603,9 @@ TEST_F(dsp_wrapper_test, engines_older_than_9_are_refused)
         console_capture console;
         t_object *x = make("zovtest.kel.mono~");
         EXPECT_EQ(x != nullptr, r.made) << std::hex << r.version;
-        if (!r.made)
+        if (!r.made) {
             EXPECT_EQ(console.texts(), std::vector<std::string>{"Kelmara DSP objects require Zov 9 or later"});
+        }
         if (x)
             object_free(x);
     }
