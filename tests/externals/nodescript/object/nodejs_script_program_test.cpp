@@ -1,6 +1,7 @@
 // The program runs a patcher whose nodejs.script box starts the echoing
 // fixture script by itself; the start reply sends it a message and
 // "where", and what comes back is printed.
+#include "node_fixture.h"
 #include "support/log_files.h"
 #include "support/program_run.h"
 #include "support/sine_patchers.h"
@@ -69,6 +70,8 @@ TEST(nodejs_script_program_test, a_started_script_echoes_its_input_through_the_b
     // The program without a display runs as a standalone runtime.
     EXPECT_NE(console.find("out: where zov:standalone\n"), std::string::npos) << console;
     EXPECT_NE(console.find("run: 1\n"), std::string::npos) << console;
+    // The program leaves no script running behind it.
+    EXPECT_TRUE(nodescript_test::script_children_ended(tmp.path() + "/n4z.connections"));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "object/nodejs_script.h"
 #include "object/nodejs_script_output.h"
 #include "child/node_child_process_interface.h"
+#include "manager/node_manager_paths.h"
 #include "manager/node_process_manager.h"
 #include "protocol/zovnode_frame.h"
 
@@ -173,6 +174,7 @@ protected:
         object_unregister(recorder_);
         object_free(recorder_);
         node_process_manager_release();
+        EXPECT_TRUE(nodescript_test::script_children_ended(node_manager_socket_folder(tmp_->path().c_str())));
         gensym("zov")->s_thing = nullptr;
         object_free(app_);
         delete tmp_;
