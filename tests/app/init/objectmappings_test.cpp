@@ -99,16 +99,20 @@ std::map<std::string, listing> list_every_bundle(const std::vector<std::string> 
                 self,
                 {"--gtest_also_run_disabled_tests",
                  "--gtest_filter=objectmappings_child.DISABLED_lists_the_box_classes_one_bundle_registers"},
-                {}, outs / (std::to_string(i) + ".txt"), {std::string(kBundleVariable) + "=" + b});
+                {}, outs / (std::to_string(i) + ".txt"),
+                // What a bundle keeps at exit is its own tests' business.
+                {std::string(kBundleVariable) + "=" + b, "ASAN_OPTIONS=intercept_tls_get_addr=0:detect_leaks=0"});
             EXPECT_GT(pid, 0) << b;
             running.emplace_back(b, pid);
         }
         for (size_t k = 0; k < running.size(); ++k) {
             const auto &[b, pid] = running[k];
-            EXPECT_EQ(zov_test::finish_program(pid, 300s), 0) << b;
-            std::ifstream text(outs / (std::to_string(first + k) + ".txt"));
+            const int status = zov_test::finish_program(pid, 300s);
+            const std::string text = zov_test::read_file(outs / (std::to_string(first + k) + ".txt"));
+            EXPECT_EQ(status, 0) << b << ":\n" << text;
             listing &l = out[b];
-            for (std::string line; std::getline(text, line);) {
+            std::istringstream lines(text);
+            for (std::string line; std::getline(lines, line);) {
                 if (line.rfind(kRegistered, 0) == 0)
                     l.classes.insert(line.substr(std::strlen(kRegistered)));
                 else if (line == std::string(kLoaded) + b)
