@@ -4,6 +4,7 @@
 // patchers in load order and shuts the engine down. With --sms it serves
 // another copy of the program.
 #include "app/command_line.h"
+#include "app/interface/open_files.h"
 #include "app/main_loop.h"
 #include "app/program_form.h"
 #include "app/shell/shell_main.h"
@@ -11,6 +12,7 @@
 #include "app/startup/startup.h"
 #include "app/stdout_rows.h"
 #include "app/object/zov_object.h"
+#include "core/path/paths/pathobject.h"
 #include "core/object/messages/dispatch.h"
 #include "graphics/draw/desktop_state.h"
 #include "patcher/record/jpatcher_layout.h"
@@ -84,7 +86,14 @@ bool loop_pass()
     return s_loop && s_loop->pass(10);
 }
 
-// Loads each file in order; the patchers loaded, and whether every file gave one.
+bool is_project_file(const char *leaf, short path)
+{
+    t_fileinfo info = {};
+    return path_fileinfo(leaf, path, &info) == 0 && info.type == path_fourcc("zPrj");
+}
+
+// Loads each file in order; the patchers loaded, and whether every file gave one
+// (a project counts as its patchers).
 bool load_files(const std::vector<std::string> &files)
 {
     bool all = true;
@@ -97,9 +106,16 @@ bool load_files(const std::vector<std::string> &files)
         }
         short path = 0;
         char leaf[MAX_PATH_CHARS] = "";
-        auto *p = path_frompathname(name.c_str(), &path, leaf) == 0 && leaf[0]
-                      ? static_cast<t_object *>(fileload(leaf, path))
-                      : nullptr;
+        const bool found = path_frompathname(name.c_str(), &path, leaf) == 0 && leaf[0];
+        // A project loads its own top-level patchers and keeps them open.
+        if (found && is_project_file(leaf, path)) {
+            if (!dropload_document(leaf, path)) {
+                error("zov: can't load %s", file.c_str());
+                all = false;
+            }
+            continue;
+        }
+        auto *p = found ? static_cast<t_object *>(fileload(leaf, path)) : nullptr;
         if (p && !ispatcher(p)) {
             object_free(p);
             p = nullptr;

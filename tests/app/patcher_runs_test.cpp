@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <deque>
 #include <filesystem>
 #include <sstream>
@@ -195,6 +197,37 @@ TEST_F(PatcherRuns, several_files_load_in_order_and_are_freed_in_that_order)
         std::vector<std::string> args = {"--quit-after", "0"};
         args.insert(args.end(), r.files.begin(), r.files.end());
         EXPECT_EQ(lines(run(args)), r.expected);
+    }
+}
+
+TEST_F(PatcherRuns, a_project_file_opens_its_project_and_runs_its_top_level_patchers)
+{
+    const std::string project = R"({"name": "Song", "version": 1, "contents": {"patchers": {
+        "main.zovpat": {"kind": "patcher", "local": 1, "toplevel": 1}}}})";
+    const std::filesystem::path hello = zov_test::fixtures_root() / "../../examples/hello.zovpat";
+    for (const char *folder : {"Song", "Backup"}) {
+        const std::filesystem::path root = std::filesystem::path(home.path()) / folder;
+        std::filesystem::create_directories(root / "patchers");
+        std::ofstream(root / "Song.zovproj") << project;
+        std::filesystem::copy_file(hello, root / "patchers/main.zovpat");
+    }
+    struct row {
+        const char *folder;
+        std::vector<std::string> expected;
+    };
+    const std::string backup = (std::filesystem::path(home.path()) / "Backup/Song.zovproj").string();
+    const row rows[] = {
+        {"Song", {"hello: 1", "world: bang", "exit 0"}},
+        // Outside a folder of its own name a project is refused, and so is the file.
+        {"Backup",
+         {"project 'Song.zovproj' is probably not in its project folder (which should have the same name)",
+          "to avoid unwanted side effects, project 'Song.zovproj' will not be loaded.", "zov: can't load " + backup,
+          "exit 1"}},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.folder);
+        const std::string file = (std::filesystem::path(home.path()) / r.folder / "Song.zovproj").string();
+        EXPECT_EQ(lines(run({"--quit-after", "1000", file})), r.expected);
     }
 }
 
