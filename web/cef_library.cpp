@@ -1,8 +1,11 @@
 #include "web/cef_library.h"
 
 #include "web/cef_pump_watch.h"
+#include "web/engine/engine_files.h"
 
 #include <dlfcn.h>
+
+#include <string>
 
 namespace {
 
@@ -17,8 +20,11 @@ void bind(void *library, F &call, const char *name)
 const cef_library_calls *opened()
 {
     static const cef_library_calls *found = [] () -> const cef_library_calls * {
+        const std::string file = web_engine_library(web_file_holding(reinterpret_cast<const void *>(&opened)));
+        if (file.empty())
+            return nullptr;
         // RTLD_LOCAL: the engine's toolkit symbols stay out of the program's.
-        void *library = dlopen(ZOV_WEBKIT_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        void *library = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!library)
             return nullptr;
         static cef_library_calls c;

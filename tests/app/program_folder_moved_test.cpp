@@ -1,8 +1,10 @@
 // The program's folder keeps working moved away from the build tree: a
 // bundle that links a shared library of the program's (the geometry bundle
-// and the matrix engine layer) finds it relative to itself. A child of this
-// program, in a mount name space of its own, sees the folder at another
-// place and the build tree empty, then loads the geometry bundle from there.
+// and the matrix engine layer) finds it relative to itself, and the web
+// engine library and its web-process extensions lie in the folder, found
+// from the program. A child of this program, in a mount name space of its
+// own, sees the folder at another place and the build tree empty, then
+// loads the geometry bundle or opens the web engine from there.
 #include "core/object/classes/external_load.h"
 #include "support/console_capture.h"
 #include "support/kernel_fixture.h"
@@ -12,6 +14,10 @@
 #include "support/search_path.h"
 #include "zov/class.h"
 #include "zov/symbol.h"
+
+#ifdef ZOV_TEST_WEBVIEW
+#include "web/engine/engine_files.h"
+#endif
 
 #include <gtest/gtest.h>
 
@@ -44,11 +50,10 @@ std::string build_dir()
     return build ? build : ".";
 }
 
-// Run by the test below in a process of its own.
-TEST(program_folder_moved_child, DISABLED_loads_the_geometry_bundle_from_the_moved_folder)
+// Shows the program's folder at the moved place and the build tree empty,
+// in a mount name space of this process's own: the children's first step.
+void move_the_folder_and_hide_the_build_tree(const char *moved, const char *empty)
 {
-    const char *moved = std::getenv(kMovedVariable);
-    const char *empty = std::getenv(kEmptyVariable);
     ASSERT_NE(moved, nullptr);
     ASSERT_NE(empty, nullptr);
     // Before anything else, while this is the only thread: the name space
@@ -70,6 +75,13 @@ TEST(program_folder_moved_child, DISABLED_loads_the_geometry_bundle_from_the_mov
     ASSERT_EQ(permitted("mount", mount(empty, build_dir().c_str(), nullptr, MS_BIND, nullptr)), 0)
         << std::strerror(errno);
     ASSERT_FALSE(std::filesystem::exists(bin)) << "the build tree is hidden";
+}
+
+// Run by the tests below in a process of its own.
+TEST(program_folder_moved_child, DISABLED_loads_the_geometry_bundle_from_the_moved_folder)
+{
+    const char *moved = std::getenv(kMovedVariable);
+    ASSERT_NO_FATAL_FAILURE(move_the_folder_and_hide_the_build_tree(moved, std::getenv(kEmptyVariable)));
     // The layer is not in this process yet: the bundle has to find it.
     ASSERT_EQ(dlopen("libzovvidra.so", RTLD_NOW | RTLD_NOLOAD), nullptr);
 
@@ -92,7 +104,31 @@ TEST(program_folder_moved_child, DISABLED_loads_the_geometry_bundle_from_the_mov
     std::fflush(stdout);
 }
 
-TEST(program_folder_moved_test, the_geometry_bundle_loads_from_the_program_folder_moved_with_the_build_tree_hidden)
+#ifdef ZOV_TEST_WEBVIEW
+TEST(program_folder_moved_child, DISABLED_opens_the_web_engine_from_the_moved_folder)
+{
+    const char *moved = std::getenv(kMovedVariable);
+    ASSERT_NO_FATAL_FAILURE(move_the_folder_and_hide_the_build_tree(moved, std::getenv(kEmptyVariable)));
+    // As the moved program's own code finds it.
+    const std::string engine = web_engine_library(std::string(moved) + "/zov");
+    ASSERT_FALSE(engine.empty()) << "no engine library in the moved folder";
+    EXPECT_EQ(std::filesystem::canonical(engine),
+              std::filesystem::canonical(std::filesystem::path(moved) / "Frameworks/libzovwebkit.so"));
+    void *library = dlopen(engine.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << dlerror();
+    const void *entry = dlsym(library, "zovwebkit_initialize");
+    ASSERT_NE(entry, nullptr);
+    // The engine looks for its web-process extensions beside itself.
+    const std::string extensions = web_extensions_folder(web_file_holding(entry));
+    ASSERT_FALSE(extensions.empty()) << "no web-process extensions beside " << engine;
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(extensions) / "libzovwebext.so")) << extensions;
+    std::fflush(stdout);
+}
+#endif
+
+// The named child's status, after moving the folder; skipped where no
+// mount name space may be made.
+void run_moved_child(const std::string &child)
 {
     char self[4096] = {};
     ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
@@ -105,8 +141,7 @@ TEST(program_folder_moved_test, the_geometry_bundle_loads_from_the_program_folde
     // The child's logs go where it can still write them.
     const pid_t pid = zov_test::start_other_program_with_env(
         self,
-        {"--gtest_also_run_disabled_tests",
-         "--gtest_filter=program_folder_moved_child.DISABLED_loads_the_geometry_bundle_from_the_moved_folder"},
+        {"--gtest_also_run_disabled_tests", "--gtest_filter=program_folder_moved_child." + child},
         work.path(), out,
         {std::string(kMovedVariable) + "=" + moved, std::string(kEmptyVariable) + "=" + empty,
          "ZOV_LOG_FOLDER=" + work / "logs/", "ZOV_RECOVERY_FOLDER=" + work / "recovery/"});
@@ -117,6 +152,20 @@ TEST(program_folder_moved_test, the_geometry_bundle_loads_from_the_program_folde
         GTEST_SKIP() << "no mount name space may be made here: " << text;
     EXPECT_EQ(status, 0) << text;
     EXPECT_EQ(text.find("unable to load"), std::string::npos) << text;
+}
+
+TEST(program_folder_moved_test, the_geometry_bundle_loads_from_the_program_folder_moved_with_the_build_tree_hidden)
+{
+    run_moved_child("DISABLED_loads_the_geometry_bundle_from_the_moved_folder");
+}
+
+TEST(program_folder_moved_test, the_web_engine_opens_from_the_program_folder_moved_with_the_build_tree_hidden)
+{
+#ifdef ZOV_TEST_WEBVIEW
+    run_moved_child("DISABLED_opens_the_web_engine_from_the_moved_folder");
+#else
+    GTEST_SKIP() << "built without the web view (ZOV_WEBVIEW off)";
+#endif
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "web/engine/zovwebkit_messages.h"
+#include "web/engine/engine_files.h"
 #include "web/engine/zovwebkit_navigation.h"
 
 #include <algorithm>
@@ -9,9 +10,12 @@
 
 namespace {
 
-#ifndef ZOV_WEBEXT_FOLDER
-#define ZOV_WEBEXT_FOLDER ""
-#endif
+// The web-process extensions beside this library, wherever the program's
+// folder lies.
+std::string extensions_folder()
+{
+    return web_extensions_folder(web_file_holding(reinterpret_cast<const void *>(&extensions_folder)));
+}
 
 constexpr guint kMaxMatches = 10000;
 
@@ -30,7 +34,7 @@ struct page_record {
 };
 
 struct messages_state {
-    std::string folder = ZOV_WEBEXT_FOLDER;
+    std::string folder = extensions_folder();
     WebKitWebContext *internal = nullptr;
     std::map<int, page_record *> pages;
 };
