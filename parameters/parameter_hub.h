@@ -16,4 +16,10 @@ ZOV_API t_object *parameter_get_hub_for_patcher(t_object *patcher, long create);
 // registration of "param_hub" before parameter_init runs.
 ZOV_API void param_hub_register_editor(t_class *c);
 
+// Opens the Parameters window of the box's hub ("show_window"); without a
+// hub reports "parameter: missing parameter hub.".
+ZOV_API void param_hub_summon(t_object *x);
+// Gives the class "param_tester" the double click that summons the window.
+ZOV_API void param_tester_register_editor(t_class *c);
+
 }

@@ -22,7 +22,6 @@
 extern "C" {
 
 // Early start-up.
-void param_hub_window_initclass(void);
 void param_banks_window_initclass(void);
 
 // Main start-up.
@@ -46,7 +45,5 @@ void defaults_shutdown(void);
 
 // Class-registration hooks.
 void defaults_register_editor(t_class *c);
-void param_hub_register_window(t_class *c);
-void param_tester_register_editor(t_class *c);
 
 }
