@@ -96,7 +96,7 @@ void make_grid(t_param_hub_windata *x)
         if (!c.shown)
             jcolumn_setvisible(col, 0);
     }
-    table_window::attach(&x->box.b_ob, reinterpret_cast<t_object *>(dv));
+    object_attach_byptr_register(&x->box.b_ob, reinterpret_cast<t_object *>(dv), _sym_nobox);
 }
 
 void *windata_new(t_symbol *, long argc, t_atom *argv)

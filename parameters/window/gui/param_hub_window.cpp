@@ -192,12 +192,14 @@ void make_patcher(t_param_hub_window *x)
     t_symbol *name = x->hubpatcher ? object_attr_getsym(x->hubpatcher, S("name")) : nullptr;
     char title[256];
     std::snprintf(title, sizeof title, mayquote(str_tr("Parameter Objects in %s")), name ? name->s_name : "");
-    char text[256];
+    // The attributes are one text of at most 256 bytes.
+    char text[512];
     std::snprintf(text, sizeof text,
                   "@defrect %.6f %.6f %.6f %.6f @title %s @bgcolor 1 1 1 1 @presentation 0 @noedit 1 "
                   "@toolbarid %s",
-                  s_rect.x, s_rect.y, s_rect.width, s_rect.height, table_window::word(title).c_str(),
+                  s_rect.x, s_rect.y, s_rect.width, s_rect.height, title,
                   mayquote("parameterwindow"));
+    text[255] = '\0';
     t_dictionary *d = dictionary_sprintf("%s", text);
     t_atom arg;
     atom_setobj(&arg, d);
@@ -239,7 +241,7 @@ void *window_new(t_object *hub)
     x->hubpatcher = hub ? static_cast<t_object *>(object_method(hub, S("getowner"))) : nullptr;
     make_patcher(x);
     if (x->patcher) {
-        table_window::attach(&x->ob, x->patcher);
+        object_attach_byptr_register(&x->ob, x->patcher, _sym_nobox);
         object_method(x->patcher, _sym_vis);
         x->view = jpatcher_get_firstview(x->patcher);
         if (x->view)
@@ -247,14 +249,14 @@ void *window_new(t_object *hub)
     }
     if (x->gridbox) {
         restore_state(x);
-        table_window::attach(&x->ob, x->gridbox);
+        object_attach_byptr_register(&x->ob, x->gridbox, _sym_nobox);
     }
     if (x->hubpatcher)
-        table_window::attach(&x->ob, x->hubpatcher);
+        object_attach_byptr_register(&x->ob, x->hubpatcher, _sym_nobox);
     if (x->gridbox && hub)
-        table_window::attach(x->gridbox, hub);
+        object_attach_byptr_register(x->gridbox, hub, _sym_nobox);
     if (x->view)
-        table_window::attach(&x->ob, x->view);
+        object_attach_byptr_register(&x->ob, x->view, _sym_nobox);
     if (x->gridbox && hub)
         grid_box(x)->floatprecision = reinterpret_cast<t_param_hub *>(hub)->floatprecision;
     return x;
@@ -484,7 +486,7 @@ void param_hub_show_window(t_object *hub)
     if (!w)
         return;
     h->window = &w->ob;
-    table_window::attach(hub, &w->ob);
+    object_attach_byptr_register(hub, &w->ob, _sym_nobox);
     if (t_param_hub_windata *g = grid_box(w))
         param_hub_gui::windata_setrows(g, w->hubpatcher, hub_records(w));
 }
