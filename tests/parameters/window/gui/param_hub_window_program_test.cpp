@@ -12,6 +12,7 @@
 #include "support/temp_home.h"
 #include "support/wait_until.h"
 #include "support/x_errors.h"
+#include "support/xdotool.h"
 #include "tests/graphics/draw/golden_compare.h"
 
 #include <gtest/gtest.h>
@@ -30,14 +31,7 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-
-void xdotool(const std::vector<std::string> &args)
-{
-    std::vector<std::string> argv = {"xdotool"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    zov_test::child_process child(argv);
-    child.wait(20000);
-}
+using zov_test::xdotool;
 
 // Non-background pixels: the grid's texts and lines.
 int inked(const juce::Image &image)
