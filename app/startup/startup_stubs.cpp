@@ -4,10 +4,6 @@
 
 extern "C" {
 
-void param_banks_window_initclass(void)
-{
-}
-
 void snippet_init(void)
 {
 }

@@ -21,9 +21,6 @@
 
 extern "C" {
 
-// Early start-up.
-void param_banks_window_initclass(void);
-
 // Main start-up.
 void snippet_init(void);
 void defaults_startup(void);

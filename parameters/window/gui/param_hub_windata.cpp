@@ -131,26 +131,6 @@ void windata_free(t_param_hub_windata *x)
     jbox_free(&x->box);
 }
 
-void windata_newpatcherview(t_param_hub_windata *x, t_object *pv)
-{
-    if (x->dv)
-        jdataview_patchervis(x->dv, pv, &x->box.b_ob);
-}
-
-void windata_freepatcherview(t_param_hub_windata *x, t_object *pv)
-{
-    if (x->dv)
-        jdataview_patcherinvis(x->dv, pv);
-}
-
-long windata_containersizechange(t_param_hub_windata *x, double *width, double *height, long wflag, long hflag,
-                                 double cwidth, double cheight)
-{
-    return jdataview_containersizechange(&x->box.b_ob, width, height, wflag, hflag, cwidth, cheight);
-}
-
-void windata_paint(t_param_hub_windata *, t_object *) {}
-
 void windata_getcelltext(t_param_hub_windata *x, t_symbol *col, t_rowref rr, char *text, long maxlen)
 {
     if (!text || maxlen <= 0 || !col)
@@ -459,15 +439,16 @@ void windata_initclass()
                            sizeof(t_param_hub_windata), nullptr, ATOM_VARARGS, 0);
     c->c_flags |= CLASS_FLAG_NEWDICTIONARY;
     jbox_initclass(c, 8192);
+    using viewer = table_window::viewer_methods<t_param_hub_windata>;
     const struct {
         method m;
         const char *name;
     } privates[] = {
-        {fn_cast<method>(windata_newpatcherview), "newpatcherview"},
-        {fn_cast<method>(windata_freepatcherview), "freepatcherview"},
-        {fn_cast<method>(windata_containersizechange), "containersizechange"},
+        {fn_cast<method>(&viewer::newpatcherview), "newpatcherview"},
+        {fn_cast<method>(&viewer::freepatcherview), "freepatcherview"},
+        {fn_cast<method>(&viewer::containersizechange), "containersizechange"},
         {fn_cast<method>(windata_notify), "notify"},
-        {fn_cast<method>(windata_paint), "paint"},
+        {fn_cast<method>(&viewer::paint), "paint"},
         {fn_cast<method>(windata_getcelltext), "getcelltext"},
         {fn_cast<method>(windata_getcellmenu), "getcellmenu"},
         {fn_cast<method>(windata_getcellvalue), "getcellvalue"},

@@ -3,6 +3,7 @@
 // the window's commands and keeps the window's rectangle and column layout
 // in "parameter_window.json" across runs.
 #include "parameters/window/gui/param_hub_window.h"
+#include "parameters/window/gui/param_window_common.h"
 #include "parameters/window/param_window_cells.h"
 #include "ui/inspector/gui/tables/table_window.h"
 
@@ -192,28 +193,15 @@ void make_patcher(t_param_hub_window *x)
     t_symbol *name = x->hubpatcher ? object_attr_getsym(x->hubpatcher, S("name")) : nullptr;
     char title[256];
     std::snprintf(title, sizeof title, mayquote(str_tr("Parameter Objects in %s")), name ? name->s_name : "");
-    // The attributes are one text of at most 256 bytes.
     char text[512];
     std::snprintf(text, sizeof text,
                   "@defrect %.6f %.6f %.6f %.6f @title %s @bgcolor 1 1 1 1 @presentation 0 @noedit 1 "
                   "@toolbarid %s",
-                  s_rect.x, s_rect.y, s_rect.width, s_rect.height, title,
-                  mayquote("parameterwindow"));
-    text[255] = '\0';
-    t_dictionary *d = dictionary_sprintf("%s", text);
-    t_atom arg;
-    atom_setobj(&arg, d);
-    x->patcher = d ? static_cast<t_object *>(object_new_typed(_sym_nobox, S("jpatcher"), 1, &arg)) : nullptr;
-    if (d)
-        object_free(d);
+                  s_rect.x, s_rect.y, s_rect.width, s_rect.height, title, mayquote("parameterwindow"));
+    x->patcher = param_window_gui::make_patcher(text);
     if (!x->patcher)
         return;
     jcolor_linkcolor(x->patcher, S("inspector_background"), S("locked_bgcolor"));
-    jpatcher_set_locked(x->patcher, 1);
-    object_attr_setlong(x->patcher, S("enablehscroll"), 0);
-    object_attr_setlong(x->patcher, S("enablevscroll"), 0);
-    object_method(x->patcher, S("window"), S("nomenu"));
-    object_method(x->patcher, S("window"), S("exec"));
     x->line = newobject_sprintf(x->patcher, "@zovclass dova.line @patching_rect 0. 0. %.2f 1.", s_rect.width);
     if (x->line)
         jcolor_linkcolor(x->line, S("toolbar_disabled_active"), S("linecolor"));
@@ -333,25 +321,6 @@ void *window_notify(t_param_hub_window *x, t_symbol *, t_symbol *msg, void *send
     if (msg == S("visibilitychanged") && sender == x->gridbox)
         save_state(x);
     return nullptr;
-}
-
-void *window_getviewer(t_param_hub_window *x, t_object **out)
-{
-    if (out)
-        *out = x->gridbox;
-    return x->gridbox;
-}
-
-void *window_getpatcherview(t_param_hub_window *x)
-{
-    return x->view;
-}
-
-long window_updatecommand(t_param_hub_window *x, t_symbol *command, long *handled)
-{
-    if (handled)
-        *handled = 1;
-    return object_commandenabled(x, command);
 }
 
 std::vector<t_param_object *> hub_records(t_param_hub_window *x)
@@ -503,9 +472,9 @@ void param_hub_window_initclass(void)
         const char *name;
     } privates[] = {
         {fn_cast<method>(window_notify), "notify"},
-        {fn_cast<method>(window_getviewer), "getviewer"},
-        {fn_cast<method>(window_getpatcherview), "getpatcherview"},
-        {fn_cast<method>(window_updatecommand), "updatecommand"},
+        {fn_cast<method>(&param_window_gui::window_messages<t_param_hub_window>::getviewer), "getviewer"},
+        {fn_cast<method>(&param_window_gui::window_messages<t_param_hub_window>::getpatcherview), "getpatcherview"},
+        {fn_cast<method>(&param_window_gui::window_messages<t_param_hub_window>::updatecommand), "updatecommand"},
         {fn_cast<method>(window_performsearch), "performsearch"},
         {fn_cast<method>(window_getautosavesnapshotstate), "getautosavesnapshotstate"},
         {fn_cast<method>(window_setautosavesnapshotstate), "setautosavesnapshotstate"},

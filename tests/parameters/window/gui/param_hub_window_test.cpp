@@ -15,6 +15,7 @@
 #include "support/temp_home.h"
 #include "support/wait_until.h"
 #include "tests/graphics/draw/golden_compare.h"
+#include "tests/parameters/window/gui/window_test_support.h"
 #include "tests/ui/patcherview/view_test_support.h"
 #include "ui/patcherview/patcherview.h"
 #include "ui/window/jwind.h"
@@ -51,16 +52,12 @@ t_symbol *sym(const char *s)
 
 void pump()
 {
-    pump_low_priority_queue();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    pump_windows();
 }
 
 bool wait_for(const std::function<bool()> &cond)
 {
-    return wait_until([&] {
-        pump();
-        return cond();
-    });
+    return wait_for_windows(cond);
 }
 
 class param_hub_window_test : public ::testing::Test {
