@@ -43,16 +43,6 @@ t_symbol *sym(const char *s)
     return gensym(s);
 }
 
-void pump()
-{
-    pump_windows();
-}
-
-bool wait_for(const std::function<bool()> &cond)
-{
-    return wait_for_windows(cond);
-}
-
 class param_banks_window_test : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -91,13 +81,13 @@ protected:
     void open()
     {
         object_method(&hub->ob, sym("showbankswindow"));
-        ASSERT_TRUE(wait_for([&] { return window() && view() && grid(); }));
+        ASSERT_TRUE(wait_for_windows([&] { return window() && view() && grid(); }));
     }
     void close()
     {
         t_object *patcher = patcherview_get_patcher(view());
         object_free(patcher);
-        pump();
+        pump_windows();
     }
     long banks() const { return param_banks_getbankcount(&hub->ob); }
     std::string text(const char *column, long row) const
@@ -139,23 +129,23 @@ TEST_F(param_banks_window_test, adds_edits_and_removes_banks_through_the_model)
     EXPECT_EQ(jdataview_getnumrows(grid()), before);
     EXPECT_EQ(object_commandenabled(window(), sym("removebank")), 0);
     object_handlecommand(window(), sym("addbank"), 0, nullptr, nullptr);
-    ASSERT_TRUE(wait_for([&] { return banks() == before + 1 && jdataview_getnumrows(grid()) == before + 1; }));
+    ASSERT_TRUE(wait_for_windows([&] { return banks() == before + 1 && jdataview_getnumrows(grid()) == before + 1; }));
     const long last = before;
     EXPECT_EQ(text("bankname", last), "Bank " + std::to_string(last + 1));
 
     t_atom a;
     atom_setsym(&a, sym("Filter"));
     jdataview_setcellvalue(grid(), sym("bankname"), row(last), 1, &a);
-    ASSERT_TRUE(wait_for([&] { return param_banks_getbankname(&hub->ob, last) == sym("Filter"); }));
-    EXPECT_TRUE(wait_for([&] { return text("bankname", last) == "Filter"; }));
+    ASSERT_TRUE(wait_for_windows([&] { return param_banks_getbankname(&hub->ob, last) == sym("Filter"); }));
+    EXPECT_TRUE(wait_for_windows([&] { return text("bankname", last) == "Filter"; }));
     atom_setsym(&a, sym("cutoff"));
     jdataview_setcellvalue(grid(), sym("param2"), row(last), 1, &a);
     t_atom names[PARAM_BANK_SLOTS];
-    ASSERT_TRUE(wait_for([&] {
+    ASSERT_TRUE(wait_for_windows([&] {
         return param_banks_getbankparamnames(&hub->ob, last, PARAM_BANK_SLOTS, names) == ERR_NONE &&
                atom_getsym(names + 1) == sym("cutoff");
     }));
-    EXPECT_TRUE(wait_for([&] { return text("param2", last) == "cutoff"; }));
+    EXPECT_TRUE(wait_for_windows([&] { return text("param2", last) == "cutoff"; }));
     auto *v = reinterpret_cast<t_patcherview *>(view());
     ZovTopLevelWindow *top = v && v->holder ? reinterpret_cast<t_jwind *>(v->holder)->component : nullptr;
     ASSERT_NE(top, nullptr);
@@ -167,12 +157,12 @@ TEST_F(param_banks_window_test, adds_edits_and_removes_banks_through_the_model)
     jdataview_selectrow(grid(), row(last), 1);
     EXPECT_EQ(object_commandenabled(window(), sym("removebank")), 1);
     object_handlecommand(window(), sym("removebank"), 0, nullptr, nullptr);
-    EXPECT_TRUE(wait_for([&] { return banks() == before && jdataview_getnumrows(grid()) == before; }));
+    EXPECT_TRUE(wait_for_windows([&] { return banks() == before && jdataview_getnumrows(grid()) == before; }));
     // The hub's patcher has no view: undo and redo are disabled and do nothing.
     EXPECT_EQ(object_commandenabled(window(), sym("undo")), 0);
     EXPECT_EQ(object_commandenabled(window(), sym("redo")), 0);
     object_handlecommand(window(), sym("undo"), 0, nullptr, nullptr);
-    pump();
+    pump_windows();
     EXPECT_EQ(banks(), before);
 }
 
@@ -193,7 +183,7 @@ TEST_F(param_banks_window_test, keeps_its_rectangle_and_tab_for_the_run)
     EXPECT_STREQ(jcolumn_getlabel(slot1)->s_name, "E1");
     const t_rect moved{140, 120, 800, 280};
     patcherview_set_rect(view(), &moved);
-    pump();
+    pump_windows();
     t_rect was{};
     patcherview_get_rect(view(), &was);
     close();
@@ -215,7 +205,7 @@ TEST_F(param_banks_window_test, the_buttons_tab_shows_the_button_slots_and_is_ke
     t_object *tab = tab_box();
     ASSERT_NE(tab, nullptr);
     object_method(tab, sym("int"), reinterpret_cast<void *>(1));
-    pump();
+    pump_windows();
     EXPECT_EQ(object_attr_getsym(tab, sym("activetabname")), sym("Buttons"));
     EXPECT_STREQ(jcolumn_getlabel(jdataview_getnamedcolumn(grid(), sym("param8")))->s_name, "B8");
     EXPECT_EQ(object_attr_getlong(grid_box(), sym("mode")), 1);

@@ -50,16 +50,6 @@ t_symbol *sym(const char *s)
     return gensym(s);
 }
 
-void pump()
-{
-    pump_windows();
-}
-
-bool wait_for(const std::function<bool()> &cond)
-{
-    return wait_for_windows(cond);
-}
-
 class param_hub_window_test : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -95,7 +85,7 @@ protected:
         if (t_param_hub_window *w = window())
             if (w->patcher)
                 object_free(w->patcher);
-        pump();
+        pump_windows();
     }
     t_param_hub *hub() const
     {
@@ -137,7 +127,7 @@ protected:
     void open()
     {
         object_method(tester_object(), sym("dblclick"));
-        ASSERT_TRUE(wait_for([&] { return window() && window()->view && grid(); }));
+        ASSERT_TRUE(wait_for_windows([&] { return window() && window()->view && grid(); }));
     }
     t_object *tester_object() const { return &tester->b_ob; }
     juce::Image picture() const
@@ -149,7 +139,7 @@ protected:
     void close()
     {
         object_free(window()->patcher);
-        pump();
+        pump_windows();
     }
     double value(int i) const { return owners[static_cast<size_t>(i)]->value; }
     t_param_object *record(int i) const { return param_record(owners[static_cast<size_t>(i)]); }
@@ -178,7 +168,7 @@ TEST_F(param_hub_window_test, opens_one_row_per_parameter_with_the_columns)
     // A second show brings the same window forward.
     t_param_hub_window *first = window();
     object_method(&hub()->ob, sym("show_window"));
-    pump();
+    pump_windows();
     EXPECT_EQ(window(), first);
     const juce::Image shot = picture();
     ASSERT_TRUE(shot.isValid());
@@ -235,12 +225,12 @@ TEST_F(param_hub_window_test, reset_snapshot_and_restore_change_and_bring_back_t
         object_attr_setvalueof(owners[static_cast<size_t>(i)], sym("valueof"), 1, &v);
     }
     object_handlecommand(w, sym("snapshotpatcher"), 0, nullptr, nullptr);
-    ASSERT_TRUE(wait_for([&] { return object_method(p.patcher(), sym("restoreenabled")) != nullptr; }));
+    ASSERT_TRUE(wait_for_windows([&] { return object_method(p.patcher(), sym("restoreenabled")) != nullptr; }));
     EXPECT_EQ(object_commandenabled(w, sym("restorepatchersnapshot")), 1);
     object_handlecommand(w, sym("backtodefault"), 0, nullptr, nullptr);
-    ASSERT_TRUE(wait_for([&] { return value(0) == 5 && value(1) == 5 && value(2) == 5; }));
+    ASSERT_TRUE(wait_for_windows([&] { return value(0) == 5 && value(1) == 5 && value(2) == 5; }));
     object_handlecommand(w, sym("restorepatchersnapshot"), 0, nullptr, nullptr);
-    EXPECT_TRUE(wait_for([&] { return value(0) == 40 && value(1) == 41 && value(2) == 42; }));
+    EXPECT_TRUE(wait_for_windows([&] { return value(0) == 40 && value(1) == 41 && value(2) == 42; }));
 }
 
 TEST_F(param_hub_window_test, closing_keeps_the_rectangle_and_columns_for_the_next_window)
@@ -252,7 +242,7 @@ TEST_F(param_hub_window_test, closing_keeps_the_rectangle_and_columns_for_the_ne
     jcolumn_setwidth(jdataview_getnamedcolumn(grid(), sym("parameter_longname")), 180);
     const t_rect moved{120, 140, 900, 260};
     patcherview_set_rect(window()->view, &moved);
-    pump();
+    pump_windows();
     const std::vector<std::string> columns = visible_columns();
     const long width = jcolumn_getwidth(jdataview_getnamedcolumn(grid(), sym("parameter_longname")));
     EXPECT_GT(width, 150);
