@@ -127,4 +127,31 @@ TEST_F(banks_cells_test, the_slot_menu_lists_the_hubs_parameters_by_host_index)
               (std::vector<std::string>{"cutoff", "gain"}));
 }
 
+TEST_F(banks_cells_test, the_slot_menu_holds_at_most_511_parameters_and_none_before_gathering)
+{
+    patcher_fixture p;
+    param_test_box_init();
+    t_param_object *r = param_record(param_owner(p.patcher()));
+    object_attr_setsym(r, sym("parameter_longname"), sym("gain"));
+    std::vector<t_param_object *> table(600, r);
+    table[1] = nullptr; // an empty entry
+    t_param_hub hub{};
+    t_param_hub_data data{};
+    hub.current = &data;
+    data.index_table = table.data();
+    const struct {
+        t_atom_long count;
+        size_t items;
+    } cases[] = {{-1, 0}, {0, 1}, {3, 4}, {511, 512}, {600, 512}};
+    for (const auto &c : cases) {
+        data.count = c.count;
+        const std::vector<std::string> items = cells::slot_menu(&hub.ob);
+        EXPECT_EQ(items.size(), c.items) << c.count;
+        if (items.size() > 2) {
+            EXPECT_EQ(items[1], "gain");
+            EXPECT_EQ(items[2], "--");
+        }
+    }
+}
+
 }

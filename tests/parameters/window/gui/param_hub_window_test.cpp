@@ -197,6 +197,34 @@ TEST_F(param_hub_window_test, a_long_name_edited_in_its_cell_renames_the_paramet
     EXPECT_EQ(record(1)->parameter_unitstyle, 10);
 }
 
+TEST_F(param_hub_window_test, the_tool_menu_sets_and_updates_initial_values)
+{
+    open();
+    t_atom item, v;
+    atom_setfloat(&v, 12);
+    object_attr_setvalueof(owners[0], sym("valueof"), 1, &v);
+    // Initial values off: "Update Initial Value" only switches them on.
+    ASSERT_EQ(record(0)->parameter_initial_enable, 0);
+    atom_setlong(&item, 3);
+    jdataview_setcellvalue(grid(), sym("tool"), record(0), 1, &item);
+    EXPECT_EQ(record(0)->parameter_initial_enable, 1);
+    EXPECT_EQ(record(0)->initial_value, nullptr);
+    // Again: the current value becomes the initial value.
+    jdataview_setcellvalue(grid(), sym("tool"), record(0), 1, &item);
+    ASSERT_NE(record(0)->initial_value, nullptr);
+    // "Set to Initial Value" brings it back after a change.
+    atom_setfloat(&v, 30);
+    object_attr_setvalueof(owners[0], sym("valueof"), 1, &v);
+    atom_setlong(&item, 2);
+    jdataview_setcellvalue(grid(), sym("tool"), record(0), 1, &item);
+    EXPECT_EQ(value(0), 12);
+    // An item that is no choice, or none, does nothing.
+    atom_setlong(&item, 7);
+    jdataview_setcellvalue(grid(), sym("tool"), record(0), 1, &item);
+    jdataview_setcellvalue(grid(), sym("tool"), record(0), 0, nullptr);
+    EXPECT_EQ(value(0), 12);
+}
+
 TEST_F(param_hub_window_test, the_search_field_filters_the_rows_by_name)
 {
     open();
