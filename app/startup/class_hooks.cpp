@@ -8,6 +8,7 @@
 #include "graphics/draw/boxstyle_editor.h"
 #include "objects/control/system/dictobj_editor.h"
 #include "parameters/parameter_hub.h"
+#include "parameters/window/gui/param_hub_window.h"
 #include "ui/editing/dependencies/patcher_dependencies.h"
 #include "ui/editing/snippets/patcher_snippets.h"
 #include "ui/editing/tabs/patcher_tabs.h"
@@ -32,6 +33,7 @@
 #pragma weak jbogus_register_editor
 #pragma weak jbox_register_drag
 #pragma weak jpatcher_register_drag
+#pragma weak param_hub_register_window
 
 namespace {
 

@@ -17,6 +17,8 @@
 #include "graphics/scripted/sketch_image.h"
 #include "patcher/record/jpatcher.h"
 #include "projects/project/project.h"
+#include "parameters/window/gui/param_banks_window.h"
+#include "parameters/window/gui/param_hub_window.h"
 #include "ui/inspector/gui/filepreferences/filepreferences.h"
 #include "zov/eventcontext.h"
 #include "zov/kernel.h"
@@ -27,6 +29,9 @@
 // The file preferences window is the toolkit library's: absent in headless
 // programs.
 #pragma weak filepreferences_initclass
+// So is the Parameters window.
+#pragma weak param_hub_window_initclass
+#pragma weak param_banks_window_initclass
 // Projects are the toolkit library's: absent in headless programs.
 #pragma weak project_init
 
@@ -80,8 +85,10 @@ void zov_early_startup(int flags)
     startup_timed("sketch_image_init", "", sketch_image_init);
     startup_timed("object_refpage_init", "", object_refpage_init);
     startup_timed("xmltree_init", "", xmltree_init);
-    startup_timed("param_hub_window_initclass", "", param_hub_window_initclass);
-    startup_timed("param_banks_window_initclass", "", param_banks_window_initclass);
+    if (param_hub_window_initclass)
+        startup_timed("param_hub_window_initclass", "", param_hub_window_initclass);
+    if (param_banks_window_initclass)
+        startup_timed("param_banks_window_initclass", "", param_banks_window_initclass);
     startup_timed("parameter_map_window_initclass", "", parameter_map_window_initclass);
     if (project_init)
         startup_timed("project_init", "", project_init);

@@ -4,14 +4,6 @@
 
 extern "C" {
 
-void param_hub_window_initclass(void)
-{
-}
-
-void param_banks_window_initclass(void)
-{
-}
-
 void snippet_init(void)
 {
 }
@@ -37,14 +29,6 @@ void through_ui_initclass(void)
 }
 
 void defaults_shutdown(void)
-{
-}
-
-void param_hub_register_window(t_class *)
-{
-}
-
-void param_tester_register_editor(t_class *)
 {
 }
 

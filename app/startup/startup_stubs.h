@@ -21,10 +21,6 @@
 
 extern "C" {
 
-// Early start-up.
-void param_hub_window_initclass(void);
-void param_banks_window_initclass(void);
-
 // Main start-up.
 void snippet_init(void);
 void defaults_startup(void);
@@ -46,7 +42,5 @@ void defaults_shutdown(void);
 
 // Class-registration hooks.
 void defaults_register_editor(t_class *c);
-void param_hub_register_window(t_class *c);
-void param_tester_register_editor(t_class *c);
 
 }

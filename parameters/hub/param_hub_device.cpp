@@ -134,8 +134,7 @@ void *hub_boxclicked(t_param_hub *x, t_object *box)
 
 bool ensure_gathered(t_param_hub *x)
 {
-    if (!x->current || x->current->count < 0)
-        param_hub_gatherandswap(x);
+    param_hub_ensure_current(x);
     return x->current != nullptr;
 }
 

@@ -284,6 +284,13 @@ void gather_remotelike(t_param_hub *x, t_param_hub_data *target, long flag, long
 
 } // namespace
 
+bool param_hub_ensure_current(t_param_hub *x)
+{
+    if (!x->current || x->current->count < 0)
+        param_hub_gatherandswap(x);
+    return x->current != nullptr && x->current->count >= 0;
+}
+
 std::vector<t_param_object *> param_hub_records(t_linklist *list)
 {
     std::vector<t_param_object *> out;

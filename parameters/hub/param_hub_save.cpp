@@ -3,6 +3,7 @@
 // from it ("getcachedvalsforboxpath", added by the editor's hook).
 #include "parameters/hub/param_hub.h"
 #include "parameters/banks/param_banks_methods.h"
+#include "parameters/window/param_banks_cells.h"
 #include "zov/param_banks.h"
 #include "parameters/parameter_hub.h"
 #include "parameters/record/param_object.h"
@@ -258,6 +259,7 @@ extern "C" {
 void param_hub_register_editor(t_class *c)
 {
     add_direct(c, fn_cast<method>(hub_getcachedvalsforboxpath), "getcachedvalsforboxpath");
+    add_direct(c, fn_cast<method>(param_banks_showbankswindow), "showbankswindow");
     param_banks_editor_methods(c);
 }
 

@@ -147,6 +147,8 @@ t_object *param_object_toplevelpatcher(t_param_object *x);
 void param_object_forget_caches(t_param_object *x);
 
 bool param_object_is_numeric(const t_param_object *x);
+// Whether the Parameters window shows the record's cell for the attribute.
+extern "C" ZOV_API long param_object_display_enabled(t_param_object *x, t_symbol *attr);
 bool param_object_is_visible(const t_param_object *x);
 bool param_object_is_automated(const t_param_object *x);
 // Kept as atoms rather than passed to the host as a number.

@@ -383,6 +383,9 @@ long jcolumn_setvisible(t_jcolumn *col, long way)
     if (col->hidden != hidden) {
         col->hidden = hidden;
         column_notify(col, "visibilitychanged");
+        // The grid's client keeps the column state: it listens to the grid.
+        if (col->owner)
+            object_notify(col->owner, S("visibilitychanged"), col);
     }
     return previous;
 }
