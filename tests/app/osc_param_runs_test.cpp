@@ -57,7 +57,10 @@ class dump {
 public:
     explicit dump(int port)
     {
-        pipe_ = popen(("sh -c 'echo $$; exec oscdump -L " + std::to_string(port) + "'").c_str(), "r");
+        // popen's own shell prints its pid and becomes oscdump, a child of ours
+        // until pclose: an inner shell would reap an oscdump that failed to
+        // bind, and the pid signalled at the end could be another process's.
+        pipe_ = popen(("echo $$; exec oscdump -L " + std::to_string(port)).c_str(), "r");
         char line[1024];
         if (pipe_ && fgets(line, sizeof line, pipe_))
             pid_ = std::atoi(line);

@@ -6,6 +6,7 @@
 #include "namespace_reader.h"
 #include "ws_client.h"
 
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 
 #include <exception>
@@ -166,6 +167,10 @@ std::vector<InputSignal> RemoteLink::take_input_signals()
 void RemoteLink::handle_io()
 {
     boost::asio::io_context context;
+    // A context stops once it runs out of work and then runs no handler until
+    // restarted: without the guard, clients started after an idle pass would
+    // sit until the reconnect timer's reset.
+    auto work = boost::asio::make_work_guard(context);
     int seen_inst;
     std::string prefix;
     {
@@ -263,7 +268,6 @@ void RemoteLink::handle_io()
                     socket.reset();
                     for (auto &f : fetch)
                         f.reset();
-                    context.restart();
                 }
                 if (opened) {
                     enqueue_input_signal(ConnectedStatus{false});
@@ -345,5 +349,6 @@ void RemoteLink::handle_io()
     socket.reset();
     for (auto &f : fetch)
         f.reset();
+    work.reset();
     context.stop();
 }

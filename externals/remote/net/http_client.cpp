@@ -63,6 +63,7 @@ void Client::cancel()
 {
     // The resolver is cancelled too, so a cancel during resolution ends
     // that step rather than connecting afterwards.
+    cancelled_ = true;
     resolver_.cancel();
     stream_.close();
 }
@@ -75,6 +76,10 @@ void Client::fail(boost::system::error_code error, State state)
 
 void Client::on_resolve(boost::system::error_code error, tcp::resolver::results_type results)
 {
+    // The resolver's own thread may have answered before the cancel: its
+    // answer then carries no error.
+    if (!error && cancelled_)
+        error = asio::error::operation_aborted;
     if (error)
         return fail(error, State::resolve_failed);
     stream_.expires_after(timeout_);

@@ -71,6 +71,7 @@ private:
     std::optional<boost::beast::http::response_parser<boost::beast::http::string_body>> parser_;
     Response response_;
     std::chrono::milliseconds timeout_;
+    bool cancelled_ = false;
 };
 
 /// The time limit of the blocking form, the one the link gives its clients.

@@ -32,6 +32,10 @@ void Client::fail(boost::system::error_code error, State state)
 
 void Client::on_resolve(boost::system::error_code error, tcp::resolver::results_type results)
 {
+    // The resolver's own thread may have answered before the close: its
+    // answer then carries no error, and would open a stream no one reads.
+    if (!error && closed_)
+        error = asio::error::operation_aborted;
     if (error)
         return fail(error, State::resolve_failed);
     if (failed())
@@ -133,6 +137,8 @@ std::optional<Message> Client::try_pop()
 
 void Client::close()
 {
+    closed_ = true;
+    resolver_.cancel();
     beast::get_lowest_layer(stream_).close();
 }
 

@@ -55,7 +55,8 @@ public:
     void enqueue(Message message);
     /// The oldest received message, or empty.
     std::optional<Message> try_pop();
-    /// Closes the TCP stream at once, without a closing handshake.
+    /// Closes the TCP stream at once, without a closing handshake; a pending
+    /// resolve fails.
     void close();
 
 private:
@@ -77,6 +78,7 @@ private:
     std::string host_;
     std::chrono::milliseconds timeout_;
     bool writing_ = false;
+    bool closed_ = false;
     std::deque<Message> received_;
     std::deque<Message> sending_;
 };

@@ -56,6 +56,13 @@ struct Main {
                 found.push_back(*t);
         return found;
     }
+    // Starts the link and points it at the device.
+    void start_at(fake::Device &device)
+    {
+        link.start();
+        link.set_port(std::stoi(device.port()));
+        link.set_addr("127.0.0.1");
+    }
     int connects(bool state)
     {
         auto c = all<ConnectedStatus>();
@@ -83,6 +90,17 @@ void serve_documents(fake::Device &device)
     device.documents["/pexo/inst/0"] = fixture("instance.json");
     device.documents["/pexo/patchers"] = fixture("patchers.json");
     device.documents["/pexo/inst/control/sets/"] = fixture("sets.json");
+}
+
+// Connects to the device, then clears the address and sees the link drop.
+bool connect_then_clear(Main &main, fake::Device &device)
+{
+    main.start_at(device);
+    // Wait for the three fetches, so that none is cut off before the device reads it.
+    if (!main.until([&] { return main.connects(true) == 1 && device.gets().size() == 3; }))
+        return false;
+    main.link.set_addr("");
+    return main.until([&] { return main.connects(false) == 1; });
 }
 
 TEST(RemoteLink, addressing_keeps_name_and_address_apart)
@@ -170,9 +188,7 @@ TEST(RemoteLink, a_patch_that_keeps_sending_still_connects)
 {
     fake::Device device;
     Main main;
-    main.link.start();
-    main.link.set_port(std::stoi(device.port()));
-    main.link.set_addr("127.0.0.1");
+    main.start_at(device);
     std::atomic<bool> sending{true};
     std::thread sender([&] {
         while (sending) {
@@ -192,9 +208,7 @@ TEST(RemoteLink, a_handshake_that_never_completes_is_retried_every_two_seconds)
 {
     fake::Device device(false);
     Main main;
-    main.link.start();
-    main.link.set_port(std::stoi(device.port()));
-    main.link.set_addr("127.0.0.1");
+    main.start_at(device);
     // Each attempt opens the socket and the three fetches made due with it.
     std::this_thread::sleep_for(500ms);
     EXPECT_EQ(device.accepted(), 4);
@@ -207,15 +221,22 @@ TEST(RemoteLink, clearing_the_address_disconnects_without_reconnecting)
 {
     fake::Device device;
     Main main;
-    main.link.start();
-    main.link.set_port(std::stoi(device.port()));
-    main.link.set_addr("127.0.0.1");
-    // Wait for the three fetches, so that none is cut off before the device reads it.
-    ASSERT_TRUE(main.until([&] { return main.connects(true) == 1 && device.gets().size() == 3; }));
-    main.link.set_addr("");
-    ASSERT_TRUE(main.until([&] { return main.connects(false) == 1; }));
+    ASSERT_TRUE(connect_then_clear(main, device));
     std::this_thread::sleep_for(2300ms);
     EXPECT_EQ(device.accepted() - int(device.gets().size()), 1);
+}
+
+TEST(RemoteLink, a_new_address_after_an_idle_spell_connects_at_once)
+{
+    fake::Device device;
+    Main main;
+    ASSERT_TRUE(connect_then_clear(main, device));
+    // With nothing left to do the I/O context must not stop: a stopped one
+    // would hold the new connection until the reconnect timer restarts it.
+    auto asked = std::chrono::steady_clock::now();
+    main.link.set_addr("127.0.0.1");
+    ASSERT_TRUE(main.until([&] { return main.connects(true) == 2; }));
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(RemoteLink::reconnect_ms));
 }
 
 } // namespace

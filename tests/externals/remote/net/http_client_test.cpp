@@ -125,6 +125,15 @@ TEST_F(HttpClientTest, cancel_fails_the_pending_step)
     ASSERT_TRUE(finish(resolving));
     EXPECT_EQ(resolving->state(), http::State::resolve_failed);
 
+    // Cancelled once the resolver's own thread has answered, before the
+    // answer reaches the client.
+    auto resolved = start("127.0.0.1", device.port());
+    std::this_thread::sleep_for(50ms);
+    resolved->cancel();
+    ASSERT_TRUE(finish(resolved));
+    EXPECT_EQ(resolved->state(), http::State::resolve_failed);
+    EXPECT_EQ(device.accepted(), 0);
+
     // Cancelled while waiting for the answer.
     Device silent(Mode::silent);
     auto reading = start("127.0.0.1", silent.port());

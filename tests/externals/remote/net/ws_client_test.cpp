@@ -129,6 +129,19 @@ TEST_F(WsClientTest, close_fails_the_read)
     EXPECT_EQ(client->state(), ws::State::read_failed);
 }
 
+TEST_F(WsClientTest, close_while_resolving_connects_no_further)
+{
+    Device device(Mode::echo);
+    auto client = start("127.0.0.1", device.port());
+    // Time for the resolver's own thread to answer: its answer no longer
+    // carries the cancellation, and it reaches the client at the next poll.
+    std::this_thread::sleep_for(50ms);
+    client->close();
+    ASSERT_TRUE(loopback::poll_until(context, [&] { return client->state() != ws::State::connecting; }));
+    EXPECT_EQ(client->state(), ws::State::resolve_failed);
+    EXPECT_EQ(device.accepted(), 0);
+}
+
 TEST_F(WsClientTest, enqueue_before_open_fails_the_write_and_connects_no_further)
 {
     Device device(Mode::echo);
