@@ -99,8 +99,9 @@ TEST_F(banks_cells_test, an_edit_makes_a_changed_copy_or_is_ignored)
         std::vector<t_atom> in = c.in;
         EXPECT_EQ(cells::edited(&bank, c.column, c.mode, static_cast<long>(in.size()), in.data(), &out), c.taken)
             << c.column;
-        if (c.taken)
+        if (c.taken) {
             EXPECT_EQ(cells::cell_text(&out, c.check, c.mode), c.text) << c.column;
+        }
         // The shown bank stays as it was.
         EXPECT_EQ(cells::cell_text(&bank, "param1", 0), "gain");
     }
