@@ -336,10 +336,13 @@ TEST_F(CefComponentTest, a_select_list_opens_as_a_menu_whose_choice_reaches_the_
                                    juce::Time::currentTimeMillis());
         return pump_until([] { return juce::Component::getCurrentlyModalComponent() != nullptr; }, 60000);
     };
-    // Dismissed, the list chooses nothing and opens again.
+    // Dismissed, the list chooses nothing and opens again. The answer goes
+    // to the page after the menu stops being modal, when the menu goes: a
+    // click before then finds the list still open there, and closes it.
     ASSERT_TRUE(open_list());
-    juce::Component::getCurrentlyModalComponent()->exitModalState(0);
-    ASSERT_TRUE(pump_until([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }, 60000));
+    juce::Component::SafePointer<juce::Component> menu(juce::Component::getCurrentlyModalComponent());
+    menu->exitModalState(0);
+    ASSERT_TRUE(pump_until([&] { return menu == nullptr; }, 60000));
     ASSERT_TRUE(open_list());
     // The menu closes with its third item (ids count from 1), as a click on it does.
     juce::Component::getCurrentlyModalComponent()->exitModalState(3);
