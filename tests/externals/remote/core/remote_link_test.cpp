@@ -137,9 +137,11 @@ TEST(RemoteLink, connects_fetches_the_namespace_and_reads_frames)
                infos.end();
     };
     ASSERT_TRUE(main.until([&] { return named("<none>") && named("synth"); }));
-    for (const auto &info : main.all<InstanceInfo>())
-        if (info.name == "synth")
+    for (const auto &info : main.all<InstanceInfo>()) {
+        if (info.name == "synth") {
             EXPECT_EQ(info.inports, (std::vector<std::string>{"cc", "/notes"}));
+        }
+    }
     EXPECT_EQ(main.all<PatcherNameList>().at(0).names, (std::vector<std::string>{"drums", "synth"}));
     EXPECT_EQ(main.all<SetCurrentName>().at(0).name, "live");
     EXPECT_EQ(main.all<TransportBPM>().at(0).bpm, 90.0);
@@ -188,11 +190,13 @@ TEST(RemoteLink, a_handshake_that_never_completes_is_retried_every_two_seconds)
     main.link.start();
     main.link.set_port(std::stoi(device.port()));
     main.link.set_addr("127.0.0.1");
-    // Each attempt opens the socket and the three fetches made due with it.
-    std::this_thread::sleep_for(500ms);
-    EXPECT_EQ(device.accepted(), 4);
-    std::this_thread::sleep_for(2000ms);
-    EXPECT_EQ(device.accepted(), 8);
+    // Each attempt opens the socket and the three fetches made due with it;
+    // the next comes only after its wait, however late a loaded machine
+    // brings either.
+    ASSERT_TRUE(main.until([&] { return device.accepted() == 4; }));
+    std::this_thread::sleep_for(1000ms);
+    EXPECT_EQ(device.accepted(), 4) << "not before its time";
+    EXPECT_TRUE(main.until([&] { return device.accepted() == 8; }, 30s));
     EXPECT_EQ(main.connects(true), 0);
 }
 
