@@ -13,7 +13,9 @@
 #include "app/object/zov_object.h"
 #include "core/object/messages/dispatch.h"
 #include "graphics/draw/desktop_state.h"
+#include "patcher/record/jpatcher_layout.h"
 #include "zov/dispatch.h"
+#include "zov/jgraphics.h"
 #include "zov/kernel.h"
 #include "zov/loader.h"
 #include "zov/nametab.h"
@@ -145,6 +147,9 @@ int main(int argc, char **argv)
 
     // --sms: the helper server of another copy of the program, which edits nothing.
     zov_early_startup(line.server ? ZOV_TARGET_RTAPP | ZOV_TARGET_RUNTIME | ZOV_TARGET_SERVER : kProgramFlags);
+    // The toolkit's start binds the display service; headless it is bound
+    // here and answers that there is no display, which is no fault.
+    gensym(JMONITOR_DISPLAYRECT_BINDING)->s_thing = fn_cast<t_object *>(jmonitor_getdisplayrect);
     const std::string words = joined_line(argc, argv);
     g_zovapp_commandline = words.c_str();
     zov_startup();

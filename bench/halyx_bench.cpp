@@ -3,7 +3,8 @@
 // (target at most 1.5x), frames a second between two library connections
 // over loopback, the bytes a server writes for a burst of parameter changes
 // against the same changes in plain 10 ms bundles (target at most 1.2x),
-// and a call's round trip through a server.
+// a call's round trip through a server, and how soon a server serves new
+// devices after a crowd dropped at once.
 #include "hlx_connection.h"
 #include "hlx_endpoint.h"
 #include "hlx_listener.h"
@@ -255,5 +256,77 @@ void round_trip(benchmark::State &state)
     }
 }
 BENCHMARK(round_trip)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+int set_size(HLXEndpoint *e)
+{
+    apr_thread_rwlock_rdlock(e->connections->lock);
+    const int n = e->connections->count;
+    apr_thread_rwlock_unlock(e->connections->lock);
+    return n;
+}
+
+// A crowd of devices connected to a server drops at once, and a new wave
+// of five connects: the time from the drop until the fifth new device has
+// its first frame from the server (the version it sends on adopting one).
+// Removing the dropped devices must not hold the server (target: under a
+// second for 150). With a second argument of 0 the main thread runs the
+// queued calls back to back; with N it runs one call a turn and turns every
+// N microseconds, as the program's main loop does, which has its own work
+// between the deferred removals.
+void dropped_crowd(benchmark::State &state)
+{
+    const int crowd = static_cast<int>(state.range(0));
+    const auto turn = std::chrono::microseconds(state.range(1));
+    HLXInitialize();
+    // Past the hundred ports from 2337 the devices' datagram sockets stay
+    // unbound, which the log would report for each.
+    HLXError_SetLogFunc([](int, const char *, va_list) {});
+    HLXEndpoint *server = HLXEndpoint_CreateServer("Bench", "_mobilezov", nullptr, nullptr);
+    server->sendpings = 0;
+    server->rude = 1;
+    HLXEndpoint_StartServer(server);
+    const int port = HLXEndpoint_GetServerPort(server);
+    auto connect = [&] { return HLXConnection_CreateAndConnect("127.0.0.1", (apr_port_t)port, 1000000, nullptr); };
+    auto settle = [&](int count) {
+        while (set_size(server) != count)
+            HLXEndpoint_Process(server, 10000);
+    };
+    for (auto _ : state) {
+        std::vector<HLXConnection *> peers;
+        for (int i = 0; i < crowd; ++i)
+            peers.push_back(connect());
+        settle(crowd);
+        const auto begin = std::chrono::steady_clock::now();
+        for (HLXConnection *c : peers)
+            HLXConnection_Release(c);
+        std::vector<HLXConnection *> wave;
+        for (int i = 0; i < 5; ++i)
+            wave.push_back(connect());
+        std::vector<bool> served(wave.size(), false);
+        size_t count = 0;
+        while (count < wave.size()) {
+            HLXEndpoint_Process(server, turn.count() ? 1 : 10000);
+            std::this_thread::sleep_for(turn);
+            for (size_t i = 0; i < wave.size(); ++i) {
+                int fromStore = 0;
+                if (served[i])
+                    continue;
+                if (HLXByteBuffer *frame = HLXConnection_Read(wave[i], &fromStore)) {
+                    HLXByteBuffer_Free(frame);
+                    served[i] = true;
+                    ++count;
+                }
+            }
+        }
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+        for (HLXConnection *c : wave)
+            HLXConnection_Release(c);
+        settle(0);
+    }
+    HLXEndpoint_FreeServer(server);
+    HLXError_SetLogFunc(nullptr);
+    HLXTerminate();
+}
+BENCHMARK(dropped_crowd)->Args({150, 0})->Args({150, 2000})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -9,7 +9,11 @@
 // only reported. Then the spread of 64-sample vector times over 2 s of
 // audio: the 99th percentile less the same run's median time of the frame
 // callback's four transforms, over the median vector (target 3), for one
-// and eight unison voices.
+// and eight unison voices. Last, whole hops of steady vectors against hops
+// in which a damping ramps (its setter called every sample, as a 5 ms ramp
+// of the attribute does): the ratio of their costs per vector is the figure
+// (target 1.5); under callgrind, --toggle-collect on steady_hop and
+// ramping_hop gives the same two in instructions.
 
 #include "bench_timing.h"
 #include "externals/dsp/blocks/morvex/morvex.h"
@@ -213,5 +217,54 @@ void BM_vector_time_spread(benchmark::State &state)
     state.counters["four_transforms_us"] = fourTransforms * 1e6;
 }
 BENCHMARK(BM_vector_time_spread)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One hop, eight 64-sample vectors, with no setting moving.
+[[gnu::noinline]] float steady_hop(morvex::Morvex &m, const Pair *x)
+{
+    float sink = 0;
+    for (std::size_t i = 0; i < H; ++i)
+        sink += m.tick(x[i]).left;
+    return sink;
+}
+
+// The same hop while the high-frequency damping moves every sample from
+// one value to another, across both of its weight curves.
+[[gnu::noinline]] float ramping_hop(morvex::Morvex &m, const Pair *x, float from, float to)
+{
+    float sink = 0;
+    const float step = (to - from) / static_cast<float>(H - 1);
+    for (std::size_t i = 0; i < H; ++i) {
+        m.setHighFreqDamp(from + step * static_cast<float>(i));
+        sink += m.tick(x[i]).left;
+    }
+    return sink;
+}
+
+void BM_damping_ramp_against_steady_vectors(benchmark::State &state)
+{
+    const auto voices = static_cast<unsigned>(state.range(0));
+    constexpr std::size_t hops = 4;
+    const auto input = noise((hops + 8) * H);
+    auto steady = resonator(voices), ramping = resonator(voices);
+    float sink = 0;
+    // Ringing partials first, in both (not counted: neither hop function).
+    for (std::size_t i = 0; i < 8 * H; ++i)
+        sink += steady->tick(input[i]).left + ramping->tick(input[i]).left;
+    double still = 0, moving = 0;
+    for (auto _ : state) {
+        for (std::size_t h = 0; h < hops; ++h) {
+            const Pair *x = input.data() + (8 + h) * H;
+            still += seconds([&] { sink += steady_hop(*steady, x); });
+            const bool up = h % 2 == 0;
+            moving += seconds([&] { sink += ramping_hop(*ramping, x, up ? 0.2f : 0.8f, up ? 0.8f : 0.2f); });
+        }
+        benchmark::DoNotOptimize(sink);
+    }
+    const double vectors = double(state.iterations()) * double(hops * H / 64);
+    state.counters["ratio"] = moving / still;
+    state.counters["steady_us_per_vector"] = still / vectors * 1e6;
+    state.counters["ramp_us_per_vector"] = moving / vectors * 1e6;
+}
+BENCHMARK(BM_damping_ramp_against_steady_vectors)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

@@ -66,6 +66,11 @@ endfunction()
 # start-up loads.
 set(ZOV_DELIVERED_EXTERNALS_DIR ${CMAKE_BINARY_DIR}/app/bin/externals)
 set(ZOV_DELIVERED_EXTENSIONS_DIR ${CMAKE_BINARY_DIR}/app/bin/extensions)
+# The shared libraries bundles link (the matrix engine layer) live in the
+# program's "Frameworks" folder, in every tree; a bundle's run path names it
+# relative to the bundle ($ORIGIN), so the program's folder still works once
+# moved away from the build tree.
+set(ZOV_PROGRAM_FRAMEWORKS_DIR ${CMAKE_BINARY_DIR}/app/bin/Frameworks)
 function(zov_add_external name)
     cmake_parse_arguments(PARSE_ARGV 1 ext "DELIVERED;EXTENSION" "VERSION;BUNDLE" "PROPERTIES")
     if(NOT ext_VERSION)
@@ -85,8 +90,10 @@ function(zov_add_external name)
     endif()
     add_library(${name} MODULE ${ext_UNPARSED_ARGUMENTS})
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/include)
+    file(RELATIVE_PATH frameworks ${bundle}/Contents/Linux ${ZOV_PROGRAM_FRAMEWORKS_DIR})
     set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".so" OUTPUT_NAME ${ext_BUNDLE}
-        LIBRARY_OUTPUT_DIRECTORY ${bundle}/Contents/Linux)
+        LIBRARY_OUTPUT_DIRECTORY ${bundle}/Contents/Linux
+        BUILD_WITH_INSTALL_RPATH ON INSTALL_RPATH "$ORIGIN/${frameworks}")
 
     set(properties "")
     list(LENGTH ext_PROPERTIES count)

@@ -623,7 +623,7 @@ long dependencylist_buildcollective(t_dependencylist *list, t_object *collective
             name = jpatcher_get_name(list->patcher);
         if (empty(name))
             name = jpatcher_get_title(list->patcher);
-            if (!empty(name))
+        if (!empty(name))
             xpcoll_addhandle(coll, h, name->s_name, k_json, 0, 0, 17, static_cast<uint32_t>(systime_seconds()));
         sysmem_freehandle(h);
     }

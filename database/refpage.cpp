@@ -243,7 +243,7 @@ t_symbol *object_refpage_objname2objname_impl(t_symbol *objname, t_object *x)
                 if (files->names[i] != gensym("wv.wrapper~"))
                     continue;
                 if (!begins_with(help, "wv.")) {
-                    char wrapped[512];
+                    char wrapped[sizeof help + 3];
                     std::snprintf(wrapped, sizeof wrapped, "wv.%s", help);
                     return gensym(wrapped);
                 }

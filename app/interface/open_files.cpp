@@ -32,10 +32,11 @@ void open_lesson(const char *name, short path)
         lesson_open(name, path, 1);
 }
 
-void open_project(const char *name, short path)
+// The project opened or brought to the front, else null.
+t_object *open_project(const char *name, short path)
 {
-    if (project_load)
-        project_load(name, path);
+    t_project *x = project_load ? project_load(name, path) : nullptr;
+    return reinterpret_cast<t_object *>(x);
 }
 
 }
@@ -164,7 +165,9 @@ long open_dropped(const char *name, short path, t_object **opened)
         return 1;
     }
     if (type == tag("zPrj")) {
-        open_project(name, path);
+        t_object *project = open_project(name, path);
+        if (opened)
+            *opened = project;
         recent_add(name, path, type);
         return 1;
     }

@@ -12,7 +12,8 @@ ZOV_API void menuload(void);
 ZOV_API void dropload(const char *name, short path);
 // 1 when the file was handled, else 0.
 ZOV_API long dropload_do(const char *name, short path);
-// As dropload; the document it opened or brought to the front, else null.
+// As dropload; the document or project it opened or brought to the front,
+// else null.
 ZOV_API t_object *dropload_document(const char *name, short path);
 ZOV_API long loader_in_dropload(void);
 ZOV_API void dropload_markready(void);

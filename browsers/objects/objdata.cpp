@@ -362,9 +362,12 @@ hashtab *objdata_performfilter(objdata_filterfn fn, void *data, long flags, long
         t_dictionary *r = sub_dictionary(s_objdata_objlist, keys[i]->s_name);
         if (!r)
             continue;
+        // A record without a digest hands the filter none, never the empty
+        // symbol, which is a digest of its own.
         t_symbol *digest = nullptr;
         t_atom_long rflags = 0;
-        dictionary_getsym(r, gensym("digest"), &digest);
+        if (dictionary_getsym(r, gensym("digest"), &digest) != ERR_NONE)
+            digest = nullptr;
         dictionary_getlong(r, gensym("flags"), &rflags);
         if (!fn(data, record_name(r), digest, static_cast<long>(rflags), gensym("object")))
             continue;

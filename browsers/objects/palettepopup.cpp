@@ -81,11 +81,6 @@ void set_hidden(t_object *box, long hidden)
         object_attr_setlong(box, S("hidden"), hidden);
 }
 
-long category_count(const t_palettepopup *x)
-{
-    return x->catcount;
-}
-
 long icon_count(const t_palettepopup *x, long cat)
 {
     return cat >= 0 && cat < k_maxcats ? static_cast<long>(x->icons[cat]->size()) : 0;

@@ -15,7 +15,9 @@
 #include "zov/param_global.h"
 #include "zov/parameter.h"
 
+#include <algorithm>
 #include <cfloat>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -63,6 +65,8 @@ public:
     {
         for (int i = 0; i < k_color_count; ++i)
             m_colors[i] = host_theme_rgba(k_colors[i].theme);
+        // The defaults were stored without a notification to consume them.
+        std::fill(std::begin(m_changed), std::end(m_changed), false);
     }
 
     t_jrgba &color(int i) noexcept { return m_colors[i]; }
@@ -72,7 +76,9 @@ private:
     // is right while its own attribute is still being stored, and the
     // model reads no attribute that is not built yet.
     adsrui_values m_model;
-    bool m_quiet[adsrui_param_count] = {};
+    // Whether the value's last store is still to be sent: the engine tells
+    // of every set, also of one the attribute ignored as unchanged.
+    bool m_changed[adsrui_param_count] = {};
     t_jrgba m_colors[k_color_count];
 
     t_object *box() { return engine_object(); }
@@ -98,7 +104,7 @@ private:
         // A duration clamped back to the value it holds stays silent (the
         // framework's own check compares before the domain's clamp).
         if (!args.empty())
-            m_quiet[p] = !adsrui_assign(m_model, p, atom_getfloat(&args[0]));
+            m_changed[p] = adsrui_assign(m_model, p, atom_getfloat(&args[0]));
         return atoms{make_atom(m_model.value[p])};
     }
 
@@ -177,9 +183,9 @@ private:
         const adsrui_param p = adsrui_param_by_name(name->s_name);
         if (p == adsrui_param_count)
             return redraw();
-        const bool quiet = m_quiet[p];
-        m_quiet[p] = false;
-        if (!m_suppress_output && !quiet)
+        const bool changed = m_changed[p];
+        m_changed[p] = false;
+        if (!m_suppress_output && changed)
             send(p);
         redraw();
     }
@@ -301,17 +307,20 @@ public:
         this, "attack_time", 0.0, title{"Attack Time"}, range{0.0, DBL_MAX}, gensym("Duration"),
         setter{[this](const atoms &a, int) { return clamp_param(adsrui_attack_time, a); }}};
     attribute<double, threadsafe::no, limit::clamp, allow_repetitions::no> attack_slope{
-        this, "attack_slope", 0.0, title{"Attack Slope"}, range{-1.0, 1.0}, gensym("Duration")};
+        this, "attack_slope", 0.0, title{"Attack Slope"}, range{-1.0, 1.0}, gensym("Duration"),
+        setter{[this](const atoms &a, int) { return clamp_param(adsrui_attack_slope_value, a); }}};
     attribute<double, threadsafe::no, limit::clamp, allow_repetitions::no> decay_time{
         this, "decay_time", 600.0, title{"Decay Time"}, range{0.0, DBL_MAX}, gensym("Duration"),
         setter{[this](const atoms &a, int) { return clamp_param(adsrui_decay_time, a); }}};
     attribute<double, threadsafe::no, limit::clamp, allow_repetitions::no> decay_slope{
-        this, "decay_slope", 1.0, title{"Decay Slope"}, range{-1.0, 1.0}, gensym("Duration")};
+        this, "decay_slope", 1.0, title{"Decay Slope"}, range{-1.0, 1.0}, gensym("Duration"),
+        setter{[this](const atoms &a, int) { return clamp_param(adsrui_decay_slope_value, a); }}};
     attribute<double, threadsafe::no, limit::clamp, allow_repetitions::no> release_time{
         this, "release_time", 50.0, title{"Release Time"}, range{0.0, DBL_MAX}, gensym("Duration"),
         setter{[this](const atoms &a, int) { return clamp_param(adsrui_release_time, a); }}};
     attribute<double, threadsafe::no, limit::clamp, allow_repetitions::no> release_slope{
-        this, "release_slope", 1.0, title{"Release Slope"}, range{-1.0, 1.0}, gensym("Duration")};
+        this, "release_slope", 1.0, title{"Release Slope"}, range{-1.0, 1.0}, gensym("Duration"),
+        setter{[this](const atoms &a, int) { return clamp_param(adsrui_release_slope_value, a); }}};
     attribute<list_of_doubles> attack_domain{
         this, "attack_domain", list_of_doubles{0.0, 20000.0}, title{"Attack Domain"}, gensym("Duration"),
         setter{[this](const atoms &a, int) { return domain_setter(0, adsrui_attack_time, a); }}};

@@ -1,6 +1,7 @@
 // Channel messages (status 128 to 239) go to voice channel + 1, or in MPE
 // mode to voice channel, so the master channel 1 is voice 0; everything
-// else, and a status that is not an integer, goes to voice 0.
+// else goes to voice 0. A float status counts as its integer part, and one
+// that is not a number as no status.
 #include "midiroute.h"
 
 #include "zov/atom.h"
@@ -32,7 +33,7 @@ method as_method(F f)
 
 t_atom_long midiroute_voice(const t_midiroute *x, long ac, const t_atom *av)
 {
-    if (ac < 1 || atom_gettype(av) != ATOM_LONG)
+    if (ac < 1 || (atom_gettype(av) != ATOM_LONG && atom_gettype(av) != ATOM_FLOAT))
         return 0;
     const t_atom_long status = atom_getlong(av);
     if (status < 128 || status > 239)

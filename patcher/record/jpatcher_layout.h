@@ -8,7 +8,8 @@
 
 // The display-rectangle service (work-area flag, display index, rectangle
 // out). The window layer binds its function to the s_thing of the symbol
-// JMONITOR_DISPLAYRECT_BINDING at start-up; headless nothing is bound.
+// JMONITOR_DISPLAYRECT_BINDING at start-up; the headless program binds the
+// same function, which finds no display there.
 typedef void (*t_jmonitor_getdisplayrect)(long workarea, long index, t_rect *r);
 #define JMONITOR_DISPLAYRECT_BINDING "i_hate_zovpatcher_unit_tests"
 

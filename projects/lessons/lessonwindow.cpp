@@ -317,11 +317,6 @@ void lessonwindow_caption(t_lessonwindow *, t_symbol *cmd, long shown, t_symbol 
     *out = S(juce::translate(shown ? "Hide Lesson" : "Show Lesson").toRawUTF8());
 }
 
-t_object *lessonwindow_view_get(t_lessonwindow *x)
-{
-    return x->view;
-}
-
 } // namespace
 
 t_object *lessonwindow_boxobject(t_object *box)

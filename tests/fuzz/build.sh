@@ -57,12 +57,12 @@ rm -rf "$probe"
 if [ "$target" = halyx ]; then
     mkdir -p "$out/halyx" "$out/corpus-halyx"
     for c in "$root"/externals/ostra/halyx/*.c; do
-        clang -std=c11 -O1 -g -fsanitize=fuzzer-no-link,address -fno-omit-frame-pointer $(pkg-config --cflags apr-1) \
+        clang -std=c11 -O1 -g -fsanitize=fuzzer-no-link,address -fno-omit-frame-pointer $(pkg-config --cflags apr-1 avahi-compat-libdns_sd) \
             -c "$c" -o "$out/halyx/$(basename "$c" .c).o"
     done
     clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address -fno-omit-frame-pointer $(pkg-config --cflags apr-1) \
         -I"$root/externals/ostra/halyx" "$root/tests/fuzz/halyx_packet_fuzz.cpp" "$out"/halyx/*.o \
-        $(pkg-config --libs apr-1) -o "$out/halyx_fuzz"
+        $(pkg-config --libs apr-1 avahi-compat-libdns_sd) -o "$out/halyx_fuzz"
     # A message of every built kind, a bundle of two, and a frame.
     printf '/\000\000\000,hdsSb\000\000\000\000\000\000\000\000\000\001?\360\000\000\000\000\000\000ab\000\000c\000\000\000\000\000\000\002xy\000\000' \
         >"$out/corpus-halyx/message.osc"

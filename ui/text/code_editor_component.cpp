@@ -139,7 +139,12 @@ bool JedCodeEditorComponent::keyPressed(const juce::KeyPress &key)
         return true;
     }
     if (key.getKeyCode() == juce::KeyPress::returnKey && mods.isCommandDown()) {
+        // GCC 12 takes the list's iterator, which links itself into the list
+        // and unlinks itself on leaving the call, for a dangling pointer.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdangling-pointer"
         listeners.call([](JedListener &l) { l.evaluate(); });
+#pragma GCC diagnostic pop
         return true;
     }
     const int line = getCaretPos().getLineNumber();

@@ -14,7 +14,7 @@ extern "C" {
 void jed_initclass(void);
 // The open dialog for text files, then the chosen file in a window.
 void jed_open(void);
-// The web code editor's class: none here, the code editor serves instead.
+// Registers the web code editor ("ced_web_editor"), the back end "usewebeditor" chooses.
 void ced_web_editor_initclass(void);
 
 // The line the last "selectline" asked of a window-less back end, 0 before any.

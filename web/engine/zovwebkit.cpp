@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -208,6 +209,30 @@ browser_record *browser_of(int id)
     return nullptr;
 }
 
+struct scheme_load {
+    int id;
+    std::string url;
+};
+
+void report_scheme_load(void *p)
+{
+    std::unique_ptr<scheme_load> load(static_cast<scheme_load *>(p));
+    browser_record *b = browser_of(load->id);
+    if (b && b->events.scheme_request)
+        b->events.scheme_request(b->events.user, b->id, load->url.c_str());
+}
+
+// A URL of the application's schemes carries a message, never a page: it
+// is reported later in the loop, as a page's request to them is, and the
+// page shown stays. False for any other URL.
+bool load_app_scheme(browser_record *b, const char *url)
+{
+    if (!zovwebkit_navigation_is_app_scheme(url))
+        return false;
+    post(report_scheme_load, new scheme_load{b->id, url});
+    return true;
+}
+
 // A provisional load has ended one way or another: the load waiting behind
 // it goes now.
 void load_next(browser_record *b)
@@ -395,11 +420,12 @@ ZOVWEBKIT_API int zovwebkit_create_browser(const cef_browser_create *info, const
     g_signal_connect(b->view, "permission-request", G_CALLBACK(on_permission), b);
     zovwebkit_extras_attach(b->id, b->window, b->view, info->render_mode, &b->events);
     zovwebkit_messages_attach(b->view, b->id, &b->events);
+    zovwebkit_navigation_attach(b->view);
     gtk_widget_show_all(b->window);
     zovwebkit_paint_attach(b->id, b->window, b->view, *info);
     browsers().push_back(b);
     post(report_created, b);
-    if (info->url && *info->url) {
+    if (info->url && *info->url && !load_app_scheme(b, info->url)) {
         b->provisional = true;
         webkit_web_view_load_uri(b->view, info->url);
     }
@@ -409,7 +435,7 @@ ZOVWEBKIT_API int zovwebkit_create_browser(const cef_browser_create *info, const
 ZOVWEBKIT_API void zovwebkit_load_url(int id, const char *url)
 {
     browser_record *b = browser_of(id);
-    if (!b)
+    if (!b || load_app_scheme(b, url))
         return;
     if (b->provisional) {
         b->next_url = url ? url : "";

@@ -1,6 +1,7 @@
 #include "web/engine/zovwebkit_navigation.h"
 #include "web/engine/zovwebkit_messages.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,21 +15,61 @@ std::vector<std::string> &schemes()
     return s;
 }
 
+void report(WebKitWebView *view, const char *uri)
+{
+    int id = 0;
+    const cef_browser_events *events = view ? zovwebkit_messages_events_of(view, &id) : nullptr;
+    if (events && events->scheme_request && uri)
+        events->scheme_request(events->user, id, uri);
+}
+
 // Every request is answered at once and empty: the schemes carry messages,
 // never content.
 void on_scheme_request(WebKitURISchemeRequest *request, gpointer)
 {
     const char *uri = webkit_uri_scheme_request_get_uri(request);
     WebKitWebView *view = webkit_uri_scheme_request_get_web_view(request);
-    int id = 0;
-    const cef_browser_events *events = view ? zovwebkit_messages_events_of(view, &id) : nullptr;
     GInputStream *empty = g_memory_input_stream_new();
     webkit_uri_scheme_request_finish(request, empty, 0, "text/plain");
     g_object_unref(empty);
-    if (events && events->scheme_request && uri)
-        events->scheme_request(events->user, id, uri);
+    report(view, uri);
 }
 
+// Followed, a link (or a form, or a script's new address) to the schemes
+// would show their empty answer in place of the page the user was on: the
+// navigation is reported as a request and goes no further.
+gboolean on_decide_policy(WebKitWebView *view, WebKitPolicyDecision *decision, WebKitPolicyDecisionType type, gpointer)
+{
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION)
+        return FALSE;
+    WebKitNavigationAction *action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    WebKitURIRequest *request = action ? webkit_navigation_action_get_request(action) : nullptr;
+    const char *uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+    if (!zovwebkit_navigation_is_app_scheme(uri))
+        return FALSE;
+    webkit_policy_decision_ignore(decision);
+    report(view, uri);
+    return TRUE;
+}
+
+}
+
+bool zovwebkit_navigation_is_app_scheme(const char *uri)
+{
+    const char *colon = uri ? std::strchr(uri, ':') : nullptr;
+    if (!colon)
+        return false;
+    const std::string scheme(uri, colon);
+    for (const std::string &name : schemes())
+        if (g_ascii_strcasecmp(name.c_str(), scheme.c_str()) == 0)
+            return true;
+    return false;
+}
+
+void zovwebkit_navigation_attach(WebKitWebView *view)
+{
+    g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
 }
 
 void zovwebkit_navigation_setschemes(const cef_app_hooks *app)

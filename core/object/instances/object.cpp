@@ -20,6 +20,7 @@
 #include "zov/atom_format.h"
 #include "zov/binbuf.h"
 #include "zov/common_symbols.h"
+#include "zov/dictionary.h"
 #include "zov/dispatch.h"
 #include "zov/hashtab.h"
 #include "zov/post.h"
@@ -604,6 +605,10 @@ dictionary *object_dictionary_fromnewargs(t_object *patcher, t_class *c, long ac
             d = zovcore_class_cloneprototype(c);
         if (!d)
             return nullptr;
+        // A box class's constructor finds its patcher here: made from
+        // object-box text while a file loads, nothing else gives it one.
+        if (patcher && !dictionary_hasentry(d, syms().pound_p))
+            dictionary_appendobject_flags(d, syms().pound_p, patcher, CONTAINER_FLAG_REF);
         made = true;
     }
     if (ac > 0) {

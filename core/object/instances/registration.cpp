@@ -1023,7 +1023,7 @@ void *object_attach(t_symbol *name_space, t_symbol *s, void *x)
 
 t_zov_err object_detach(t_symbol *name_space, t_symbol *s, void *x)
 {
-    return x ? detach_from(find_regob(name_space, s), x) : ERR_FAILED;
+    return x ? detach_from(find_regob(name_space, s), x) : t_zov_err(ERR_FAILED);
 }
 
 t_zov_err object_attach_byptr(void *x, void *registered)

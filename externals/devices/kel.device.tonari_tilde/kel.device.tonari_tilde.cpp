@@ -54,10 +54,8 @@ private:
                       {-48.0, 48.0}, [this](double v) { block().setShift(as_float(v)); });
         add_attribute(info{"decay", "Decay time", "Set the decay length in seconds"}, 0.222, {0.001, 20.0},
                       [this](double v) {
-                          for (morvex::MorvexProcessor *p : {block().leftProcessor, block().rightProcessor}) {
-                              p->decayTime = as_float(v);
-                              p->updateDecayTimes();
-                          }
+                          for (morvex::MorvexProcessor *p : {block().leftProcessor, block().rightProcessor})
+                              p->setDecayTime(as_float(v));
                       });
         add_attribute(info{"hf_damp", "High frequency damping", "Set the amount of damping of high frequencies"}, 0.0,
                       {0.0, 1.0}, [this](double v) { block().setHighFreqDamp(as_float(v)); });

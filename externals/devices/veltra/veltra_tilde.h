@@ -29,7 +29,6 @@ class alignas(64) veltra_tilde
     using range = orv::kel::range;
 
 public:
-    static constexpr orv::min::flags class_flags{1, 0, 0};
     static constexpr const char *class_description = "Veltra synthesizer";
     static constexpr const char *class_author = "Orvane";
     static constexpr const char *class_tags = "instrument";

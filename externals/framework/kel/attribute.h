@@ -10,7 +10,6 @@
 #include "zov/attr_args.h"
 #include "zov/post.h"
 
-#include <algorithm>
 #include <any>
 #include <cmath>
 #include <atomic>
@@ -158,18 +157,11 @@ private:
             store(v);
             return min::atoms{min::make_atom(v)};
         } else {
-            t_atom_long i = min::first_long(as);
+            // The framework attribute has turned a value name into its index.
+            const t_atom_long i = min::first_long(as);
             // An enumerated value outside the names is ignored: the
             // current one stays in the cache, the attribute and the block.
-            // A name picks its position; any other name is outside.
             if constexpr (std::is_enum_v<T>) {
-                if (!as.empty() && as[0].a_type == ATOM_SYMBOL) {
-                    const auto &names = m_attribute->enum_map();
-                    const auto found = std::find(names.begin(), names.end(), atom_getsym(&as[0])->s_name);
-                    if (found == names.end())
-                        return engine_attribute::to_atoms(load());
-                    i = static_cast<t_atom_long>(found - names.begin());
-                }
                 if (m_checked && (i < 0 || i >= m_count))
                     return engine_attribute::to_atoms(load());
             }

@@ -4,6 +4,8 @@
 #include "zov/post.h"
 #include "zov/utils.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <sstream>
 
 namespace orv::min {
@@ -30,6 +32,25 @@ std::string attribute_base::atoms_text(const atoms &as)
     std::string out(text);
     sysmem_freeptr(text);
     return out;
+}
+
+bool enum_text_index(const std::vector<std::string> &names, const char *text, t_atom_long &index)
+{
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (names[i] == text) {
+            index = static_cast<t_atom_long>(i);
+            return true;
+        }
+    }
+    char *end = nullptr;
+    const double v = std::strtod(text, &end);
+    if (end == text || *end != '\0' || std::isnan(v))
+        return false;
+    // Saturated: a number past 64 bits is past every list's end anyway.
+    constexpr double k_limit = 9.2e18;
+    index = v <= -k_limit ? -static_cast<t_atom_long>(k_limit)
+                          : (v >= k_limit ? static_cast<t_atom_long>(k_limit) : static_cast<t_atom_long>(v));
+    return true;
 }
 
 const char *style_text(style s)

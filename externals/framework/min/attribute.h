@@ -8,6 +8,7 @@
 #include "min/symbols.h"
 
 #include "zov/attr.h"
+#include "zov/post.h"
 #include "zov/qelem.h"
 #include "zov/registration.h"
 #include "zov/sysmem.h"
@@ -112,6 +113,11 @@ void register_attribute(t_class *c, attribute_base &a, method getter, method set
 // Counts the double-quoted items of a range text.
 long quoted_items(const std::string &text);
 
+// The index a text gives an enumeration: its place among names, else the
+// number it spells out whole (truncated, as integers are read); false for
+// any other text.
+bool enum_text_index(const std::vector<std::string> &names, const char *text, t_atom_long &index);
+
 template <typename T> constexpr bool is_list_v = std::is_same_v<T, list_of_doubles>;
 template <typename T> constexpr bool is_enum_v = std::is_enum_v<T>;
 template <typename T>
@@ -164,19 +170,17 @@ public:
     {
         if (m_readonly && !force)
             return;
-        if constexpr (R == allow_repetitions::no) {
-            if (same(read(clamped(as)), m_value))
+        // A value name is turned into its index before anything reads it,
+        // so setters and the engine only see numbers.
+        if constexpr (is_enum_v<T>) {
+            if (!as.empty() && as[0].a_type == ATOM_SYMBOL) {
+                atoms indexed = as;
+                if (index_of_text(indexed[0]))
+                    set_number(indexed, notify);
                 return;
+            }
         }
-        t_object *host = m_owner->engine_object();
-        if (notify && this_class && host)
-            object_attr_setvalueof(host, m_name, static_cast<long>(as.size()), const_cast<atom *>(as.data()));
-        else if (applies_now())
-            apply(as);
-        else
-            post_pending(as);
-        if (m_name == k_sym_value && host)
-            object_notify(host, k_sym_modified, nullptr);
+        set_number(as, notify);
     }
 
     atoms get_atoms() const override { return m_getter ? m_getter() : to_atoms(m_value); }
@@ -234,6 +238,36 @@ public:
 
 private:
     using range_type = std::conditional_t<is_list_v<T>, std::vector<list_of_doubles>, std::vector<T>>;
+
+    // Refused with one error when the text names no value: nothing changes.
+    bool index_of_text(atom &a) const
+    {
+        t_atom_long i = 0;
+        const char *text = atom_getsym(&a)->s_name;
+        if (!enum_text_index(m_enum_names, text, i)) {
+            object_error(m_owner->engine_object(), "%s: no value named \"%s\"", m_name->s_name, text);
+            return false;
+        }
+        atom_setlong(&a, i);
+        return true;
+    }
+
+    void set_number(const atoms &as, bool notify)
+    {
+        if constexpr (R == allow_repetitions::no) {
+            if (same(read(clamped(as)), m_value))
+                return;
+        }
+        t_object *host = m_owner->engine_object();
+        if (notify && this_class && host)
+            object_attr_setvalueof(host, m_name, static_cast<long>(as.size()), const_cast<atom *>(as.data()));
+        else if (applies_now())
+            apply(as);
+        else
+            post_pending(as);
+        if (m_name == k_sym_value && host)
+            object_notify(host, k_sym_modified, nullptr);
+    }
 
     void take(const title &t) { m_title = gensym(t.text.c_str()); }
     void take(const description &d) { m_description = d.text; }
@@ -317,12 +351,8 @@ private:
                 v.push_back(atom_getfloat(&a));
             return v;
         } else if constexpr (is_enum_v<T>) {
-            if (m_setter || as.empty() || as[0].a_type != ATOM_SYMBOL)
-                return clamp_index(as.empty() ? 0 : atom_getlong(&as[0]));
-            for (size_t i = 0; i < m_enum_names.size(); ++i)
-                if (m_enum_names[i] == atom_getsym(&as[0])->s_name)
-                    return static_cast<T>(i);
-            return m_value;
+            // Names became indices in set.
+            return clamp_index(as.empty() ? 0 : atom_getlong(&as[0]));
         } else {
             return as.empty() ? T{} : read_one(&as[0]);
         }

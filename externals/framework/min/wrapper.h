@@ -33,7 +33,7 @@ template <typename T> struct minwrap {
     alignas(16) unsigned char storage[sizeof(T) + (alignof(T) > 16 ? alignof(T) : 0)];
     // Whether T is alive: a failed creation has already taken it down.
     bool alive;
-    // Proxy inlets 1..n-1 of a plain class with several inlets.
+    // Proxy inlets 1..n-1 of a plain or box class with several inlets.
     t_atom_long inletnum;
     void **proxies;
 
@@ -66,11 +66,12 @@ template <typename T> void free_proxies(minwrap<T> *self)
     self->proxies = nullptr;
 }
 
-// Plain classes get their extra inlets here; audio and box classes get
-// them from the engine's set-up.
+// Plain and box classes get their extra inlets here (a box shows its
+// object's inlets and makes none); audio classes, boxes or not, get theirs
+// from the audio set-up.
 template <typename T> void make_proxies(minwrap<T> *self, size_t count)
 {
-    if constexpr (!is_audio_class_v<T> && !is_ui_class_v<T>) {
+    if constexpr (!is_audio_class_v<T>) {
         if (count < 2)
             return;
         self->proxies = new void *[count]();

@@ -10,6 +10,7 @@
 #include "zov/object.h"
 #include "zov/symbol.h"
 
+#include <utility>
 #include <vector>
 
 namespace jutil {
@@ -46,14 +47,16 @@ jc::Result<void> ToGeomOp::init()
     return {};
 }
 
-void ToGeomOp::takeMatrix(t_symbol *name)
+bool ToGeomOp::takeMatrix(t_symbol *name)
 {
-    void *m = vdr_object_findregistered(name);
-    if (!m)
-        return;
+    // Copied before the lock, so that a refused object changes nothing.
+    GeomMatrix copy = GeomMatrix::fromVdrMatrix(GeomMatrix::matrixOf(vdr_object_findregistered(name)));
+    if (copy.isEmpty())
+        return false;
     std::lock_guard<std::mutex> lock(mutex_);
-    converter_.setPending(m);
+    converter_.setPending(std::move(copy));
     source_ = Source::matrix;
+    return true;
 }
 
 void ToGeomOp::takeDictionary(t_symbol *name)
@@ -115,8 +118,7 @@ t_symbol *firstSym(long ac, t_atom *av) { return ac > 0 && atom_gettype(av) == A
 void togeomMatrix(TG *x, t_symbol *, long ac, t_atom *av)
 {
     if (t_symbol *name = firstSym(ac, av)) {
-        x->op->takeMatrix(name);
-        if (vdr_object_findregistered(name))
+        if (x->op->takeMatrix(name))
             vdr_object_method_typed(x, geomSyms().output, 0, nullptr, nullptr);
     }
 }

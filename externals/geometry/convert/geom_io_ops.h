@@ -27,8 +27,9 @@ public:
     jc::Result<void> init();
     GeomKind acceptedKinds() const override { return geom_kind::none; }
 
-    // Main thread: keep a private copy for the next compute.
-    void takeMatrix(t_symbol *name);
+    // Main thread: keep a private copy for the next compute; false, with
+    // nothing changed, when the name holds no matrix.
+    bool takeMatrix(t_symbol *name);
     void takeDictionary(t_symbol *name);
     // false (after posting) for a name that is no kind.
     bool setKind(t_symbol *kind);

@@ -7,6 +7,8 @@
 #include "externals/geometry/value/geom_matrix.h"
 #include "externals/geometry/value/vdr_geom.h"
 
+#include <utility>
+
 namespace jutil {
 
 class ToGeom {
@@ -23,6 +25,7 @@ public:
     jc::Result<void> toGeomPoints(VdrGeom &target);
 
     void setPending(void *matrix) { pending_.copyToInternalMatrix(matrix); }
+    void setPending(GeomMatrix matrix) noexcept { pending_ = std::move(matrix); }
     bool hasPending() const noexcept { return !pending_.isEmpty(); }
     void setTargetKind(GeomKind kind) noexcept { kind_ = kind; }
     GeomKind targetKind() const noexcept { return kind_; }

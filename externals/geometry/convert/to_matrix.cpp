@@ -57,6 +57,21 @@ void *copyMatrix(void *source)
     return holder.releaseOwnership();
 }
 
+// v's corner in the face of its outgoing half-edge: the half-edge before it
+// there, which ends at v. On the boundary the outgoing half-edge has no
+// face, and its opposite ends at v in the face beside it. Invalid for an
+// isolated vertex.
+pmp::Halfedge cornerOf(const pmp::SurfaceMesh &s, pmp::Vertex v)
+{
+    const pmp::Halfedge out = s.halfedge(v);
+    if (!out.is_valid())
+        return {};
+    if (s.face(out).is_valid())
+        return s.prev_halfedge(out);
+    const pmp::Halfedge in = s.opposite_halfedge(out);
+    return s.face(in).is_valid() ? in : pmp::Halfedge();
+}
+
 } // namespace
 
 ToMatrix::ToMatrix(Wrapper *w) : GeomOp(w), table_(hashtab_new(0)) {}
@@ -159,24 +174,25 @@ void *ToMatrix::buildPointMatrix(const jgeom::Mesh &mesh)
     for (pmp::Vertex v : s.vertices()) {
         const pmp::Point &p = s.position(v);
         c[0] = p[0], c[1] = p[1], c[2] = p[2];
-        // An isolated vertex has no outgoing half-edge to read through.
-        const pmp::Halfedge h = s.halfedge(v);
-        const bool hasHalfedge = h.is_valid();
+        // A corner value belongs to the half-edge's target, so the vertex's
+        // own is on a half-edge ending at it: an isolated vertex has none.
+        const pmp::Halfedge h = cornerOf(s, v);
+        const bool hasCorner = h.is_valid();
         if (planes >= 5) {
             pmp::TexCoord t(0, 0);
             if (vtex)
                 t = vtex[v];
-            else if (htex && hasHalfedge)
+            else if (htex && hasCorner)
                 t = htex[h];
             c[3] = t[0], c[4] = t[1];
         }
         if (planes == 8) {
             pmp::Normal n(0, 0, 0);
-            if (hnormal && hasHalfedge)
+            if (hnormal && hasCorner)
                 n = hnormal[h];
             else if (vnormal)
                 n = vnormal[v];
-            else if (fnormal && hasHalfedge && s.face(h).is_valid())
+            else if (fnormal && hasCorner)
                 n = fnormal[s.face(h)];
             c[5] = n[0], c[6] = n[1], c[7] = n[2];
         }

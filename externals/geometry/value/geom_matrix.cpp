@@ -50,17 +50,37 @@ GeomMatrix GeomMatrix::fromVdrMatrix(void *matrix)
     return m;
 }
 
+void *GeomMatrix::matrixOf(void *object)
+{
+    if (!object)
+        return nullptr;
+    if (vdr_object_getmethod(object, gensym("getinfo")))
+        return object;
+    // A matrix wrapper answers for the matrix it holds.
+    if (vdr_object_getmethod(object, gensym("getmatrix"))) {
+        void *inner = vdr_object_method(object, gensym("getmatrix"));
+        if (inner && vdr_object_getmethod(inner, gensym("getinfo")))
+            return inner;
+    }
+    return nullptr;
+}
+
 void GeomMatrix::copyToInternalMatrix(void *source)
 {
     clear();
-    if (!source)
+    // An object that does not answer the query would leave the record unread.
+    if (!source || !vdr_object_getmethod(source, gensym("getinfo")))
         return;
-    t_vdr_matrix_info info;
-    vdr_object_method(source, gensym("getinfo"), &info);
+    t_vdr_matrix_info info{};
+    if (vdr_object_method(source, gensym("getinfo"), &info) != nullptr)
+        return;
     void *copy = vdr_object_new(gensym("vdr_matrix"), &info);
     if (!copy)
         return;
-    vdr_object_method(copy, gensym("frommatrix"), source, nullptr);
+    if (vdr_object_method(copy, gensym("frommatrix"), source, nullptr) != nullptr) {
+        vdr_object_free(copy);
+        return;
+    }
     matrix_ = copy;
 }
 

@@ -21,8 +21,13 @@ public:
 
     static GeomMatrix fromVdrMatrix(void *matrix);
 
+    // The matrix an object found by name stands for: the object itself when
+    // it answers "getinfo", a wrapper's matrix, else none.
+    static void *matrixOf(void *object);
+
     // Frees the own matrix, then keeps a new "vdr_matrix" with the source's
-    // info and a copy of its cells.
+    // info and a copy of its cells; stays empty when the source answers no
+    // "getinfo" or the copy fails.
     void copyToInternalMatrix(void *source);
     void clear();
     // The caller owns the returned object; the holder is left empty.

@@ -379,18 +379,26 @@ void send_message(iface *x, node_child_process *child, long argc, t_atom *argv)
     node_child_process_send(child, gensym("inlet"), p);
 }
 
-void flush_queue(iface *x)
+// Under the interface lock, which every send holds: what was queued goes
+// out before anything sent after it.
+void send_queued(iface *x)
 {
     std::vector<std::vector<t_atom>> pending;
     {
         std::lock_guard<std::mutex> hold(x->queue_lock);
         pending.swap(x->queue);
     }
-    std::lock_guard<std::recursive_mutex> hold(x->lock);
     for (auto &m : pending) {
         if (x->current)
             send_message(x, x->current, static_cast<long>(m.size()), m.data());
     }
+}
+
+void flush_queue(iface *x)
+{
+    std::lock_guard<std::recursive_mutex> hold(x->lock);
+    if (node_child_process_isready(x->current))
+        send_queued(x);
 }
 
 // Requests need a running manager and our connection to it.
@@ -486,6 +494,7 @@ long node_child_process_interface_inlet(node_child_process_interface *x, long ar
         return -1;
     }
     if (node_child_process_isready(x->current)) {
+        send_queued(x);
         send_message(x, x->current, argc, argv);
         return 0;
     }

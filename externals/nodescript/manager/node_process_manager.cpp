@@ -326,19 +326,26 @@ void node_process_manager_release()
     s_instance = nullptr;
 }
 
+// Callers pass what they found bound, which may be nothing.
 long node_process_manager_isrunning(t_object *x)
 {
+    if (!x)
+        return 0;
     const int32_t pid = load_pid(reinterpret_cast<node_process_manager *>(x));
     return pid && sysprocess_isrunning(pid) ? 1 : 0;
 }
 
 t_symbol *node_process_manager_socketpath(t_object *x)
 {
+    if (!x)
+        return gensym("");
     return reinterpret_cast<node_process_manager *>(x)->socketpath;
 }
 
 void node_process_manager_reboot(t_object *ob)
 {
+    if (!ob)
+        return;
     auto *x = reinterpret_cast<node_process_manager *>(ob);
     stop_process(x);
     launch(x);
@@ -346,5 +353,7 @@ void node_process_manager_reboot(t_object *ob)
 
 long node_process_manager_pid(t_object *x)
 {
+    if (!x)
+        return 0;
     return load_pid(reinterpret_cast<node_process_manager *>(x));
 }

@@ -15,6 +15,7 @@ t_object *node_process_manager_singleton();
 void node_process_manager_release();
 
 // The methods others call by name: "isrunning", "socketpath", "reboot".
+// Without a manager (null) they answer 0, the empty symbol, nothing.
 long node_process_manager_isrunning(t_object *x);
 t_symbol *node_process_manager_socketpath(t_object *x);
 void node_process_manager_reboot(t_object *x);

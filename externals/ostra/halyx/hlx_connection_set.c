@@ -9,6 +9,7 @@ HLXConnectionSet *HLXConnectionSet_Create(void)
     HLXConnectionSet *set = calloc(1, sizeof *set);
     apr_pool_create(&set->pool, NULL);
     apr_thread_rwlock_create(&set->lock, set->pool);
+    apr_thread_mutex_create(&set->wakeMutex, APR_THREAD_MUTEX_DEFAULT, set->pool);
     set->members.prev = set->members.next = &set->members;
     return set;
 }
@@ -34,9 +35,21 @@ static void mark_and_rebuild(HLXConnectionSet *set)
     HLXConnectionSet_RebuildPollset(set, HLX_POLL_UDP);
 }
 
+/* A reader polls holding the lock as reader; waking its poll lets it go at
+ * once instead of after the poll's time. */
+static void wake_polls(HLXConnectionSet *set)
+{
+    apr_thread_mutex_lock(set->wakeMutex);
+    for (int i = 0; i < 2; ++i)
+        if (set->pollsets[i])
+            apr_pollset_wakeup(set->pollsets[i]);
+    apr_thread_mutex_unlock(set->wakeMutex);
+}
+
 static void write_lock(HLXConnectionSet *set)
 {
     __atomic_add_fetch(&set->writersWaiting, 1, __ATOMIC_ACQ_REL);
+    wake_polls(set);
     apr_thread_rwlock_wrlock(set->lock);
     __atomic_sub_fetch(&set->writersWaiting, 1, __ATOMIC_ACQ_REL);
 }
@@ -79,19 +92,23 @@ apr_status_t HLXConnectionSet_RebuildPollset(HLXConnectionSet *set, int which)
     const int i = which == HLX_POLL_UDP ? 1 : 0;
     if (!set->rebuild[i])
         return APR_SUCCESS;
-    /* Each poll set lives in a pool of its own, so rebuilding frees the old one. */
+    /* Each poll set lives in a pool of its own, so rebuilding frees the old
+     * one; a writer waking the polls meanwhile must not find it half gone. */
+    apr_thread_mutex_lock(set->wakeMutex);
     if (set->pollPools[i])
         apr_pool_destroy(set->pollPools[i]);
     apr_pool_create(&set->pollPools[i], set->pool);
     const apr_uint32_t size = set->count > 0 ? (apr_uint32_t)set->count : 1;
-    apr_status_t rv = apr_pollset_create(&set->pollsets[i], size, set->pollPools[i], APR_POLLSET_THREADSAFE);
+    apr_status_t rv = apr_pollset_create(&set->pollsets[i], size, set->pollPools[i],
+                                         APR_POLLSET_THREADSAFE | APR_POLLSET_WAKEABLE);
     if (rv == APR_ENOTIMPL)
-        rv = apr_pollset_create(&set->pollsets[i], size, set->pollPools[i], 0);
+        rv = apr_pollset_create(&set->pollsets[i], size, set->pollPools[i], APR_POLLSET_WAKEABLE);
     set->polled[i] = 0;
-    if (rv != APR_SUCCESS) {
+    if (rv != APR_SUCCESS)
         set->pollsets[i] = NULL;
+    apr_thread_mutex_unlock(set->wakeMutex);
+    if (rv != APR_SUCCESS)
         return rv;
-    }
     for (HLXConnectionSetMember *m = set->members.next; m != &set->members; m = m->next) {
         apr_socket_t *s = i == 0 ? m->connection->tcp : m->connection->udp;
         if (!s)
@@ -126,7 +143,9 @@ apr_status_t HLXConnectionSet_PollConnections(HLXConnectionSet *set, apr_interva
     apr_int32_t events = 0;
     const apr_pollfd_t *signalled = NULL;
     const apr_status_t rv = apr_pollset_poll(set->pollsets[i], timeout, &events, &signalled);
-    if (rv != APR_SUCCESS && !APR_STATUS_IS_EAGAIN(rv) && !APR_STATUS_IS_TIMEUP(rv) && !APR_STATUS_IS_ETIMEDOUT(rv)) {
+    /* Woken by a writer (EINTR): the poll ends early, quietly. */
+    if (rv != APR_SUCCESS && !APR_STATUS_IS_EAGAIN(rv) && !APR_STATUS_IS_TIMEUP(rv) && !APR_STATUS_IS_ETIMEDOUT(rv)
+        && !APR_STATUS_IS_EINTR(rv)) {
         char text[256];
         HLXError_Log(1, "HLXConnectionSet_PollConnections: Read error %d %s\n", rv, HLXStrError(rv, text, sizeof text));
     }

@@ -36,8 +36,11 @@ typedef struct HLXConnectionSet {
     int rebuild[2];
     apr_thread_rwlock_t *lock;
     /* Adding or removing waits for the lock: polls hold off, since two
-     * readers polling in turn would otherwise never leave it free. */
+     * readers polling in turn would otherwise never leave it free, and a
+     * poll under way is woken, so that no change waits out its time. */
     int writersWaiting;
+    /* Guards the poll sets against being rebuilt while a writer wakes them. */
+    apr_thread_mutex_t *wakeMutex;
     int validate;
 } HLXConnectionSet;
 

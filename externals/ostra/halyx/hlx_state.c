@@ -8,7 +8,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-enum { HLX_ORIGINS_AT_START = 20, HLX_COUNT_CONTEXT_NONE = 0 };
+enum { HLX_ORIGINS_AT_START = 20 };
 
 /* The nodes of one class, in order of creation. */
 typedef struct class_list {
@@ -354,7 +354,7 @@ void HLXState_NotifyRemoteNoLock(HLXState *state, int64_t uid, int64_t origin)
     pthread_mutex_unlock(&p->mutex);
     if (beingSet)
         return;
-    const int32_t count = p->count ? p->count(state, node->parent, node, HLX_COUNT_CONTEXT_NONE) : 0;
+    const int32_t count = p->count ? p->count(state, node->parent, node, NULL) : 0;
     if (count < 0) {
         HLXError_Log(1, "Client return a negative argument count for node uid: %lld", (long long)uid);
         return;

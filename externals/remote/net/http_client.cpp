@@ -126,33 +126,17 @@ void Client::on_read(boost::system::error_code error, std::size_t)
 
 std::optional<std::string> get(const std::string &host, const std::string &port, const std::string &target)
 {
+    // The asynchronous client on a private context run to its end: its time
+    // limits keep a device that accepts and never answers from holding the
+    // caller.
     asio::io_context context;
-    tcp::resolver resolver(context);
-    beast::tcp_stream stream(context);
-    boost::system::error_code error;
-    auto results = resolver.resolve(host, port, error);
-    if (error)
+    auto client = std::make_shared<Client>(context, get_timeout);
+    client->run(host, port, target);
+    context.run();
+    // The outcome of the shutdown does not change the result.
+    if (client->state() != State::done && client->state() != State::shutdown_failed)
         return std::nullopt;
-    stream.connect(results, error);
-    if (error)
-        return std::nullopt;
-    beast::http::request<beast::http::empty_body> request;
-    prepare_request(request, host, target);
-    beast::http::write(stream, request, error);
-    if (error)
-        return std::nullopt;
-    beast::flat_buffer buffer;
-    beast::http::response_parser<beast::http::string_body> parser;
-    prepare_parser(parser);
-    beast::http::read_header(stream, buffer, parser, error);
-    if (!error)
-        error = check_length(parser);
-    if (!error)
-        beast::http::read(stream, buffer, parser, error);
-    if (error)
-        return std::nullopt;
-    stream.socket().shutdown(tcp::socket::shutdown_both, error);
-    return parser.get().body();
+    return client->body();
 }
 
 } // namespace http

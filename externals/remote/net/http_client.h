@@ -73,7 +73,11 @@ private:
     std::chrono::milliseconds timeout_;
 };
 
-/// The same request, blocking and without time limit; the body, or empty on any failure.
+/// The time limit of the blocking form, the one the link gives its clients.
+constexpr std::chrono::milliseconds get_timeout{5000};
+
+/// The same request, blocking, each step under `get_timeout` as in `Client`;
+/// the body, or empty on any failure.
 std::optional<std::string> get(const std::string &host, const std::string &port, const std::string &target);
 
 /// The request both forms send.

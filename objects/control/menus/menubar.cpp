@@ -342,15 +342,14 @@ void menubar_int(t_menubar *x, t_atom_long n)
     defer(x, fn_cast<method>(menubar_doint), nullptr, 1, &a);
 }
 
-// Menu 1 is the File menu and menu 2 the Edit menu here, by their names.
+// Menu 1 is the File menu and menu 2 the Edit menu here (entries 2 and 3 of
+// the description): the menu objects the build fills, by their menu names.
 t_jmenu *addressed_menu(t_menubar *x, t_atom_long n)
 {
     if (!s_layer)
         return nullptr;
-    if (n == 1)
-        return s_layer->menu_lookup(sym("customfile"));
-    if (n == 2)
-        return s_layer->menu_lookup(sym("customedit"));
+    if (n == 1 || n == 2)
+        return s_layer->menu_lookup(x->d->menus[n].menuname);
     if (n >= kFirstOwn && n <= x->count)
         return s_layer->menu_lookup(x->d->menus[n - 1].menuname);
     return nullptr;

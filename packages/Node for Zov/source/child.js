@@ -75,6 +75,16 @@ function fail(e) {
 process.on('uncaughtException', fail);
 process.on('unhandledRejection', fail);
 
+// A child never outlives its manager, however the manager ends: its IPC
+// channel closes at once, and a changed parent is seen within half a second.
+const manager = process.ppid;
+if (process.send)
+  process.on('disconnect', () => process.exit(0));
+setInterval(() => {
+  if (process.ppid !== manager)
+    process.exit(0);
+}, 500).unref();
+
 const resolve = Module._resolveFilename;
 Module._resolveFilename = function (name, ...rest) {
   return name === 'n4z' ? 'n4z' : resolve.call(this, name, ...rest);

@@ -248,8 +248,9 @@ TEST(shipped_interface, every_toolbar_command_has_a_shipped_icon)
             ASSERT_TRUE(icon && icon->s_name[0]) << id->s_name << ": " << item->name->s_name;
             EXPECT_TRUE(std::filesystem::exists(source / "icons" / icon->s_name))
                 << id->s_name << ": " << item->name->s_name << " names " << icon->s_name;
-            if (t_symbol *down = item->command->downicon; down && down->s_name[0])
+            if (t_symbol *down = item->command->downicon; down && down->s_name[0]) {
                 EXPECT_TRUE(std::filesystem::exists(source / "icons" / down->s_name)) << down->s_name;
+            }
         }
     }
     EXPECT_GT(commands, 20);

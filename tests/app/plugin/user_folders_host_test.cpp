@@ -36,8 +36,9 @@ TEST(user_folders_host, a_host_run_makes_the_users_folders_by_its_flags)
         EXPECT_EQ(fs::is_directory(shared / "Packages"), r.packages);
         EXPECT_EQ(fs::is_directory(support / "Packages"), r.packages);
         EXPECT_FALSE(fs::exists(user / "packages")) << "the application's folder name is not used";
-        if (r.packages)
+        if (r.packages) {
             EXPECT_TRUE(fs::is_directory(user / "Palettes")) << "made as the palettes are read";
+        }
     }
 }
 

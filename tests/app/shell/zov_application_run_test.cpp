@@ -1,6 +1,7 @@
 // The zov program on a display: the toolkit runs the application, which
 // reads its command line argument by argument and quits through the
 // application object.
+#include "support/file_tree.h"
 #include "support/log_files.h"
 #include "support/program_run.h"
 #include "support/quitting_patcher.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <fstream>
@@ -180,6 +182,46 @@ TEST_F(ZovApplicationRun, keeps_the_programs_command_line_contract)
         for (const std::string &l : r.logged)
             EXPECT_NE(std::find(got.errors.begin(), got.errors.end(), l), got.errors.end()) << l;
     }
+}
+
+// A project file opens its project, which opens its top-level patcher: the
+// project is what the file loaded, so the program keeps running with it. A
+// project outside its own folder is refused and nothing is left to run.
+TEST_F(ZovApplicationRun, a_project_file_opens_the_project_and_the_program_runs_on)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "runs under scripts/with-display";
+    const std::string project = R"({"name": "Song", "version": 1, "contents": {"patchers": {
+        "main.zovpat": {"kind": "patcher", "local": 1, "toplevel": 1}}}})";
+    for (const char *folder : {"Song", "Backup"}) {
+        zov_test::write_file(files / (std::string(folder) + "/Song.zovproj"), project);
+        zov_test::write_file(files / (std::string(folder) + "/patchers/main.zovpat"),
+                             zov_test::quitting_patcher("loaded", "song", true));
+    }
+
+    const std::string out = home / "stdout.txt";
+    const pid_t pid = zov_test::start_program_on_display({"Song/Song.zovproj"}, files.path(), out);
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(zov_test::wait_until([&] { return has(zov_test::read_file(out), "song: loaded"); }, 60000, 10))
+        << zov_test::read_file(out);
+    int status = 0;
+    EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the program ended with its project open";
+    kill(pid, SIGTERM);
+    EXPECT_EQ(zov_test::finish_program(pid, 60s), 0);
+    EXPECT_FALSE(has(zov_test::read_file(out), "can't load")) << zov_test::read_file(out);
+
+    const shell_run refused = run({"Backup/Song.zovproj"});
+    EXPECT_EQ(refused.status, 1);
+    size_t at = 0;
+    for (const char *p :
+         {"project 'Song.zovproj' is probably not in its project folder (which should have the same name)",
+          "to avoid unwanted side effects, project 'Song.zovproj' will not be loaded.",
+          "zov: can't load Backup/Song.zovproj"}) {
+        at = refused.out.find(p, at);
+        EXPECT_NE(at, std::string::npos) << p << " in\n" << refused.out;
+        if (at == std::string::npos)
+            break;
+    }
+    EXPECT_FALSE(has(refused.out, "song: loaded")) << refused.out;
 }
 
 TEST_F(ZovApplicationRun, quit_signals_end_it_cleanly)

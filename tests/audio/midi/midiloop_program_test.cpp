@@ -57,8 +57,9 @@ TEST(midiloop_program, each_program_runs_a_patcher_with_its_driver)
                 text = zov_test::read_file(entry.path().string());
         std::replace(text.begin(), text.end(), '\r', '\n');
         EXPECT_EQ(text.rfind("zov midi driverselect", 0), 0u) << c.label << ": " << text;
-        if (*c.port_line)
+        if (*c.port_line) {
             EXPECT_NE(text.find(c.port_line), std::string::npos) << c.label << ": " << text;
+        }
     }
 }
 

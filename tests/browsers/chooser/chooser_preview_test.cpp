@@ -288,8 +288,9 @@ TEST_F(chooser_preview, a_matrix_movie_is_polled_while_it_plays_and_banged_unles
         // The movie ends: polling stops with it.
         player->state = 0;
         ASSERT_TRUE(sched.advance(110));
-        if (c.polled)
+        if (c.polled) {
             EXPECT_EQ(x->playing, 0) << "read back";
+        }
         const size_t heard = g_player.size();
         ASSERT_TRUE(sched.advance(600));
         EXPECT_EQ(g_player.size(), heard) << "no bangs once it stopped";

@@ -100,8 +100,9 @@ protected:
         short id = 0;
         char name[MAX_PATH_CHARS] = "";
         ASSERT_EQ(path_frompathname(folder.c_str(), &id, name), 0);
-        if (name[0])
+        if (name[0]) {
             ASSERT_EQ(path_getpath(id, name, &id), 0);
+        }
         ASSERT_EQ(zov_browsers::objdata_load(id, nullptr, 0), 0);
     }
     static void TearDownTestSuite()
@@ -140,8 +141,9 @@ protected:
         texts out;
         for (long i = 0; i < n; ++i)
             out.emplace_back(names[i]->s_name);
-        if (n == 0)
+        if (n == 0) {
             EXPECT_EQ(names, nullptr);
+        }
         sysmem_freeptr(names);
         return out;
     }

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -303,6 +304,33 @@ TEST_F(objdata_test, the_filter_gathers_kept_classes_and_query_members_by_catego
     EXPECT_EQ(calls.back().kind, "object");
     objdata_freefilter(palette);
     object_free(item);
+}
+
+TEST_F(objdata_test, the_filter_tells_a_missing_digest_from_an_empty_one)
+{
+    ASSERT_EQ(load(R"({
+  "none": {"category": ["Math"]},
+  "empty": {"category": ["Math"], "digest": ""},
+  "worded": {"category": ["Math"], "digest": "Add two numbers"},
+  "number": {"category": ["Math"], "digest": 7}
+})", "{}", "{}"),
+              0);
+    std::map<std::string, t_symbol *> seen;
+    auto keep = [](void *data, t_symbol *name, t_symbol *digest, long, t_symbol *) -> long {
+        (*static_cast<std::map<std::string, t_symbol *> *>(data))[name->s_name] = digest;
+        return 1;
+    };
+    hashtab *result = objdata_performfilter(keep, &seen, 0, 0, nullptr);
+    ASSERT_NE(result, nullptr);
+    const struct {
+        const char *name;
+        t_symbol *digest;
+    } rows[] = {{"none", nullptr}, {"empty", gensym("")}, {"worded", gensym("Add two numbers")}, {"number", nullptr}};
+    for (const auto &row : rows) {
+        ASSERT_EQ(seen.count(row.name), 1u) << row.name;
+        EXPECT_EQ(seen[row.name], row.digest) << row.name;
+    }
+    objdata_freefilter(result);
 }
 
 TEST_F(objdata_test, a_filter_result_walks_basic_first_then_byte_order)

@@ -29,8 +29,9 @@ texts items(const char *name_space, const char *kind, const char *listkey = "rec
     texts out;
     for (long i = 0; i < n; ++i)
         out.emplace_back(av[i]->s_name);
-    if (n == 0)
+    if (n == 0) {
         EXPECT_EQ(av, nullptr);
+    }
     sysmem_freeptr(av);
     return out;
 }

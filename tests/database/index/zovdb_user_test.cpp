@@ -120,8 +120,9 @@ TEST_F(zovdb_user, a_bundle_counts_as_checked_until_it_changes)
     short folder = 0;
     char name[MAX_PATH_CHARS];
     ASSERT_EQ(path_frompathname(tree.path().c_str(), &folder, name), 0);
-    if (name[0])
+    if (name[0]) {
         ASSERT_EQ(path_getpath(folder, name, &folder), 0);
+    }
     EXPECT_EQ(userdb_external_bundleload_alreadychecked(folder, "Thing.zvo"), 0);
     userdb_external_bundleload_markaschecked(folder, "Thing.zvo");
     EXPECT_EQ(userdb_external_bundleload_alreadychecked(folder, "Thing.zvo"), 1);

@@ -5,6 +5,7 @@
 
 #include "externals/framework/kel/device_fixture.h"
 
+#include "core/object/messages/dispatch.h"
 #include "support/log_files.h"
 
 #include "zov/attr.h"
@@ -90,7 +91,7 @@ protected:
     }
     static std::string refpage_name(t_object *device)
     {
-        auto fn = reinterpret_cast<void (*)(void *, char *)>(object_getmethod(device, gensym("wrapper_refpagename")));
+        auto fn = fn_cast<void (*)(void *, char *)>(object_getmethod(device, gensym("wrapper_refpagename")));
         if (!fn)
             return "(none)";
         char buffer[64];

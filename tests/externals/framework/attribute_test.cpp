@@ -71,6 +71,53 @@ TEST_F(min_attributes, sets_are_clamped_read_and_converted_by_kind)
     }
 }
 
+TEST_F(min_attributes, an_enumeration_takes_a_name_or_a_number_as_text_and_refuses_other_texts)
+{
+    struct row {
+        const char *name;
+        t_atom value;
+        double expected;
+        std::vector<std::string> console; // what the setter posts, or the error
+    };
+    const row rows[] = {
+        {"shade", sym_atom("yellow"), 2, {"shade 2"}},
+        {"shade", sym_atom("violet"), 6, {"shade 6"}},
+        {"shade", sym_atom("magenta"), 6, {"shade: no value named \"magenta\""}},
+        {"shade", sym_atom("Red"), 6, {"shade: no value named \"Red\""}},
+        {"shade", long_atom(1), 1, {"shade 1"}},
+        {"shade", sym_atom("4"), 4, {"shade 4"}},
+        {"shade", sym_atom("3.9"), 3, {"shade 3"}},
+        {"shade", sym_atom("12"), 6, {"shade 12"}}, // the setter decides, the attribute clamps
+        {"shade", sym_atom("3 blind mice"), 6, {"shade: no value named \"3 blind mice\""}},
+        {"shade", sym_atom(""), 6, {"shade: no value named \"\""}},
+        {"colour", sym_atom("green"), 3, {}},
+        {"colour", sym_atom("teal"), 3, {"colour: no value named \"teal\""}},
+        {"colour", sym_atom("5"), 5, {}},
+        {"voices", sym_atom("8"), 1, {}}, // a name before a number
+        {"voices", sym_atom("16"), 2, {}},
+        {"voices", sym_atom("0"), 0, {}},
+        {"voices", long_atom(8), 2, {}},
+    };
+    for (const row &r : rows) {
+        console_capture console;
+        set(r.name, {r.value});
+        EXPECT_EQ(get(r.name), std::vector<double>{r.expected}) << r.name << " " << atom_getsym(&r.value)->s_name;
+        EXPECT_EQ(console.texts(), r.console) << r.name << " " << atom_getsym(&r.value)->s_name;
+    }
+    // The same through a message and an attribute argument.
+    console_capture console;
+    t_atom indigo = sym_atom("indigo");
+    typedmess(x, gensym("shade"), 1, &indigo);
+    EXPECT_EQ(get("shade"), std::vector<double>{5});
+    t_object *made = make("zovtest.min.attributes", {sym_atom("@shade"), sym_atom("orange")});
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(zov_test::attr_numbers(made, "shade"), std::vector<double>{1});
+    object_free(made);
+    // (The default a new object's setter is given posts before the object is
+    // initialised, to the standard output alone.)
+    EXPECT_EQ(console.texts(), (std::vector<std::string>{"shade 5", "shade 1"}));
+}
+
 TEST_F(min_attributes, the_setter_sees_the_clamped_value_once_per_set)
 {
     console_capture console;

@@ -17,6 +17,8 @@
 #include "zov/vidra.h"
 
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace zov_test {
 
@@ -68,6 +70,22 @@ struct geometry_patcher {
         return static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatchline"), 5, av));
     }
     static void *engine(t_object *o) { return zov_vdr_obex_vdrob_get(o); }
+    // count frames of ctx, each until every operator's background pass and
+    // the announcements queued by it have run; no sleeps.
+    static void frames(t_symbol *ctx, const std::vector<t_object *> &ops, int count = 1)
+    {
+        for (int f = 0; f < count; ++f) {
+            vidra_frame(ctx);
+            for (t_object *o : ops) {
+                auto *i = jutil::geomInterfaceOf(engine(o));
+                for (long n = 0; n < 10000000 && i->st->busy.load() != 0; ++n) {
+                    pump_low_priority_queue();
+                    std::this_thread::yield();
+                }
+            }
+            pump_low_priority_queue();
+        }
+    }
     static void send(t_object *o, long inlet, const char *msg, t_symbol *arg)
     {
         t_atom a;

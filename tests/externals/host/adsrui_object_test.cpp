@@ -11,6 +11,9 @@
 #include "support/sched_driver.h"
 
 #include "zov/attr.h"
+#include "zov/inlet.h"
+#include "zov/jpatcher_api.h"
+#include "zov/jpatchline.h"
 #include "zov/param_global.h"
 
 #include <cmath>
@@ -141,6 +144,76 @@ TEST_F(adsrui_object, inlet_input_reaches_the_outlets_only_when_tethered)
     object_method_typed(o, gensym("list"), 3, l, nullptr);
     EXPECT_EQ(g_port_log, std::vector<std::string>{});
     EXPECT_EQ(floats(o, "attack_time"), std::vector<double>{20});
+}
+
+TEST_F(adsrui_object, the_ten_inlets_take_cords_and_each_sets_its_value)
+{
+    t_object *b = kept_box("dova.adsrui"), *from = kept_box("dova.adsrui");
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(from, nullptr);
+    t_object *o = object_of(b);
+    record_outlets(o, "env", 10);
+    EXPECT_EQ(jbox_numinlets(reinterpret_cast<t_jbox *>(b)), 10);
+    const char *texts[] = {"(number) attack time", "(number) decay time", "(number) sustain",
+                           "(number) release time", "(number) initial", "(number) peak", "(number) end",
+                           "(number) attack slope", "(number) decay slope", "(number) release slope"};
+    for (long k = 0; k < 10; ++k) {
+        char text[512] = "";
+        object_method(o, gensym("assist"), nullptr, 1L, k, text);
+        EXPECT_STREQ(text, texts[k]) << k;
+    }
+    zov_test::console_capture console;
+    for (long k = 0; k < 10; ++k)
+        connect(from, k, b, k);
+    long cords = 0;
+    for (t_object *c = jpatcher_get_firstline(p.patcher()); c; c = jpatchline_get_nextline(c))
+        cords += jpatchline_get_box2(c) == b;
+    EXPECT_EQ(cords, 10);
+    EXPECT_EQ(console.texts(), std::vector<std::string>{});
+    const double values[] = {10, 700, 0.5, 300, 0.25, 0.75, 0.125, 0.5, -0.5, 0.25};
+    g_port_log.clear();
+    for (long k = 0; k < 10; ++k)
+        send_float(o, k, values[k]);
+    EXPECT_EQ(g_port_log, (std::vector<std::string>{"env.0 list 10", "env.1 list 700", "env.2 list 0.5",
+                                                    "env.3 list 300", "env.4 list 0.25", "env.5 list 0.75",
+                                                    "env.6 list 0.125", "env.7 list 0.5", "env.8 list -0.5",
+                                                    "env.9 list 0.25"}));
+}
+
+TEST_F(adsrui_object, slopes_reach_the_envelope_and_an_unchanged_duration_or_slope_sends_nothing)
+{
+    t_object *o = editor();
+    ASSERT_NE(o, nullptr);
+    const struct {
+        const char *name;
+        double value;
+        std::vector<std::string> sent;
+    } rows[] = {
+        {"attack_slope", 0.5, {"env.7 list 0.5"}},
+        {"attack_slope", 0.5, {}},
+        {"release_slope", 5, {}}, // clamped to the 1 it holds
+        {"release_slope", -5, {"env.9 list -1"}},
+        {"release_slope", -1, {}},
+        {"decay_slope", 1, {}},
+        {"decay_time", 600, {}},
+        {"attack_time", 0, {}},
+        {"release_time", 30000, {"env.3 list 20000"}},
+        {"release_time", 20000, {}},
+        {"peak", 1, {"env.5 list 1"}}, // a level sends every assignment
+        {"sustain", 1, {"env.2 list 1"}},
+    };
+    for (const auto &r : rows) {
+        g_port_log.clear();
+        t_atom a;
+        atom_setfloat(&a, r.value);
+        typedmess(o, gensym(r.name), 1, &a);
+        EXPECT_EQ(g_port_log, r.sent) << r.name << " " << r.value;
+    }
+    g_port_log.clear();
+    object_method(o, gensym("bang"));
+    EXPECT_EQ(g_port_log, (std::vector<std::string>{"env.9 list -1", "env.8 list 1", "env.7 list 0.5", "env.6 list 0",
+                                                    "env.5 list 1", "env.4 list 0", "env.3 list 20000",
+                                                    "env.2 list 1", "env.1 list 600", "env.0 list 0"}));
 }
 
 TEST_F(adsrui_object, loadbang_sends_from_the_main_queue_only_with_outputmode)

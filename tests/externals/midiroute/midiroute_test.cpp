@@ -74,12 +74,30 @@ TEST_F(MidirouteTest, the_channel_picks_the_voice_in_either_mode)
     }
 }
 
-TEST_F(MidirouteTest, a_status_that_is_not_an_integer_goes_to_voice_zero)
+// A status given as a float is read as an integer, like every other
+// number; one that is no number at all goes to voice 0.
+TEST_F(MidirouteTest, the_status_is_read_as_an_integer)
 {
-    std::vector<t_atom> event(2);
-    atom_setfloat(&event[0], 144.0);
-    atom_setlong(&event[1], 60);
-    EXPECT_EQ(route(event), "voices setvalue 0 midievent 144 60");
+    struct row {
+        t_atom status;
+        long mpemode;
+        const char *voice;
+    };
+    auto f = [](double v) { t_atom a; atom_setfloat(&a, v); return a; };
+    auto s = [](const char *v) { t_atom a; atom_setsym(&a, gensym(v)); return a; };
+    const row rows[] = {
+        {f(144.0), 0, "1"}, {f(144.0), 1, "0"}, {f(145.0), 1, "1"}, {f(159.9), 0, "16"},
+        {f(248.0), 0, "0"}, {f(127.0), 0, "0"}, {s("note"), 0, "0"}, {s("144"), 0, "0"},
+    };
+    for (const row &r : rows) {
+        object_attr_setlong(router, gensym("mpemode"), r.mpemode);
+        std::vector<t_atom> event{r.status};
+        event.push_back({});
+        atom_setlong(&event[1], 60);
+        const std::string out = route(event);
+        SCOPED_TRACE(out + (r.mpemode ? " mpe" : ""));
+        EXPECT_EQ(out.rfind("voices setvalue " + std::string(r.voice) + " midievent ", 0), 0u);
+    }
     EXPECT_EQ(route({}), "voices setvalue 0 midievent");
 }
 

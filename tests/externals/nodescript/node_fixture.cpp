@@ -1,6 +1,7 @@
 #include "node_fixture.h"
 
 #include "core/sched/timing/sched_poll.h"
+#include "support/wait_until.h"
 #include "zov/attr.h"
 #include "zov/class.h"
 #include "zov/object.h"
@@ -11,7 +12,11 @@
 #include <cstddef>
 
 #include <cstring>
+#include <dirent.h>
+#include <fstream>
+#include <iterator>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -186,6 +191,58 @@ int connect_to(const std::string &path)
         return -1;
     }
     return fd;
+}
+
+namespace {
+
+std::string file_text(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+std::vector<int> script_children(const std::string &socket_folder)
+{
+    std::vector<int> found;
+    const std::string wanted = std::string("N4Z_CONTROL=") + socket_folder + "/";
+    DIR *proc = opendir("/proc");
+    if (!proc)
+        return found;
+    while (dirent *e = readdir(proc)) {
+        const int pid = std::atoi(e->d_name);
+        if (pid <= 0 || process_ended(pid))
+            continue;
+        const std::string environ = file_text(std::string("/proc/") + e->d_name + "/environ");
+        for (size_t at = 0; at < environ.size(); at = environ.find('\0', at) + 1) {
+            if (environ.compare(at, wanted.size(), wanted) == 0) {
+                found.push_back(pid);
+                break;
+            }
+            if (environ.find('\0', at) == std::string::npos)
+                break;
+        }
+    }
+    closedir(proc);
+    return found;
+}
+
+bool process_ended(int pid)
+{
+    const std::string stat = file_text("/proc/" + std::to_string(pid) + "/stat");
+    const size_t close = stat.rfind(')');
+    return close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z' ||
+           stat[close + 2] == 'X';
+}
+
+bool script_children_ended(const std::string &socket_folder)
+{
+    if (zov_test::wait_until([&] { return script_children(socket_folder).empty(); }))
+        return true;
+    for (int pid : script_children(socket_folder))
+        kill(pid, SIGKILL);
+    return false;
 }
 
 }

@@ -54,4 +54,14 @@ bool read_frame(int fd, std::string &text);
 // A connected local-socket client, or -1.
 int connect_to(const std::string &path);
 
+// The script children (our child.js) whose sockets lie in the folder: the
+// processes of this user whose N4Z_CONTROL names a file in it.
+std::vector<int> script_children(const std::string &socket_folder);
+// Whether the process has ended (gone, or a zombie nobody reaped yet).
+bool process_ended(int pid);
+// Waits until every script child of the folder has ended by itself; those
+// still running then are killed, so that no test leaves one behind, and
+// false is answered.
+bool script_children_ended(const std::string &socket_folder);
+
 }

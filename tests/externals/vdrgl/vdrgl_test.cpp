@@ -183,8 +183,9 @@ TEST_F(VdrGl, transform_feedback_arguments_give_context_and_buffers)
         ASSERT_NE(t, nullptr);
         EXPECT_EQ(vdr_attr_getsym(engine(t), gensym("drawto")), gensym(r.context));
         EXPECT_EQ(vdr_attr_getlong(engine(t), gensym("numbuffers")), r.buffers);
-        if (r.text != std::string("vdr.gl.tf @numbuffers 5"))
+        if (r.text != std::string("vdr.gl.tf @numbuffers 5")) {
             EXPECT_EQ(inlet_count(t), r.buffers);
+        }
     }
     t_object *t = box("vdr.gl.tf");
     EXPECT_EQ(assist(t, 1, 0), "messages to this 3d object and vdr.gl.buffer input");

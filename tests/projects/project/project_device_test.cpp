@@ -2,6 +2,7 @@
 // after changes, and open actions.
 #include "tests/projects/project/project_fixture.h"
 
+#include "core/object/messages/dispatch.h"
 #include "projects/project/project_record.h"
 #include "support/sched_driver.h"
 #include "zov/class.h"
@@ -125,7 +126,7 @@ TEST_F(ProjectDevice, open_actions_run_from_the_file_key_and_the_folder_file)
 {
     static t_class *c = [] {
         t_class *made = class_new("projtestcounter", nullptr, nullptr, sizeof(counter), nullptr, 0);
-        class_addmethod(made, reinterpret_cast<method>(counter_bang), "bang", 0);
+        class_addmethod(made, fn_cast<method>(counter_bang), "bang", 0);
         class_register(gensym("nobox"), made);
         return made;
     }();

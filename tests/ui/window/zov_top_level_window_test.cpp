@@ -304,10 +304,11 @@ TEST_F(zov_top_level_window, a_window_opens_inside_the_work_area_of_its_display)
         const juce::Rectangle<int> before = w->getBounds();
         object_method(jwind_of_view(v), gensym("vis"));
         EXPECT_TRUE(area.contains(w->getBounds())) << p.what << ": " << w->getBounds().toString();
-        if (!p.moved)
+        if (!p.moved) {
             EXPECT_EQ(w->getBounds(), before) << p.what;
-        else if (before.getWidth() <= area.getWidth())
+        } else if (before.getWidth() <= area.getWidth()) {
             EXPECT_EQ(w->getBounds().getWidth(), before.getWidth()) << p.what << ": moved, not shrunk";
+        }
     }
 }
 

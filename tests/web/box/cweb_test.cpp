@@ -192,6 +192,11 @@ protected:
                                                  "<a id=d target=f href='zovmessage:a//b'>d</a>"
                                                  "<a id=z target=f href='zov:hello/1'>z</a>"),
                               {{"Content-Type", "text/html"}}});
+        // The same links in the page itself, and a script that moves to one.
+        server.set("/mainlinks", {200, page("mainlinks", "<a id=m href='zovmessage:kept/1'>m</a>"
+                                                         "<a id=z href='zov:hello/2'>z</a>"
+                                                         "<a id=j href='javascript:location.href=\"zovmessage:moved\"'>j</a>"),
+                                  {{"Content-Type", "text/html"}}});
         server.set("/slash/", {200, page("slash"), {{"Content-Type", "text/html"}}});
         server.set("/words", {200, page("words", "abc one abc two abc three"), {{"Content-Type", "text/html"}}});
     }
@@ -411,6 +416,59 @@ TEST_F(CwebBox, links_to_the_application_schemes_become_messages)
         }
         EXPECT_TRUE(pump_until([&] { pump_low_priority_queue(); return !app_heard.empty(); }, 60000));
         EXPECT_EQ(app_heard, std::vector<std::string>{"hello 1"});
+    }
+    gensym("zov")->s_thing = kept;
+    object_free(app);
+}
+
+// The schemes answer empty: followed in the page's own frame, or read by
+// the box, they would replace the page the user was on. It stays, with its
+// address and content, and nothing starts loading.
+TEST_F(CwebBox, the_application_schemes_keep_the_page_they_are_used_from)
+{
+    t_cweb *x = show("veza");
+    ASSERT_NE(x, nullptr);
+    std::vector<std::string> app_heard;
+    auto *app = static_cast<stand_in *>(object_alloc(stand_in_class()));
+    app->heard = &app_heard;
+    void *kept = gensym("zov")->s_thing;
+    gensym("zov")->s_thing = &app->ob;
+
+    send(x, "read", server.url("/mainlinks"));
+    ASSERT_TRUE(wait_for("onloadend i200"));
+    ASSERT_TRUE(wait_for_page(x, "mainlinks"));
+    t_symbol *const address = x->s_address;
+    const struct {
+        const char *what;
+        std::string script; // run in the page; empty: the box reads `url`
+        std::string url;
+        const char *message; // out of the outlet, or null: to the application
+    } rows[] = {
+        {"a link", "document.getElementById('m').click()", "", "zovmessage s:kept i1"},
+        {"a link to the application", "document.getElementById('z').click()", "", nullptr},
+        {"a script's new address", "document.getElementById('j').click()", "", "zovmessage s:moved"},
+        {"the box reading it", "", "zovmessage:read/3", "zovmessage s:read i3"},
+    };
+    int round = 0;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        recorder->received->clear();
+        app_heard.clear();
+        if (row.script.empty())
+            send(x, "read", row.url);
+        else
+            send(x, "executejavascript", row.script);
+        if (row.message)
+            ASSERT_TRUE(wait_for(row.message));
+        else
+            ASSERT_TRUE(pump_until([&] { pump_low_priority_queue(); return !app_heard.empty(); }, 60000));
+        // The page answers from the content it had.
+        const std::string title = "kept " + std::to_string(++round);
+        send(x, "executejavascript",
+             "document.title = document.getElementById('m') ? '" + title + "' : 'lost'");
+        ASSERT_TRUE(wait_for_page(x, title));
+        EXPECT_FALSE(heard("onloadstart"));
+        EXPECT_EQ(x->s_address, address);
     }
     gensym("zov")->s_thing = kept;
     object_free(app);

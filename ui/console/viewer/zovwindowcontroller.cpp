@@ -1105,7 +1105,7 @@ void zovwindowcontroller_setfont(t_object *c, t_symbol *name, double size)
         zovviewerbox_setfont(x->viewerbox, name, size);
     // The command line's "setfont" takes its size as a double: called directly.
     if (x->repler)
-        if (auto fn = reinterpret_cast<void (*)(t_object *, t_symbol *, double)>(
+        if (auto fn = fn_cast<void (*)(t_object *, t_symbol *, double)>(
                 object_method_direct_getmethod(x->repler, S("setfont"))))
             fn(x->repler, name, size);
     zovwindowcontroller_resized(c);

@@ -31,6 +31,20 @@ constexpr long k_box_class_flags = 0x100000;
 
 constexpr double k_grey = 0.8666666746139526;
 
+// A patch cord brings bang, numbers and lists as messages of their own,
+// which "anything" does not take: they are ignored here alike.
+void cweb_bang(t_cweb *)
+{
+}
+
+void cweb_int(t_cweb *, t_atom_long)
+{
+}
+
+void cweb_float(t_cweb *, double)
+{
+}
+
 } // namespace
 
 extern "C" {
@@ -117,6 +131,10 @@ void cweb_initclass(void)
     jbox_initclass(c, k_box_class_flags);
     class_addmethod(c, fn_cast<method>(cweb_paint), "paint", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(cweb_anything), "anything", ATOM_VARARGS, 0);
+    class_addmethod(c, fn_cast<method>(cweb_bang), "bang", 0);
+    class_addmethod(c, fn_cast<method>(cweb_int), "int", ATOM_LONG, 0);
+    class_addmethod(c, fn_cast<method>(cweb_float), "float", ATOM_FLOAT, 0);
+    class_addmethod(c, fn_cast<method>(cweb_anything), "list", ATOM_VARARGS, 0);
     class_attr_addattr_parse(c, _sym_patching_rect, "default", _sym_float64, 0, "0. 0. 320. 240.");
     class_register(_sym_box, c);
     s_cweb_class = c;

@@ -51,8 +51,11 @@ void CombexShimmer::updateAllpassDelayTimes() noexcept
 
 void CombexShimmer::updateGain() noexcept
 {
-    // The loop is measured in seconds: the size factor is its length.
-    g = decayGain(sizeFactor, decayTime, 1.0f, frozen);
+    // The loop is measured in seconds: the size factor is its mean length.
+    // The all-passes ring, so the loop's group delay spreads about that
+    // mean and the band's tail follows the longer delays: the loop time
+    // counts the ratio of one all-pass's RMS group delay to its mean.
+    g = decayGain(sizeFactor * ringing, decayTime, 1.0f, frozen);
 }
 
 void CombexShimmer::updateShelf() noexcept
@@ -96,6 +99,9 @@ void CombexShimmer::setDiffusion(float x) noexcept
     for (auto *chain : {&chains.left, &chains.right})
         for (auto &allpass : *chain)
             allpass.gain = gain;
+    const float c2 = gain * gain;
+    ringing = std::sqrt((1.0f + c2) / (1.0f - c2));
+    updateGain();
 }
 
 void CombexShimmer::setModulation(float x) noexcept

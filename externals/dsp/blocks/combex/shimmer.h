@@ -59,6 +59,7 @@ class CombexShimmer {
     float amount = 0.5f;
     float pitch = 0.0f;
     float damping = 0.0f;
+    float ringing = 1.0f; // the all-passes' spread of the loop time, 1 at gain 0
     float depth = 0.0f;
     float modulationRate = 1.0f;
     bool frozen = false;

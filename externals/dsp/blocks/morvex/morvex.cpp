@@ -124,7 +124,7 @@ void Morvex::setHighFreqDamp(float amount) noexcept
 {
     forBoth([&](MorvexProcessor &p) {
         p.highFreqDamp = MorvexProcessor::V(amount);
-        p.updateDecayTimes();
+        p.decayChanged();
     });
 }
 
@@ -132,7 +132,7 @@ void Morvex::setLowFreqDamp(float amount) noexcept
 {
     forBoth([&](MorvexProcessor &p) {
         p.lowFreqDamp = MorvexProcessor::V(amount);
-        p.updateDecayTimes();
+        p.decayChanged();
     });
 }
 

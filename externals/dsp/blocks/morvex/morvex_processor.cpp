@@ -150,34 +150,55 @@ bool MorvexProcessor::dampingOn() const noexcept
     return dsp::anyLane(highFreqDamp != V(0.0f)) || dsp::anyLane(lowFreqDamp != V(0.0f));
 }
 
-void MorvexProcessor::updateDecayTimes() noexcept
+float MorvexProcessor::frameDecay() const noexcept
 {
     const float T = decayTime;
-    const float g = T == 0.0f ? 0.0f : dsp::fastExp2(1.442695f * (-6.90776f / (frameRate * T)));
+    return T == 0.0f ? 0.0f : dsp::fastExp2(1.442695f * (-6.90776f / (frameRate * T)));
+}
+
+void MorvexProcessor::applyDecay(Group &p, float g) const noexcept
+{
     const float d = highFreqDamp[0];
     const float kappa = 20.0f * d - 10.0f;
-    for (Group &p : bank.partials) {
-        const V n = dsp::min(p.harmonic / 255.0f, V(1.0f));
-        V high;
-        if (d <= 0.5f)
-            high = 1.0f - 2.0f * d * n;
-        else if (std::fabs(kappa) <= 0.001f)
-            high = 1.0f - n;
-        else
-            high = (dsp::fastExp(kappa * (1.0f - n)) - 1.0f) / (dsp::fastExp(V(kappa)) - 1.0f);
-        high = dsp::max(dsp::min(high, V(1.0f)), V(0.0f));
-        V low = 1.0f + 0.02f * p.harmonic - 0.2f * lowFreqDamp;
-        low = dsp::max(dsp::min(low, V(1.0f)), V(0.0f));
-        const V c = g * high * low;
-        p.decay = c;
-        p.granular.envelopeDecay = c;
-    }
-    const float release = monoPolyMode != MonoPolyModes::Mono ? T : std::numeric_limits<float>::max();
+    const V n = dsp::min(p.harmonic / 255.0f, V(1.0f));
+    V high;
+    if (d <= 0.5f)
+        high = 1.0f - 2.0f * d * n;
+    else if (std::fabs(kappa) <= 0.001f)
+        high = 1.0f - n;
+    else
+        high = (dsp::fastExp(kappa * (1.0f - n)) - 1.0f) / (dsp::fastExp(V(kappa)) - 1.0f);
+    high = dsp::max(dsp::min(high, V(1.0f)), V(0.0f));
+    V low = 1.0f + 0.02f * p.harmonic - 0.2f * lowFreqDamp;
+    low = dsp::max(dsp::min(low, V(1.0f)), V(0.0f));
+    const V c = g * high * low;
+    p.decay = c;
+    p.granular.envelopeDecay = c;
+}
+
+void MorvexProcessor::updateReleaseTimes() noexcept
+{
+    const float release = monoPolyMode != MonoPolyModes::Mono ? decayTime : std::numeric_limits<float>::max();
     for (Voice &v : poly.voices) {
         v.releaseTime = release;
         if (v.stage == Voice::Stage::Release)
             v.triggerStage(Voice::Stage::Release);
     }
+}
+
+void MorvexProcessor::updateDecayTimes() noexcept
+{
+    const float g = frameDecay();
+    for (Group &p : bank.partials)
+        applyDecay(p, g);
+    groupDecaySetting.fill(decaySetting);
+    updateReleaseTimes();
+}
+
+void MorvexProcessor::decayChanged() noexcept
+{
+    ++decaySetting;
+    updateReleaseTimes();
 }
 
 void MorvexProcessor::applyFrequency(Group &g) noexcept
@@ -313,8 +334,13 @@ void MorvexProcessor::pasteSinusoid(const V &positions, const V &real, const V &
     }
 }
 
-void MorvexProcessor::processGroup(Group &g) noexcept
+void MorvexProcessor::processGroup(std::size_t index) noexcept
 {
+    Group &g = bank.partials[index];
+    if (groupDecaySetting[index] != decaySetting) {
+        applyDecay(g, frameDecay());
+        groupDecaySetting[index] = decaySetting;
+    }
     g.inputAmplitude = g.active ? readSpectrumInterpolated(g.frequency * inversePi * readRatio) : V(0.0f);
     g.tick();
     if (g.audible)

@@ -43,9 +43,17 @@ class MorvexProcessor {
     void setMonoPolyMode(MonoPolyModes mode) noexcept;
     /// New phases and the mode's modulation in every group.
     void setModMode(ModulationModes mode) noexcept;
-    /// Decay factors from the decay time and both dampings, and the voices'
-    /// release time.
+    /// Decay factors of every group from the decay time and both dampings,
+    /// and the voices' release time, now.
     void updateDecayTimes() noexcept;
+    /// After the decay time or a damping changed: the voices' release time
+    /// now; each group's factors at its next turn in the hop.
+    void decayChanged() noexcept;
+    void setDecayTime(float seconds) noexcept
+    {
+        decayTime = seconds;
+        decayChanged();
+    }
     /// What the raised flags ask for, once per frame, in a fixed order.
     void triggerUpdates() noexcept;
     void updatePartialFundamentalsMidi() noexcept;
@@ -63,7 +71,7 @@ class MorvexProcessor {
         const std::size_t left = bank.end > bank.cursor ? bank.end - bank.cursor : 0;
         const std::size_t n = bank.groupsPerSample < left ? bank.groupsPerSample : left;
         for (std::size_t i = 0; i < n; ++i)
-            processGroup(bank.partials[bank.cursor + i]);
+            processGroup(bank.cursor + i);
         bank.cursor += n;
     }
     /// New phases, silent partials, everything recomputed.
@@ -103,7 +111,11 @@ class MorvexProcessor {
     bool ratioFlag = false;
 
   private:
-    void processGroup(Group &g) noexcept;
+    void processGroup(std::size_t index) noexcept;
+    /// The per-frame factor that falls by 60 dB in the decay time.
+    float frameDecay() const noexcept;
+    void applyDecay(Group &g, float frameFactor) const noexcept;
+    void updateReleaseTimes() noexcept;
     /// Voices the layout divides the lanes among: the poly count in
     /// note-driven poly mode, else one.
     unsigned layoutVoices() const noexcept;
@@ -116,6 +128,14 @@ class MorvexProcessor {
     void applyFrequency(Group &g) noexcept;
     bool dampingOn() const noexcept;
     void clearOutput() noexcept;
+
+    // A ramp sets the decay time or a damping every sample: rather than
+    // every group's factors each time, the change counts up and a group
+    // whose count is behind takes the new factors when it is processed, so
+    // a ramp costs one group's factors a sample and sounds as a walk of all
+    // of them would.
+    std::uint32_t decaySetting = 0;
+    std::array<std::uint32_t, Bank::size> groupDecaySetting{};
 };
 
 /// The frame processor of the block's transform: the left channel's

@@ -71,7 +71,14 @@ void fair(SurfaceMesh &mesh, unsigned int k)
     setup_laplace_matrix(mesh, L, true);
     DiagonalMatrix M;
     setup_mass_matrix(mesh, M);
-    const DiagonalMatrix inverse_mass = M.inverse();
+    // A vertex of zero mass has an empty Laplace row and column, so 1/0 can
+    // only turn their stored zeros into NaN: it weighs 0 instead. Left free,
+    // its row of A stays empty and the solve refuses the singular system.
+    DiagonalMatrix inverse_mass(M.rows());
+    for (Eigen::Index i = 0; i < M.rows(); ++i) {
+        const double mass = M.diagonal()[i];
+        inverse_mass.diagonal()[i] = mass != 0 ? 1 / mass : 0;
+    }
     const SparseMatrix LM = L * inverse_mass;
     SparseMatrix A = L;
     for (unsigned int i = 1; i < k; ++i)

@@ -557,6 +557,10 @@ void run(SurfaceMesh &mesh, Remeshing &r, std::uint32_t iterations, bool cancell
 
 void uniform_remeshing(SurfaceMesh &mesh, Scalar edge_length, std::uint32_t iterations, bool use_projection)
 {
+    // No edge is ever within a length of 0 or less: every pass would split
+    // every edge.
+    if (edge_length <= 0)
+        throw InvalidInputException("uniform_remeshing: Target edge length must be positive.");
     Remeshing r(mesh, "uniform_remeshing");
     r.uniform(edge_length, use_projection);
     run(mesh, r, iterations, true);

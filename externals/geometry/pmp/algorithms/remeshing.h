@@ -13,7 +13,8 @@
 namespace pmp {
 
 // Polls the cancel flag before each iteration; a cancelled call leaves
-// none of its working properties on the mesh.
+// none of its working properties on the mesh. A target length of 0 or less
+// is refused (InvalidInputException) before any change.
 void uniform_remeshing(SurfaceMesh &mesh, Scalar edge_length, std::uint32_t iterations = 10, bool use_projection = true);
 
 // Cannot be cancelled; leaves "v:curv" on the mesh.

@@ -7,6 +7,7 @@
 #include "zov/atom.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
+#include "zov/dictionary.h"
 #include "zov/dispatch.h"
 #include "zov/hashtab.h"
 #include "zov/inherit.h"
@@ -538,6 +539,88 @@ TEST_F(ObjectTest, dictionary_constructor_receives_the_dictionary_and_stdargs_th
     EXPECT_EQ(object_dictionaryarg(2, args + 1), nullptr);
     EXPECT_EQ(object_dictionaryarg(0, args), nullptr);
     object_free(d);
+}
+
+// What a dictionary constructor finds in the dictionary it is given.
+struct seen_dictionary {
+    bool patcher_entry = false;
+    t_object *patcher = nullptr;
+    bool override_entry = false;
+} g_seen;
+
+void *new_seeing_dictionary(void *arg)
+{
+    auto *d = static_cast<t_dictionary *>(arg);
+    g_seen.patcher_entry = dictionary_hasentry(d, gensym("#P")) != 0;
+    if (g_seen.patcher_entry)
+        dictionary_getobject(d, gensym("#P"), &g_seen.patcher);
+    g_seen.override_entry = dictionary_hasentry(d, gensym("fromoverride")) != 0;
+    return object_alloc(s_made_class);
+}
+
+t_dictionary *g_override = nullptr;
+
+void *answer_override(t_object *, t_class *)
+{
+    return g_override;
+}
+
+// Made from text while a patcher is bound to "#P" (a file loading), a box
+// class's dictionary names that patcher, held by reference; a dictionary the
+// caller hands in is the caller's and gets nothing.
+TEST_F(ObjectTest, a_dictionary_made_for_a_constructor_names_the_bound_patcher)
+{
+    s_made_class = make_class("made");
+    t_class *c = keep(class_new(unique_name("seesdict").c_str(), as_method(new_seeing_dictionary), nullptr,
+                                sizeof(test_object), nullptr, ATOM_OBJECT, 0));
+    c->c_flags |= CLASS_FLAG_NEWDICTIONARY;
+    registered(c);
+    t_object *plain = static_cast<t_object *>(object_alloc(make_class("patcher")));
+    t_class *overriding = make_class("overriding");
+    class_addmethod(overriding, as_method(answer_override), "getoverriddenprototype", ATOM_PRIVATE, 0);
+    t_object *with_override = static_cast<t_object *>(object_alloc(overriding));
+    g_override = dictionary_new();
+    dictionary_appendlong(g_override, gensym("fromoverride"), 1);
+    t_dictionary *given = dictionary_new();
+
+    struct row {
+        const char *name;
+        t_object *bound;
+        t_dictionary *handed; // or null: made for the constructor
+        bool patcher_entry;
+        bool override_entry;
+    };
+    const row rows[] = {
+        {"a bound patcher", plain, nullptr, true, false},
+        {"a bound patcher's own prototype", with_override, nullptr, true, true},
+        {"nothing bound", nullptr, nullptr, false, false},
+        {"the caller's dictionary", plain, given, false, false},
+    };
+    t_symbol *pound_p = gensym("#P");
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.name);
+        pound_p->s_thing = r.bound;
+        g_seen = seen_dictionary{};
+        t_atom arg;
+        atom_setobj(&arg, r.handed);
+        void *x = object_new_typed(gensym("nobox"), c->c_sym, r.handed ? 1 : 0, r.handed ? &arg : nullptr);
+        pound_p->s_thing = nullptr;
+        ASSERT_NE(x, nullptr);
+        EXPECT_EQ(g_seen.patcher_entry, r.patcher_entry);
+        EXPECT_EQ(g_seen.patcher, r.patcher_entry ? r.bound : nullptr);
+        EXPECT_EQ(g_seen.override_entry, r.override_entry);
+        if (r.bound) {
+            EXPECT_TRUE(object_valid(r.bound)) << "the patcher is not the dictionary's to free";
+        }
+        object_free(x);
+    }
+    EXPECT_FALSE(dictionary_hasentry(g_override, pound_p)) << "the patcher's prototype itself is left alone";
+    EXPECT_FALSE(dictionary_hasentry(given, pound_p));
+    object_free(given);
+    object_free(g_override);
+    g_override = nullptr;
+    object_free(with_override);
+    object_free(plain);
 }
 
 // Freeing

@@ -218,7 +218,7 @@ TEST_F(delay_device, bad_values_are_refused_and_change_nothing)
     EXPECT_EQ(object_attr_getfloat(device, gensym("feedback")), 0);
     const auto texts = console.texts();
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "delay: 2 values expected"), 2);
-    for (const char *text : {"Slide: bad number", "loud: bad number"})
+    for (const char *text : {"smoothmode: no value named \"Slide\"", "loud: bad number"})
         EXPECT_NE(std::find(texts.begin(), texts.end(), text), texts.end()) << text;
 }
 

@@ -35,12 +35,6 @@ protected:
         connect(b, 0, dac, 0);
         return b;
     }
-    static void send_float(t_object *object, long inlet, double v)
-    {
-        t_atom a;
-        atom_setfloat(&a, v);
-        typedmess(inlet == 0 ? static_cast<void *>(object) : inlet_nth(object, inlet), gensym("float"), 1, &a);
-    }
     static std::string reference_page(const char *name)
     {
         return read_file(*folder / (std::string("docs/") + name + ".zovref.xml"));

@@ -281,7 +281,7 @@ TEST_F(echo_device, limits_numbers_and_refuses_bad_lists_names_and_enumerations)
     EXPECT_EQ(object_attr_getlong(device, gensym("gate")), 0);
     const auto texts = console.texts();
     EXPECT_NE(std::find(texts.begin(), texts.end(), "delay: 2 values expected"), texts.end());
-    for (const char *text : {"Wobbly: bad number", "loud: bad number"})
+    for (const char *text : {"mod_waveform: no value named \"Wobbly\"", "loud: bad number"})
         EXPECT_NE(std::find(texts.begin(), texts.end(), text), texts.end()) << text;
 }
 

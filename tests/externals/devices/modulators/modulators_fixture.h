@@ -52,12 +52,6 @@ protected:
     }
     static void set(t_object *o, const char *name, double v) { object_attr_setfloat(o, gensym(name), v); }
     static double get(t_object *o, const char *name) { return object_attr_getfloat(o, gensym(name)); }
-    static void send_float(t_object *object, long inlet, double v)
-    {
-        t_atom a;
-        atom_setfloat(&a, v);
-        typedmess(inlet == 0 ? static_cast<void *>(object) : inlet_nth(object, inlet), gensym("float"), 1, &a);
-    }
     static void send_list(t_object *object, long inlet, const std::vector<double> &values)
     {
         std::vector<t_atom> av(values.size());

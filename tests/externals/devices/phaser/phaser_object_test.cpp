@@ -268,7 +268,7 @@ TEST_F(phaser_devices, values_outside_the_labels_change_nothing_and_names_are_no
     EXPECT_EQ(object_attr_getlong(device, gensym("waveform")), 6);
     object_attr_setsym(device, gensym("envelope"), gensym("loud"));
     const auto texts = console.texts();
-    for (const char *text : {"Wobble: bad number", "loud: bad number"})
+    for (const char *text : {"waveform: no value named \"Wobble\"", "loud: bad number"})
         EXPECT_NE(std::find(texts.begin(), texts.end(), text), texts.end()) << text;
 }
 

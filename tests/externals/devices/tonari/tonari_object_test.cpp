@@ -40,6 +40,36 @@ protected:
             v = u(g);
         return x;
     }
+    // The device's settings as its setters give them to a block of its own.
+    struct settings {
+        float mix = 1, gain = 0, stretch = 0, shift = 0, decay = 0.222f, hf_damp = 0, lf_damp = 0;
+        unsigned voices = 1;
+        float harmonics = 256, frequency = 440;
+    };
+    static std::unique_ptr<morvex::Morvex> block_as_device(const settings &s)
+    {
+        auto m = std::make_unique<morvex::Morvex>(48000.0f);
+        m->setPitchMode(morvex::PitchModes::Fixed);
+        m->setMonoPolyMode(morvex::MonoPolyModes::Mono);
+        m->setDryWet(s.mix);
+        m->setInputSend(kelmara::dsp::fastExp2(s.gain * 0.1660964f));
+        m->setPartialStretch(s.stretch);
+        m->setShift(s.shift);
+        for (morvex::MorvexProcessor *p : {m->leftProcessor, m->rightProcessor}) {
+            p->decayTime = s.decay;
+            p->updateDecayTimes();
+        }
+        m->setHighFreqDamp(s.hf_damp);
+        m->setLowFreqDamp(s.lf_damp);
+        m->setUnison(s.voices);
+        m->setUnisonAmount(0.0f);
+        m->setNumHarmonics(s.harmonics);
+        m->setFrequencyHz(s.frequency);
+        m->setModMode(morvex::ModulationModes::None);
+        m->setModRate(0.1f);
+        m->setPitchModAmount(0.0f);
+        return m;
+    }
     t_object *m_box = nullptr;
 };
 
@@ -121,17 +151,20 @@ TEST_F(tonari_device, clamps_numbers_and_ignores_unknown_modes)
     object_attr_setsym(device, gensym("mod_type"), gensym("Wandering"));
     EXPECT_EQ(object_attr_getlong(device, gensym("mod_type")), 2);
     // A name is no number: posted, and read as 0 (held to the range); a
-    // name that is no label leaves the mode as it was.
+    // name that is no label leaves the mode as it was, with an error.
     const struct {
         const char *name;
         long got;
-    } names[] = {{"voices", 1}, {"harmonics", 1}, {"mod_type", 2}};
-    for (const auto &[name, got] : names) {
+        const char *posted;
+    } names[] = {{"voices", 1, "loud: bad number"},
+                 {"harmonics", 1, "loud: bad number"},
+                 {"mod_type", 2, "mod_type: no value named \"loud\""}};
+    for (const auto &[name, got, posted] : names) {
         zov_test::console_capture console;
         object_attr_setsym(device, gensym(name), gensym("loud"));
         EXPECT_EQ(object_attr_getlong(device, gensym(name)), got) << name;
         const auto texts = console.texts();
-        EXPECT_NE(std::find(texts.begin(), texts.end(), "loud: bad number"), texts.end()) << name;
+        EXPECT_NE(std::find(texts.begin(), texts.end(), posted), texts.end()) << name;
     }
 }
 
@@ -167,26 +200,8 @@ TEST_F(tonari_device, sounds_like_its_block_given_the_same_settings)
     const auto l = noise(64 * 300, 3), r = noise(64 * 300, 4);
     const auto out = render(300, {l, r});
 
-    auto m = std::make_unique<morvex::Morvex>(48000.0f);
-    m->setPitchMode(morvex::PitchModes::Fixed);
-    m->setMonoPolyMode(morvex::MonoPolyModes::Mono);
-    m->setDryWet(0.8f);
-    m->setInputSend(kelmara::dsp::fastExp2(-3.0f * 0.1660964f));
-    m->setPartialStretch(0.1f);
-    m->setShift(2.0f);
-    for (morvex::MorvexProcessor *p : {m->leftProcessor, m->rightProcessor}) {
-        p->decayTime = 1.5f;
-        p->updateDecayTimes();
-    }
-    m->setHighFreqDamp(0.7f);
-    m->setLowFreqDamp(0.0f);
-    m->setUnison(1);
-    m->setUnisonAmount(0.0f);
-    m->setNumHarmonics(40.0f);
-    m->setFrequencyHz(300.0f);
-    m->setModMode(morvex::ModulationModes::None);
-    m->setModRate(0.1f);
-    m->setPitchModAmount(0.0f);
+    auto m = block_as_device({.mix = 0.8f, .gain = -3.0f, .stretch = 0.1f, .shift = 2.0f, .decay = 1.5f,
+                              .hf_damp = 0.7f, .harmonics = 40.0f, .frequency = 300.0f});
     double worst = 0, peak = 0;
     std::vector<double> wet(l.size());
     for (size_t i = 0; i < l.size(); ++i) {
@@ -206,6 +221,84 @@ TEST_F(tonari_device, sounds_like_its_block_given_the_same_settings)
     };
     EXPECT_GT(at(300.0 * 2.1), 10 * at(300.0 * 2.6));
     EXPECT_GT(at(300.0 * 3.2), 10 * at(300.0 * 2.6));
+}
+
+TEST_F(tonari_device, ramps_of_decay_and_damping_sound_as_a_recompute_every_sample)
+{
+    // Each ramp crosses the start of a hop, where the partials that sound
+    // are processed; the reference recomputes every group's factors on
+    // every sample of a ramp, from the values the 5 ms ramp steps through.
+    t_object *device = start(48000);
+    object_attr_setfloat(device, gensym("frequency"), 110.0);
+    object_attr_setlong(device, gensym("voices"), 2);
+    object_attr_setfloat(device, gensym("decay"), 1.0);
+    zovaudio_start();
+    const auto l = noise(64 * 200, 6), r = noise(64 * 200, 7);
+    const auto part = [](const std::vector<double> &x, size_t from, size_t n) {
+        return std::vector<double>(x.begin() + static_cast<long>(from), x.begin() + static_cast<long>(from + n));
+    };
+    struct ramp {
+        const char *name;
+        size_t vector; // the first vector it steps in
+        double from, to;
+    };
+    const ramp ramps[] = {{"hf_damp", 103, 0, 0.9}, {"lf_damp", 103, 0, 0.7}, {"decay", 120, 1.0, 0.3},
+                          {"hf_damp", 151, 0.9, 0.2}};
+    std::vector<std::vector<double>> out(2);
+    size_t done = 0;
+    for (size_t i = 0; i <= std::size(ramps); ++i) {
+        const size_t until = i < std::size(ramps) ? ramps[i].vector : 200;
+        if (until > done) {
+            const auto y = render(static_cast<long>(until - done), {part(l, 64 * done, 64 * (until - done)),
+                                                                    part(r, 64 * done, 64 * (until - done))});
+            for (int c = 0; c < 2; ++c)
+                out[c].insert(out[c].end(), y[c].begin(), y[c].end());
+            done = until;
+        }
+        if (i < std::size(ramps))
+            object_attr_setfloat(device, gensym(ramps[i].name), ramps[i].to);
+    }
+
+    // The value a ramp hands its setter k samples in: the start, then 239
+    // equal steps to the target, set for the four vectors it lasts.
+    const auto stepped = [](const ramp &p, size_t k) {
+        const double increment = (p.to - p.from) / 239.0;
+        return k == 0 ? p.from : k <= 239 ? p.to - static_cast<double>(239 - k) * increment : p.to;
+    };
+    const auto reference = [&](bool ramped) {
+        auto m = block_as_device({.decay = 1.0f, .voices = 2, .frequency = 110.0f});
+        std::vector<std::vector<double>> y(2, std::vector<double>(l.size()));
+        for (size_t i = 0; i < l.size(); ++i) {
+            for (const ramp &p : ramps) {
+                const size_t first = 64 * p.vector;
+                if (!ramped || i < first || i >= first + 256)
+                    continue;
+                const auto v = static_cast<float>(stepped(p, i - first));
+                for (morvex::MorvexProcessor *q : {m->leftProcessor, m->rightProcessor}) {
+                    if (p.name == std::string("decay"))
+                        q->decayTime = v;
+                    else if (p.name == std::string("hf_damp"))
+                        q->highFreqDamp = morvex::MorvexProcessor::V(v);
+                    else
+                        q->lowFreqDamp = morvex::MorvexProcessor::V(v);
+                    q->updateDecayTimes();
+                }
+            }
+            const auto s = m->tick({static_cast<float>(l[i]), static_cast<float>(r[i])});
+            y[0][i] = s.left;
+            y[1][i] = s.right;
+        }
+        return y;
+    };
+    const auto worst = [&](const std::vector<std::vector<double>> &y) {
+        double w = 0;
+        for (int c = 0; c < 2; ++c)
+            for (size_t i = 0; i < l.size(); ++i)
+                w = std::max(w, std::fabs(out[c][i] - y[c][i]));
+        return w;
+    };
+    EXPECT_LT(worst(reference(true)), 1e-4);
+    EXPECT_GT(worst(reference(false)), 1e-2); // the ramps are heard
 }
 
 TEST_F(tonari_device, is_heard_with_its_defaults_from_the_first_vector_at_each_rate)

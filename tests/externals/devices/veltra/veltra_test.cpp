@@ -260,8 +260,9 @@ TEST_F(VeltraTest, per_note_slide_and_pressure_follow_the_note_id_in_every_mode)
             EXPECT_EQ(b.slide.target[lane], 1.0f) << static_cast<int>(mode) << " " << lane;
             EXPECT_EQ(b.pressure.target[lane], 0.5f) << static_cast<int>(mode) << " " << lane;
         }
-        if (mode == VoiceModes::Poly)
+        if (mode == VoiceModes::Poly) {
             EXPECT_EQ(b.slide.target[1], 0.0f) << "another voice";
+        }
         cc(123, 0.0f);
     }
 }

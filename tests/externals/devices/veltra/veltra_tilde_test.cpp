@@ -3,6 +3,8 @@
 // attributes, its sound read by DFTs.
 #include "externals/framework/kel/device_fixture.h"
 
+#include "support/log_files.h"
+
 #include "zov/jbox.h"
 #include "zov/outlet.h"
 
@@ -10,6 +12,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,18 +20,21 @@ namespace {
 
 constexpr double kRate = 48000.0;
 
-std::string veltra_folder()
-{
-    const char *build = std::getenv("ZOV_TEST_BINARY_DIR");
-    return std::string(build ? build : ".") + "/app/bin/externals";
-}
-
 class veltra_tilde_test : public zov_test::device_test {
 protected:
+    // A copy, so that its reference page is written beside it and not into
+    // the build tree.
+    static void SetUpTestSuite()
+    {
+        device_test::SetUpTestSuite();
+        folder = std::make_unique<zov_test::temp_folder>();
+        zov_test::copy_delivered_bundles(*folder / "bundles", {"kel.device.veltra~.zvo"});
+    }
+    static void TearDownTestSuite() { folder.reset(); }
     void SetUp() override
     {
         setenv("ZOV_DSP_FIXED_SEED", "7", 1);
-        zov_test::search_path_set({veltra_folder()});
+        zov_test::search_path_set({*folder / "bundles"});
         open(kRate, 64);
         m_box = box("kel.device.veltra~");
         ASSERT_NE(m_box, nullptr);
@@ -75,6 +81,7 @@ protected:
         return best;
     }
 
+    static inline std::unique_ptr<zov_test::temp_folder> folder;
     t_object *m_box = nullptr;
     t_object *synth = nullptr;
 };
@@ -89,6 +96,19 @@ TEST_F(veltra_tilde_test, it_has_two_signal_outlets_and_its_documentation)
         object_method(synth, gensym("assist"), nullptr, 2L, i, text);
         EXPECT_EQ(std::string(text), kinds[i]);
     }
+}
+
+TEST_F(veltra_tilde_test, its_reference_page_is_written_with_its_description_author_and_tag)
+{
+    const std::string page = zov_test::read_file(*folder / "docs/kel.device.veltra~.zovref.xml");
+    for (const char *line : {"<orvobject name='kel.device.veltra~' category='instrument'>\n",
+                             "\n\t<digest>Veltra synthesizer</digest>\n",
+                             "\n\t<description>Veltra synthesizer</description>\n",
+                             "\n\t\t<metadata name='author'>Orvane</metadata>\n",
+                             "\n\t\t<metadata name='tag'>instrument</metadata>\n",
+                             "\n\t\t<method name='int'>\n\t\t\t<digest>MIDI input</digest>\n",
+                             "\n\t\t<attribute name='voicemode' get='1' set='1' type='long' size='1' >\n"})
+        EXPECT_NE(page.find(line), std::string::npos) << line << page.substr(0, 400);
 }
 
 TEST_F(veltra_tilde_test, the_70_parameters_exist_with_their_titles_and_categories)
@@ -170,6 +190,40 @@ TEST_F(veltra_tilde_test, values_outside_a_range_or_the_names_are_clamped_or_ign
         set(r.name, r.value);
         EXPECT_NEAR(object_attr_getfloat(synth, gensym(r.name)), r.expected, 1e-9) << r.name << " " << r.value;
     }
+}
+
+TEST_F(veltra_tilde_test, an_enumerated_parameter_is_set_by_its_value_names)
+{
+    const struct {
+        const char *name, *text;
+        long expected;
+        std::vector<std::string> console;
+    } rows[] = {
+        {"voicemode", "Mono", 1, {}},
+        {"voicemode", "Unison", 3, {}},
+        {"voicemode", "Chord", 3, {"voicemode: no value named \"Chord\""}},
+        {"voicemode", "mono", 3, {"voicemode: no value named \"mono\""}},
+        {"voicemode", "2", 2, {}},
+        {"voicemode", "9", 2, {}}, // outside the names: ignored, as the number is
+        {"voices", "16", 2, {}},   // a name before a number
+        {"osc1type", "Shark tooth", 1, {}},
+        {"lfoshape", "Sample & hold", 5, {}},
+        {"moddst1", "LP Frequency", 6, {}},
+        {"env2mode", "Cycling", 1, {}},
+    };
+    for (const auto &r : rows) {
+        zov_test::console_capture console;
+        t_atom a;
+        atom_setsym(&a, gensym(r.text));
+        typedmess(synth, gensym(r.name), 1, &a);
+        EXPECT_EQ(object_attr_getlong(synth, gensym(r.name)), r.expected) << r.name << " " << r.text;
+        EXPECT_EQ(console.texts(), r.console) << r.name << " " << r.text;
+    }
+    zov_test::console_capture console;
+    t_object *named = object_of(box("kel.device.veltra~ @voicemode Stereo"));
+    ASSERT_NE(named, nullptr);
+    EXPECT_EQ(object_attr_getlong(named, gensym("voicemode")), 2);
+    EXPECT_EQ(console.texts(), std::vector<std::string>{});
 }
 
 TEST_F(veltra_tilde_test, three_int_messages_start_a_note_at_its_pitch_and_note_off_ends_it)

@@ -111,8 +111,9 @@ TEST_F(voice_filters, have_their_parameters_ports_and_reference_pages)
         for (const char *tag : d.tags)
             EXPECT_NE(page.find(std::string("<metadata name='tag'>") + tag + "</metadata>"), std::string::npos)
                 << d.name << " " << tag;
-        if (d.tags.empty())
+        if (d.tags.empty()) {
             EXPECT_EQ(page.find("<metadata name='tag'>"), std::string::npos) << page;
+        }
     }
 }
 

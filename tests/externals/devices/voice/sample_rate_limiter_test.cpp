@@ -104,8 +104,9 @@ TEST(sample_rate_limiter, a_constant_is_exact_once_five_samples_are_in)
                 ++calls;
                 return 0.37f;
             });
-            if (calls >= 5)
+            if (calls >= 5) {
                 EXPECT_EQ(y, 0.37f) << host << " " << i;
+            }
         }
     }
 }

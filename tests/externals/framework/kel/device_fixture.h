@@ -12,6 +12,7 @@
 #include "zov/attr.h"
 #include "zov/audio.h"
 #include "zov/dispatch.h"
+#include "zov/inlet.h"
 #include "zov/jbox.h"
 #include "core/sched/timing/sched_poll.h"
 #include "zov/sched.h"
@@ -84,6 +85,13 @@ protected:
                                  text.c_str());
     }
     static t_object *object_of(t_object *b) { return jbox_get_object(b); }
+    // A float into inlet k of the object, through the proxy beyond the first.
+    static void send_float(t_object *object, long inlet, double v)
+    {
+        t_atom a;
+        atom_setfloat(&a, v);
+        typedmess(inlet == 0 ? static_cast<void *>(object) : inlet_nth(object, inlet), gensym("float"), 1, &a);
+    }
     void connect(t_object *from, long outlet, t_object *to, long inlet)
     {
         t_atom av[4];

@@ -46,12 +46,6 @@ protected:
         log(device);
         return device;
     }
-    static void send_float(t_object *device, long inlet, double v)
-    {
-        t_atom a;
-        atom_setfloat(&a, v);
-        typedmess(inlet == 0 ? static_cast<void *>(device) : inlet_nth(device, inlet), gensym("float"), 1, &a);
-    }
 };
 
 TEST_F(dsp_wrapper_test, the_block_is_built_again_at_the_first_set_up_and_given_every_value)
@@ -609,8 +603,9 @@ TEST_F(dsp_wrapper_test, engines_older_than_9_are_refused)
         console_capture console;
         t_object *x = make("zovtest.kel.mono~");
         EXPECT_EQ(x != nullptr, r.made) << std::hex << r.version;
-        if (!r.made)
+        if (!r.made) {
             EXPECT_EQ(console.texts(), std::vector<std::string>{"Kelmara DSP objects require Zov 9 or later"});
+        }
         if (x)
             object_free(x);
     }

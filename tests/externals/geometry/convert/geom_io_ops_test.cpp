@@ -149,6 +149,38 @@ TEST_F(GeomIoOpsTest, togeom_converts_the_last_input_by_kind)
     EXPECT_EQ(out(x).kind(), jutil::geom_kind::matrix);
 }
 
+TEST_F(GeomIoOpsTest, togeom_reads_a_wrapped_matrix_and_nothing_that_is_no_matrix)
+{
+    void *x = op("vdr_geom_togeom");
+    // The output operator's wrapper, found by its name, stands for its matrix.
+    void *wrapper = vdr_object_new(gensym("vdr_matrix_wrapper"));
+    objects_.push_back(wrapper);
+    void *inner = vdr_object_method(wrapper, _vdr_sym_getmatrix);
+    void *source = vdr_object_findregistered(matrix(kTriangle));
+    t_vdr_matrix_info info{};
+    vdr_object_method(source, _vdr_sym_getinfo, &info);
+    vdr_object_method(inner, _vdr_sym_setinfo, &info);
+    vdr_object_method(inner, _vdr_sym_frommatrix, source, nullptr);
+    send(x, "vdr_matrix", static_cast<t_symbol *>(vdr_object_method(wrapper, gensym("getname"))));
+    compute(x);
+    ASSERT_EQ(out(x).kind(), jutil::geom_kind::surface);
+    EXPECT_EQ(out(x).tryGetMesh()->pmpMesh().n_faces(), 1u);
+
+    // An object under the name that answers as no matrix changes nothing:
+    // the matrix sent before it is still the one converted.
+    void *listener = vdr_object_new(gensym("vdr_test_dictlistener"));
+    objects_.push_back(listener);
+    t_symbol *notMatrix = symbol_unique();
+    vdr_object_register(listener, notMatrix);
+    zov_test::console_capture console;
+    send(x, "vdr_matrix", matrix({0, 0, 0, 1, 0, 0, 0, 1, 0, 5, 5, 5, 6, 5, 5, 5, 6, 5}));
+    send(x, "vdr_matrix", notMatrix);
+    compute(x);
+    EXPECT_EQ(out(x).tryGetMesh()->pmpMesh().n_faces(), 2u);
+    EXPECT_TRUE(console.texts().empty());
+    vdr_object_unregister(listener);
+}
+
 TEST_F(GeomIoOpsTest, togeom_reads_dictionaries_and_then_converts_matrices_as_surfaces)
 {
     void *x = op("vdr_geom_togeom");

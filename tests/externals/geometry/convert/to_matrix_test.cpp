@@ -212,6 +212,59 @@ TEST_F(ToMatrixTest, point_matrix_skips_deleted_vertices_and_isolated_ones_read_
             EXPECT_FLOAT_EQ(c[k * 8 + p], want[k][p]) << k << " " << p;
 }
 
+TEST_F(ToMatrixTest, point_matrix_gives_each_vertex_a_corner_of_its_own)
+{
+    // A square fanned from its centre (vertex 4): every corner value names
+    // the vertex it belongs to and its face (as 10 + index); faceless
+    // half-edges hold -1.
+    set(1, "points");
+    enum class Stored { halfedgeTex, halfedgeNormal, faceNormal };
+    for (const Stored stored : {Stored::halfedgeTex, Stored::halfedgeNormal, Stored::faceNormal}) {
+        SCOPED_TRACE(int(stored));
+        pmp::SurfaceMesh s;
+        const pmp::Vertex a = s.add_vertex({0, 0, 0}), b = s.add_vertex({2, 0, 0}), c = s.add_vertex({2, 2, 0}),
+                          d = s.add_vertex({0, 2, 0}), o = s.add_vertex({1, 1, 0});
+        s.add_triangle(o, a, b);
+        s.add_triangle(o, b, c);
+        s.add_triangle(o, c, d);
+        s.add_triangle(o, d, a);
+        if (stored == Stored::halfedgeTex) {
+            auto t = s.halfedge_property<pmp::TexCoord>("h:tex", pmp::TexCoord(-1, -1));
+            for (pmp::Halfedge h : s.halfedges())
+                if (s.face(h).is_valid())
+                    t[h] = pmp::TexCoord(float(s.to_vertex(h).idx()), float(10 + s.face(h).idx()));
+        } else if (stored == Stored::halfedgeNormal) {
+            auto n = s.halfedge_property<pmp::Normal>("h:normal", pmp::Normal(-1, -1, -1));
+            for (pmp::Halfedge h : s.halfedges())
+                if (s.face(h).is_valid())
+                    n[h] = pmp::Normal(float(s.to_vertex(h).idx()), float(10 + s.face(h).idx()), 1);
+        } else {
+            auto n = s.face_property<pmp::Normal>("f:normal");
+            for (pmp::Face f : s.faces())
+                n[f] = pmp::Normal(0, float(10 + f.idx()), 1);
+        }
+        GeomObject *g = geometry();
+        g->op->setMesh(jgeom::Mesh(s));
+        void *m = converted(g);
+        ASSERT_NE(m, nullptr);
+        const long planes = infoOf(m).planecount;
+        ASSERT_EQ(planes, stored == Stored::halfedgeTex ? 5 : 8);
+        const float *cells = cellsOf(m);
+        for (pmp::Vertex v : s.vertices()) {
+            const float *cell = cells + v.idx() * std::size_t(planes);
+            const float own = stored == Stored::halfedgeTex ? cell[3] : cell[5];
+            const float face = stored == Stored::halfedgeTex ? cell[4] : cell[6];
+            if (stored != Stored::faceNormal) {
+                EXPECT_EQ(own, float(v.idx())) << "vertex " << v.idx();
+            }
+            bool incident = false;
+            for (pmp::Face f : s.faces(v))
+                incident = incident || float(10 + f.idx()) == face;
+            EXPECT_TRUE(incident) << "vertex " << v.idx() << " face " << face;
+        }
+    }
+}
+
 TEST_F(ToMatrixTest, points_and_matrices_are_copied)
 {
     GeomObject *g = geometry();

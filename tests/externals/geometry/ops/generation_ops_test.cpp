@@ -26,7 +26,6 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -115,21 +114,6 @@ protected:
     {
         GeomObject *g = jutil::geomObjectOf(vdr_attr_getsym(engine(o), gensym("name")));
         return g ? g->op->tryGetMesh() : nullptr;
-    }
-    // Frames until every background pass and its completion ran; no sleeps.
-    void frames(t_symbol *ctx, std::vector<t_object *> ops, int count = 1)
-    {
-        for (int f = 0; f < count; ++f) {
-            vidra_frame(ctx);
-            for (t_object *o : ops) {
-                auto *i = jutil::geomInterfaceOf(engine(o));
-                for (long n = 0; n < 10000000 && i->st->busy.load() != 0; ++n) {
-                    zov_test::pump_low_priority_queue();
-                    std::this_thread::yield();
-                }
-            }
-            zov_test::pump_low_priority_queue();
-        }
     }
     t_symbol *context(const char *name)
     {

@@ -187,6 +187,22 @@ TEST_F(MeshAlgoOpsTest, remesh_refuses_too_few_faces)
             EXPECT_TRUE(r);
         }
     }
+    // Edges of no length give no length to aim for: the library's refusal,
+    // with the mesh as it was.
+    {
+        pmp::SurfaceMesh s;
+        for (int i = 0; i < 5; ++i)
+            s.add_vertex({1, 2, 3});
+        for (int i = 1; i < 4; ++i)
+            s.add_triangle(pmp::Vertex(0), pmp::Vertex(pmp::IndexType(i)), pmp::Vertex(pmp::IndexType(i + 1)));
+        VdrGeom g(nullptr);
+        g.setMesh(jgeom::Mesh(s));
+        auto r = jutil::algoCompute(g, AlgoType::remesh, SubdivideType::none, 1);
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error().message, "uniform_remeshing: Target edge length must be positive.");
+        EXPECT_EQ(meshOf(g).n_vertices(), 5u);
+        EXPECT_EQ(meshOf(g).n_faces(), 3u);
+    }
     VdrGeom g(nullptr);
     g.setMesh(grid(4, 4, false));
     EXPECT_TRUE(jutil::algoCompute(g, AlgoType::remesh, SubdivideType::none, -1));

@@ -20,7 +20,6 @@
 
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -43,18 +42,7 @@ protected:
 
     t_object *cord(t_object *src, t_object *dst) { return geometry_patcher::cord(src, 0, dst, 0); }
     static GeomObject *output0(t_object *o) { return jutil::geomObjectOf(vdr_attr_getsym(engine(o), gensym("name"))); }
-    void frame(t_symbol *ctx, std::vector<t_object *> ops)
-    {
-        vidra_frame(ctx);
-        for (t_object *o : ops) {
-            auto *i = jutil::geomInterfaceOf(engine(o));
-            for (long n = 0; n < 10000000 && i->st->busy.load() != 0; ++n) {
-                zov_test::pump_low_priority_queue();
-                std::this_thread::yield();
-            }
-        }
-        zov_test::pump_low_priority_queue();
-    }
+    void frame(t_symbol *ctx, std::vector<t_object *> ops) { frames(ctx, ops); }
     static t_symbol *registeredTriangle(const float (&cells)[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0})
     {
         t_vdr_matrix_info info;

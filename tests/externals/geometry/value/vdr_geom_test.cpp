@@ -1,5 +1,6 @@
 #include "externals/geometry/value/geom_syms.h"
 #include "externals/geometry/value/vdr_geom.h"
+#include "externals/geometry/value/vdr_object_wrapper.h"
 
 #include "support/kernel_fixture.h"
 #include "zov/symbol.h"
@@ -157,6 +158,68 @@ TEST_F(GeomValue, points_from_a_matrix_report_the_first_failing_check)
             EXPECT_EQ(result.value().data().second, 2);
         }
     }
+}
+
+// A class that claims to describe a matrix but answers its query with an
+// error: whatever it wrote is not to be trusted.
+struct t_refusing {
+    t_object ob;
+};
+
+t_zov_err refusingGetinfo(t_refusing *, t_vdr_matrix_info *info)
+{
+    info->type = gensym("float32");
+    info->dimcount = 1;
+    info->dim[0] = 3;
+    info->planecount = 3;
+    return ERR_FAILED;
+}
+
+void *testObject(const char *cls, method getinfo)
+{
+    if (!vdr_class_findbyname(gensym(cls))) {
+        void *c = vdr_class_new(cls, nullptr, nullptr, sizeof(t_refusing), 0);
+        if (getinfo)
+            vdr_class_addmethod(c, getinfo, "getinfo", VDR_METHOD_PRIVATE, 0);
+        vdr_class_register(c);
+    }
+    return vdr_object_alloc(vdr_class_findbyname(gensym(cls)));
+}
+
+TEST_F(GeomValue, only_an_object_that_answers_as_a_matrix_is_copied)
+{
+    void *wrapper = vdr_object_new(gensym("vdr_matrix_wrapper"));
+    ASSERT_NE(wrapper, nullptr);
+    void *inner = vdr_object_method(wrapper, gensym("getmatrix"));
+    t_vdr_matrix_info info;
+    vdr_matrix_info_default(&info);
+    info.type = gensym("float32");
+    info.dimcount = 1;
+    info.dim[0] = 4;
+    info.planecount = 5;
+    vdr_object_method(inner, gensym("setinfo"), &info);
+    void *silent = testObject("vdr_test_nomatrix", nullptr);
+    void *refusing = testObject("vdr_test_refusinginfo", jutil::toMethod(refusingGetinfo));
+
+    EXPECT_EQ(GeomMatrix::matrixOf(wrapper), inner);
+    EXPECT_EQ(GeomMatrix::matrixOf(inner), inner);
+    EXPECT_EQ(GeomMatrix::matrixOf(silent), nullptr);
+    EXPECT_EQ(GeomMatrix::matrixOf(nullptr), nullptr);
+
+    const GeomMatrix unwrapped = GeomMatrix::fromVdrMatrix(GeomMatrix::matrixOf(wrapper));
+    ASSERT_FALSE(unwrapped.isEmpty());
+    EXPECT_EQ(unwrapped.info().dim[0], 4);
+    EXPECT_EQ(unwrapped.info().planecount, 5);
+
+    // A holder that had a matrix is left empty, never with one made from an
+    // unanswered or refused query.
+    for (void *source : {wrapper, silent, refusing}) {
+        GeomMatrix m = matrixOf("float32", 3, {2});
+        m.copyToInternalMatrix(source);
+        EXPECT_TRUE(m.isEmpty()) << vdr_object_classname(source)->s_name;
+    }
+    for (void *o : {wrapper, silent, refusing})
+        vdr_object_free(o);
 }
 
 TEST_F(GeomValue, holder_copies_and_moves)

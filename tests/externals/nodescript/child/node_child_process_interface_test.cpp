@@ -1,4 +1,5 @@
 #include "child/node_child_process_interface.h"
+#include "manager/node_manager_paths.h"
 #include "manager/node_process_manager.h"
 #include "protocol/zovnode_frame.h"
 
@@ -114,6 +115,7 @@ protected:
     static void TearDownTestSuite()
     {
         node_process_manager_release();
+        EXPECT_TRUE(nodescript_test::script_children_ended(node_manager_socket_folder(tmp_->path().c_str())));
         gensym("zov")->s_thing = nullptr;
         object_free(app_);
         delete tmp_;
@@ -240,6 +242,31 @@ TEST_F(ChildInterfaceTest, a_lost_manager_is_reported_before_the_disconnection_a
     node_child_process_interface_reconnect(x_);
     ASSERT_TRUE(wait_until([&] { return node_child_process_interface_is_connected(x_); }));
     start(0);
+}
+
+TEST_F(ChildInterfaceTest, a_child_ends_when_its_manager_is_killed)
+{
+    start(0);
+    const auto rows = log_.all();
+    const auto reply = std::find_if(rows.begin(), rows.end(), [](const std::string &r) {
+        return r.rfind("data start 74 ", 0) == 0;
+    });
+    ASSERT_NE(reply, rows.end());
+    const size_t at = reply->find("\"pid\" : ");
+    ASSERT_NE(at, std::string::npos) << *reply;
+    const int child = std::atoi(reply->c_str() + at + 8);
+    ASSERT_GT(child, 0) << *reply;
+    ASSERT_FALSE(nodescript_test::process_ended(child));
+
+    console_capture console; // the manager's quit is posted
+    t_object *m = node_process_manager_singleton();
+    const long manager = node_process_manager_pid(m);
+    sysprocess_kill(static_cast<int32_t>(manager));
+    EXPECT_TRUE(wait_until([&] { return nodescript_test::process_ended(child); }));
+    ASSERT_TRUE(wait_until([&] {
+        nodescript_test::serve_main_queues();
+        return node_process_manager_pid(m) != manager && node_process_manager_isrunning(m) != 0;
+    }));
 }
 
 } // namespace

@@ -162,4 +162,13 @@ TEST_F(ProcessManagerTest, a_change_of_its_preferences_relaunches_the_runtime_an
     EXPECT_EQ(sysprocess_isrunning(static_cast<int32_t>(pid)), 0);
 }
 
+// Before the class is registered, or after the end, callers find none.
+TEST(ProcessManagerWithout, questions_without_a_manager_answer_nothing)
+{
+    EXPECT_EQ(node_process_manager_isrunning(nullptr), 0);
+    EXPECT_EQ(node_process_manager_pid(nullptr), 0);
+    EXPECT_EQ(node_process_manager_socketpath(nullptr), gensym(""));
+    node_process_manager_reboot(nullptr);
+}
+
 } // namespace

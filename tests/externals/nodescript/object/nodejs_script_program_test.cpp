@@ -1,6 +1,7 @@
 // The program runs a patcher whose nodejs.script box starts the echoing
 // fixture script by itself; the start reply sends it a message and
 // "where", and what comes back is printed.
+#include "node_fixture.h"
 #include "support/log_files.h"
 #include "support/program_run.h"
 #include "support/program_until.h"
@@ -20,13 +21,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(nodejs_script_program_test, a_started_script_echoes_its_input_through_the_box)
+// The package comes from the user's packages folder, or from the program's
+// own "packages" folder, where every build puts it.
+void echoes_its_input(bool user_package)
 {
     zov_test::temp_home home;
     zov_test::temp_folder tmp;
     const fs::path packages = fs::path(home.path()) / "Documents/zov/packages";
     fs::create_directories(packages);
-    fs::create_directory_symlink(ZOV_NODE_FOR_ZOV_PACKAGE, packages / "Node for Zov");
+    if (user_package)
+        fs::create_directory_symlink(ZOV_NODE_FOR_ZOV_PACKAGE, packages / "Node for Zov");
 
     using zov_test::patcher_box;
     using zov_test::patcher_line;
@@ -75,6 +79,18 @@ TEST(nodejs_script_program_test, a_started_script_echoes_its_input_through_the_b
     const std::string console = zov_test::without_refpage_notes(zov_test::read_file(out));
     for (const std::string &a : answers)
         EXPECT_NE(console.find(a), std::string::npos) << console;
+    // The program leaves no script running behind it.
+    EXPECT_TRUE(nodescript_test::script_children_ended(tmp.path() + "/n4z.connections"));
+}
+
+TEST(nodejs_script_program_test, a_started_script_echoes_its_input_through_the_box)
+{
+    echoes_its_input(true);
+}
+
+TEST(nodejs_script_program_test, the_package_beside_the_program_is_found_without_the_users)
+{
+    echoes_its_input(false);
 }
 
 } // namespace

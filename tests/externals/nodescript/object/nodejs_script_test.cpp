@@ -1,6 +1,7 @@
 #include "object/nodejs_script.h"
 #include "object/nodejs_script_output.h"
 #include "child/node_child_process_interface.h"
+#include "manager/node_manager_paths.h"
 #include "manager/node_process_manager.h"
 #include "protocol/zovnode_frame.h"
 
@@ -173,6 +174,7 @@ protected:
         object_unregister(recorder_);
         object_free(recorder_);
         node_process_manager_release();
+        EXPECT_TRUE(nodescript_test::script_children_ended(node_manager_socket_folder(tmp_->path().c_str())));
         gensym("zov")->s_thing = nullptr;
         object_free(app_);
         delete tmp_;
@@ -457,3 +459,61 @@ TEST_F(NodejsScriptTest, dictionaries_leave_as_fresh_names_released_after_the_ou
 }
 
 } // namespace
+
+namespace {
+
+// The calls recorded for the left outlet, in order.
+std::vector<std::string> left_calls()
+{
+    std::lock_guard<std::mutex> hold(g_lock);
+    std::vector<std::string> rows;
+    for (const std::string &r : g_calls)
+        if (r.rfind("0 ", 0) == 0)
+            rows.push_back(r);
+    return rows;
+}
+
+// More input than a socket's buffer holds at once reaches the script
+// whole and in order, sent to a running script and queued at its start.
+TEST_F(NodejsScriptTest, hundreds_of_messages_arrive_whole_and_in_order)
+{
+    constexpr long k_count = 3000;
+    std::vector<std::string> expected;
+    for (long i = 1; i <= k_count; ++i)
+        expected.push_back("0 1 " + std::to_string(i));
+    expected.push_back("0 1 done");
+    for (const bool at_start : {false, true}) {
+        console_capture console;
+        if (at_start) {
+            ASSERT_TRUE(wait_until([] { return node_process_manager_isrunning(node_process_manager_singleton()); }));
+            const std::string script = std::string(ZOV_NODESCRIPT_FIXTURES) + "/echo.js";
+            make({sym(script.c_str())});
+            ASSERT_NE(x_, nullptr);
+            t_atom start = sym("start");
+            object_method_typed(x_, gensym("script"), 1, &start, nullptr);
+            // Running once the start reply came; its control connection may
+            // still be coming up, and input waits for it.
+            ASSERT_TRUE(wait_until([&] {
+                nodescript_test::serve_main_queues();
+                return object_attr_getlong(x_, gensym("running")) == 1;
+            }));
+        } else {
+            make_echo();
+        }
+        {
+            std::lock_guard<std::mutex> hold(g_lock);
+            g_calls.clear();
+        }
+        for (long i = 1; i <= k_count; ++i)
+            send("int", {num(i)});
+        send("done", {});
+        ASSERT_TRUE(called("0 1 done")) << "at start " << at_start;
+        EXPECT_EQ(left_calls(), expected) << "at start " << at_start;
+        EXPECT_EQ(console.texts(), std::vector<std::string>{}) << "at start " << at_start;
+        object_free(x_);
+        x_ = nullptr;
+    }
+}
+
+} // namespace
+

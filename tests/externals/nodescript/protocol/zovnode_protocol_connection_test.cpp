@@ -147,8 +147,9 @@ TEST_F(ProtocolConnectionTest, hands_each_frame_to_the_data_callback_with_defaul
     ASSERT_TRUE(wait_until([&] { return rec_.got().size() == expected.size() && console.size() >= 4; }));
     EXPECT_EQ(rec_.got(), expected);
     for (const row &r : rows) {
-        if (!r.warning.empty())
+        if (!r.warning.empty()) {
             EXPECT_TRUE(has_row(console, r.warning)) << r.warning;
+        }
     }
     EXPECT_TRUE(zovnode_protocol_connection_isconnected(c_));
 }

@@ -171,6 +171,51 @@ TEST_F(hlx_connection_set, datagrams_arrive_through_the_udp_poll_set)
     EXPECT_EQ(p.seen[0].second, empty_message);
 }
 
+// A reader polls with the set's lock held; adding or removing a member
+// wakes that poll rather than waiting out its time, so a server dropping a
+// crowd of devices is never held a poll's time for each.
+TEST_F(hlx_connection_set, a_waiting_poll_never_holds_adding_or_removing)
+{
+    HLXConnection *quiet = connect();
+    HLXConnection *other = connect();
+    ASSERT_NE(quiet, nullptr);
+    ASSERT_NE(other, nullptr);
+    // Far past what the test may wait: a poll that ran out would fail it.
+    constexpr apr_interval_time_t poll_time = 60 * APR_USEC_PER_SEC;
+    const struct {
+        int which;
+        bool add;
+    } rows[] = {{HLX_POLL_TCP, false}, {HLX_POLL_TCP, true}, {HLX_POLL_UDP, false}, {HLX_POLL_UDP, true}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(std::string(row.which == HLX_POLL_TCP ? "tcp " : "udp ") + (row.add ? "add" : "remove"));
+        std::atomic<bool> polled{false};
+        std::thread poller([&] {
+            HLXConnectionSet_PollConnections(set, poll_time, row.which, nullptr, nullptr);
+            polled = true;
+        });
+        // The poller holds the lock as reader from just before its poll.
+        ASSERT_TRUE(halyx_test::wait_until([&] {
+            if (apr_thread_rwlock_trywrlock(set->lock) != APR_SUCCESS)
+                return true;
+            apr_thread_rwlock_unlock(set->lock);
+            return false;
+        }));
+        std::atomic<bool> changed{false};
+        std::thread changer([&] {
+            if (row.add)
+                HLXConnectionSet_Add(set, quiet);
+            else
+                HLXConnectionSet_Remove(set, quiet);
+            changed = true;
+        });
+        const bool done = halyx_test::wait_until([&] { return changed.load() && polled.load(); }, 30s);
+        EXPECT_TRUE(done) << "changed " << changed.load() << ", poll returned " << polled.load();
+        changer.join();
+        poller.join();
+    }
+    EXPECT_EQ(set->count, 2);
+}
+
 TEST_F(hlx_connection_set, polling_an_empty_set_waits_out_its_time)
 {
     const auto begin = std::chrono::steady_clock::now();

@@ -115,7 +115,12 @@ TEST(RemoteLink, connects_fetches_the_namespace_and_reads_frames)
     fake::Device device;
     serve_documents(device);
     device.frames.push_back(bpm_packet(90));
+    // GCC 12 takes the byte frame moved into the grown vector for one that
+    // may be uninitialised; the variant holds it whole.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
     device.frames.push_back(std::string(R"({"COMMAND": "PATH_REMOVED", "DATA": "/pexo/inst/0"})"));
+#pragma GCC diagnostic pop
     Main main;
     main.link.start();
     main.link.enqueue_out({1, 2, 3, 4}); // no client yet: dropped

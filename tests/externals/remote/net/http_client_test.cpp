@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
 using namespace std::chrono_literals;
 using loopback::Device;
 using loopback::Mode;
@@ -147,6 +149,16 @@ TEST_F(HttpClientTest, blocking_get_gives_the_body_or_nothing)
     Device unanswered(Mode::close_unanswered);
     EXPECT_EQ(http::get("127.0.0.1", unanswered.port(), "/"), std::nullopt);
     EXPECT_EQ(http::get("no-such-host.invalid", "80", "/"), std::nullopt);
+}
+
+TEST_F(HttpClientTest, blocking_get_gives_up_on_a_device_that_never_answers)
+{
+    Device silent(Mode::silent);
+    auto result = std::async(std::launch::async, [&] { return http::get("127.0.0.1", silent.port(), "/"); });
+    // Far past the time limit: without one the call would never return.
+    ASSERT_EQ(result.wait_for(120s), std::future_status::ready);
+    EXPECT_EQ(result.get(), std::nullopt);
+    EXPECT_EQ(silent.accepted(), 1);
 }
 
 } // namespace

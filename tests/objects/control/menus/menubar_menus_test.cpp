@@ -258,13 +258,53 @@ TEST_F(menubar_menus, close_follows_the_close_state_and_items_are_checked_and_en
     x->send(0, "checkitem", {L(5), L(2), L(1)});
     x->send(0, "enableitem", {L(5), L(1), L(1)});
     x->send(0, "enableitem", {L(5), L(2), L(0)});
-    // Menu 1 and 2 name menus that this interface does not have: ignored.
-    x->send(0, "checkitem", {L(1), L(1), L(1)});
-    x->send(0, "checkitem", {L(7), L(1), L(1)});
     EXPECT_TRUE(item(bar_menu(2), "Run").ticked);
     EXPECT_TRUE(item(bar_menu(2), "Quit").enabled);
     EXPECT_FALSE(item(bar_menu(2), "Run").enabled);
-    EXPECT_FALSE(item(file, "New").ticked);
+    x->send(0, "int", {L(0)});
+}
+
+// Menu 1 is the installed File menu and menu 2 the installed Edit menu;
+// the other standard numbers and those past the count reach no menu.
+TEST_F(menubar_menus, check_and_enable_reach_the_installed_file_and_edit_menus)
+{
+    auto x = described();
+    x->send(0, "int", {L(1)});
+    t_jmenu *file = jmenu_lookup(gensym("customfilemenu"));
+    t_jmenu *edit = jmenu_lookup(gensym("customeditmenu"));
+    ASSERT_NE(file, nullptr);
+    ASSERT_NE(edit, nullptr);
+    struct row {
+        t_atom_long menu;
+        t_atom_long index; // 1-based position in the menu
+        t_jmenu *shown;    // where the change shows, or null
+        const char *text;
+    };
+    const row rows[] = {
+        {1, 1, file, "New"},      {1, 9, file, "Export"}, {2, 4, edit, "Cut"},
+        {2, 9, edit, "Tidy"},     {3, 2, nullptr, ""},    {4, 1, nullptr, ""},
+        {7, 1, nullptr, ""},      {0, 1, nullptr, ""},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(std::to_string(r.menu) + " " + std::to_string(r.index));
+        const std::vector<shown_item> before_file = shown(file), before_edit = shown(edit);
+        x->send(0, "checkitem", {L(r.menu), L(r.index), L(1)});
+        x->send(0, "enableitem", {L(r.menu), L(r.index), L(0)});
+        if (r.shown) {
+            EXPECT_TRUE(item(r.shown, r.text).ticked);
+            EXPECT_FALSE(item(r.shown, r.text).enabled);
+            x->send(0, "checkitem", {L(r.menu), L(r.index), L(0)});
+            x->send(0, "enableitem", {L(r.menu), L(r.index), L(1)});
+            EXPECT_FALSE(item(r.shown, r.text).ticked);
+            EXPECT_TRUE(item(r.shown, r.text).enabled);
+        } else {
+            for (auto [menu, before] : {std::pair{file, before_file}, std::pair{edit, before_edit}})
+                for (size_t i = 0; i < before.size(); ++i) {
+                    EXPECT_EQ(shown(menu)[i].ticked, before[i].ticked) << before[i].text;
+                    EXPECT_EQ(shown(menu)[i].enabled, before[i].enabled) << before[i].text;
+                }
+        }
+    }
     x->send(0, "int", {L(0)});
 }
 

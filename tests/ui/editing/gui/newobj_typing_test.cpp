@@ -84,6 +84,14 @@ protected:
         c->getPeer()->grabFocus();
         return c;
     }
+    // An empty object box at 10 10.
+    t_object *empty_box()
+    {
+        t_dictionary *d = zov_test::box_dictionary({{"zovclass", "newobj"}, {"patching_rect", "10 10 90 22"}});
+        t_object *b = newobject_fromdictionary(patcher, d);
+        object_free(d);
+        return b;
+    }
     t_object *only_box() const
     {
         t_jpatcher *p = jpatcher_cast(patcher);
@@ -114,9 +122,7 @@ protected:
 
 TEST_F(newobj_typing_test, typed_text_makes_the_object_and_typing_again_makes_it_anew)
 {
-    t_dictionary *d = zov_test::box_dictionary({{"zovclass", "newobj"}, {"patching_rect", "10 10 90 22"}});
-    t_object *b = newobject_fromdictionary(patcher, d);
-    object_free(d);
+    t_object *b = empty_box();
     ASSERT_NE(b, nullptr);
     PatcherComponent *pc = show();
     ASSERT_TRUE(zov_test::pump_until([&] { return pc->getPeer() && pc->getPeer()->isFocused(); }, 5000));
@@ -129,6 +135,32 @@ TEST_F(newobj_typing_test, typed_text_makes_the_object_and_typing_again_makes_it
     ASSERT_TRUE(zov_test::pump_until([&] { return jbox_numoutlets(reinterpret_cast<t_jbox *>(only_box())) == 3; },
                                      5000));
     EXPECT_EQ(hosted(), "tnports");
+}
+
+// Typing the name of an interface class makes a box of that class in the
+// object box's place, whatever case the name is typed in.
+TEST_F(newobj_typing_test, a_typed_interface_class_name_makes_a_box_of_that_class)
+{
+    zov_test::test_box_class("tntypedui", 0);
+    for (const char *typed : {"tntypedui @hint typed", "TnTypedUI @hint typed"}) {
+        SCOPED_TRACE(typed);
+        t_object *b = empty_box();
+        ASSERT_NE(b, nullptr);
+        PatcherComponent *pc = show();
+        ASSERT_TRUE(zov_test::pump_until([&] { return pc->getPeer() && pc->getPeer()->isFocused(); }, 5000));
+        type_into(pc, b, typed);
+        ASSERT_TRUE(zov_test::pump_until(
+            [&] { return only_box() && object_classname(only_box()) == S("tntypedui"); }, 5000));
+        EXPECT_EQ(jbox_get_hint(only_box()), S("typed"));
+        t_rect r{};
+        jbox_get_patching_rect(only_box(), &r);
+        EXPECT_EQ(r.x, 10);
+        EXPECT_EQ(r.y, 10);
+        view->patchercomponent->removeFromDesktop();
+        object_free(view);
+        view = nullptr;
+        object_free(only_box());
+    }
 }
 
 // A double click on the empty canvas makes an object box opened for typing:

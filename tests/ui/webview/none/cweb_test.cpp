@@ -9,6 +9,7 @@
 #include "support/canvas_view.h"
 #include "support/console_capture.h"
 #include "support/patcher_fixture.h"
+#include "support/port_recorder.h"
 #include "web/zov_cef_startup.h"
 #include "zov/atom.h"
 #include "zov/common_symbols.h"
@@ -97,6 +98,51 @@ TEST_F(cweb_test, each_box_reports_once_and_ignores_every_message)
     EXPECT_TRUE(console.texts().empty()) << "messages pass without an error";
     object_free(first);
     object_free(second);
+}
+
+// What a patch cord brings: each kind of outlet, typed or not, and what it
+// sends; none of it reaches the console.
+TEST_F(cweb_test, values_through_a_patch_cord_pass_without_an_error)
+{
+    t_jbox *b = veza("0 0 100 50");
+    ASSERT_NE(b, nullptr);
+    zov_test::port_ob *sender = zov_test::port_new("sender", 0);
+    zov_test::console_capture console;
+    t_atom two[2];
+    atom_setlong(two, 1);
+    atom_setfloat(two + 1, 2.5);
+    t_atom word;
+    atom_setsym(&word, gensym("word"));
+    const struct {
+        const char *outlet; // its type; null for an untyped outlet
+        const char *sent;
+    } rows[] = {
+        {"bang", "bang"}, {"int", "int"},  {"float", "float"}, {"list", "list"},   {nullptr, "bang"},
+        {nullptr, "int"}, {nullptr, "float"}, {nullptr, "list"}, {nullptr, "symbol"}, {nullptr, "anything"},
+    };
+    for (const auto &row : rows) {
+        void *out = outlet_new(sender, row.outlet);
+        ASSERT_EQ(outlet_add(out, b), 0) << (row.outlet ? row.outlet : "untyped");
+        const std::string sent = row.sent;
+        if (sent == "bang")
+            outlet_bang(out);
+        else if (sent == "int")
+            outlet_int(out, 3);
+        else if (sent == "float")
+            outlet_float(out, 0.5);
+        else if (sent == "list")
+            outlet_list(out, nullptr, 2, two);
+        else if (sent == "symbol")
+            outlet_anything(out, gensym("symbol"), 1, &word);
+        else
+            outlet_anything(out, gensym("url"), 2, two);
+        EXPECT_TRUE(console.texts().empty()) << (row.outlet ? row.outlet : "untyped") << " outlet, " << sent << ": "
+                                             << ::testing::PrintToString(console.texts());
+        console.clear();
+        outlet_rm(out, b);
+    }
+    object_free(sender);
+    object_free(b);
 }
 
 TEST_F(cweb_test, a_box_without_its_dictionary_is_not_made)

@@ -146,3 +146,27 @@ TEST(CombexShimmer, measured_decay_and_freeze)
     const auto [early, late] = combex_test::frozenLevels(*shimmer, fs, 0.5, 5.5);
     EXPECT_NEAR(late, early, 0.5);
 }
+
+TEST(CombexShimmer, measured_decay_follows_the_setting_across_diffusions)
+{
+    // The all-passes ring: the loop's gain counts the spread they give its
+    // delay. What one all-pass rings by itself (falling by its gain every
+    // pass of its own delay) no loop gain shortens, so the tail is held to
+    // the longer of the setting and the longest all-pass's own ring.
+    const double fs = 48000, decay = 2;
+    for (const float size : {0.2f, 0.5f})
+        for (const float diffusion : {0.0f, 0.25f, 0.5f, 0.75f, 1.0f}) {
+            auto shimmer = std::make_unique<CombexShimmer>(float(fs));
+            shimmer->setSize(size);
+            shimmer->setShimmer(0);
+            shimmer->setDamping(0);
+            shimmer->setModulation(0);
+            shimmer->setDiffusion(diffusion);
+            shimmer->setDecayTime(float(decay));
+            const double root = std::sqrt(double(diffusion)), gain = 0.17 * (1 - root) + 0.87 * root;
+            const double longest = kLeft[5] * std::pow(2.0, 5.0 * size - 4);
+            const double own = longest * std::log(1000.0) / -std::log(gain);
+            const double t60 = combex_test::measuredT60(*shimmer, fs, 8);
+            EXPECT_NEAR(t60, std::max(decay, own), 0.25 * std::max(decay, own)) << size << " " << diffusion;
+        }
+}

@@ -156,8 +156,9 @@ TEST(CombexTides, damping_corner_and_gain)
     } cases[] = {{0, 18000, 0.95f}, {1, 1000, 0.8f}, {0.5f, 0, 0.875f}};
     for (const auto &c : cases) {
         tides->setDamping(c.d);
-        if (c.cutoff > 0)
+        if (c.cutoff > 0) {
             EXPECT_NEAR(tides->dampingShelf().cutoff, c.cutoff, 2e-4 * c.cutoff) << c.d;
+        }
         EXPECT_FLOAT_EQ(tides->dampingShelf().gain, c.gain) << c.d;
     }
     tides->setFreezeEnabled(true);

@@ -273,3 +273,64 @@ TEST(Morvex, every_mode_at_the_ends_of_the_ranges_gives_finite_bounded_sound)
         EXPECT_LT(peak, 2.0) << int(r.mode) << " " << r.hz;
     }
 }
+
+TEST(Morvex, a_decay_or_damping_change_reaches_each_group_at_its_turn_in_the_hop)
+{
+    // A ramp sets these every sample: the groups take the new factors as
+    // each is processed (group k at sample k of a hop), never all at once,
+    // and end where a recompute of every group would put them.
+    auto m = resonator(110.0f, 1.0f), eager = resonator(110.0f, 1.0f);
+    const auto tick = [&](std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) {
+            m->tick({0.1f, -0.1f});
+            eager->tick({0.1f, -0.1f});
+        }
+    };
+    const auto sameFactors = [&] {
+        for (const auto &[a, b] : {std::pair{m->leftProcessor, eager->leftProcessor},
+                                   std::pair{m->rightProcessor, eager->rightProcessor}})
+            for (std::size_t k = 0; k < a->bank.end; ++k)
+                for (int l = 0; l < 4; ++l) {
+                    ASSERT_EQ(a->bank.partials[k].decay[l], b->bank.partials[k].decay[l]) << k << " " << l;
+                    ASSERT_EQ(a->bank.partials[k].granular.envelopeDecay[l], b->bank.partials[k].decay[l]) << k;
+                }
+    };
+    tick(1024); // the first hop lays out the groups; the next starts now
+    const Group &fundamental = m->leftProcessor->bank.partials[0], &top = m->leftProcessor->bank.partials[63];
+    const float g = fundamental.decay[0];
+    ASSERT_GT(g, 0.9f);
+    ASSERT_EQ(top.decay[3], g);
+
+    m->setHighFreqDamp(1.0f);
+    m->setLowFreqDamp(1.0f);
+    for (MorvexProcessor *p : {eager->leftProcessor, eager->rightProcessor}) {
+        p->highFreqDamp = p->lowFreqDamp = MorvexProcessor::V(1.0f);
+        p->updateDecayTimes();
+    }
+    EXPECT_EQ(fundamental.decay[0], g);
+    EXPECT_EQ(top.decay[3], g);
+    tick(1);
+    EXPECT_NEAR(fundamental.decay[0], 0.8f * g, 1e-6); // low damping on harmonic 0
+    EXPECT_EQ(top.decay[3], g);
+    tick(63);
+    EXPECT_EQ(top.decay[3], 0.0f); // high damping 1 silences harmonic 255
+    sameFactors();
+
+    // Undamped, a layout change walks no group's factors either: the groups
+    // that join the range catch up at their first turn.
+    m = resonator(110.0f, 1.0f);
+    eager = resonator(110.0f, 1.0f);
+    tick(1024);
+    for (MorvexProcessor *p : {m->leftProcessor, m->rightProcessor})
+        p->setDecayTime(0.25f);
+    EXPECT_EQ(m->leftProcessor->bank.partials[5].decay[1], g);
+    for (MorvexProcessor *p : {eager->leftProcessor, eager->rightProcessor}) {
+        p->decayTime = 0.25f;
+        p->updateDecayTimes();
+    }
+    m->setUnison(8);
+    eager->setUnison(8);
+    tick(1024);
+    ASSERT_EQ(m->leftProcessor->bank.end, 512u);
+    sameFactors();
+}

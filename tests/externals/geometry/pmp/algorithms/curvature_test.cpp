@@ -152,9 +152,11 @@ TEST(Curvature, two_ring_tensor_differs_from_one_ring_but_stays_on_the_sphere)
     curvature(b, Curvature::mean, 0, true, true);
     const auto one = values(a, "v:curv"), two = values(b, "v:curv");
     EXPECT_NE(one, two);
-    for (const Vertex v : b.vertices())
-        if (away_from_poles(b, v, 1.0f))
+    for (const Vertex v : b.vertices()) {
+        if (away_from_poles(b, v, 1.0f)) {
             EXPECT_NEAR(two[v.idx()], 1.0f, 0.05f) << v.idx();
+        }
+    }
 }
 
 TEST(Curvature, zero_area_vertex_gets_zero_and_smoothing_stays_finite)

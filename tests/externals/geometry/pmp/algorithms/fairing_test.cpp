@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -158,15 +159,68 @@ TEST(Fairing, failures_and_cancel_remove_the_working_property)
     }
 }
 
+// A 6 x 6 grid in z = 0 whose vertex (c, c) has all its triangles flattened
+// onto the line y = x, so that its mass is 0; the vertices at least `depth`
+// rings in, but for those flattened, pushed off the plane.
+SurfaceMesh flattened_corner_ring(int c, int depth)
+{
+    const int n = 6;
+    SurfaceMesh m = algorithm_fixtures::grid(n, true, false);
+    const Vertex centre(unsigned(c * (n + 1) + c));
+    std::vector<Vertex> flat{centre};
+    for (const Vertex w : m.vertices(centre))
+        flat.push_back(w);
+    operator_fixtures::flatten_onto_diagonal(m, flat);
+    for (const Vertex v : m.vertices())
+        if (ring(n, v) >= depth && std::find(flat.begin(), flat.end(), v) == flat.end())
+            m.position(v)[2] = 0.5f + 0.1f * float(v.idx() % 4);
+    return m;
+}
+
+TEST(Fairing, a_vertex_of_zero_mass_never_spreads_a_division_by_zero)
+{
+    // Held (one ring in, order 2): its empty row and column drop out and the
+    // free vertices return to the plane of the held ones.
+    SurfaceMesh held = flattened_corner_ring(1, 2);
+    std::vector<Point> before = held.positions();
+    minimize_curvature(held);
+    for (const Vertex v : held.vertices()) {
+        const Point &p = held.position(v);
+        ASSERT_TRUE(std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2])) << v.idx();
+        if (ring(6, v) < 2)
+            EXPECT_EQ(p, before[v.idx()]) << v.idx();
+        else
+            EXPECT_LT(std::fabs(p[2]), 1e-4f) << v.idx();
+    }
+
+    // Free (three rings in), at the orders that divide by the mass: no
+    // equation holds it, so the system is singular and refused, positions
+    // untouched.
+    for (unsigned k : {2u, 3u}) {
+        SurfaceMesh free = flattened_corner_ring(3, 7);
+        before = free.positions();
+        try {
+            fair(free, k);
+            FAIL() << k;
+        } catch (const SolverException &e) {
+            EXPECT_STREQ(e.what(), "cholesky_solve: Failed to solve linear system.") << k;
+        }
+        EXPECT_EQ(free.positions(), before) << k;
+        EXPECT_FALSE(free.has_vertex_property("fairing:locked")) << k;
+    }
+}
+
 TEST(Fairing, isolated_vertices_are_held)
 {
     SurfaceMesh m = bumped_plane(5, 1);
     const Vertex lone = m.add_vertex(Point(9, 9, 9));
     minimize_area(m);
     EXPECT_EQ(m.position(lone), Point(9, 9, 9));
-    for (const Vertex v : m.vertices())
-        if (v != lone)
+    for (const Vertex v : m.vertices()) {
+        if (v != lone) {
             EXPECT_LT(off_plane(m.position(v)), 1e-4f) << v.idx();
+        }
+    }
 }
 
 } // namespace

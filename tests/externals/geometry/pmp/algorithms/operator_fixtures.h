@@ -138,6 +138,17 @@ inline Eigen::VectorXd dense_mass(const SurfaceMesh &m)
     return mass;
 }
 
+// Each vertex moved to the nearest point of the line y = x, z = 0 (of a
+// grid in the plane z = 0).
+inline void flatten_onto_diagonal(SurfaceMesh &m, const std::vector<Vertex> &vertices)
+{
+    for (const Vertex w : vertices) {
+        const Point &p = m.position(w);
+        const float t = (p[0] + p[1]) * 0.5f;
+        m.position(w) = Point(t, t, 0);
+    }
+}
+
 // A bumpy 4 x 4 triangle grid whose vertex (2, 2) (index 12) and its whole one-ring
 // lie on the line y = x, z = 0: every triangle at that vertex is
 // degenerate, so its area is 0.
@@ -152,11 +163,7 @@ inline SurfaceMesh collapsed_ring()
     std::vector<Vertex> ring;
     for (const Vertex w : m.vertices(centre))
         ring.push_back(w);
-    for (const Vertex w : ring) {
-        const Point &p = m.position(w);
-        const float t = (p[0] + p[1]) * 0.5f;
-        m.position(w) = Point(t, t, 0);
-    }
+    flatten_onto_diagonal(m, ring);
     return m;
 }
 

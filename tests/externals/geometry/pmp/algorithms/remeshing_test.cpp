@@ -9,6 +9,7 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -280,6 +281,26 @@ TEST(UniformRemeshing, RefusesBadInputBeforeAnyChange)
         EXPECT_STREQ(e.what(), "Input is not a triangle mesh!");
     }
     EXPECT_EQ(all_property_names(quads), before);
+}
+
+TEST(UniformRemeshing, RefusesATargetLengthOfZeroOrLessBeforeAnyChange)
+{
+    // No edge is ever short enough: every pass would split them all.
+    for (const Scalar length : {0.0f, -0.0f, -1.0f}) {
+        SurfaceMesh m = two_triangles();
+        const auto names = all_property_names(m);
+        const std::vector<pmp::Point> points = m.positions();
+        try {
+            pmp::uniform_remeshing(m, length, 1, false);
+            ADD_FAILURE() << length;
+        } catch (const pmp::InvalidInputException &e) {
+            EXPECT_STREQ(e.what(), "uniform_remeshing: Target edge length must be positive.") << length;
+        }
+        EXPECT_EQ(m.n_vertices(), 4u) << length;
+        EXPECT_EQ(m.n_faces(), 2u) << length;
+        EXPECT_EQ(m.positions(), points) << length;
+        EXPECT_EQ(all_property_names(m), names) << length;
+    }
 }
 
 TEST(UniformRemeshing, CancelledCallLeavesNoWorkingProperty)

@@ -47,9 +47,11 @@ double roughness(const SurfaceMesh &m)
 
 void expect_boundary_and_isolated_unmoved(const SurfaceMesh &m, const std::vector<Point> &before)
 {
-    for (const Vertex v : m.vertices())
-        if (m.is_boundary(v))
+    for (const Vertex v : m.vertices()) {
+        if (m.is_boundary(v)) {
             EXPECT_EQ(m.position(v), before[v.idx()]) << v.idx();
+        }
+    }
 }
 
 TEST(ExplicitSmoothing, reduces_roughness_and_holds_boundary_and_isolated)

@@ -106,9 +106,11 @@ TEST(CholeskySolve, matches_gaussian_elimination)
     }
     const DenseMatrix XF = gauss(AF, BF);
     const DenseMatrix X = cholesky_solve(sparse(A), B, fixed, Y);
-    for (int i = 0; i < 40; ++i)
-        if (fixed(unsigned(i)))
+    for (int i = 0; i < 40; ++i) {
+        if (fixed(unsigned(i))) {
             EXPECT_EQ(X.row(i), Y.row(i)) << i;
+        }
+    }
     for (int r = 0; r < nf; ++r)
         EXPECT_LT((X.row(free[r]) - XF.row(r)).norm(), 1e-10) << free[r];
 }
