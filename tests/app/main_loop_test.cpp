@@ -4,6 +4,7 @@
 
 #include "core/object/messages/dispatch.h"
 #include "core/sched/timing/sched_triggers.h"
+#include "core/sched/timing/scheduler.h"
 #include "support/log_files.h"
 #include "support/program_run.h"
 #include "support/quitting_patcher.h"
@@ -12,6 +13,7 @@
 #include "zov/clock.h"
 #include "zov/object.h"
 #include "zov/sched.h"
+#include "zov/scheduler.h"
 #include "zov/symbol.h"
 
 #include <gtest/gtest.h>
@@ -75,13 +77,24 @@ protected:
         s_loop = nullptr;
         return std::chrono::duration_cast<std::chrono::milliseconds>(steady::now() - start);
     }
+
+    // The global scheduler's logical time, on which the quit-after time is
+    // counted. It moves at the timer thread's polls, so the steady clock can
+    // see less than the limit pass between a loop's start and its end.
+    static double logical_now()
+    {
+        double t = 0;
+        scheduler_gettime_nocache(g_global_scheduler, &t);
+        return t;
+    }
 };
 
 TEST_F(MainLoopTest, quits_after_the_given_time)
 {
     MainLoop loop;
+    const double from = logical_now();
     auto took = run(loop, 60);
-    EXPECT_GE(took, 60ms);
+    EXPECT_GE(logical_now() - from, 60.0);
     EXPECT_LT(took, 3000ms);
 }
 
@@ -168,8 +181,9 @@ TEST_F(MainLoopTest, runs_the_toolkits_messages_on_the_main_thread_and_still_ser
 
     // The time limit holds on the toolkit's queue too.
     MainLoop timed;
+    const double from = logical_now();
     took = run(timed, 60);
-    EXPECT_GE(took, 60ms);
+    EXPECT_GE(logical_now() - from, 60.0);
     EXPECT_LT(took, 3000ms);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "support/log_files.h"
+#include "support/offline_play.h"
 #include "support/program_run.h"
 #include "support/sine_patchers.h"
 #include "support/sound_files.h"
@@ -11,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -28,7 +28,8 @@ struct device_chain_run {
 
 // The sine at hz into the first box's left inlet (and its right one with
 // both_inlets), each box's two outlets into the next one's two inlets, the
-// last one's into "dac~ 1 2"; the program quits after 1000 ms.
+// last one's into "dac~ 1 2"; the program quits once it has played a
+// second at the driver's rate.
 inline device_chain_run play_sine_through(int hz, const std::vector<std::string> &boxes, bool both_inlets)
 {
     namespace fs = std::filesystem;
@@ -57,10 +58,7 @@ inline device_chain_run play_sine_through(int hz, const std::vector<std::string>
 
     device_chain_run run;
     const std::string out = (fs::path(files.path()) / "out.txt").string();
-    const pid_t pid = start_program({"--quit-after", "1000", patcher}, files.path(), out);
-    if (pid <= 0)
-        return run;
-    run.status = finish_program(pid, std::chrono::seconds(60));
+    run.status = play_until_frames({patcher}, files.path(), out, wav, 44100);
     run.console = without_refpage_notes(read_file(out));
     run.played = read_played_stereo(wav);
     return run;

@@ -6,6 +6,8 @@
 // exists (namespaces are per thread); `why_not` says why a test must skip.
 #pragma once
 
+#include "support/wait_until.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -18,6 +20,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -87,6 +90,22 @@ private:
         return exists(path);
     }
 
+    // The daemon's state over the bus is "running" (2).
+    static bool server_running()
+    {
+        FILE *reply = popen("dbus-send --system --print-reply=literal --dest=org.freedesktop.Avahi / "
+                            "org.freedesktop.Avahi.Server.GetState 2>/dev/null",
+                            "r");
+        if (!reply)
+            return false;
+        std::string text;
+        char buffer[128];
+        while (std::fgets(buffer, sizeof buffer, reply))
+            text += buffer;
+        pclose(reply);
+        return text.find("int32 2") != std::string::npos;
+    }
+
     std::string enter()
     {
         if (geteuid() != 0)
@@ -123,6 +142,11 @@ private:
         avahi = spawn_quiet({"avahi-daemon", "--no-chroot", "--no-rlimits", "--no-drop-root", "--no-proc-title"});
         if (!wait_exists("/run/avahi-daemon/socket"))
             return "the avahi daemon did not start";
+        // The socket comes before the daemon has claimed its host name, and
+        // until then it refuses registrations: on a loaded machine, the
+        // first test's.
+        if (!wait_until(server_running, 60000, 20))
+            return "the avahi daemon did not come up";
         return {};
     }
 };

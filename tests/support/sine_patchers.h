@@ -5,22 +5,44 @@
 #include <cmath>
 #include <complex>
 #include <cstddef>
+#include <numeric>
 #include <string>
 #include <vector>
 
 namespace zov_test {
 
 // The amplitude of the frequency hz in one channel of interleaved samples,
-// by a direct transform over whole periods (hz must divide the rate).
-inline double sine_amplitude(const std::vector<float> &frames, int channels, int channel, double hz, double sr)
+// by a direct transform over the first n frames.
+inline double sine_amplitude_over(const std::vector<float> &frames, int channels, int channel, double hz, double sr,
+                                  size_t n)
 {
-    const size_t period = static_cast<size_t>(std::lround(sr / hz));
-    const size_t n = frames.size() / static_cast<size_t>(channels) / period * period;
     std::complex<double> sum = 0;
     for (size_t i = 0; i < n; ++i)
         sum += static_cast<double>(frames[i * static_cast<size_t>(channels) + static_cast<size_t>(channel)]) *
                std::polar(1.0, -2.0 * M_PI * hz * static_cast<double>(i) / sr);
     return n ? 2.0 * std::abs(sum) / static_cast<double>(n) : 0.0;
+}
+
+// The amplitude of the frequency hz in one channel of interleaved samples,
+// by a direct transform over whole periods (hz must divide the rate).
+inline double sine_amplitude(const std::vector<float> &frames, int channels, int channel, double hz, double sr)
+{
+    const size_t period = static_cast<size_t>(std::lround(sr / hz));
+    return sine_amplitude_over(frames, channels, channel, hz, sr,
+                               frames.size() / static_cast<size_t>(channels) / period * period);
+}
+
+// The amplitude of hz over whole periods of hz and of the fundamental both
+// (each must divide the rate): the fundamental's harmonics then add nothing
+// to it, however many frames were played. Over whole periods of hz alone
+// the fundamental leaks in by as much as the run is short.
+inline double sine_amplitude_between_harmonics(const std::vector<float> &frames, int channels, int channel, double hz,
+                                               double fundamental, double sr)
+{
+    const size_t period = std::lcm(static_cast<size_t>(std::lround(sr / hz)),
+                                   static_cast<size_t>(std::lround(sr / fundamental)));
+    return sine_amplitude_over(frames, channels, channel, hz, sr,
+                               frames.size() / static_cast<size_t>(channels) / period * period);
 }
 
 inline std::string patcher_box(int id, const std::string &zovclass, const std::string &text, int y)

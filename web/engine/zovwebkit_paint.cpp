@@ -96,6 +96,10 @@ gboolean flush(gpointer p)
         return G_SOURCE_REMOVE;
     r->events.paint(r->events.user, r->id, 0, r->rects.data(), static_cast<int>(r->rects.size() / 4),
                     cairo_image_surface_get_data(r->frame), width, height);
+    // The period counts from when the views had the frame: counted from the
+    // copy's start, a copy or a view slowed by a busy machine brought the
+    // next frame to them sooner.
+    r->last_flush_us = g_get_monotonic_time();
     return G_SOURCE_REMOVE;
 }
 

@@ -4,6 +4,7 @@
 #include "support/log_files.h"
 #include "support/program_run.h"
 #include "support/temp_home.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -132,9 +133,11 @@ TEST(Zovhost, a_nested_run_turns_the_hosts_loop_until_it_is_ended)
 }
 
 // The names of the display's windows while the host runs, once it has
-// opened its files.
+// opened its files: once the awaited name shows among them, or (none
+// awaited) after the loop's next turns had their time to show one.
 std::string windows_while_running(const std::vector<std::string> &extra,
-                                  std::string patcher = std::string(ZOV_TEST_SOURCE) + "/examples/hello.zovpat")
+                                  std::string patcher = std::string(ZOV_TEST_SOURCE) + "/examples/hello.zovpat",
+                                  const std::string &awaited = "")
 {
     zov_test::temp_home home;
     const std::string out = home / "out.txt";
@@ -151,8 +154,15 @@ std::string windows_while_running(const std::vector<std::string> &extra,
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     // The window appears from the loop's next turns.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const std::string windows = zov_test::command_output("xwininfo -root -tree");
+    std::string windows;
+    if (awaited.empty()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        windows = zov_test::command_output("xwininfo -root -tree");
+    } else {
+        zov_test::wait_until(
+            [&] { return (windows = zov_test::command_output("xwininfo -root -tree")).find(awaited) != std::string::npos; },
+            60000, 50);
+    }
     kill(pid, SIGTERM);
     EXPECT_EQ(zov_test::finish_program(pid, std::chrono::seconds(60)), 0);
     EXPECT_TRUE(opened);
@@ -161,7 +171,7 @@ std::string windows_while_running(const std::vector<std::string> &extra,
 
 TEST(Zovhost, a_patcher_shows_when_the_host_asks_and_no_console_opens_at_start_up)
 {
-    const std::string shown = windows_while_running({});
+    const std::string shown = windows_while_running({}, std::string(ZOV_TEST_SOURCE) + "/examples/hello.zovpat", "\"hello\"");
     EXPECT_NE(shown.find("\"hello\""), std::string::npos) << shown;
     EXPECT_EQ(shown.find("Zov for Dova"), std::string::npos) << shown;
     EXPECT_EQ(shown.find("Zov Console"), std::string::npos) << shown;

@@ -2,6 +2,7 @@
 // rendering on its own thread into a WAV file; the file holds the sine on
 // the channel dac~ names and silence on the other.
 #include "support/log_files.h"
+#include "support/offline_play.h"
 #include "support/program_run.h"
 #include "support/sine_patchers.h"
 #include "support/temp_home.h"
@@ -9,7 +10,6 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,7 +18,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 TEST(offline_program_test, a_sine_played_into_dac_reaches_the_offline_file_on_its_channel)
@@ -34,9 +33,8 @@ TEST(offline_program_test, a_sine_played_into_dac_reaches_the_offline_file_on_it
     std::ofstream(patcher) << zov_test::sine_patcher("; dsp offlinefile " + wav + "; dsp attr_drivername offline; dsp start", 1050, 2);
 
     const std::string out = (fs::path(files.path()) / "out.txt").string();
-    pid_t pid = zov_test::start_program({"--quit-after", "600", patcher}, files.path(), out);
-    ASSERT_GT(pid, 0);
-    ASSERT_EQ(zov_test::finish_program(pid, 60s), 0);
+    // Six tenths of a second at the driver's rate.
+    ASSERT_EQ(zov_test::play_until_frames({patcher}, files.path(), out, wav, 44100 * 6 / 10), 0);
     EXPECT_EQ(zov_test::read_file(out), "");
 
     SF_INFO info{};
@@ -56,7 +54,7 @@ TEST(offline_program_test, a_sine_played_into_dac_reaches_the_offline_file_on_it
     // At least a tenth of a second of the sine.
     EXPECT_GE(frames.size(), 2u * 4410);
     EXPECT_NEAR(zov_test::sine_amplitude(frames, 2, 1, 1050, 44100), 0.5, 1e-3);
-    EXPECT_NEAR(zov_test::sine_amplitude(frames, 2, 1, 3150, 44100), 0.0, 1e-3);
+    EXPECT_NEAR(zov_test::sine_amplitude_between_harmonics(frames, 2, 1, 3150, 1050, 44100), 0.0, 1e-3);
     EXPECT_NEAR(zov_test::sine_amplitude(frames, 2, 0, 1050, 44100), 0.0, 1e-9);
 }
 

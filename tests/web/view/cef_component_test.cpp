@@ -28,8 +28,10 @@
 // Xlib names that clash with the toolkit's.
 #undef KeyPress
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -213,11 +215,15 @@ TEST_F(CefComponentTest, the_page_is_drawn_at_the_components_size_and_follows_a_
     EXPECT_TRUE(image_shows(0, 0, k_blue));
 }
 
-// When each frame reached the views.
+// When each frame reached a view that, with late_ms, takes every other
+// frame that much later, as a busy machine may.
 struct frame_clock : CefJuceImageRendererListener {
+    double late_ms = 0;
     std::vector<double> at_ms;
     void painted(CefJuceImageRenderer *, const juce::RectangleList<int> &) override
     {
+        if (at_ms.size() % 2)
+            std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(late_ms));
         at_ms.push_back(juce::Time::getMillisecondCounterHiRes());
     }
 };
@@ -225,16 +231,20 @@ struct frame_clock : CefJuceImageRendererListener {
 TEST_F(CefComponentTest, a_busy_page_is_painted_at_most_thirty_times_a_second)
 {
     show(100, 100);
-    frame_clock clock;
-    renderer->addListener(&clock);
     component->loadUrl(server.url("/busy"));
-    const bool enough = pump_until([&] { return clock.at_ms.size() >= 12; }, 60000);
-    renderer->removeListener(&clock);
-    ASSERT_TRUE(enough) << clock.at_ms.size();
-    // A frame period is 33 ms; a frame handed over late may bring the next
-    // one a little closer.
-    for (size_t i = 1; i < clock.at_ms.size(); ++i)
-        EXPECT_GE(clock.at_ms[i] - clock.at_ms[i - 1], 28.0) << i;
+    for (double late_ms : {0.0, 15.0}) {
+        SCOPED_TRACE(late_ms);
+        frame_clock clock;
+        clock.late_ms = late_ms;
+        renderer->addListener(&clock);
+        const bool enough = pump_until([&] { return clock.at_ms.size() >= 12; }, 60000);
+        renderer->removeListener(&clock);
+        ASSERT_TRUE(enough) << clock.at_ms.size();
+        // A frame period is 33 ms from when the views had the last frame,
+        // however late they took it.
+        for (size_t i = 1; i < clock.at_ms.size(); ++i)
+            EXPECT_GE(clock.at_ms[i] - clock.at_ms[i - 1], 33.0) << i;
+    }
 }
 
 TEST_F(CefComponentTest, a_transparent_view_keeps_the_pages_transparency)
@@ -336,10 +346,13 @@ TEST_F(CefComponentTest, a_select_list_opens_as_a_menu_whose_choice_reaches_the_
                                    juce::Time::currentTimeMillis());
         return pump_until([] { return juce::Component::getCurrentlyModalComponent() != nullptr; }, 60000);
     };
-    // Dismissed, the list chooses nothing and opens again.
+    // Dismissed, the list chooses nothing and opens again. The answer goes
+    // to the page after the menu stops being modal, when the menu goes: a
+    // click before then finds the list still open there, and closes it.
     ASSERT_TRUE(open_list());
-    juce::Component::getCurrentlyModalComponent()->exitModalState(0);
-    ASSERT_TRUE(pump_until([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }, 60000));
+    juce::Component::SafePointer<juce::Component> menu(juce::Component::getCurrentlyModalComponent());
+    menu->exitModalState(0);
+    ASSERT_TRUE(pump_until([&] { return menu == nullptr; }, 60000));
     ASSERT_TRUE(open_list());
     // The menu closes with its third item (ids count from 1), as a click on it does.
     juce::Component::getCurrentlyModalComponent()->exitModalState(3);

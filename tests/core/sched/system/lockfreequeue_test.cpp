@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <memory>
@@ -252,33 +252,59 @@ TEST(LockfreequeueThreads, one_producer_one_consumer_keep_order_without_loss)
     constexpr uint64_t kCount = 200000;
     queue_ptr q = make_queue(8, sizeof(element));
     q->write_count = q->read_count = 0xFFFFFF00u;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    auto in_time = [&] { return std::chrono::steady_clock::now() < deadline; };
-
+    // The run ends with the work, however slowly a loaded machine does it.
+    // Each side counts what it finished; one that finds the ring full or
+    // empty sleeps until the other finishes one more (a thread that only
+    // yields waits behind every other runnable one). A push refused when
+    // every element was taken, or a take refused when one was pushed that
+    // has not come out, is the queue's fault and ends the run.
+    std::atomic<uint64_t> pushed{0};
+    std::atomic<uint64_t> popped{0};
+    std::atomic<bool> stopped{false};
+    bool refused = false;
     std::thread producer([&] {
-        for (uint64_t i = 0; i < kCount && in_time();) {
+        for (uint64_t i = 0; i < kCount && !stopped.load();) {
             element e{i, ~i};
-            if (lockfreequeue_push(q.get(), &e) == 0)
+            const uint64_t taken = popped.load();
+            if (lockfreequeue_push(q.get(), &e) == 0) {
                 ++i;
-            else
-                std::this_thread::yield();
+                pushed.fetch_add(1);
+                pushed.notify_one();
+            } else if (taken == i) {
+                refused = true;
+                break;
+            } else {
+                popped.wait(taken);
+            }
         }
+        // Past the count: the consumer sees the producer is done.
+        pushed.fetch_add(kCount + 1);
+        pushed.notify_one();
     });
     uint64_t received = 0;
     bool in_order = true;
-    while (received < kCount && in_time()) {
+    while (received < kCount) {
+        const uint64_t given = pushed.load();
         element e{};
         if (lockfreequeue_pop(q.get(), &e) != 0) {
-            std::this_thread::yield();
+            if (given > received)
+                break; // lost, or the producer gave up
+            pushed.wait(given);
             continue;
         }
+        popped.fetch_add(1);
+        popped.notify_one();
         if (e.seq != received || e.check != ~received) {
             in_order = false;
             break;
         }
         ++received;
     }
+    stopped = true;
+    popped.fetch_add(1);
+    popped.notify_one();
     producer.join();
+    EXPECT_FALSE(refused) << "a push into an empty ring";
     EXPECT_TRUE(in_order) << "at element " << received;
     EXPECT_EQ(received, kCount);
     EXPECT_TRUE(lockfreequeue_isempty(q.get()));

@@ -4,6 +4,7 @@
 // dac~ hears into a WAV file: the left follows the A-law curve, the right
 // comes out turned down by the compressor.
 #include "support/log_files.h"
+#include "support/offline_play.h"
 #include "support/program_run.h"
 #include "support/sound_files.h"
 #include "support/sine_patchers.h"
@@ -11,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -21,7 +21,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 TEST(dynamics_program_test, a_sine_through_the_compander_and_the_compressor_reaches_the_file)
@@ -50,9 +49,8 @@ TEST(dynamics_program_test, a_sine_through_the_compander_and_the_compressor_reac
                                   patcher_line(5, 0, 6, 1) + "]}}";
 
     const std::string out = (fs::path(files.path()) / "out.txt").string();
-    pid_t pid = zov_test::start_program({"--quit-after", "2000", patcher}, files.path(), out);
-    ASSERT_GT(pid, 0);
-    ASSERT_EQ(zov_test::finish_program(pid, 60s), 0) << zov_test::read_file(out);
+    // Two seconds at the driver's rate.
+    ASSERT_EQ(zov_test::play_until_frames({patcher}, files.path(), out, wav, 2 * 44100), 0) << zov_test::read_file(out);
     EXPECT_EQ(zov_test::without_refpage_notes(zov_test::read_file(out)), "");
 
     zov_test::sound_file played = zov_test::read_played_stereo(wav);

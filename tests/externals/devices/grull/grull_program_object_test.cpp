@@ -3,6 +3,7 @@
 // into a WAV file. Both channels alike, within the output clip, and rich
 // in the odd harmonics of a clipped sine.
 #include "support/log_files.h"
+#include "support/offline_play.h"
 #include "support/program_run.h"
 #include "support/sound_files.h"
 #include "support/sine_patchers.h"
@@ -10,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -20,7 +20,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 TEST(grull_program_test, a_clipped_sine_with_a_modulated_amount_reaches_the_offline_file)
@@ -48,9 +47,8 @@ TEST(grull_program_test, a_clipped_sine_with_a_modulated_amount_reaches_the_offl
                patcher_line(4, 0, 5, 0) + ", " + patcher_line(4, 1, 5, 1) + "]}}";
 
     const std::string out = (fs::path(files.path()) / "out.txt").string();
-    pid_t pid = zov_test::start_program({"--quit-after", "800", patcher}, files.path(), out);
-    ASSERT_GT(pid, 0);
-    ASSERT_EQ(zov_test::finish_program(pid, 60s), 0) << zov_test::read_file(out);
+    // Eight tenths of a second at the driver's rate.
+    ASSERT_EQ(zov_test::play_until_frames({patcher}, files.path(), out, wav, 44100 * 8 / 10), 0) << zov_test::read_file(out);
     EXPECT_EQ(zov_test::without_refpage_notes(zov_test::read_file(out)), "");
 
     zov_test::sound_file played = zov_test::read_played_stereo(wav);
@@ -70,7 +68,7 @@ TEST(grull_program_test, a_clipped_sine_with_a_modulated_amount_reaches_the_offl
     EXPECT_GT(peak, 0.05);
     const double fundamental = zov_test::sine_amplitude(frames, 2, 0, 1050, 44100);
     EXPECT_GT(zov_test::sine_amplitude(frames, 2, 0, 3150, 44100), 0.1 * fundamental) << "clipped";
-    EXPECT_LT(zov_test::sine_amplitude(frames, 2, 0, 2100, 44100), 0.01 * fundamental) << "no even harmonics";
+    EXPECT_LT(zov_test::sine_amplitude_between_harmonics(frames, 2, 0, 2100, 1050, 44100), 0.01 * fundamental) << "no even harmonics";
 }
 
 } // namespace

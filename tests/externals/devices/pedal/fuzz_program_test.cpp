@@ -5,6 +5,7 @@
 #include "externals/devices/pedal/blocks/devices/pedal/pedal.h"
 
 #include "support/log_files.h"
+#include "support/offline_play.h"
 #include "support/program_run.h"
 #include "support/sound_files.h"
 #include "support/sine_patchers.h"
@@ -12,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -22,7 +22,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 TEST(fuzz_program_test, a_sine_through_the_fuzz_reaches_the_file_clipped)
@@ -50,9 +49,10 @@ TEST(fuzz_program_test, a_sine_through_the_fuzz_reaches_the_file_clipped)
                                   patcher_line(4, 1, 5, 1) + "]}}";
 
     const std::string out = (fs::path(files.path()) / "out.txt").string();
-    pid_t pid = zov_test::start_program({"--quit-after", "2000", patcher}, files.path(), out);
-    ASSERT_GT(pid, 0);
-    ASSERT_EQ(zov_test::finish_program(pid, 60s), 0) << zov_test::read_file(out);
+    // A second at the driver's rate: past the high-passes' settling, and
+    // plenty to measure.
+    ASSERT_EQ(zov_test::play_until_frames({patcher}, files.path(), out, wav, 44100), 0)
+        << zov_test::read_file(out);
     EXPECT_EQ(zov_test::without_refpage_notes(zov_test::read_file(out)), "");
 
     zov_test::sound_file played = zov_test::read_played_stereo(wav);
@@ -62,8 +62,7 @@ TEST(fuzz_program_test, a_sine_through_the_fuzz_reaches_the_file_clipped)
     std::vector<float> &frames = played.samples;
     const double sr = info.samplerate;
     ASSERT_GE(frames.size(), static_cast<size_t>(2 * sr / 5)) << "a fifth of a second at least";
-    // Past the high-passes' settling. Two seconds of running, so that a slow
-    // start under load still renders well past it.
+    // Past the high-passes' settling.
     frames.erase(frames.begin(), frames.begin() + static_cast<long>(2 * (sr / 10)));
     for (size_t i = 0; i + 1 < frames.size(); i += 2) {
         ASSERT_EQ(frames[i], frames[i + 1]) << i;
@@ -83,7 +82,7 @@ TEST(fuzz_program_test, a_sine_through_the_fuzz_reaches_the_file_clipped)
     }
     const double fundamental = zov_test::sine_amplitude(frames, 2, 0, 1050, sr);
     const double third = zov_test::sine_amplitude(frames, 2, 0, 3150, sr);
-    const double between = zov_test::sine_amplitude(frames, 2, 0, 1575, sr);
+    const double between = zov_test::sine_amplitude_between_harmonics(frames, 2, 0, 1575, 1050, sr);
     const double expectedFundamental = zov_test::sine_amplitude(expected, 2, 0, 1050, sr);
     const double expectedThird = zov_test::sine_amplitude(expected, 2, 0, 3150, sr);
     EXPECT_NEAR(fundamental, expectedFundamental, 0.02 * expectedFundamental);

@@ -2,6 +2,7 @@
 // synthesizer before audio starts, and the offline driver writes what
 // dac~ hears into a WAV file: the three pitches, in both channels.
 #include "support/log_files.h"
+#include "support/offline_play.h"
 #include "support/program_run.h"
 #include "support/sound_files.h"
 #include "support/sine_patchers.h"
@@ -9,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -18,7 +18,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 TEST(veltra_tilde_program_test, the_chord_fixture_plays_its_three_notes)
@@ -27,18 +26,16 @@ TEST(veltra_tilde_program_test, the_chord_fixture_plays_its_three_notes)
     zov_test::temp_folder files;
     const char *src = std::getenv("ZOV_TEST_SOURCE_DIR");
     // The synthesizer is delivered with the program: found by name. Two
-    // seconds, so that a slow start (a sanitized build under load) still
-    // renders well past the attack.
+    // seconds at the driver's rate, well past the attack.
     const fs::path patcher = fs::path(files.path()) / "chord.zovpat";
     fs::copy_file(fs::path(src ? src : ".") / "tests/fixtures/patchers/veltra/chord.zovpat", patcher);
 
     const std::string out = (fs::path(files.path()) / "out.txt").string();
-    pid_t pid = zov_test::start_program({"--quit-after", "2000", patcher.string()}, files.path(), out);
-    ASSERT_GT(pid, 0);
-    ASSERT_EQ(zov_test::finish_program(pid, 60s), 0) << zov_test::read_file(out);
+    const std::string wav = (fs::path(files.path()) / "chord.wav").string();
+    ASSERT_EQ(zov_test::play_until_frames({patcher.string()}, files.path(), out, wav, 2 * 44100), 0)
+        << zov_test::read_file(out);
     EXPECT_EQ(zov_test::without_refpage_notes(zov_test::read_file(out)), "");
 
-    const std::string wav = (fs::path(files.path()) / "chord.wav").string();
     zov_test::sound_file played = zov_test::read_played_stereo(wav);
     const SF_INFO &info = played.info;
     ASSERT_GT(info.frames, 0) << wav;

@@ -4,12 +4,13 @@
 #include "node_fixture.h"
 #include "support/log_files.h"
 #include "support/program_run.h"
+#include "support/program_until.h"
 #include "support/sine_patchers.h"
 #include "support/temp_home.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,7 +19,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 // The package comes from the user's packages folder, or from the program's
@@ -63,16 +63,22 @@ void echoes_its_input(bool user_package)
                                           "XDG_DOCUMENTS_DIR=" + home / "Documents",
                                           "XDG_DATA_DIRS=" + home / "missing:" + home / "shared",
                                           "TMPDIR=" + tmp.path(), std::string("PATH=") + (path ? path : "/usr/bin")};
-    const pid_t pid =
-        zov_test::start_program_with_env({"--quit-after", "6000", patcher}, home.path(), out, env);
+    // Until the script has answered everything, however long node takes to
+    // start on a loaded machine.
+    const std::vector<std::string> answers = {"std: ready\n", "out: hello 1 2\n",
+                                              // The program without a display runs as a standalone runtime.
+                                              "out: where zov:standalone\n", "run: 1\n"};
+    const auto answered = [&] {
+        const std::string console = zov_test::read_file(out);
+        return std::all_of(answers.begin(), answers.end(),
+                           [&](const std::string &a) { return console.find(a) != std::string::npos; });
+    };
+    const pid_t pid = zov_test::start_program_with_env({patcher}, home.path(), out, env);
     ASSERT_GT(pid, 0);
-    ASSERT_EQ(zov_test::finish_program(pid, 60s), 0) << zov_test::read_file(out);
+    ASSERT_EQ(zov_test::finish_program_once(pid, answered), 0) << zov_test::read_file(out);
     const std::string console = zov_test::without_refpage_notes(zov_test::read_file(out));
-    EXPECT_NE(console.find("std: ready\n"), std::string::npos) << console;
-    EXPECT_NE(console.find("out: hello 1 2\n"), std::string::npos) << console;
-    // The program without a display runs as a standalone runtime.
-    EXPECT_NE(console.find("out: where zov:standalone\n"), std::string::npos) << console;
-    EXPECT_NE(console.find("run: 1\n"), std::string::npos) << console;
+    for (const std::string &a : answers)
+        EXPECT_NE(console.find(a), std::string::npos) << console;
     // The program leaves no script running behind it.
     EXPECT_TRUE(nodescript_test::script_children_ended(tmp.path() + "/n4z.connections"));
 }

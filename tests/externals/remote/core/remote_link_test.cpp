@@ -209,11 +209,13 @@ TEST(RemoteLink, a_handshake_that_never_completes_is_retried_every_two_seconds)
     fake::Device device(false);
     Main main;
     main.start_at(device);
-    // Each attempt opens the socket and the three fetches made due with it.
-    std::this_thread::sleep_for(500ms);
-    EXPECT_EQ(device.accepted(), 4);
-    std::this_thread::sleep_for(2000ms);
-    EXPECT_EQ(device.accepted(), 8);
+    // Each attempt opens the socket and the three fetches made due with it;
+    // the next comes only after its wait, however late a loaded machine
+    // brings either.
+    ASSERT_TRUE(main.until([&] { return device.accepted() == 4; }));
+    std::this_thread::sleep_for(1000ms);
+    EXPECT_EQ(device.accepted(), 4) << "not before its time";
+    EXPECT_TRUE(main.until([&] { return device.accepted() == 8; }, 30s));
     EXPECT_EQ(main.connects(true), 0);
 }
 

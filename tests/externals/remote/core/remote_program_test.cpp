@@ -6,12 +6,12 @@
 
 #include "support/log_files.h"
 #include "support/program_run.h"
+#include "support/program_until.h"
 #include "support/sine_patchers.h"
 #include "support/temp_home.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -19,7 +19,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 std::string fixture(const char *name)
@@ -49,10 +48,17 @@ TEST(remote_program_test, a_patched_box_reports_its_status_and_the_device)
                                   patcher_line(1, 2, 2, 0) + ", " + patcher_line(1, 0, 3, 0) + "]}}";
 
     const std::string out = (fs::path(home.path()) / "out.txt").string();
-    const pid_t pid = zov_test::start_program_with_env({"--quit-after", "6000", patcher}, home.path(), out,
-                                                       {"HOME=" + home.path()});
+    // Until the device has described itself, however slowly a loaded
+    // machine connects.
+    const auto described = [&] {
+        const std::string console = zov_test::read_file(out);
+        return console.find("status: host_names") != std::string::npos &&
+               console.find("status: patcher_names drums synth\n") != std::string::npos &&
+               console.find("status: instance_presets soft loud\n") != std::string::npos;
+    };
+    const pid_t pid = zov_test::start_program_with_env({patcher}, home.path(), out, {"HOME=" + home.path()});
     ASSERT_GT(pid, 0);
-    ASSERT_EQ(zov_test::finish_program(pid, 60s), 0) << zov_test::read_file(out);
+    ASSERT_EQ(zov_test::finish_program_once(pid, described), 0) << zov_test::read_file(out);
     const std::string console = zov_test::without_refpage_notes(zov_test::read_file(out));
     // The report at load, in its order, then what the device describes.
     const auto report = console.find("status: connected 0\n");
@@ -103,10 +109,16 @@ TEST(remote_program_test, a_patch_drives_the_device_and_hears_it)
                                   patcher_line(7, 0, 1, 0) + "]}}";
 
     const std::string out = (fs::path(home.path()) / "out.txt").string();
-    const pid_t pid = zov_test::start_program_with_env({"--quit-after", "6000", patcher}, home.path(), out,
-                                                       {"HOME=" + home.path()});
+    // Until both ways have carried everything, however slowly a loaded
+    // machine connects.
+    const auto carried = [&] {
+        const std::string console = zov_test::read_file(out);
+        return device.received().size() >= 4 && console.find("out: meter 0.5 2.5\n") != std::string::npos &&
+               console.find("midi: 144\nmidi: 60\nmidi: 0\n") != std::string::npos;
+    };
+    const pid_t pid = zov_test::start_program_with_env({patcher}, home.path(), out, {"HOME=" + home.path()});
     ASSERT_GT(pid, 0);
-    ASSERT_EQ(zov_test::finish_program(pid, 60s), 0) << zov_test::read_file(out);
+    ASSERT_EQ(zov_test::finish_program_once(pid, carried), 0) << zov_test::read_file(out);
     const std::string console = zov_test::without_refpage_notes(zov_test::read_file(out));
     EXPECT_NE(console.find("out: meter 0.5 2.5\n"), std::string::npos) << console;
     EXPECT_NE(console.find("midi: 144\nmidi: 60\nmidi: 0\n"), std::string::npos) << console;

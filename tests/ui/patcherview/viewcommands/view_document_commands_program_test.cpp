@@ -224,6 +224,26 @@ protected:
             30000, 20);
         return found;
     }
+    // Once the program has taken the input sent so far: the display hands a
+    // window its events in order, so a menu opened by a later click shows
+    // after them. The title is no sign of typing taken: a new box marks it
+    // before its text and Return reach it, and keys still waiting when a
+    // question comes are the question's.
+    void until_input_taken(Window w)
+    {
+        const std::vector<Window> before = top_windows();
+        click(w, 74, 12);
+        const Window menu = next_window(before);
+        ASSERT_NE(menu, 0u) << "the menu opens";
+        key("Escape");
+        EXPECT_TRUE(zov_test::wait_until(
+            [&] {
+                const std::vector<Window> now = top_windows();
+                return std::find(now.begin(), now.end(), menu) == now.end();
+            },
+            20000, 20))
+            << "the menu closes";
+    }
     // The first item of the menu under (x, y) of the menu bar, by the keys once the menu shows.
     void choose_first_item(Window w, long x, long y)
     {
@@ -344,6 +364,7 @@ TEST_F(view_document_commands_program_test, the_save_question_of_an_edited_patch
         click(w, at_x(200), at_y(60), 2);
         xdotool({"type", "--delay", "30", "print kept"});
         key("Return");
+        until_input_taken(w);
         ASSERT_TRUE(titled("*hello (unlocked)"));
         const juce::Rectangle<int> window = zov_test::x_window_bounds(display.get(), w);
 
