@@ -486,14 +486,19 @@ long zovdb_insertfile(zovdb_insert_record *record)
     const char *key[] = {base, record->filename, record->folderpath};
     t_db_result *found = nullptr;
     if (!zovdb_flags().initial_build)
-        db_query_bound(db, &found, "SELECT _id, _modified, _tags FROM _things WHERE _name = ? AND _filename = ? AND "
-                                   "_path = ?",
+        db_query_bound(db, &found,
+                       "SELECT _id, _modified, _tags, _package FROM _things WHERE _name = ? AND _filename = ? AND "
+                       "_path = ?",
                        3, key);
     std::string id;
     bool changed = true;
     if (db_result_numrecords(found) > 0) {
         id = first_text(found, 0);
-        changed = first_text(found, 1) != modified;
+        // A page may name a package other than its folder's, which only its
+        // harvest reads: such a row is harvested again whenever its folder is
+        // walked, or the folder's package written below would replace it.
+        changed = first_text(found, 1) != modified ||
+                  (cls && cls->how == harvest::xml && first_text(found, 3) != record->package);
         const char *update[] = {modified, status.c_str(), record->package, id.c_str()};
         db_query_bound(db, nullptr, "UPDATE _things SET _modified = ?, _status = ?, _package = ? WHERE _id = ?", 4,
                        update);

@@ -79,9 +79,7 @@ protected:
         folders.push_back(sounds->path());
         zov_test::search_path_set(folders);
         path_buildcache();
-        zovdb_update(nullptr);
-        ASSERT_TRUE(zov_test::zovdb_wait([] { return !zovdb_update_running() && !zovdb_worker_running(); }));
-        zovdb_transaction_flush();
+        ASSERT_TRUE(update());
     }
     static void TearDownTestSuite()
     {
@@ -89,6 +87,14 @@ protected:
         delete sounds;
     }
 
+    // One update over the search path, and the worker's queued folders, to their end.
+    static bool update()
+    {
+        zovdb_update(nullptr);
+        const bool done = zov_test::zovdb_wait([] { return !zovdb_update_running() && !zovdb_worker_running(); });
+        zovdb_transaction_flush();
+        return done;
+    }
     static std::string one(const std::string &sql)
     {
         rows_t r = rows(sql);
@@ -204,6 +210,14 @@ TEST_F(zovdb_harvest, tutorial_and_vignette_titles_ranks_and_packages)
     EXPECT_EQ(column("_package", "intro.zovvig"), "OtherPkg");
     const std::string text = column("_text", "intro.zovvig");
     EXPECT_NE(text.find("width How wide"), std::string::npos) << text;
+}
+
+// The next start walks the page's folder again: its package is not installed.
+TEST_F(zovdb_harvest, a_later_update_keeps_the_package_a_page_names)
+{
+    ASSERT_TRUE(update());
+    EXPECT_EQ(column("_package", "intro.zovvig"), "OtherPkg");
+    EXPECT_EQ(column("_status", "intro.zovvig"), "");
 }
 
 TEST_F(zovdb_harvest, plugin_information_gives_category_and_manufacturer)
