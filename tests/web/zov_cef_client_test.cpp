@@ -213,14 +213,18 @@ TEST_F(CefClientTest, a_browser_whose_owner_went_during_creation_is_closed_on_ar
 
 TEST_F(CefClientTest, a_crashed_page_process_is_told_on_the_console)
 {
+    // Only this page's process is killed: an earlier browser's may still be
+    // starting, and one killed then aborts the engine.
+    const std::vector<int> earlier = children();
     client->LoadUrl(server.url("/one").c_str());
-    ASSERT_TRUE(wait_for("title one"));
-    console_capture console;
-    int killed = 0;
+    ASSERT_TRUE(wait_for("loadend 200"));
+    std::vector<int> started;
     for (int pid : children())
-        if (command_of(pid).rfind("WebKitWebProces", 0) == 0 && kill(pid, SIGKILL) == 0)
-            ++killed;
-    ASSERT_GT(killed, 0);
+        if (std::find(earlier.begin(), earlier.end(), pid) == earlier.end() && maps_library(pid, "libzovwebext.so"))
+            started.push_back(pid);
+    ASSERT_EQ(started.size(), 1u);
+    console_capture console;
+    ASSERT_EQ(kill(started[0], SIGKILL), 0);
     ASSERT_TRUE(pump_until([&] { return !console.texts().empty(); }, 60000));
     EXPECT_EQ(console.texts(), (std::vector<std::string>{"Zov CEF Helper crashed"}));
     // The browser stays: a later load brings the page back.
