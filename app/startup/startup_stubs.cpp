@@ -8,10 +8,6 @@ void snippet_init(void)
 {
 }
 
-void defaults_startup(void)
-{
-}
-
 void midicommon_ui_initclass(const char *)
 {
 }
@@ -25,10 +21,6 @@ void receive_ui_initclass(void)
 }
 
 void through_ui_initclass(void)
-{
-}
-
-void defaults_shutdown(void)
 {
 }
 

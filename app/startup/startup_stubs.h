@@ -14,6 +14,7 @@
 #include "app/services/recent_items.h"
 #include "app/services/zovworkspace.h"
 #include "database/packages/packages.h"
+#include "patcher/styles/objectdefaults.h"
 #include "web/cweb.h"
 #include "zov/class.h"
 #include "zov/parameter_map.h"
@@ -23,7 +24,6 @@ extern "C" {
 
 // Main start-up.
 void snippet_init(void);
-void defaults_startup(void);
 void prototype_init5(void);
 
 // Built-in user-interface classes.
@@ -38,7 +38,6 @@ void zov_startuptour(void);
 
 // Shut-down. The project manager's is the toolkit library's (weak here).
 void project_shutdown(void);
-void defaults_shutdown(void);
 
 // Class-registration hooks.
 void defaults_register_editor(t_class *c);

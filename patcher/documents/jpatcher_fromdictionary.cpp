@@ -577,8 +577,4 @@ void jpatcher_checkstylename(t_object *patcher, t_object *box)
         style_applydifferences(patcher, box, name, found->second);
 }
 
-// A frozen device's contents go into its project; no patcher has a project
-// here, so there is nothing to extract.
-void jpatcher_unfreeze(t_object *) {}
-
 }

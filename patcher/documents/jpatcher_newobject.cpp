@@ -241,11 +241,12 @@ t_class *classfactory_class()
 
 /* Per-patcher prototypes. */
 
-void *jpatcher_getoverriddenprototype(t_jpatcher *x, t_symbol *classname)
+void *jpatcher_getoverriddenprototype(t_jpatcher *x, t_class *c)
 {
     t_object *defaults = nullptr;
-    if (!classname || object_obex_lookup(x, sym("defaults"), &defaults) != ERR_NONE || !defaults)
+    if (!c || !c->c_sym || object_obex_lookup(x, sym("defaults"), &defaults) != ERR_NONE || !defaults)
         return nullptr;
+    t_symbol *classname = c->c_sym;
     t_object *held = nullptr;
     object_obex_lookup(x, sym("overriddenprototypes"), &held);
     auto *table = reinterpret_cast<t_dictionary *>(held);
@@ -259,7 +260,7 @@ void *jpatcher_getoverriddenprototype(t_jpatcher *x, t_symbol *classname)
     t_object *proto = nullptr;
     if (dictionary_getdictionary(table, classname, &proto) == ERR_NONE && proto)
         return proto;
-    proto = static_cast<t_object *>(object_method(defaults, sym("createoverriddenprototype"), classname));
+    proto = static_cast<t_object *>(object_method(defaults, sym("createoverriddenprototype"), c));
     if (!proto)
         return nullptr;
     dictionary_appendobject_flags(reinterpret_cast<t_dictionary *>(proto), key_poundp(), &x->p_ob,

@@ -5,6 +5,7 @@
 #include "patcher/record/jpatcher_boxindex.h"
 #include "patcher/cords/jpatcher_cordindex.h"
 #include "patcher/record/jpatcher_describe.h"
+#include "patcher/record/jpatcher_device_load.h"
 #include "patcher/documents/jpatcher_file.h"
 #include "patcher/record/jpatcher_internal.h"
 #include "patcher/record/jpatcher_osc.h"
@@ -304,7 +305,10 @@ void *jpatcher_new(t_symbol *, long argc, t_atom *argv)
         hashtab_flags(proto, CONTAINER_FLAG_REF);
     }
 
-    // 7: event context and scheduler. No device loads here.
+    // 6.
+    const jpatcher_device_load load = jpatcher_device_load_detect(x);
+
+    // 7: event context and scheduler.
     bool toplevel = false;
     bool begun = false;
     t_object *previous = nullptr;
@@ -319,7 +323,8 @@ void *jpatcher_new(t_symbol *, long argc, t_atom *argv)
             schedset = true;
         }
     } else {
-        if (!jpatcher_loading_eventcontext()) {
+        // A device's patcher is a top patcher although its load is under way.
+        if (!jpatcher_loading_eventcontext() || load.device) {
             begun = eventcontext_begin(EVENTCONTEXT_CLASS_LOADING, EVENTCONTEXT_VARIANT_CONSTRUCTION, 0, &x->p_ob);
             toplevel = true;
         }
@@ -361,9 +366,12 @@ void *jpatcher_new(t_symbol *, long argc, t_atom *argv)
     if (toplevel)
         patcherutils_addtoplevelpatcher(&x->p_ob);
     jpatcher_initstyle(&x->p_ob);
+    jpatcher_device_load_prototype(x, proto, load);
     copy_prototype(x, proto, x->p_loadparent != nullptr, !ownsproto);
+    // 14-15.
     if (toplevel)
         jpatcher_init_snapshotlist(&x->p_ob, settings_of(d));
+    const bool projectset = jpatcher_device_load_project(x, d, load);
 
     // 16-17: no parameter connector.
     long locked = 1, visible = 0;
@@ -419,6 +427,10 @@ void *jpatcher_new(t_symbol *, long argc, t_atom *argv)
                 object_method(target, sym("defineattributes"), x, d);
         }
     }
+
+    // 20.
+    if (toplevel && projectset)
+        jpatcher_device_load_followup(x, proto, load);
 
     // 21.
     t_atom a;

@@ -36,7 +36,7 @@ t_dictionary *creation_prototype(t_class *c)
 {
     auto *creator = static_cast<t_object *>(sym("#P")->s_thing);
     if (jpatcher_cast(creator))
-        if (auto *own = static_cast<t_dictionary *>(object_method(creator, sym("getoverriddenprototype"), c->c_sym)))
+        if (auto *own = static_cast<t_dictionary *>(object_method(creator, sym("getoverriddenprototype"), c)))
             return own;
     return existing_prototype(c);
 }

@@ -1,19 +1,26 @@
 // The object-defaults registry and named defaults (class "defaults").
 #include "patcher/styles/objectdefaults.h"
 
+#include "core/object/classes/attr_declare.h"
 #include "core/object/messages/dispatch.h"
 #include "patcher/boxes/attr_values.h"
+#include "patcher/record/jpatcher_prototypes.h"
 #include "patcher/styles/dynamiccolor.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
+#include "zov/dictionary.h"
+#include "zov/kernel.h"
 #include "zov/obex.h"
 #include "zov/object.h"
 #include "zov/registration.h"
+#include "zov/path.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
+#include "zov/utils.h"
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <utility>
@@ -111,6 +118,43 @@ t_object *make_defattr(t_symbol *classname, t_symbol *attrname, const std::vecto
     return a;
 }
 
+// The class's prototype value for the attribute, read from a "defaultname"
+// as much as from a "default".
+std::vector<t_atom> class_prototype_value(t_class *c, t_symbol *attrname)
+{
+    std::vector<t_atom> value;
+    auto *proto = static_cast<t_dictionary *>(class_extra_lookup(c, _sym_prototype));
+    long ac = 0;
+    t_atom *av = nullptr;
+    if (proto && dictionary_copyatoms(proto, attrname, &ac, &av) == ERR_NONE && ac > 0)
+        value.assign(av, av + ac);
+    if (av)
+        sysmem_freeptr(av);
+    return value;
+}
+
+// A class drawn by an icon of its own name files its defaults under that
+// icon; the answer is kept per class, as registration asks for each attribute.
+t_symbol *category_of(t_symbol *classname)
+{
+    static t_symbol *const patcher = gensym("jpatcher");
+    if (classname == patcher)
+        return gensym("Patcher");
+    if (zov_target_flags_get() & ZOV_TARGET_RTAPP)
+        return classname;
+    static std::map<t_symbol *, t_symbol *> known;
+    auto [it, fresh] = known.emplace(classname, classname);
+    if (fresh) {
+        char name[MAX_PATH_CHARS] = "";
+        std::snprintf(name, sizeof name, "%s.svg", classname->s_name);
+        short vol = 0;
+        uint32_t type = 0;
+        if (locatefile_extended(name, &vol, &type, nullptr, 0) == 0)
+            it->second = gensym(name);
+    }
+    return it->second;
+}
+
 void copy_attr_attr(t_object *from, t_object *to, const char *which)
 {
     long ac = 0;
@@ -155,6 +199,32 @@ t_zov_err defaults_defaultdefaults(t_defaults *x, t_symbol *, long, t_atom *, t_
     return 0;
 }
 
+// A copy of the class's prototype holding these defaults' values for its
+// boxes; the caller keeps it.
+t_dictionary *defaults_createoverriddenprototype(t_defaults *x, t_class *c)
+{
+    if (!c || !c->c_sym)
+        return nullptr;
+    t_symbol *classname = gensym(c->c_sym->s_name);
+    t_dictionary *proto = class_cloneprototype(c);
+    if (!proto)
+        return nullptr;
+    for (auto &[k, defattr] : x->state->attrs) {
+        if (k.first != classname)
+            continue;
+        std::vector<t_atom> v = attr_values_of_default(defattr);
+        if (v.empty())
+            continue;
+        // One value is stored as an atom, as the class's own prototype stores it.
+        dictionary_deleteentry(proto, k.second);
+        if (v.size() == 1)
+            dictionary_appendatom(proto, k.second, v.data());
+        else
+            dictionary_appendatoms(proto, k.second, static_cast<long>(v.size()), v.data());
+    }
+    return proto;
+}
+
 void *defaults_notify(t_defaults *, t_symbol *, t_symbol *, void *, void *)
 {
     return nullptr;
@@ -175,6 +245,8 @@ t_class *defaults_class()
                         ATOM_VARARGS_RESULT, 0);
         class_addmethod(s_class, fn_cast<method>(defaults_initnameddefault), "initnameddefault", ATOM_SYMBOL,
                         ATOM_SYMBOL, 0);
+        class_addmethod(s_class, fn_cast<method>(defaults_createoverriddenprototype), "createoverriddenprototype",
+                        ATOM_PRIVATE, 0);
         class_addmethod(s_class, fn_cast<method>(defaults_notify), "notify", ATOM_PRIVATE, 0);
         class_addmethod(s_class, fn_cast<method>(defaults_command_enable), "command_enable", ATOM_PRIVATE, 0);
         defaults_addinspectormethods(s_class);
@@ -234,6 +306,7 @@ void defaults_class_addattr(t_object *d, t_symbol *classname, t_object *defattr)
     t_defaults *x = as_defaults(d);
     if (!x || !classname || !defattr)
         return;
+    attr_instance_table_readonly(defattr);
     object_addattr(x, defattr);
     x->state->attrs[{classname, sym_attr(defattr, "attrname")}] = defattr;
 }
@@ -255,10 +328,26 @@ void defaults_register(t_class *c, t_object *classattr)
     t_symbol *classname = gensym(c->c_sym ? c->c_sym->s_name : "");
     auto *attrname = static_cast<t_symbol *>(object_method(classattr, _sym_getname));
     t_symbol *label = object_attr_getsym(classattr, _sym_label);
+    if (label && label != _sym_nothing)
+        label = symbol_tr(label);
     t_symbol *style = object_attr_getsym(classattr, _sym_style);
-    t_symbol *category = classname == gensym("jpatcher") ? gensym("Patcher") : classname;
+    t_symbol *category = category_of(classname);
+    std::vector<t_atom> value = class_prototype_value(c, attrname);
+    if (value.empty()) {
+        long ac = 0;
+        t_atom *av = nullptr;
+        if (object_attr_getvalueof(classattr, _sym_default, &ac, &av) == 0 && ac > 0)
+            value.assign(av, av + ac);
+        if (av)
+            sysmem_freeptr(av);
+    }
+    if (value.empty()) {
+        value.resize(1);
+        atom_setlong(value.data(), 0);
+    }
     if (t_object *known = defaults_class_attr_get(&reg->ob, classname, attrname)) {
-        // A value the user set survives registering the class again.
+        // A value the user set survives registering the class again, unless
+        // the class's value is now of another size.
         if (sym_attr(known, "label") == _sym_nothing && label) {
             std::string both = std::string(label->s_name) + " (" + classname->s_name + ")";
             object_attr_setsym(known, _sym_label, gensym(both.c_str()));
@@ -266,21 +355,12 @@ void defaults_register(t_class *c, t_object *classattr)
         if (style && style != _sym_nothing)
             object_attr_setsym(known, _sym_style, style);
         object_attr_setsym(known, gensym("category"), category);
+        if (value.size() > 1 && attr_values_of_default(known).size() != value.size())
+            object_attr_setvalueof(known, sym_value(), static_cast<long>(value.size()), value.data());
         return;
     }
     if (object_attr_getlong(classattr, gensym("nodefaultname")))
         return;
-    std::vector<t_atom> value;
-    long ac = 0;
-    t_atom *av = nullptr;
-    if (object_attr_getvalueof(classattr, _sym_default, &ac, &av) == 0 && ac > 0)
-        value.assign(av, av + ac);
-    if (av)
-        sysmem_freeptr(av);
-    if (value.empty()) {
-        value.resize(1);
-        atom_setlong(value.data(), 0);
-    }
     t_object *defattr = make_defattr(classname, attrname, value, label, style, category);
     copy_attr_attr(classattr, defattr, "enumvals");
     s_factory[static_cast<t_symbol *>(object_method(defattr, _sym_getname))] = value;
@@ -365,6 +445,18 @@ void defaults_update_transaction_object_apply(t_object *d, t_object *o)
 long defaults_modified(void)
 {
     return s_modified;
+}
+
+void defaults_startup(void)
+{
+    attr_instance_table_readonly(defaults_getinstance());
+}
+
+// Modified defaults are saved through the settings files only; nothing is
+// written or released at shut-down.
+void defaults_shutdown(void)
+{
+    (void)defaults_modified();
 }
 
 }

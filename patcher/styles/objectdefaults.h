@@ -23,6 +23,9 @@ struct t_defaults_update {
 extern "C" {
 
 ZOV_API t_object *defaults_getinstance(void);
+// Start-up: makes the registry and switches its attribute table to unlocked use.
+ZOV_API void defaults_startup(void);
+ZOV_API void defaults_shutdown(void);
 ZOV_API t_object *defaults_new(void);
 ZOV_API void defaults_register(t_class *c, t_object *classattr);
 ZOV_API void defaults_class_addattr(t_object *d, t_symbol *classname, t_object *defattr);

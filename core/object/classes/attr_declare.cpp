@@ -151,6 +151,12 @@ hashtab *attr_instance_table(void *x)
     return reinterpret_cast<hashtab *>(t);
 }
 
+void attr_instance_table_readonly(void *x)
+{
+    if (hashtab *t = instance_table_enforce(x))
+        hashtab_readonly(t, 1);
+}
+
 extern "C" {
 
 // --- class attributes ---

@@ -19,6 +19,10 @@ ZOV_API void *object_attrhash_apply_cb(hashtab_entry *e, t_object *x);
 // The object's instance attribute table, or null when it has none.
 hashtab *attr_instance_table(void *x);
 
+// Makes the object's instance attribute table when it has none and switches
+// it to unlocked use: for objects only the main thread ever touches.
+void attr_instance_table_readonly(void *x);
+
 // The same for x of class c, read from x by the caller: every attribute
 // lookup asks, so the record's word is read inline; a table without a
 // record takes attr_instance_table.

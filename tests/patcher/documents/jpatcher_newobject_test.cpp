@@ -5,8 +5,11 @@
 #include "patcher/record/jpatcher.h"
 #include "patcher/documents/jpatcher_dictionary.h"
 #include "patcher/documents/jpatcher_file.h"
+#include "patcher/record/jpatcher_prototypes.h"
+#include "patcher/styles/objectdefaults.h"
 #include "zov/loader.h"
 #include "support/console_capture.h"
+#include "support/forwarding_core_interface.h"
 #include "support/log_files.h"
 #include "support/path_helpers.h"
 #include "support/patcher_boxes.h"
@@ -14,6 +17,7 @@
 #include "support/ui_box.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
+#include "zov/attr_args.h"
 #include "zov/common_symbols.h"
 #include "zov/dictionary.h"
 #include "zov/dictionary_text.h"
@@ -27,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -398,7 +403,7 @@ t_class *defaults_class()
 {
     static t_class *c = [] {
         t_class *k = class_new("protodefaults", nullptr, nullptr, sizeof(defaults_ob), nullptr, 0);
-        class_addmethod(k, fn_cast<method>(+[](defaults_ob *x, t_symbol *) -> void * {
+        class_addmethod(k, fn_cast<method>(+[](defaults_ob *x, t_class *) -> void * {
                             ++x->made;
                             return dictionary_new();
                         }),
@@ -411,17 +416,17 @@ t_class *defaults_class()
 
 TEST_F(jpatcher_newobject_test, a_patcher_with_its_own_defaults_keeps_one_prototype_per_class)
 {
-    EXPECT_EQ(object_method(p.patcher(), s("getoverriddenprototype"), s("tplain")), nullptr);
+    EXPECT_EQ(object_method(p.patcher(), s("getoverriddenprototype"), class_findbyname(_sym_box, s("tplain"))), nullptr);
     auto *defaults = static_cast<defaults_ob *>(object_alloc(defaults_class()));
     defaults->made = 0;
     object_obex_storeflags(p.patcher(), s("defaults"), &defaults->ob, CONTAINER_FLAG_REF);
-    auto *first = static_cast<t_dictionary *>(object_method(p.patcher(), s("getoverriddenprototype"), s("tplain")));
+    auto *first = static_cast<t_dictionary *>(object_method(p.patcher(), s("getoverriddenprototype"), class_findbyname(_sym_box, s("tplain"))));
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(object_method(p.patcher(), s("getoverriddenprototype"), s("tplain")), first);
+    EXPECT_EQ(object_method(p.patcher(), s("getoverriddenprototype"), class_findbyname(_sym_box, s("tplain"))), first);
     t_object *creator = nullptr;
     EXPECT_EQ(dictionary_getobject(first, s("#P"), &creator), ERR_NONE);
     EXPECT_EQ(creator, p.patcher());
-    EXPECT_NE(object_method(p.patcher(), s("getoverriddenprototype"), s("tdict")), first);
+    EXPECT_NE(object_method(p.patcher(), s("getoverriddenprototype"), class_findbyname(_sym_box, s("tdict"))), first);
     EXPECT_EQ(defaults->made, 2);
     object_obex_store(p.patcher(), s("defaults"), nullptr);
     object_free(defaults);
@@ -457,6 +462,83 @@ TEST_F(jpatcher_newobject_test, other_name_spaces_create_through_one_factory_eac
     object_free(made);
     g_zov_newest = nullptr;
     p.record()->p_classnamespace = _sym_box;
+}
+
+}
+
+namespace {
+
+// A box whose tint has a named default.
+struct tinted_box {
+    t_jbox box;
+    double tint[4];
+};
+
+void tinted_box_class()
+{
+    t_class *c = zov_test::ui_box_class(
+        "ttintedbox", sizeof(tinted_box), fn_cast<method>(+[](t_symbol *cls, long argc, t_atom *argv) -> void * {
+            tinted_box *x = zov_test::ui_box_new<tinted_box>(cls, argc, argv);
+            if (x)
+                attr_dictionary_process(x, object_dictionaryarg(argc, argv));
+            return x;
+        }),
+        fn_cast<method>(+[](tinted_box *x) { jbox_free(&x->box); }));
+    if (!c)
+        return;
+    // Made from its dictionary, filled from the prototype first.
+    c->c_flags |= CLASS_FLAG_NEWDICTIONARY;
+    class_addattr(c, attr_offset_array_new("tint", _sym_float64, 4, 0, nullptr, nullptr, 0,
+                                           offsetof(tinted_box, tint)));
+    class_attr_addattr_parse(c, s("tint"), "defaultname", _sym_float64, 0, "1. 0. 0. 1.");
+    class_attr_addattr_parse(c, s("tint"), "save", _sym_long, 0, "1");
+    class_register(_sym_box, c);
+    class_buildprototype(c);
+}
+
+// The application's table fills new box dictionaries from the prototypes.
+struct prototype_table : zov_test::forwarding_core_interface {
+    long dictionary_copyunique_defaults(dictionary *d, zovclass *c) override
+    {
+        return ::dictionary_copyunique_defaults(d, c);
+    }
+};
+
+TEST_F(jpatcher_newobject_test, a_patchers_named_defaults_reach_its_new_boxes)
+{
+    prototype_table table;
+    tinted_box_class();
+    struct row {
+        bool named;
+        std::vector<double> tint;
+    } rows[] = {{false, {1, 0, 0, 1}}, {true, {0, 0, 1, 1}}};
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.named ? "with named defaults" : "without");
+        patcher_fixture q;
+        t_object *named = nullptr;
+        if (r.named) {
+            named = defaults_new();
+            object_method(named, s("initnameddefault"), s("ttintedbox"), s("tint"));
+            t_atom blue[4];
+            for (int i = 0; i < 4; ++i)
+                atom_setfloat(blue + i, i >= 2 ? 1 : 0);
+            object_attr_setvalueof(named, s("ttintedbox_tint"), 4, blue);
+            object_obex_storeflags(q.patcher(), s("defaults"), named, CONTAINER_FLAG_REF);
+        }
+        t_atom a, rv;
+        atom_setobj(&a, box_dictionary({{"zovclass", "ttintedbox"}, {"patching_rect", "5 6 40 20"}}));
+        atom_setobj(&rv, nullptr);
+        object_method_typed(q.patcher(), _sym_newobject, 1, &a, &rv);
+        auto *box = static_cast<tinted_box *>(atom_getobj(&rv));
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(std::vector<double>(box->tint, box->tint + 4), r.tint);
+        object_free(atom_getobj(&a));
+        object_free(box);
+        if (named) {
+            object_obex_store(q.patcher(), s("defaults"), nullptr);
+            object_free(named);
+        }
+    }
 }
 
 }

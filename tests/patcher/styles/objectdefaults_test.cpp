@@ -1,11 +1,17 @@
 #include "patcher/styles/objectdefaults.h"
 
+#include "core/object/classes/attr_declare.h"
 #include "core/object/messages/dispatch.h"
+#include "patcher/record/jpatcher_prototypes.h"
 #include "support/atom_builders.h"
+#include "support/attr_values.h"
+#include "support/file_tree.h"
 #include "support/kernel_fixture.h"
+#include "support/search_path.h"
 #include "zov/attr.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
+#include "zov/dictionary.h"
 #include "zov/obex.h"
 #include "zov/object.h"
 #include "zov/registration.h"
@@ -98,7 +104,8 @@ class objectdefaults : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        zov_test::kernel_init();
+        // The editor: defaults are filed under class icons there.
+        zov_test::kernel_init_editor();
         box_class();
         reg = defaults_getinstance();
         set_default(reg, {F(1), F(0), F(0), F(1)});
@@ -237,6 +244,83 @@ TEST_F(objectdefaults, the_inspector_gets_the_registry_window_settings)
     EXPECT_FALSE(accepts(reg, otherattr));
     object_free(patcherattr);
     object_free(otherattr);
+}
+
+}
+
+namespace {
+
+std::vector<double> floats_of(t_dictionary *d, const char *key)
+{
+    long ac = 0;
+    t_atom *av = nullptr;
+    std::vector<double> v;
+    if (dictionary_copyatoms(d, gensym(key), &ac, &av) == ERR_NONE)
+        for (long i = 0; i < ac; ++i)
+            v.push_back(atom_getfloat(av + i));
+    if (av)
+        sysmem_freeptr(av);
+    return v;
+}
+
+TEST_F(objectdefaults, an_overridden_prototype_holds_the_named_defaults_values_for_its_class_only)
+{
+    t_object *named = defaults_new();
+    object_method(named, gensym("initnameddefault"), gensym("objectdefaultstestbox"), gensym("color"));
+    set_default(named, {F(0), F(1), F(1), F(1)});
+    struct row {
+        const char *what;
+        t_class *c;
+        bool made;
+        std::vector<double> color;
+    } rows[] = {
+        {"its class", box_class(), true, {0, 1, 1, 1}},
+        {"a class it holds nothing for: its own prototype", client_class(), true, {}},
+        {"no class", nullptr, false, {}},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.what);
+        auto *proto =
+            static_cast<t_dictionary *>(object_method(named, gensym("createoverriddenprototype"), r.c));
+        EXPECT_EQ(proto != nullptr, r.made);
+        if (!proto)
+            continue;
+        EXPECT_EQ(floats_of(proto, "color"), r.color);
+        object_free(proto);
+    }
+    object_free(named);
+}
+
+TEST_F(objectdefaults, a_named_default_takes_the_prototype_value_and_an_icon_class_files_under_its_icon)
+{
+    zov_test::temp_folder icons;
+    zov_test::write_file(icons / "objectdefaultsiconbox.svg", "<svg/>");
+    zov_test::search_path_set({icons.path()});
+    t_class *k = class_new("objectdefaultsiconbox", nullptr, nullptr, sizeof(box), nullptr, 0, 0);
+    class_obexoffset_set(k, offsetof(box, obex));
+    class_addattr(k, attr_offset_array_new("tint", _sym_float64, 4, 0, nullptr, nullptr, 0, offsetof(box, color)));
+    class_attr_addattr_parse(k, gensym("tint"), "defaultname", _sym_float64, 0, "0. 0.5 1. 1.");
+    class_attr_addattr_parse(k, gensym("tint"), "label", _sym_symbol, 0, "Tint");
+    class_buildprototype(k);
+    t_object *a = defaults_class_attr_get(reg, gensym("objectdefaultsiconbox"), gensym("tint"));
+    ASSERT_TRUE(a);
+    EXPECT_EQ(zov_test::attr_values(a, "value"), (std::vector<double>{0, 0.5, 1, 1}));
+    EXPECT_EQ(object_attr_getsym(a, gensym("category")), gensym("objectdefaultsiconbox.svg"));
+    EXPECT_EQ(object_attr_getsym(a, gensym("label")), gensym("Tint"));
+    zov_test::search_path_set({});
+}
+
+TEST_F(objectdefaults, the_registry_and_each_default_use_their_attribute_tables_unlocked)
+{
+    defaults_startup();
+    EXPECT_EQ(defaults_getinstance(), reg);
+    hashtab *own = attr_instance_table(reg);
+    ASSERT_TRUE(own);
+    EXPECT_TRUE(own->h_readonly);
+    hashtab *of_default = attr_instance_table(defaults_class_attr_get(reg, gensym("objectdefaultstestbox"),
+                                                                      gensym("color")));
+    ASSERT_TRUE(of_default);
+    EXPECT_TRUE(of_default->h_readonly);
 }
 
 }
