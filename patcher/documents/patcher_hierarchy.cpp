@@ -3,6 +3,7 @@
 #include "patcher/documents/patcher_hierarchy.h"
 
 #include "core/object/messages/dispatch.h"
+#include "patcher/documents/jpatcher_file.h"
 #include "patcher/record/jpatcher_internal.h"
 #include "patcher/documents/loader_globals.h"
 #include "parameters/parameter_hub.h"
@@ -214,9 +215,11 @@ void *isinzovtilde(t_jpatcher *x)
     return reinterpret_cast<void *>(static_cast<t_ptr_int>(c == sym("zovtilde_plugdevice")));
 }
 
+// The device marker is an entry, held empty by a device file's patcher.
 void *holdszdev(t_jpatcher *x)
 {
-    return reinterpret_cast<void *>(static_cast<t_ptr_int>(x->p_project && obex_object(&x->p_ob, "##zdev##")));
+    return reinterpret_cast<void *>(
+        static_cast<t_ptr_int>(x->p_project && jpatcher_has_extension(&x->p_ob, "##zdev##")));
 }
 
 void mixerowner_run(t_jpatcher *x)

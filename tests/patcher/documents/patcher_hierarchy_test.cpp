@@ -362,6 +362,9 @@ TEST_F(patcher_hierarchy_test, projects_belong_to_the_top_patcher)
     EXPECT_EQ(c.top.record()->p_ownsproject, 1);
     EXPECT_EQ(object_method(c.low, gensym("getproject")), project);
     EXPECT_EQ(object_method(c.top.patcher(), gensym("holdszdev")), nullptr);
+    // A device file's patcher holds the marker empty.
+    object_obex_store(c.top.patcher(), gensym("##zdev##"), nullptr);
+    EXPECT_NE(object_method(c.top.patcher(), gensym("holdszdev")), nullptr);
     object_obex_storeflags(c.top.patcher(), gensym("##zdev##"), project, CONTAINER_FLAG_REF);
     EXPECT_NE(object_method(c.top.patcher(), gensym("holdszdev")), nullptr);
     object_obex_storeflags(c.top.patcher(), gensym("##zdev##"), nullptr, CONTAINER_FLAG_REF);
