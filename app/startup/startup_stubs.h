@@ -26,13 +26,6 @@ extern "C" {
 void snippet_init(void);
 void prototype_init5(void);
 
-// Built-in user-interface classes.
-// The MIDI objects' interface layer, one class after another.
-void midicommon_ui_initclass(const char *classname);
-void send_ui_initclass(void);
-void receive_ui_initclass(void);
-void through_ui_initclass(void);
-
 // Second phase.
 void zov_startuptour(void);
 

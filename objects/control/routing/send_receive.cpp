@@ -313,3 +313,14 @@ void receive_initclass(void)
 }
 
 }
+
+t_symbol *sendreceive_boundname(t_object *x)
+{
+    if (!x)
+        return nullptr;
+    if (object_class(x) == s_send_class)
+        return reinterpret_cast<t_send *>(x)->binding->name;
+    if (object_class(x) == s_receive_class)
+        return receive_getname(reinterpret_cast<t_receive *>(x));
+    return nullptr;
+}

@@ -11,3 +11,7 @@ ZOV_API void send_initclass(void);
 ZOV_API void receive_initclass(void);
 
 }
+
+// The name a send or receive is bound to; null for an unbound receive or
+// another object.
+t_symbol *sendreceive_boundname(t_object *x);

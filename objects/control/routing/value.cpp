@@ -223,3 +223,11 @@ extern "C" void value_initclass(void)
     class_alias(c, gensym("v"));
     s_class = c;
 }
+
+t_symbol *value_boundname(t_object *x)
+{
+    if (!x || !s_class || object_class(x) != s_class)
+        return nullptr;
+    auto *v = reinterpret_cast<t_value *>(x);
+    return v->binding ? v->binding->name : nullptr;
+}

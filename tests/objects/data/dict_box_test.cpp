@@ -272,7 +272,9 @@ TEST_F(DictBoxLoadTest, the_editor_methods_are_attached_at_start_up)
     box_object a("dict", "");
     method getsyntax = zgetfn(a.get(), gensym("getsyntax"));
     ASSERT_NE(getsyntax, nullptr);
-    EXPECT_EQ(reinterpret_cast<t_symbol *(*)(t_object *)>(getsyntax)(a.get()), gensym(".json"));
+    t_symbol *out = nullptr;
+    EXPECT_EQ(reinterpret_cast<t_symbol *(*)(t_object *, t_symbol **)>(getsyntax)(a.get(), &out), gensym(".json"));
+    EXPECT_EQ(out, gensym(".json")) << "the text editor reads the answer through its pointer";
     for (const char *m : {"edit", "dblclick", "wclose"})
         EXPECT_NE(zgetfn(a.get(), gensym(m)), nullptr) << m;
 }
