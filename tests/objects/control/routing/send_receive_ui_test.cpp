@@ -5,6 +5,7 @@
 #include "objects/control/common/internals.h"
 #include "objects/control/routing/send_receive_ui.h"
 #include "patcher/documents/jpatcher_newobject.h"
+#include "support/objectspecific_items.h"
 #include "support/patcher_boxes.h"
 #include "tests/ui/patcherview/view_test_support.h"
 #include "zov/dictionary.h"
@@ -47,18 +48,6 @@ protected:
     }
     void TearDown() override { object_free(patcher); }
 
-    // The box's menu items as the object gives them.
-    static std::vector<std::string> items_of(t_object *box)
-    {
-        long count = -1;
-        t_atom *items = nullptr;
-        object_method(box, S("objectspecific_enumerate"), &count, &items);
-        std::vector<std::string> out;
-        for (long i = 0; i < count; ++i)
-            out.emplace_back(atom_getsym(items + i)->s_name);
-        sysmem_freeptr(items);
-        return out;
-    }
     // Each box of the saved patcher: its text and place.
     std::vector<std::string> saved_boxes() const
     {
@@ -107,7 +96,7 @@ TEST_F(send_receive_ui_test, the_partner_item_makes_the_partner_box_beside_the_b
         SetUp();
         t_object *box = newobject_sprintf(patcher, "@zovclass newobj @text \"%s\" @patching_rect 40 60 60 22", r.text);
         ASSERT_NE(box, nullptr);
-        EXPECT_EQ(items_of(box), r.items);
+        EXPECT_EQ(zov_test::objectspecific_items(box), r.items);
         if (!r.items.empty())
             object_method(box, S("objectspecific_itemchosen"), nullptr);
         EXPECT_EQ(saved_boxes(), r.saved);

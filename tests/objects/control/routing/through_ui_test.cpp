@@ -10,6 +10,7 @@
 #include "tests/ui/editing/gui/menu_typing.h"
 #include "tests/ui/patcherview/view_test_support.h"
 #include "zov/jbox.h"
+#include "zov/jinput.h"
 #include "zov/jpatcher_api.h"
 #include "zov/jpopupmenu.h"
 
@@ -113,6 +114,7 @@ TEST_F(through_ui_test, a_double_click_on_a_value_pops_up_the_others_and_shows_t
     jpopupmenu_setitemcallback([](void *data, const char *text, long, long, long, long) {
         static_cast<heard *>(data)->texts.emplace_back(text);
     }, &h);
+    jmouse_setposition_global(200, 200);
     method dbl = zgetfn(value, S("mousedoubleclick"));
     ASSERT_NE(dbl, nullptr);
     zov_test::typing_into_menu([&] { fn_cast<void (*)(t_object *, t_object *, t_pt, long)>(dbl)(value, nullptr, t_pt{5, 5}, 0); },
