@@ -117,7 +117,8 @@ TEST_F(through_ui_test, a_double_click_on_a_value_pops_up_the_others_and_shows_t
     jmouse_setposition_global(200, 200);
     method dbl = zgetfn(value, S("mousedoubleclick"));
     ASSERT_NE(dbl, nullptr);
-    zov_test::typing_into_menu([&] { fn_cast<void (*)(t_object *, t_object *, t_pt, long)>(dbl)(value, nullptr, t_pt{5, 5}, 0); },
+    auto click = fn_cast<void (*)(t_object *, t_object *, t_pt, long)>(dbl);
+    zov_test::typing_into_menu([&] { click(value, nullptr, t_pt{5, 5}, 0); },
                                {juce::KeyPress::downKey, juce::KeyPress::downKey, juce::KeyPress::returnKey});
     jpopupmenu_setitemcallback(nullptr, nullptr);
     EXPECT_EQ(h.texts, (std::vector<std::string>{bound[0].text, bound[1].text}));
