@@ -9,6 +9,7 @@
 #include "zov/atom.h"
 #include "zov/class.h"
 #include "zov/dictionary.h"
+#include "zov/jmenu.h"
 #include "zov/object.h"
 #include "zov/path.h"
 #include "zov/post.h"
@@ -81,6 +82,8 @@ t_zov_err saveskin(t_object *x, t_symbol *, long, t_atom *, t_atom *)
         sysfile_close(f);
     }
     sysmem_freehandle(text);
+    // The list of files offered for loading is rebuilt when next shown.
+    jmenu_command_invalidate(gensym("loadskin"), nullptr, x);
     return ERR_NONE;
 }
 

@@ -287,6 +287,11 @@ void zov_showweb(t_object *, t_symbol *, long argc, t_atom *argv)
 
 }
 
+void zov_documentation(t_object *x, t_symbol *s, long argc, t_atom *argv)
+{
+    userguide(x, s, argc, argv);
+}
+
 void interface_adddoccommands(t_class *c)
 {
     interface_addlistmessages(c, fn_cast<method>(reference), {"reference"});

@@ -22,3 +22,5 @@ t_object *zov_makewebpatcher(t_symbol *url);
 }
 
 void interface_adddoccommands(t_class *c);
+// The application object's "documentation": the user guide at its last page.
+void zov_documentation(t_object *x, t_symbol *s, long argc, t_atom *argv);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "zov/class.h"
+#include "zov/jmenu.h"
 #include "zov/types.h"
 
 // Every message that has no effect by design.
@@ -190,19 +191,17 @@ void zov_filewatcher_dump(t_object *, long);
 void zov_dict_instances(t_object *);
 void zov_midilist(t_object *);
 void *zov_within_freeobject(t_object *);
-// Messages whose module is not built yet: each does nothing.
+// One-step messages, most of them handed to another module.
 void zov_settranslation(t_object *, t_symbol *);
 void zov_purgemididevices(t_object *);
-void zov_listcolorfiles(t_object *);
+// Fills the colour-file menu: the enumeration of the command that loads them.
+void zov_listcolorfiles(t_object *, t_jmenu *menu, t_jcommand *command);
 void zov_openlesson(t_object *, t_symbol *, long, t_atom *);
 void zov_definemodule(t_object *, t_symbol *, long, t_atom *);
 void zov_startglobalrecord_message(t_object *);
 void zov_stopglobalrecord_message(t_object *);
 void zov_clearzovwindow(t_object *);
-void zov_newobj_border(t_object *, t_symbol *, long, t_atom *);
 void zov_addobjecttocategory(t_object *, t_symbol *, t_symbol *);
 void zov_setbadgeforcategory(t_object *, t_symbol *, t_symbol *);
 void zov_invalidaterefcache(t_object *);
 void zov_showclue(t_object *, t_symbol *, long, t_atom *);
-void zov_onlinedocsbrowser(t_object *, t_symbol *, long, t_atom *);
-void zov_documentation(t_object *, t_symbol *, long, t_atom *);

@@ -1,3 +1,4 @@
+#include "app/interface/doc_commands.h"
 #include "app/object/zov_handlers.h"
 #include "app/object/zov_messages.h"
 
@@ -260,12 +261,14 @@ const zov_message_row s_rows[] = {
     {"startglobalrecord", fn_cast<method>(zov_startglobalrecord_message), {}},
     {"stopglobalrecord", fn_cast<method>(zov_stopglobalrecord_message), {}},
     {"clearzovwindow", fn_cast<method>(zov_clearzovwindow), {}},
-    {"newobj_border", fn_cast<method>(zov_newobj_border), {ATOM_VARARGS}},
+    // New-object boxes draw no border of their own: the setting is understood
+    // so that old start-up files run, and ignored.
+    {"newobj_border", fn_cast<method>(zov_ignored), {ATOM_VARARGS}},
     {"addobjecttocategory", fn_cast<method>(zov_addobjecttocategory), {ATOM_SYMBOL, ATOM_SYMBOL}},
     {"setbadgeforcategory", fn_cast<method>(zov_setbadgeforcategory), {ATOM_SYMBOL, ATOM_SYMBOL}},
     {"invalidaterefcache", fn_cast<method>(zov_invalidaterefcache), {}},
     {"showclue", fn_cast<method>(zov_showclue), {ATOM_VARARGS}},
-    {"onlinedocsbrowser", fn_cast<method>(zov_onlinedocsbrowser), {ATOM_VARARGS}},
+    {"onlinedocsbrowser", fn_cast<method>(zov_showonlinedocsbrowser), {ATOM_VARARGS}},
     {"documentation", fn_cast<method>(zov_documentation), {ATOM_VARARGS}},
     {"setautosteptime", fn_cast<method>(zov_setautosteptime), {ATOM_LONG}},
 };

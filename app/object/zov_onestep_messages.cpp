@@ -2,6 +2,7 @@
 #include "app/object/zov_handlers.h"
 #include "app/object/zov_reply.h"
 #include "app/dialogs/file_dialogs.h"
+#include "graphics/colortools/coloreditor.h"
 
 #include "core/object/messages/dispatch.h"
 #include "core/object/messages/message_debug.h"
@@ -18,6 +19,9 @@
 #include "zov/sysmem.h"
 #include "zov/systhread.h"
 #include "zov/utils.h"
+
+// The colour editor comes with the toolkit.
+#pragma weak coloreditor_listcolorfiles
 
 namespace {
 
@@ -122,4 +126,10 @@ void zov_setautosteptime(t_object *, long ms)
 void zov_testing_dialogsuppress(t_object *, long on)
 {
     g_zov_testing_dialogsuppress = on != 0;
+}
+
+void zov_listcolorfiles(t_object *, t_jmenu *menu, t_jcommand *command)
+{
+    if (coloreditor_listcolorfiles)
+        coloreditor_listcolorfiles(menu, command);
 }

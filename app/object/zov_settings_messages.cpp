@@ -11,6 +11,7 @@
 #include "core/path/files/locatefile.h"
 #include "patcher/styles/fontmap.h"
 #include "zov/atom.h"
+#include "zov/key.h"
 #include "zov/boxcolor.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
@@ -122,10 +123,11 @@ void zov_notypeinfo(t_object *, long on)
     s_notypeinfo = on != 0;
 }
 
-// "shortcut" key message...: the entries would only fill a list that
-// nothing reads, so none is kept; the lines are still understood.
-void zov_shortcut(t_object *, t_symbol *, long, t_atom *)
+// "shortcut" key message...
+void zov_shortcut(t_object *, t_symbol *, long ac, t_atom *av)
 {
+    if (ac >= 2 && av)
+        shortcut_addentry(av, ac - 1, av + 1);
 }
 
 // Legacy box colours arrive as 8-bit components; the table keeps 16 bits.

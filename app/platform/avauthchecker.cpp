@@ -2,6 +2,8 @@
 
 #include "core/object/interfaces/zovcore_interface.h"
 #include "core/object/messages/dispatch.h"
+#include "patcher/record/jpatcher_obtrusive.h"
+#include "ui/console/viewer/zovwindowcontroller.h"
 
 #include "zov/atom.h"
 #include "zov/class.h"
@@ -11,6 +13,9 @@
 #include "zov/symbol.h"
 
 #include <atomic>
+
+// The console window comes with the toolkit.
+#pragma weak zovwindowcontroller_getstandalonepatcher
 
 namespace {
 
@@ -78,8 +83,15 @@ void avauthchecker_requestaudioauthorization(t_object *wrapper)
 void avauthchecker_warnaudiocapturedenied(void)
 {
     zovcore_zovwindowcontroller_showstandalone();
-    // No system setting to open here, so the warning has no button.
-    error("audio capture not authorized");
+    t_object *console = zovwindowcontroller_getstandalonepatcher ? zovwindowcontroller_getstandalonepatcher() : nullptr;
+    if (!console) {
+        error("audio capture not authorized");
+        return;
+    }
+    // The desktop here has no settings page for microphone access: the
+    // button is shown without a link.
+    jpatcher_error_obtrusive(console, nullptr, "audio capture not authorized", "authorize", nullptr,
+                             gensym("authaudiocapture"));
 }
 
 void avauthchecker_setstate(long state)

@@ -37,6 +37,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <unordered_map>
 
@@ -50,9 +51,6 @@
 #pragma weak project_setdefaultpotentialpath
 
 namespace {
-
-using getter_fn = t_zov_err (*)(t_object *, t_object *, long *, t_atom **);
-using setter_fn = t_zov_err (*)(t_object *, t_object *, long, t_atom *);
 
 constexpr size_t k_path_bytes = 2048;
 
@@ -100,21 +98,9 @@ bool has_value(long ac, t_atom *av)
 
 // --- values kept here ---
 
-t_zov_err get_stored(t_object *, t_object *attr, long *ac, t_atom **av)
-{
-    auto it = stored().find(name_of(attr));
-    if (it == stored().end()) {
-        t_atom none;
-        atom_setsym(&none, gensym(""));
-        return answer(ac, av, none);
-    }
-    return answer(ac, av, it->second);
-}
-
 void store(t_object *attr, const t_atom &value)
 {
-    if (t_symbol *name = name_of(attr))
-        stored()[name] = value;
+    preferences_stored_put(attr, value);
 }
 
 void store_long(t_object *attr, t_atom_long v)
@@ -469,13 +455,7 @@ t_zov_err set_logtoconsole(t_object *, t_object *, long ac, t_atom *av)
     return ERR_NONE;
 }
 
-struct accessor {
-    const char *key;
-    getter_fn get;
-    setter_fn set;
-};
-
-const accessor s_accessors[] = {
+const preferences_accessor s_accessors[] = {
     {"setslop", get_slop, set_slop},
     {"setpollthrottle", get_throttle<sched_setpollthrottle>, set_long_through<schedprefs_setpollthrottle>},
     {"setqueuethrottle", get_throttle<sched_setqueuethrottle>, set_long_through<schedprefs_setqueuethrottle>},
@@ -490,37 +470,56 @@ const accessor s_accessors[] = {
     {"setarrowkeysscrollpatcher", get_app_attr, set_app_attr},
     {"setnativefontpanel", get_app_attr, set_app_attr},
     {"globalzoomfactor", get_zoom, set_zoom},
-    {"crashrecovery", get_stored, set_crashrecovery},
+    {"crashrecovery", preferences_stored_get, set_crashrecovery},
     {"defaultprojectsfolder", get_projectfolder, set_projectfolder},
     {"defaultz4ddevicesfolder", get_projectfolder, set_projectfolder},
     {"zovurlproxyname", get_urlproxy, set_urlproxy},
     {"defaultcachesize", get_cachesize, set_cachesize},
     {"jwebremotedebuggingport", get_debugport, set_debugport},
     {"debugqueuesize", get_debugqueuesize, set_debugqueuesize},
-    {"externaleditor", get_stored, set_externaleditor},
+    {"externaleditor", preferences_stored_get, set_externaleditor},
     {"default_template", get_default_template, set_default_template},
     {"loglevel", get_loglevel, set_loglevel},
     {"logtosystemconsole", get_logtoconsole, set_logtoconsole},
-    {"oscsendmode", get_stored, set_osc_mode},
-    {"oscreceivemode", get_stored, set_osc_mode},
-    {"oscvaluemode", get_stored, set_osc_mode},
-    {"oscsendudpaddr", get_stored, set_only_symbol},
-    {"oscprefix", get_stored, set_only_symbol},
-    {"oscsendudpport", get_stored, set_only_long},
-    {"oscreceiveudpport", get_stored, set_only_long},
-    {"oscprefixmode", get_stored, set_osc_prefixmode},
+    {"oscsendmode", preferences_stored_get, set_osc_mode},
+    {"oscreceivemode", preferences_stored_get, set_osc_mode},
+    {"oscvaluemode", preferences_stored_get, set_osc_mode},
+    {"oscsendudpaddr", preferences_stored_get, set_only_symbol},
+    {"oscprefix", preferences_stored_get, set_only_symbol},
+    {"oscsendudpport", preferences_stored_get, set_only_long},
+    {"oscreceiveudpport", preferences_stored_get, set_only_long},
+    {"oscprefixmode", preferences_stored_get, set_osc_prefixmode},
 };
 
 } // namespace
 
-extern "C" {
-
-bool preferences_accessors_find(const char *key, method *getter, method *setter)
+t_zov_err preferences_stored_get(t_object *, t_object *attr, long *ac, t_atom **av)
 {
-    for (const auto &a : s_accessors)
-        if (key && std::strcmp(a.key, key) == 0) {
-            *getter = fn_cast<method>(a.get);
-            *setter = fn_cast<method>(a.set);
+    t_atom none;
+    atom_setsym(&none, gensym(""));
+    const t_atom *value = preferences_stored_find(name_of(attr));
+    return answer(ac, av, value ? *value : none);
+}
+
+void preferences_stored_put(t_object *attr, const t_atom &value)
+{
+    if (t_symbol *name = name_of(attr))
+        stored()[name] = value;
+}
+
+const t_atom *preferences_stored_find(t_symbol *name)
+{
+    auto it = stored().find(name);
+    return it == stored().end() ? nullptr : &it->second;
+}
+
+bool preferences_accessor_lookup(const preferences_accessor *rows, size_t count, const char *key, method *getter,
+                                 method *setter)
+{
+    for (size_t i = 0; key && i < count; ++i)
+        if (std::strcmp(rows[i].key, key) == 0) {
+            *getter = fn_cast<method>(rows[i].get);
+            *setter = fn_cast<method>(rows[i].set);
             return true;
         }
     *getter = nullptr;
@@ -528,10 +527,24 @@ bool preferences_accessors_find(const char *key, method *getter, method *setter)
     return false;
 }
 
+t_zov_err preferences_answer(long *ac, t_atom **av, const t_atom &value)
+{
+    return answer(ac, av, value);
+}
+
+extern "C" {
+
+bool preferences_accessors_find(const char *key, method *getter, method *setter)
+{
+    if (preferences_accessor_lookup(s_accessors, std::size(s_accessors), key, getter, setter))
+        return true;
+    return preferences_services_find(key, getter, setter);
+}
+
 void preferences_accessors_seed(const char *key, const char *type, const char *deflt)
 {
     method get = nullptr, set = nullptr;
-    if (!preferences_accessors_find(key, &get, &set) || get != fn_cast<method>(get_stored) || !deflt)
+    if (!preferences_accessors_find(key, &get, &set) || get != fn_cast<method>(preferences_stored_get) || !deflt)
         return;
     t_atom a;
     if (type && std::strcmp(type, "symbol") == 0)

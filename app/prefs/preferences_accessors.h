@@ -5,6 +5,8 @@
 
 #include "zov/types.h"
 
+#include <cstddef>
+
 extern "C" {
 
 // The getter and setter of a preference with side effects; false (both
@@ -27,3 +29,24 @@ long preferences_loglevel_index(long level);
 long preferences_loglevel_of_index(long index);
 
 }
+
+// The values the accessors keep, by preference name: the getter answers
+// the empty symbol while none is kept.
+t_zov_err preferences_stored_get(t_object *x, t_object *attr, long *ac, t_atom **av);
+void preferences_stored_put(t_object *attr, const t_atom &value);
+const t_atom *preferences_stored_find(t_symbol *name);
+// One atom into the getter's array, allocated when the caller has none.
+t_zov_err preferences_answer(long *ac, t_atom **av, const t_atom &value);
+// The accessors of the preferences that reach services: the graphics
+// engine, the plug-in scan, syntax colouring and the script host's and
+// export compiler's paths; false (both null) for any other key.
+bool preferences_services_find(const char *key, method *getter, method *setter);
+
+// A preference's getter and setter, found by name in a table of them.
+struct preferences_accessor {
+    const char *key;
+    t_zov_err (*get)(t_object *x, t_object *attr, long *ac, t_atom **av);
+    t_zov_err (*set)(t_object *x, t_object *attr, long ac, t_atom *av);
+};
+bool preferences_accessor_lookup(const preferences_accessor *rows, size_t count, const char *key, method *getter,
+                                 method *setter);

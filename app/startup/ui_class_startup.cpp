@@ -1,6 +1,7 @@
 // The user-interface classes, registered once in their fixed order, each
 // step logged and timed. Toolkit steps log and do nothing headless.
 #include "app/startup/startup.h"
+#include "app/dialogs/colour_file_dialog.h"
 #include "app/plugin/plugin_build.h"
 #include "app/startup/startup_hooks.h"
 #include "app/startup/startup_step.h"
@@ -298,10 +299,12 @@ const ui_step k_steps[] = {
     {"calendargrid_initclass", [] { run_if(calendargrid_initclass); }, k_plain},
     {"calendar_init", [] { run_if(calendar_init); }, k_plain},
     {"calendarstream_initclass", [] { run_if(calendarstream_initclass); }, k_plain},
-    // The editor's screen picker comes with it.
+    // The editor's screen picker comes with it, and it names saved files
+    // through the program's text dialog.
     {"coloreditor_initclass",
      [] {
          coloreditor_initclass();
+         colour_file_dialog_install();
          clickscreen_initclass();
      },
      k_plain},

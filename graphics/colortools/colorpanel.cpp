@@ -4,6 +4,7 @@
 
 #include "app/platform/cocoa_utils_panels.h"
 #include "core/object/messages/dispatch.h"
+#include "ui/patcherview/component/patcher_component.h"
 #include "zov/class.h"
 #include "zov/dispatch.h"
 #include "zov/registration.h"
@@ -215,6 +216,19 @@ void colorpanel_enable(t_colorproxy *proxy, const t_jrgba *color, long show)
     cocoa_utils_colorpanel_init(&p->ob);
     cocoa_utils_colorpanel_show(color, 1);
     p->showing = 1;
+}
+
+void colorpanel_notify_selection_changed(PatcherComponent *component)
+{
+    t_colorpanel *p = s_panel;
+    if (!p || !p->showing || p->proxy || !component)
+        return;
+    // An open panel with no client shows the colour of what is selected.
+    t_jrgba colour = p->color;
+    if (!component->getColorOfSelection(&colour))
+        return;
+    p->color = colour;
+    cocoa_utils_colorpanel_setcolor(&colour);
 }
 
 void colorpanel_colorchanged(t_colorpanel *x, t_jrgba *color)

@@ -21,6 +21,7 @@ typedef struct _colorproxy {
 } t_colorproxy;
 
 class ColorPanelMouseTrackTimer;
+class PatcherComponent;
 
 typedef struct _colorpanel {
     t_object ob;
@@ -41,6 +42,9 @@ ZOV_API void colorpanel_attach(t_colorproxy *proxy);
 ZOV_API void colorpanel_detach(t_colorproxy *proxy);
 ZOV_API void colorpanel_stoptracking(void);
 ZOV_API void colorpanel_colorchanged(t_colorpanel *x, t_jrgba *color);
+// A patcher component's selection changed: an open panel with no client
+// takes the selection's colour.
+ZOV_API void colorpanel_notify_selection_changed(PatcherComponent *component);
 ZOV_API void colorpanel_panelclosing(t_colorpanel *x);
 // The tracking timer's tick: a mouse-up after a drag ends it.
 ZOV_API void colorpanel_mousetrack_tick(void);

@@ -38,6 +38,10 @@ ZOV_API long zov_unicodekeyup_flags(t_atom_long character, t_atom_long keycode, 
 ZOV_API long zov_unicodekeyup(t_atom_long character, t_atom_long keycode, t_atom_long modifiers,
                               t_atom_long independent);
 
+/* Appends the key and the text of the message's atoms to the shortcut
+   list, which start-up files fill through the application object. */
+ZOV_API void shortcut_addentry(t_atom *key, long ac, t_atom *av);
+
 /* Register the box classes "key" and "keyup"; later calls do nothing. */
 ZOV_API void key_initclass(void);
 ZOV_API void keyup_initclass(void);

@@ -1,4 +1,5 @@
 #include "app/object/zov_object.h"
+#include "objects/control/system/shortcuts.h"
 
 #include "core/object/messages/message_debug.h"
 #include "core/object/interfaces/xpcoll_interface.h"
@@ -224,12 +225,20 @@ TEST_F(zov_messages_test, pathtest_posts_the_conversion_result)
     EXPECT_EQ(texts.front().rfind("result is ", 0), 0u);
 }
 
-TEST_F(zov_messages_test, shortcut_lines_are_understood_and_post_nothing)
+TEST_F(zov_messages_test, shortcut_lines_add_their_key_and_message_to_the_list_and_post_nothing)
 {
     zov_test::console_capture console;
+    const size_t before = shortcut_entries().size();
     send("shortcut", {S("k"), S("open"), S("mixer.zovpat")});
-    send("shortcut", {S("k")});
+    send("shortcut", {L(7), S("dsp"), L(1)});
+    send("shortcut", {S("k")}); // no message: nothing kept
     EXPECT_EQ(console.texts(), std::vector<std::string>{});
+    const auto &entries = shortcut_entries();
+    ASSERT_EQ(entries.size(), before + 2);
+    EXPECT_EQ(atom_getsym(&entries[before].key), gensym("k"));
+    EXPECT_STREQ(entries[before].text->s_name, "open mixer.zovpat");
+    EXPECT_EQ(atom_getlong(&entries[before + 1].key), 7);
+    EXPECT_STREQ(entries[before + 1].text->s_name, "dsp 1");
     send("shortcutx", {S("k")});
     EXPECT_EQ(console.texts().size(), 1u);
 }

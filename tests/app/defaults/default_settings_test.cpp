@@ -2,6 +2,7 @@
 // "default-settings" folder into the object-defaults registry; "saveskin"
 // writes the registry under the name typed in the dialog.
 #include "app/defaults/default_settings.h"
+#include "app/interface/jmenu_records.h"
 #include "app/startup/startup_stubs.h"
 
 #include "core/object/messages/dispatch.h"
@@ -9,12 +10,14 @@
 #include "support/atom_builders.h"
 #include "support/file_tree.h"
 #include "support/kernel_fixture.h"
+#include "support/menu_fakes.h"
 #include "support/search_path.h"
 #include "support/temp_home.h"
 #include "zov/attr.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
 #include "zov/dispatch.h"
+#include "zov/jmenu.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
 
@@ -89,6 +92,42 @@ TEST_F(default_settings_test, saveskin_writes_the_typed_name_and_a_cancel_writes
     send("saveskin");
     const std::string text = zov_test::read_file(home / "default-settings/mine.zovdefaults");
     EXPECT_NE(text.find("\"defaults\""), std::string::npos) << text;
+}
+
+// Counts how often the list of settings files is filled.
+struct skin_lister {
+    t_object ob;
+    long fills;
+};
+
+void skin_lister_fill(skin_lister *x, t_jmenu *, t_jcommand *)
+{
+    ++x->fills;
+}
+
+TEST_F(default_settings_test, saveskin_has_the_list_of_files_to_load_rebuilt_and_a_cancel_leaves_it)
+{
+    jmenu_init();
+    t_class *c = class_new("dst_skinlister", nullptr, nullptr, sizeof(skin_lister), nullptr, 0, 0);
+    class_addmethod(c, fn_cast<method>(skin_lister_fill), "listskins", ATOM_PRIVATE, 0);
+    class_register(_sym_nobox, c);
+    auto *lister = static_cast<skin_lister *>(object_alloc(c));
+    zov_test::name_binding bound("dst_skins", lister);
+    t_jcommand *load = jcommand_new(gensym("loadskin"), gensym("Load"), gensym("owner"), gensym("dst_skins"),
+                                    gensym("listskins"), nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr,
+                                    nullptr, nullptr, nullptr, nullptr, 0, nullptr);
+    t_jmenu *menu = jmenu_new(gensym("dst_menu"), gensym("Load"), nullptr, nullptr, nullptr, nullptr, nullptr,
+                              nullptr, 0, 0, 0, nullptr);
+    jmenu_add(menu, load);
+    ASSERT_EQ(lister->fills, 1);
+    g_answer = 0;
+    send("saveskin");
+    EXPECT_EQ(lister->fills, 1);
+    g_answer = 1;
+    send("saveskin");
+    EXPECT_EQ(lister->fills, 2);
+    object_free(menu);
+    object_free(lister);
 }
 
 }

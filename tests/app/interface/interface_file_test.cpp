@@ -170,11 +170,24 @@ TEST(shipped_interface, loads_cleanly_with_the_menus_the_program_needs)
     };
     EXPECT_TRUE(holds("filemenu", "quit"));
     EXPECT_TRUE(holds("optionsmenu", "preferences"));
+    EXPECT_TRUE(holds("optionsmenu", "editcolors"));
     EXPECT_TRUE(holds("helpmenu", "about"));
     EXPECT_TRUE(holds("windowmenu", "zovwindow"));
     t_jmenubar *bar = jmenubar_get();
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->menus->size(), 5u);
+
+    // The colour editor's window: saving, and loading from the listed files.
+    t_jtoolbar *colours = jtoolbar_lookup(gensym("coloreditorwindow"));
+    ASSERT_NE(colours, nullptr);
+    std::vector<std::string> tools;
+    for (t_jtoolbaritem *item : *colours->items)
+        tools.push_back(item->name->s_name);
+    EXPECT_EQ(tools, (std::vector<std::string>{"savecolors", "loadcolorfile"}));
+    t_jcommand *load = jcommand_lookup(gensym("loadcolorfile"));
+    ASSERT_NE(load, nullptr);
+    EXPECT_EQ(load->enumtarget, gensym("zov"));
+    EXPECT_EQ(load->enummsg, gensym("listcolorfiles"));
 
     // Shortcuts are pairwise distinct and none needs the control key.
     t_object *commands = nullptr;

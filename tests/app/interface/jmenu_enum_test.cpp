@@ -4,6 +4,7 @@
 #include "support/kernel_fixture.h"
 #include "support/log_files.h"
 #include "support/menu_fakes.h"
+#include "support/menu_texts.h"
 #include "support/path_helpers.h"
 #include "ui/menu/jm_menu.h"
 #include "zov/attr.h"
@@ -28,13 +29,7 @@ using zov_test::name_binding;
 
 std::vector<std::string> texts(t_jmenu *m)
 {
-    std::vector<std::string> out;
-    for (long i = 1; i <= jm_itemcount(m->native); ++i) {
-        jm_itemstate st;
-        jm_getitemstate(m->native, i, &st);
-        out.push_back(st.separator ? "-" : st.text);
-    }
-    return out;
+    return zov_test::menu_texts(m);
 }
 
 // A filler that records its calls and fills from a list of names.

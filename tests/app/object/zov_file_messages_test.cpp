@@ -23,6 +23,7 @@
 #include "zov/object.h"
 #include "zov/path.h"
 #include "zov/symbol.h"
+#include "zov/utils.h"
 
 #include <gtest/gtest.h>
 
@@ -332,7 +333,8 @@ TEST_F(zov_file_test, plug_in_scan_progress_and_notifications)
     t_dictionary *d = dictionary_new();
     dictionary_appendlong(d, gensym("progress"), 0);
     notify(d);
-    EXPECT_EQ(object_attr_getsym(app(), vstscan), gensym("inscan"));
+    // The scan button reads "scanning..." while a scan runs.
+    EXPECT_EQ(object_attr_getsym(app(), vstscan), gensym_tr("scanning..."));
     dictionary_appendlong(d, gensym("progress"), -1);
     notify(d);
     EXPECT_EQ(object_attr_getsym(app(), vstscan), gensym(""));

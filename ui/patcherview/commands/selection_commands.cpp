@@ -3,6 +3,7 @@
 // reference pages of the selected boxes, the view's offset, and lifting a
 // box out from between its cords.
 #include "ui/patcherview/component/patcher_component.h"
+#include "graphics/colortools/colorpanel.h"
 #include "ui/patcherview/patcherview.h"
 
 #include "core/object/messages/dispatch.h"
@@ -95,6 +96,7 @@ void PatcherComponent::notifySelectionChanged(t_symbol *kind)
         for (SelectableComponent *c : cordSelection.getItemArray())
             if (auto *line = dynamic_cast<PatchlineComponent *>(c))
                 line->updateBadge();
+    colorpanel_notify_selection_changed(this);
 }
 
 void PatcherComponent::handle_scale_menu(int mode)

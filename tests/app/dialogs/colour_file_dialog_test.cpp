@@ -1,0 +1,155 @@
+// The colour editor on the desktop: saving asks for the name in the
+// program's text dialog, the colour-file menu of the interface definition
+// then lists the file, and choosing it brings the saved colours back.
+#include "app/dialogs/colour_file_dialog.h"
+#include "app/dialogs/gui/alert_window.h"
+#include "app/interface/jmenu_records.h"
+#include "app/object/zov_object.h"
+#include "graphics/colortools/coloreditor.h"
+
+#include "support/interface_colours.h"
+#include "support/menu_fakes.h"
+#include "support/menu_texts.h"
+#include "support/temp_home.h"
+#include "tests/app/toolkit/toolkit_fixture.h"
+#include "ui/menu/jm_menu.h"
+#include "zov/jcolor.h"
+#include "zov/jmenu.h"
+#include "zov/object.h"
+#include "zov/path.h"
+#include "zov/symbol.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string s_title;
+std::string s_typed;
+
+// Types the name into the dialog's field and presses Return, as the user would.
+void type_name(juce::AlertWindow &w)
+{
+    s_title = w.getName().toStdString();
+    juce::Component::SafePointer<juce::AlertWindow> window(&w);
+    juce::MessageManager::callAsync([window] {
+        if (!window)
+            return;
+        juce::TextEditor *field = window->getTextEditor("text");
+        if (field) {
+            field->grabKeyboardFocus();
+            field->selectAll();
+            field->insertTextAtCaret(s_typed.c_str());
+        }
+        static_cast<juce::Component *>(window.getComponent())->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+    });
+}
+
+t_jmenuitem *item_named(t_jmenu *m, const std::string &text)
+{
+    long index = 0;
+    for (t_jmenuitem *item : *m->items) {
+        ++index;
+        jm_itemstate st;
+        jm_getitemstate(m->native, index, &st);
+        if (st.text == text)
+            return item;
+    }
+    return nullptr;
+}
+
+class colour_file_dialog_test : public zov_test::toolkit_test {
+protected:
+    static void SetUpTestSuite()
+    {
+        toolkit_test::SetUpTestSuite();
+        m_obj_init();
+        jmenu_init();
+        zov_test::load_shipped_interface_colours();
+        ASSERT_EQ(jmenu_interface_fromfile("zovinterface.json",
+                                           zov_test::folder_id(zov_test::shipped_interfaces_folder())),
+                  ERR_NONE);
+        coloreditor_initclass();
+        colour_file_dialog_install();
+    }
+    void SetUp() override
+    {
+        zov_colortools::coloreditor_forgetfolders();
+        alert_window_setonshow(type_name);
+    }
+    void TearDown() override { alert_window_setonshow(nullptr); }
+    static t_jrgba colour_of(t_symbol *id)
+    {
+        t_jrgba on{}, off{};
+        jcolor_getcolor(id, &on, &off);
+        return on;
+    }
+
+    zov_test::temp_home home;
+};
+
+TEST_F(colour_file_dialog_test, a_named_save_is_listed_in_the_menu_and_loading_it_brings_the_colour_back)
+{
+    const std::vector<std::string> ids = zov_test::shipped_colour_ids();
+    ASSERT_FALSE(ids.empty());
+    t_symbol *id = gensym(ids.front().c_str());
+    const t_jrgba saved{0.25, 0.5, 0.75, 1};
+    ASSERT_EQ(jcolor_setcolor(id, &saved, nullptr), ERR_NONE);
+
+    t_object *editor = coloreditor_get();
+    s_typed = "dusk";
+    object_method(editor, gensym("savecolors"));
+    EXPECT_EQ(s_title, "Color Filename");
+    const short folder = zov_colortools::coloreditor_savefolder();
+    char path[MAX_PATH_CHARS] = "";
+    path_toabsolutesystempath(folder, "dusk.zovcolors", path);
+    ASSERT_TRUE(std::filesystem::exists(path)) << path;
+
+    const t_jrgba other{1, 0, 0, 1};
+    jcolor_setcolor(id, &other, nullptr);
+
+    // The interface definition's command fills its menu from the application.
+    t_jcommand *load = jcommand_lookup(gensym("loadcolorfile"));
+    ASSERT_NE(load, nullptr);
+    EXPECT_TRUE(jcommand_isenumerated(load));
+    t_jmenu *menu = jmenu_new(gensym("cfd_menu"), gensym("Load Color File"), nullptr, nullptr, nullptr, nullptr,
+                              nullptr, nullptr, 0, 0, 0, nullptr);
+    jmenu_add(menu, load);
+    const std::vector<std::string> listed = zov_test::menu_texts(menu);
+    ASSERT_EQ(std::count(listed.begin(), listed.end(), "dusk.zovcolors"), 1) << ::testing::PrintToString(listed);
+
+    // Chosen in the colour editor's window, the item goes to the editor.
+    zov_test::menu_window *window = zov_test::menu_window_new(editor);
+    t_jmenuitem *item = item_named(menu, "dusk.zovcolors");
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(jmenu_processitem(menu, item->cmdid, &window->ob), ERR_NONE);
+    const t_jrgba now = colour_of(id);
+    EXPECT_DOUBLE_EQ(now.red, 0.25);
+    EXPECT_DOUBLE_EQ(now.green, 0.5);
+    EXPECT_DOUBLE_EQ(now.blue, 0.75);
+    object_free(window);
+    object_free(menu);
+}
+
+TEST_F(colour_file_dialog_test, a_cancelled_dialog_saves_nothing)
+{
+    alert_window_setonshow([](juce::AlertWindow &w) {
+        juce::Component::SafePointer<juce::AlertWindow> window(&w);
+        juce::MessageManager::callAsync([window] {
+            if (window)
+                static_cast<juce::Component *>(window.getComponent())
+                    ->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
+        });
+    });
+    object_method(coloreditor_get(), gensym("savecolors"));
+    const short folder = zov_colortools::coloreditor_savefolder();
+    char path[MAX_PATH_CHARS] = "";
+    path_toabsolutesystempath(folder, "", path);
+    EXPECT_TRUE(std::filesystem::is_empty(path)) << path;
+}
+
+} // namespace
