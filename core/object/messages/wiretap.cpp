@@ -2,6 +2,7 @@
 // frees them; the send path calls "monitor" for each message on the
 // watched connection.
 #include "core/object/messages/msg_stack.h"
+#include "core/object/messages/wiretap_window.h"
 
 #include "core/object/messages/dispatch.h"
 #include "core/object/interfaces/zovcore_interface.h"
@@ -24,6 +25,10 @@
 #include <cstddef>
 #include <cstring>
 #include <string>
+
+#pragma weak tapwindow_initclass
+#pragma weak tapwindow_redraw
+#pragma weak tapviewer_addwiretap
 
 extern "C" {
 unsigned char s_wiretap_ids[WIRETAP_MAX_ID];
@@ -61,9 +66,10 @@ void release_id(t_atom_long id)
         s_wiretap_ids[id - 1] = 0;
 }
 
+// A new watchpoint goes before the first with a higher id: lowest first.
 long by_id(t_wiretap *a, t_wiretap *b)
 {
-    return a->w_id > b->w_id ? 1 : 0;
+    return a->w_id < b->w_id ? 1 : 0;
 }
 
 void history_free(t_history *x)
@@ -216,6 +222,13 @@ void wiretap_initclass(void)
     s_wiretap_list = linklist_new();
     linklist_flags(s_wiretap_list, CONTAINER_FLAG_REF);
     std::memset(s_wiretap_ids, 0, sizeof s_wiretap_ids);
+    // The window's columns and messages, looked up by name on every paint.
+    for (const char *name : {"number", "action", "classname", "patchername", "value", "count", "history",
+                             "number_paint", "number_rowcomponent", "action_rowcomponent", "number_setvalue",
+                             "action_setvalue", "columnclue", "tapwindow", "tapcontroller_show"})
+        sym(name);
+    if (tapwindow_initclass)
+        tapwindow_initclass();
 }
 
 t_history *history_new(long capacity)
@@ -304,6 +317,8 @@ t_wiretap *wiretap_new(void *outlet, t_object *src, t_object *dst, void *target,
     linklist_insert_sorted(s_wiretap_list, x, fn_cast<method>(by_id));
     // Storing the flags puts the watchpoint on the connection as its monitor.
     store_flags(x, flags);
+    if (tapviewer_addwiretap)
+        tapviewer_addwiretap(x, nullptr);
     return x;
 }
 
@@ -362,12 +377,17 @@ void wiretap_redraw(void)
     for (linklistelem *e = s_wiretap_list->l_head; e; e = e->le_next)
         if (auto *x = static_cast<t_wiretap *>(e->le_item))
             tell_cord(x);
+    if (tapwindow_redraw)
+        tapwindow_redraw();
 }
 
+// Told as a change of "flags", so that the window's row shows the new action.
 void wiretap_set_flags(t_wiretap *x, long flags)
 {
-    if (x)
-        store_flags(x, flags);
+    if (!x)
+        return;
+    store_flags(x, flags);
+    object_attr_touch(x, sym("flags"));
 }
 
 long wiretap_get_flags(t_wiretap *x)
