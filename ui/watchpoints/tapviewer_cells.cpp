@@ -66,6 +66,16 @@ std::string lastmessage_text(t_wiretap *tap)
     return out;
 }
 
+// A patcher loading has no name yet when its watchpoints' rows are made:
+// the row keeps the title it was given only until the patcher has one.
+t_symbol *patcher_title(t_tapdisplay *row)
+{
+    t_symbol *now = row->tap->w_patcher ? jpatcher_get_title(row->tap->w_patcher) : nullptr;
+    if (now && *now->s_name)
+        row->title = now;
+    return row->title;
+}
+
 void tapviewer_getcelltext(t_tapviewer *, t_symbol *col, t_rowref rr, char *text, long maxlen)
 {
     t_wiretap *tap = tap_of(rr);
@@ -77,7 +87,7 @@ void tapviewer_getcelltext(t_tapviewer *, t_symbol *col, t_rowref rr, char *text
     else if (col == S("value"))
         std::snprintf(text, size, "%s", lastmessage_text(tap).c_str());
     else if (col == S("patchername"))
-        std::snprintf(text, size, "%s", static_cast<t_tapdisplay *>(rr)->title->s_name);
+        std::snprintf(text, size, "%s", patcher_title(static_cast<t_tapdisplay *>(rr))->s_name);
     else if (col == S("count"))
         std::snprintf(text, size, "%ld", static_cast<long>(tap->w_count));
     else if (col == S("history"))
