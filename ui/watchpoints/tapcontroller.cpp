@@ -208,15 +208,20 @@ void tapcontroller_initclass()
 
 extern "C" {
 
+// The kernel makes the watchpoints before the application object's class
+// exists, and asks again at the application's start-up: the preference is
+// defined at the first call that finds the class.
 void tapwindow_initclass(void)
 {
+    static t_object *rect_preference = nullptr;
+    if (!rect_preference)
+        rect_preference = preferences_define("tapwindow_rect", "atom", "Wiretap Window Location", "rect", "Windows",
+                                             0, fn_cast<method>(rect_get), fn_cast<method>(rect_set), 0);
     if (s_class)
         return;
     tapwindow::tapdisplay_initclass();
     tapwindow::tapviewer_initclass();
     tapwindow::tapcontroller_initclass();
-    preferences_define("tapwindow_rect", "atom", "Wiretap Window Location", "rect", "Windows", 0,
-                       fn_cast<method>(rect_get), fn_cast<method>(rect_set), 0);
     gensym("tapcontroller_show")->s_thing = reinterpret_cast<t_object *>(fn_cast<method>(tapcontroller_show));
 }
 

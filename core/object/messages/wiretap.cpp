@@ -202,10 +202,15 @@ void post_message(t_wiretap *x, t_symbol *s, long ac, t_atom *av)
 
 extern "C" {
 
+// Called again at the application's start-up: the window's part is asked
+// each time, so that it finds the application's class once there is one.
 void wiretap_initclass(void)
 {
-    if (s_wiretap_class)
+    if (s_wiretap_class) {
+        if (tapwindow_initclass)
+            tapwindow_initclass();
         return;
+    }
     t_class *c = class_new("wiretap", nullptr, fn_cast<method>(wiretap_free), sizeof(t_wiretap), nullptr, 0);
     class_addmethod(c, fn_cast<method>(wiretap_monitor), "monitor", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(wiretap_remove), "remove", 0);
@@ -233,7 +238,8 @@ void wiretap_initclass(void)
 
 t_history *history_new(long capacity)
 {
-    wiretap_initclass();
+    if (!s_history_class)
+        wiretap_initclass();
     auto *x = static_cast<t_history *>(object_alloc(s_history_class));
     if (!x)
         return nullptr;
@@ -299,7 +305,8 @@ t_zov_err history_totext_count(t_history *x, long n, long flags, long *size, cha
 t_wiretap *wiretap_new(void *outlet, t_object *src, t_object *dst, void *target, t_object *patcher, t_object *line,
                        t_atom_long id, long flags)
 {
-    wiretap_initclass();
+    if (!s_wiretap_class)
+        wiretap_initclass();
     auto *x = static_cast<t_wiretap *>(object_alloc(s_wiretap_class));
     if (!x)
         return nullptr;

@@ -10,6 +10,7 @@
 #include "support/wait_until.h"
 #include "support/x_errors.h"
 #include "tests/graphics/draw/golden_compare.h"
+#include "tests/ui/watchpoints/number_pixels.h"
 
 #include <gtest/gtest.h>
 
@@ -26,18 +27,7 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-
-// Pixels of the colour (on 0 to 255) in the window's number column.
-int number_pixels(const juce::Image &image, int r, int g, int b)
-{
-    int n = 0;
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < 24 && x < image.getWidth(); ++x) {
-            const juce::Colour px = image.getPixelAt(x, y);
-            n += std::abs(px.getRed() - r) < 6 && std::abs(px.getGreen() - g) < 6 && std::abs(px.getBlue() - b) < 6;
-        }
-    return n;
-}
+using zov_test::number_pixels;
 
 TEST(tapwindow_program, showwatchpoints_opens_the_window_with_a_row_per_watchpoint)
 {

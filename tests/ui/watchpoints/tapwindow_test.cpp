@@ -5,6 +5,7 @@
 // closing and reopening keeps the rectangle and the column widths.
 #include "ui/watchpoints/tapwindow.h"
 
+#include "app/object/zov_object.h"
 #include "app/toolkit/toolkit.h"
 #include "core/object/messages/dispatch.h"
 #include "core/object/messages/message_debug.h"
@@ -14,6 +15,7 @@
 #include "support/temp_home.h"
 #include "support/wait_until.h"
 #include "tests/graphics/draw/golden_compare.h"
+#include "tests/ui/watchpoints/number_pixels.h"
 #include "tests/parameters/window/gui/window_test_support.h"
 #include "tests/ui/patcherview/view_test_support.h"
 #include "ui/patcherview/patcherview.h"
@@ -71,6 +73,8 @@ protected:
             patcherview_initjuce();
             load_shipped_interface_colours();
             jed_initclass();
+            // The application object, whose preference the window defines.
+            m_obj_init();
             wiretap_initclass();
             test_box_class("tapsource", JBOX_DRAWFIRSTIN, 1, 1);
             return true;
@@ -244,18 +248,6 @@ protected:
     t_jpatchline *ab = nullptr, *bc = nullptr;
 };
 
-// Pixels of the colour (on 0 to 255) in the image's leftmost 22 columns: the number cells.
-int number_pixels(const juce::Image &image, int r, int g, int b)
-{
-    int n = 0;
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < 22 && x < image.getWidth(); ++x) {
-            const juce::Colour px = image.getPixelAt(x, y);
-            n += std::abs(px.getRed() - r) < 6 && std::abs(px.getGreen() - g) < 6 && std::abs(px.getBlue() - b) < 6;
-        }
-    return n;
-}
-
 TEST_F(tapwindow_test, rows_follow_their_watchpoints_and_the_row_menu_acts_on_them)
 {
     open_window();
@@ -410,15 +402,9 @@ TEST_F(tapwindow_test, closing_and_reopening_keeps_the_rectangle_and_the_column_
     EXPECT_EQ(tapwindow::window_patcher(), nullptr);
 
     // The preference reads the rectangle the next window opens at.
-    t_object *app = static_cast<t_object *>(sym("zov")->s_thing);
-    if (app) {
-        long ac = 0;
-        t_atom *av = nullptr;
-        object_attr_getvalueof(app, sym("tapwindow_rect"), &ac, &av);
-        ASSERT_EQ(ac, 4);
-        EXPECT_EQ(atom_getfloat(av + 2), 500);
-        sysmem_freeptr(av);
-    }
+    t_object *app = zov_instance();
+    ASSERT_NE(app, nullptr);
+    EXPECT_EQ(attr_numbers(app, "tapwindow_rect"), (std::vector<double>{420, 160, 500, 300}));
     EXPECT_EQ(tapwindow::default_rect().x, 420);
     EXPECT_EQ(tapwindow::default_rect().y, 160);
     EXPECT_EQ(tapwindow::default_rect().width, 500);
@@ -426,6 +412,16 @@ TEST_F(tapwindow_test, closing_and_reopening_keeps_the_rectangle_and_the_column_
     open_window();
     EXPECT_EQ(window()->getContentScreenBounds(), juce::Rectangle<int>(420, 160, 500, 300));
     EXPECT_EQ(jcolumn_getwidth(jdataview_getnamedcolumn(grid(), sym("classname"))), 140);
+    // While it shows, the preference reads the window; set, it places the next one.
+    EXPECT_EQ(attr_numbers(app, "tapwindow_rect"), (std::vector<double>{420, 160, 500, 300}));
+    close_window();
+    t_atom r[4];
+    const double next[] = {200, 120, 360, 280};
+    for (int i = 0; i < 4; ++i)
+        atom_setfloat(r + i, next[i]);
+    object_attr_setvalueof(app, sym("tapwindow_rect"), 4, r);
+    open_window();
+    EXPECT_EQ(window()->getContentScreenBounds(), juce::Rectangle<int>(200, 120, 360, 280));
 }
 
 }
