@@ -281,8 +281,9 @@ TEST_F(tapwindow_test, rows_follow_their_watchpoints_and_the_row_menu_acts_on_th
     EXPECT_EQ(cell("count", 1), "2");
     EXPECT_EQ(cell("value", 1), "set 1 2");
     EXPECT_EQ(cell("classname", 1), "tapsource");
-    t_symbol *title = jpatcher_get_title(p.patcher());
-    EXPECT_EQ(cell("patchername", 1), title ? title->s_name : "");
+    // A patcher named after its rows were made shows its name.
+    jpatcher_set_title(p.patcher(), sym("watched"));
+    EXPECT_EQ(cell("patchername", 1), "watched");
     // The atoms before the newest, newest first: bang set 1 2 leaves "1 set bang".
     EXPECT_EQ(cell("history", 1), "1 set bang");
     EXPECT_EQ(cell("count", 2), "1");
@@ -422,6 +423,20 @@ TEST_F(tapwindow_test, closing_and_reopening_keeps_the_rectangle_and_the_column_
     object_attr_setvalueof(app, sym("tapwindow_rect"), 4, r);
     open_window();
     EXPECT_EQ(window()->getContentScreenBounds(), juce::Rectangle<int>(200, 120, 360, 280));
+}
+
+TEST_F(tapwindow_test, a_window_whose_patcher_is_freed_while_shown_opens_again_where_it_was)
+{
+    open_window();
+    const t_rect moved{360, 140, 420, 320};
+    patcherview_set_rect(view(), &moved);
+    ASSERT_TRUE(wait_for_windows([&] { return window()->getContentScreenBounds().getWidth() == 420; }));
+    object_free(tapwindow::window_patcher());
+    pump_windows();
+    EXPECT_EQ(tapwindow::window_patcher(), nullptr);
+    open_window();
+    EXPECT_EQ(window()->getContentScreenBounds(), juce::Rectangle<int>(360, 140, 420, 320));
+    EXPECT_EQ(rows(), 2);
 }
 
 }
