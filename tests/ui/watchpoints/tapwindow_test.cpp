@@ -391,6 +391,27 @@ TEST_F(tapwindow_test, the_number_cells_take_the_colour_of_their_action)
     EXPECT_EQ(number_pixels(shot, 221, 70, 82), 0);
 }
 
+// A watchpoint that breaks and watches shows its inner dot solid only while
+// tracing: switching tracing redraws the window through wiretap_redraw.
+TEST_F(tapwindow_test, wiretap_redraw_repaints_the_rows_when_tracing_changes)
+{
+    set_info(ab, 1, WIRETAP_WATCH | WIRETAP_BREAK);
+    g_zov_trace.store(0);
+    open_window();
+    juce::Image shot;
+    ASSERT_TRUE(wait_for_windows([&] {
+        shot = window()->createComponentSnapshot(window()->getLocalBounds(), true, 1.0f);
+        return number_pixels(shot, 235, 161, 88) > 50;
+    }));
+    EXPECT_EQ(number_pixels(shot, 221, 70, 82), 0) << "the dot is faint while tracing is off";
+    g_zov_trace.store(1);
+    wiretap_redraw();
+    EXPECT_TRUE(wait_for_windows([&] {
+        shot = window()->createComponentSnapshot(window()->getLocalBounds(), true, 1.0f);
+        return number_pixels(shot, 221, 70, 82) > 20;
+    }));
+}
+
 TEST_F(tapwindow_test, closing_and_reopening_keeps_the_rectangle_and_the_column_widths)
 {
     open_window();
