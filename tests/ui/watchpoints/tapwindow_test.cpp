@@ -82,6 +82,9 @@ protected:
         (void)ready;
     }
 
+    // The toolkit's font caches go with it.
+    static void TearDownTestSuite() { patcherview_uninitjuce(); }
+
     void SetUp() override
     {
         g_zov_trace.store(1);
