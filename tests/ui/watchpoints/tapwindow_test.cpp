@@ -316,6 +316,16 @@ TEST_F(tapwindow_test, rows_follow_their_watchpoints_and_the_row_menu_acts_on_th
     ASSERT_NE(text, nullptr);
     EXPECT_STREQ(text, "bang set 1 2");
     sysmem_freeptr(text);
+    juce::Component *shown = nullptr;
+    ASSERT_TRUE(wait_for_windows([&] {
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+            if (juce::Component *w = juce::Desktop::getInstance().getComponent(i);
+                w->getName() == "Wiretap History (tapsource)" && w->isShowing())
+                shown = w;
+        return shown != nullptr;
+    }));
+    write_png(shown->createComponentSnapshot(shown->getLocalBounds(), true, 1.0f),
+              golden_output_folder() / "tapwindow_history.png");
     choose("number_setvalue", 1, clear_item);
     EXPECT_EQ(cell("history", 1), "");
     EXPECT_EQ(cell_menu("number", 1).enabled, (std::vector<int>{1, 1, 1, 0, 1, 0, 0}));
