@@ -162,6 +162,8 @@ const char *zov_vstscan_gettooltip(t_object *);
 // Quitting.
 void zov_quitnow(t_object *, t_symbol *, long, t_atom *);
 void zov_clean(t_object *);
+// Windows of the engine (zov_window_messages.cpp).
+void zov_showwatchpoints(t_object *, t_symbol *, long, t_atom *);
 // Diagnostics (zov_debug_messages.cpp).
 void zov_debug(t_object *, long);
 void zov_size(t_object *);

@@ -44,7 +44,7 @@ const zov_message_row s_rows[] = {
     {"showdebugger", fn_cast<method>(zov_ignored), {ATOM_VARARGS}},
     {"showmatrixprobe", fn_cast<method>(zov_ignored), {ATOM_VARARGS}},
     {"showwiretaps", fn_cast<method>(zov_ignored), {ATOM_VARARGS}},
-    {"showwatchpoints", fn_cast<method>(zov_ignored), {ATOM_VARARGS}},
+    {"showwatchpoints", fn_cast<method>(zov_showwatchpoints), {ATOM_VARARGS}},
     {"refgen", fn_cast<method>(zov_ignored), {ATOM_VARARGS}},
     {"ref_generate", fn_cast<method>(zov_ignored), {ATOM_VARARGS}},
     {"defaultgen", fn_cast<method>(zov_ignored), {ATOM_VARARGS}},

@@ -43,6 +43,9 @@ typedef struct _wiretap {
     int32_t w_flags;
 } t_wiretap;
 
+/* Every watchpoint, by id. */
+ZOV_API extern struct linklist *s_wiretap_list;
+
 ZOV_API void wiretap_initclass(void);
 ZOV_API t_wiretap *wiretap_new(void *outlet, t_object *src, t_object *dst, void *target, t_object *patcher,
                                t_object *line, t_atom_long id, long flags);
@@ -58,6 +61,16 @@ ZOV_API t_history *history_new(long capacity);
 ZOV_API void history_append(t_history *x, const t_atom *a);
 /* n atoms from the oldest, as text; *size 0 asks for a new block. */
 ZOV_API t_zov_err history_totext_count(t_history *x, long n, long flags, long *size, char **text);
+
+/* The Watchpoints window, where the program has one. */
+/* Opens the window, making it when there is none. */
+ZOV_API void tapcontroller_show(void);
+/* Adds a row for the watchpoint to the viewer (null: the current one);
+   nothing without a viewer. */
+ZOV_API void tapviewer_addwiretap(t_wiretap *x, t_object *viewer);
+/* Opens the history's text in a new text window titled with the class name;
+   nothing for an empty history. */
+ZOV_API void history_open(t_history *x, t_symbol *classname);
 
 ZOV_EXTERN_C_END
 

@@ -2,6 +2,7 @@
 // frees them; the send path calls "monitor" for each message on the
 // watched connection.
 #include "core/object/messages/msg_stack.h"
+#include "core/object/messages/wiretap_window.h"
 
 #include "core/object/messages/dispatch.h"
 #include "core/object/interfaces/zovcore_interface.h"
@@ -24,6 +25,10 @@
 #include <cstddef>
 #include <cstring>
 #include <string>
+
+#pragma weak tapwindow_initclass
+#pragma weak tapwindow_redraw
+#pragma weak tapviewer_addwiretap
 
 extern "C" {
 unsigned char s_wiretap_ids[WIRETAP_MAX_ID];
@@ -61,9 +66,10 @@ void release_id(t_atom_long id)
         s_wiretap_ids[id - 1] = 0;
 }
 
+// A new watchpoint goes before the first with a higher id: lowest first.
 long by_id(t_wiretap *a, t_wiretap *b)
 {
-    return a->w_id > b->w_id ? 1 : 0;
+    return a->w_id < b->w_id ? 1 : 0;
 }
 
 void history_free(t_history *x)
@@ -196,10 +202,15 @@ void post_message(t_wiretap *x, t_symbol *s, long ac, t_atom *av)
 
 extern "C" {
 
+// Called again at the application's start-up: the window's part is asked
+// each time, so that it finds the application's class once there is one.
 void wiretap_initclass(void)
 {
-    if (s_wiretap_class)
+    if (s_wiretap_class) {
+        if (tapwindow_initclass)
+            tapwindow_initclass();
         return;
+    }
     t_class *c = class_new("wiretap", nullptr, fn_cast<method>(wiretap_free), sizeof(t_wiretap), nullptr, 0);
     class_addmethod(c, fn_cast<method>(wiretap_monitor), "monitor", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(wiretap_remove), "remove", 0);
@@ -216,11 +227,19 @@ void wiretap_initclass(void)
     s_wiretap_list = linklist_new();
     linklist_flags(s_wiretap_list, CONTAINER_FLAG_REF);
     std::memset(s_wiretap_ids, 0, sizeof s_wiretap_ids);
+    // The window's columns and messages, looked up by name on every paint.
+    for (const char *name : {"number", "action", "classname", "patchername", "value", "count", "history",
+                             "number_paint", "number_rowcomponent", "action_rowcomponent", "number_setvalue",
+                             "action_setvalue", "columnclue", "tapwindow", "tapcontroller_show"})
+        sym(name);
+    if (tapwindow_initclass)
+        tapwindow_initclass();
 }
 
 t_history *history_new(long capacity)
 {
-    wiretap_initclass();
+    if (!s_history_class)
+        wiretap_initclass();
     auto *x = static_cast<t_history *>(object_alloc(s_history_class));
     if (!x)
         return nullptr;
@@ -286,7 +305,8 @@ t_zov_err history_totext_count(t_history *x, long n, long flags, long *size, cha
 t_wiretap *wiretap_new(void *outlet, t_object *src, t_object *dst, void *target, t_object *patcher, t_object *line,
                        t_atom_long id, long flags)
 {
-    wiretap_initclass();
+    if (!s_wiretap_class)
+        wiretap_initclass();
     auto *x = static_cast<t_wiretap *>(object_alloc(s_wiretap_class));
     if (!x)
         return nullptr;
@@ -304,6 +324,8 @@ t_wiretap *wiretap_new(void *outlet, t_object *src, t_object *dst, void *target,
     linklist_insert_sorted(s_wiretap_list, x, fn_cast<method>(by_id));
     // Storing the flags puts the watchpoint on the connection as its monitor.
     store_flags(x, flags);
+    if (tapviewer_addwiretap)
+        tapviewer_addwiretap(x, nullptr);
     return x;
 }
 
@@ -362,12 +384,17 @@ void wiretap_redraw(void)
     for (linklistelem *e = s_wiretap_list->l_head; e; e = e->le_next)
         if (auto *x = static_cast<t_wiretap *>(e->le_item))
             tell_cord(x);
+    if (tapwindow_redraw)
+        tapwindow_redraw();
 }
 
+// Told as a change of "flags", so that the window's row shows the new action.
 void wiretap_set_flags(t_wiretap *x, long flags)
 {
-    if (x)
-        store_flags(x, flags);
+    if (!x)
+        return;
+    store_flags(x, flags);
+    object_attr_touch(x, sym("flags"));
 }
 
 long wiretap_get_flags(t_wiretap *x)

@@ -7,6 +7,7 @@
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/kernel.h"
+#include "zov/linklist.h"
 #include "zov/object.h"
 #include "zov/outlet.h"
 #include "zov/symbol.h"
@@ -92,6 +93,16 @@ TEST_F(Wiretap, ids_are_the_requested_one_when_free_else_the_lowest_free)
     object_free(a);
     taps_.erase(taps_.begin());
     EXPECT_EQ(tap()->w_id, 1) << "free again after its watchpoint";
+}
+
+TEST_F(Wiretap, the_list_of_watchpoints_runs_in_id_order)
+{
+    for (t_atom_long id : {3, 1, 5, 2})
+        tap(id);
+    std::vector<t_atom_long> ids;
+    for (linklistelem *e = s_wiretap_list->l_head; e; e = e->le_next)
+        ids.push_back(static_cast<t_wiretap *>(e->le_item)->w_id);
+    EXPECT_EQ(ids, (std::vector<t_atom_long>{1, 2, 3, 5}));
 }
 
 TEST_F(Wiretap, records_what_passes_only_while_tracing)
