@@ -1,3 +1,5 @@
+#include "tests/parameters/preset/preset_fixture.h"
+
 #include "parameters/preset/jpreset.h"
 
 #include "core/object/messages/dispatch.h"
@@ -32,107 +34,12 @@
 
 namespace {
 
-using zov_test::patcher_fixture;
-
-// A slider box: it stores its value and takes "int".
-struct slider {
-    t_jbox box;
-    t_atom_long value;
-    t_atom_long level; // attribute "level"
-    std::vector<t_atom_long> *got;
-};
-
-t_class *s_slider = nullptr;
-
-void *slider_new(t_symbol *, long argc, t_atom *argv)
-{
-    auto *x = static_cast<slider *>(object_alloc(s_slider));
-    x->value = 0;
-    x->level = 0;
-    x->got = new std::vector<t_atom_long>;
-    if (jbox_new(&x->box, 0, argc, argv) != ERR_NONE) {
-        object_free(x);
-        return nullptr;
-    }
-    x->box.b_firstin = &x->box.b_ob;
-    outlet_append(x, nullptr, nullptr);
-    jbox_ready(&x->box);
-    return x;
-}
-
-void slider_free(slider *x)
-{
-    jbox_free(&x->box);
-    delete x->got;
-}
-
-void slider_int(slider *x, t_atom_long v)
-{
-    x->value = v;
-    x->got->push_back(v);
-}
-
-void slider_preset(slider *x)
-{
-    preset_int(&x->box.b_ob, x->value);
-}
-
-void slider_class()
-{
-    if (s_slider)
-        return;
-    t_class *c = class_new("tslider", fn_cast<method>(slider_new), fn_cast<method>(slider_free), sizeof(slider),
-                           nullptr, ATOM_VARARGS, 0);
-    jbox_initclass(c, 0);
-    class_addmethod(c, fn_cast<method>(slider_int), "int", ATOM_LONG, 0);
-    class_addmethod(c, fn_cast<method>(slider_preset), "preset", 0);
-    class_addattr(c, attr_offset_new("level", _sym_long, 0, nullptr, nullptr, offsetof(slider, level)));
-    class_register(_sym_box, c);
-    s_slider = c;
-}
-
-class jpreset_test : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        slider_class();
-        jpreset_initclass();
-    }
-
-    // A preset box from its box dictionary, which names its patcher.
-    t_jbox *make_preset(t_dictionary *d) const
-    {
-        dictionary_appendobject_flags(d, gensym("#P"), p.patcher(), CONTAINER_FLAG_REF);
-        t_atom a;
-        atom_setobj(&a, d);
-        auto *b = static_cast<t_jbox *>(object_new_typed(_sym_box, gensym("preset"), 1, &a));
-        object_free(d);
-        return b;
-    }
-
-    static slider *as_slider(t_jbox *b) { return reinterpret_cast<slider *>(b); }
-
-    static void send(t_jbox *b, const char *selector, std::vector<t_atom> args = {})
-    {
-        object_method_typed(&b->b_ob, gensym(selector), static_cast<long>(args.size()), args.data(), nullptr);
-    }
-
-    static t_atom n(t_atom_long v)
-    {
-        t_atom a;
-        atom_setlong(&a, v);
-        return a;
-    }
-
-    static t_atom f(double v)
-    {
-        t_atom a;
-        atom_setfloat(&a, v);
-        return a;
-    }
-
-    patcher_fixture p;
-};
+using zov_test::jpreset_test;
+using zov_test::slider;
+using zov_test::as_slider;
+using zov_test::n;
+using zov_test::f;
+using zov_test::send;
 
 TEST_F(jpreset_test, stores_the_patchers_boxes_and_recalls_them)
 {
@@ -339,6 +246,67 @@ TEST_F(jpreset_test, bang_recalls_the_current_slot_and_only_int_reports_it)
             EXPECT_EQ(a->got->size(), recalls);
         }
     }
+}
+
+}
+
+namespace {
+
+using zov_test::jpreset_test;
+using zov_test::slider;
+using zov_test::as_slider;
+using zov_test::n;
+using zov_test::send;
+
+TEST_F(jpreset_test, only_a_store_into_slot_0_makes_a_slot_current)
+{
+    t_jbox *preset = make_preset(dictionary_new());
+    slider *a = as_slider(p.make("tslider"));
+    a->value = 3;
+    send(preset, "store", {n(3)});
+    send(preset, "bang");
+    EXPECT_TRUE(a->got->empty()) << "slot 3 was stored, not made current";
+    send(preset, "store", {n(0)});
+    send(preset, "bang");
+    EXPECT_EQ(*a->got, (std::vector<t_atom_long>{3})) << "slot 0 stored into slot 1 and made it current";
+}
+
+TEST_F(jpreset_test, an_entry_whose_box_was_deleted_is_neither_recalled_nor_saved)
+{
+    t_jbox *preset = make_preset(dictionary_new());
+    t_jbox *gone = p.make("tslider");
+    slider *kept = as_slider(p.make("tslider"));
+    kept->value = 2;
+    send(preset, "store", {n(1)});
+    object_free(gone);
+    send(preset, "int", {n(1)});
+    EXPECT_EQ(*kept->got, (std::vector<t_atom_long>{2}));
+    t_dictionary *d = dictionary_new();
+    object_method(&preset->b_ob, gensym("jsave"), d);
+    long count = 0;
+    t_atom *slots = nullptr;
+    ASSERT_EQ(dictionary_getatoms(d, gensym("preset_data"), &count, &slots), ERR_NONE);
+    ASSERT_EQ(count, 1);
+    long records = 0;
+    t_atom *data = nullptr;
+    dictionary_getatoms(static_cast<t_dictionary *>(atom_getobj(slots)), gensym("data"), &records, &data);
+    EXPECT_EQ(records, 5) << "one record of 5 atoms: the kept slider's";
+    object_free(d);
+}
+
+TEST_F(jpreset_test, dump_posts_each_slot_and_its_messages)
+{
+    t_jbox *preset = make_preset(dictionary_new());
+    slider *a = as_slider(p.make("tslider"));
+    a->value = 4;
+    send(preset, "store", {n(2)});
+    zov_test::console_capture console;
+    send(preset, "dump");
+    std::vector<std::string> texts = console.texts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0], "____slot 2_____");
+    EXPECT_EQ(texts[1].rfind("int to tslider (", 0), 0u) << texts[1];
+    EXPECT_NE(texts[1].find("), ac 1"), std::string::npos) << texts[1];
 }
 
 }
