@@ -144,6 +144,8 @@ void jpreset_initclass(void)
     zov_preset::add_messages(c);
     zov_preset::add_mouse(c);
     zov_preset::add_attributes(c);
+    // The painting is the toolkit's: added by its hook when it is in.
+    run_class_registration(c);
     class_register(_sym_box, c);
     s_class = c;
 }
