@@ -96,11 +96,14 @@ void *jpreset_new(t_symbol *, long argc, t_atom *argv)
 
 void jpreset_free(t_jpreset *x)
 {
-    zov_preset::unlink(x);
+    // The cabled objects hear nothing more: the patcher may be freeing them.
     for (t_object *o : *x->nodes)
         object_detach_byptr(x, o);
     for (t_object *o : *x->menus)
         object_detach_byptr(x, o);
+    x->nodes->clear();
+    x->menus->clear();
+    zov_preset::unlink(x);
     if (x->observed)
         object_detach_byptr(x, x->observed);
     jbox_free(&x->box);

@@ -111,3 +111,23 @@ TEST_F(jpreset_peers_test, a_node_object_shows_the_stored_slots_on_a_circle)
 }
 
 }
+
+namespace {
+
+using namespace zov_test;
+
+TEST_F(jpreset_test, a_menu_freed_before_the_box_is_sent_nothing_more)
+{
+    peer_class("umenu");
+    t_jbox *box = make_preset(dictionary_new());
+    t_jbox *menu = p.make("umenu");
+    p.cord(menu, box, 0, 0);
+    object_free(menu);
+    as_slider(p.make("tslider"))->value = 1;
+    send(box, "store", {n(1)});
+    send(box, "int", {n(1)});
+    auto *x = reinterpret_cast<t_jpreset *>(box);
+    EXPECT_TRUE(x->menus->empty());
+}
+
+}
