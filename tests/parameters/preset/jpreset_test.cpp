@@ -17,6 +17,7 @@
 #include "zov/dictionary.h"
 #include "zov/dictionary_text.h"
 #include "zov/path.h"
+#include "zov/registration.h"
 #include "zov/dispatch.h"
 #include "zov/inlet.h"
 #include "zov/jbox.h"
@@ -307,6 +308,93 @@ TEST_F(jpreset_test, dump_posts_each_slot_and_its_messages)
     EXPECT_EQ(texts[0], "____slot 2_____");
     EXPECT_EQ(texts[1].rfind("int to tslider (", 0), 0u) << texts[1];
     EXPECT_NE(texts[1].find("), ac 1"), std::string::npos) << texts[1];
+}
+
+}
+
+namespace {
+
+using zov_test::jpreset_test;
+using zov_test::n;
+using zov_test::send;
+
+// A box dictionary whose "preset_data" holds slot 1: "int" value to the box of id.
+t_dictionary *one_slot_data(t_symbol *id, const char *classname, t_atom_long value)
+{
+    t_atom record[5] = {n(5), {}, {}, {}, n(value)};
+    atom_setsym(record + 1, id);
+    atom_setsym(record + 2, gensym(classname));
+    atom_setsym(record + 3, gensym("int"));
+    t_dictionary *one = dictionary_new();
+    dictionary_appendlong(one, gensym("number"), 1);
+    dictionary_appendatoms(one, gensym("data"), 5, record);
+    t_atom slot;
+    atom_setobj(&slot, one);
+    t_dictionary *d = dictionary_new();
+    dictionary_appendatoms(d, gensym("preset_data"), 1, &slot);
+    return d;
+}
+
+// A slider that stands in for a class it was saved as.
+t_zov_err realclass_get(zov_test::slider *, t_object *, long *ac, t_atom **av)
+{
+    char alloc = 0;
+    if (atom_alloc(ac, av, &alloc) != ERR_NONE)
+        return ERR_FAILED;
+    atom_setsym(*av, gensym("toldslider"));
+    return ERR_NONE;
+}
+
+TEST_F(jpreset_test, saved_entries_bind_to_a_box_answering_their_class_as_its_realclass)
+{
+    if (!class_findbyname(_sym_box, gensym("tnewslider"))) {
+        t_class *k = class_new("tnewslider", fn_cast<method>(zov_test::slider_new),
+                               fn_cast<method>(zov_test::slider_free), sizeof(zov_test::slider), nullptr,
+                               ATOM_VARARGS, 0);
+        jbox_initclass(k, 0);
+        class_addmethod(k, fn_cast<method>(zov_test::slider_int), "int", ATOM_LONG, 0);
+        class_addattr(k, attribute_new("realclass", _sym_symbol, 0, fn_cast<method>(realclass_get), nullptr));
+        class_register(_sym_box, k);
+    }
+    slider *b = as_slider(p.make("tnewslider"));
+    ASSERT_NE(b, nullptr);
+    t_jbox *preset = make_preset(one_slot_data(jbox_get_id(&b->box.b_ob), "toldslider", 6));
+    send(preset, "int", {n(1)});
+    EXPECT_EQ(*b->got, (std::vector<t_atom_long>{6}));
+}
+
+}
+
+namespace {
+
+using zov_test::jpreset_test;
+using zov_test::n;
+using zov_test::send;
+
+TEST_F(jpreset_test, entries_follow_their_boxes_renamed_through_the_patchers_table)
+{
+    slider *b = as_slider(p.make("tslider"));
+    t_jbox *preset = make_preset(one_slot_data(gensym("obj-before"), "tslider", 8));
+    send(preset, "int", {n(1)});
+    EXPECT_TRUE(b->got->empty()) << "no box has the saved id";
+
+    if (!p.record()->p_namechanges)
+        p.record()->p_namechanges = dictionary_new();
+    dictionary_appendsym(p.record()->p_namechanges, gensym("obj-before"), jbox_get_id(&b->box.b_ob));
+    object_notify(p.patcher(), _sym_name_changed, nullptr);
+    send(preset, "int", {n(1)});
+    EXPECT_EQ(*b->got, (std::vector<t_atom_long>{8}));
+    t_dictionary *saved = dictionary_new();
+    object_method(&preset->b_ob, gensym("jsave"), saved);
+    long count = 0;
+    t_atom *slots = nullptr;
+    ASSERT_EQ(dictionary_getatoms(saved, gensym("preset_data"), &count, &slots), ERR_NONE);
+    long records = 0;
+    t_atom *data = nullptr;
+    dictionary_getatoms(static_cast<t_dictionary *>(atom_getobj(slots)), gensym("data"), &records, &data);
+    ASSERT_EQ(records, 5);
+    EXPECT_EQ(atom_getsym(data + 1), jbox_get_id(&b->box.b_ob)) << "the new id is saved";
+    object_free(saved);
 }
 
 }

@@ -34,9 +34,10 @@ struct slider {
 
 inline t_class *s_slider = nullptr;
 
-inline void *slider_new(t_symbol *, long argc, t_atom *argv)
+inline void *slider_new(t_symbol *s, long argc, t_atom *argv)
 {
-    auto *x = static_cast<slider *>(object_alloc(s_slider));
+    t_class *c = s ? class_findbyname(_sym_box, s) : nullptr;
+    auto *x = static_cast<slider *>(object_alloc(c ? c : s_slider));
     x->value = 0;
     x->level = 0;
     x->got = new std::vector<t_atom_long>;
