@@ -190,7 +190,11 @@ t_object *matching_object(t_object *box, t_symbol *classname)
 void settle(t_jpreset *x)
 {
     resolve(x);
-    for (t_symbol *gone : x->bank->prune())
+}
+
+void drop_gone(t_jpreset *x, long n)
+{
+    for (t_symbol *gone : x->bank->prune(n))
         if (debugging())
             object_post(&x->box.b_ob, "registered object %s is gone", gone->s_name);
 }
@@ -239,6 +243,8 @@ bool recall_reported(t_jpreset *x, long n, bool report)
 {
     settle(x);
     slot *s = x->bank->at(n);
+    if (s)
+        drop_gone(x, n);
     if (!s || !(s->stored || (x->store_on_release && x->pressed == n)) || x->bank->busy)
         return false;
     execute(x, n);

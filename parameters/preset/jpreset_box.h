@@ -50,6 +50,8 @@ constexpr t_atom_long k_command = 1, k_shift = 2, k_control = 4, k_option = 8;
 t_object *patcher_of(t_jpreset *x);
 // Runs the pending conversion and binding of loaded entries.
 void settle(t_jpreset *x);
+// Lets go of the objects that are gone from slot n (n <= 0: every slot).
+void drop_gone(t_jpreset *x, long n);
 // The object of the box that a saved entry of the class names, or null.
 t_object *matching_object(t_object *box, t_symbol *classname);
 void redraw(t_jpreset *x);

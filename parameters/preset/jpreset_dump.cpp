@@ -33,6 +33,7 @@ void jpreset_debug(t_jpreset *, t_atom_long on)
 void jpreset_dump(t_jpreset *x)
 {
     zov_preset::settle(x);
+    zov_preset::drop_gone(x, 0);
     for (long n = 1; n <= x->bank->count(); ++n) {
         const zov_preset::slot *s = x->bank->at(n);
         if (!s->stored && s->content.empty())

@@ -58,6 +58,9 @@ void jpreset_float(t_jpreset *x, double v)
     slot *sa = x->bank->at(a), *sb = x->bank->at(b);
     if (a <= 0 || b <= 0 || x->bank->busy || !sa)
         return;
+    drop_gone(x, a);
+    if (sb)
+        drop_gone(x, b);
     t_object *st = storage(x);
     if (!st || !sb) {
         if (!sb) {
@@ -81,6 +84,11 @@ void recall_multi(t_jpreset *x, long ac, t_atom *av)
     if (x->bank->busy)
         return;
     settle(x);
+    for (long j = 0; j < ac; ++j) {
+        long n = static_cast<long>(std::trunc(atom_getfloat(av + j)));
+        if (n > 0 && x->bank->at(n))
+            drop_gone(x, n);
+    }
     if (t_object *st = storage(x)) {
         object_method_typed(st, sym("recallmulti"), ac, av, nullptr);
         x->bank->set_multigains(ac, av);

@@ -44,6 +44,7 @@ namespace zov_preset {
 void save_slots(t_jpreset *x, t_dictionary *d)
 {
     settle(x);
+    drop_gone(x, 0);
     if (x->storage_name && *x->storage_name->s_name)
         dictionary_appendsym(d, sym("pattrstorage"), x->storage_name);
     if (storage(x))

@@ -575,7 +575,7 @@ void bank::rebind(const renamer &find)
     }
 }
 
-std::vector<t_symbol *> bank::prune()
+std::vector<t_symbol *> bank::prune(long n)
 {
     std::vector<t_symbol *> names;
     auto gone = [&names](entry &e) {
@@ -584,12 +584,20 @@ std::vector<t_symbol *> bank::prune()
             names.push_back(e.regname ? e.regname : gensym(""));
         }
     };
-    for (slot &s : slots_)
+    auto each = [&gone](slot &s) {
         for (entry &e : s.content) {
             gone(e);
             for (entry &m : e.list)
                 gone(m);
         }
+    };
+    if (n > 0) {
+        if (slot *s = at(n))
+            each(*s);
+    } else {
+        for (slot &s : slots_)
+            each(s);
+    }
     return names;
 }
 

@@ -76,9 +76,10 @@ public:
     // Box id to object after renaming: sets the new id when found.
     using renamer = std::function<t_object *(t_symbol *id, t_symbol *classname, t_symbol **newid)>;
     void rebind(const renamer &find);
-    // Unbinds the entries whose objects are gone (no longer registered
-    // under their names); answers the names of those objects.
-    std::vector<t_symbol *> prune();
+    // Unbinds the entries of slot n (n <= 0: of all slots) whose objects
+    // are gone (no longer registered under their names); answers the
+    // names of those objects.
+    std::vector<t_symbol *> prune(long n = 0);
 
     slot *at(long n);
     long count() const { return static_cast<long>(slots_.size()); }
