@@ -8,6 +8,7 @@
 #include "graphics/draw/boxstyle_editor.h"
 #include "objects/control/system/dictobj_editor.h"
 #include "parameters/parameter_hub.h"
+#include "parameters/preset/gui/jpreset_paint.h"
 #include "parameters/window/gui/param_hub_window.h"
 #include "ui/editing/dependencies/patcher_dependencies.h"
 #include "ui/editing/snippets/patcher_snippets.h"
@@ -34,6 +35,7 @@
 #pragma weak jbox_register_drag
 #pragma weak jpatcher_register_drag
 #pragma weak param_hub_register_window
+#pragma weak jpreset_register_gui
 
 namespace {
 
@@ -60,6 +62,7 @@ const class_hooks k_hooks[] = {
     {"outlet", {jinoutlet_register_gui}},
     {"param_hub", {param_hub_register_editor, param_hub_register_window}},
     {"param_tester", {param_tester_register_editor}},
+    {"preset", {jpreset_register_gui}},
     {"parameter_map_source_key", {parameter_map_source_key_register_window}},
 };
 

@@ -10,6 +10,7 @@
 #include "zov/jbox.h"
 #include "zov/obex.h"
 #include "zov/object.h"
+#include "zov/registration.h"
 #include "zov/symbol.h"
 
 #include <cmath>
@@ -145,7 +146,7 @@ t_symbol *box_id_of(t_object *o)
 entry single(t_object *o, t_symbol *classname, t_symbol *message, std::vector<t_atom> args)
 {
     entry e;
-    e.object = o;
+    bind(e, o);
     e.id = box_id_of(o);
     e.classname = classname;
     e.message = message;
@@ -420,18 +421,27 @@ void bank::recall_multi(long ac, const t_atom *av)
         send(t.object, t.message, out);
     }
     busy = false;
+    set_multigains(ac, av);
+}
+
+void bank::set_multigains(long ac, const t_atom *av)
+{
     for (slot &s : slots_)
         s.weight = 0;
     double fractions = 0;
-    for (long j = 0; j < ac; ++j)
-        if (at(slot_of[j]))
-            fractions += weight_of[j];
-    if (fractions != 0) {
-        for (long j = 0; j < ac; ++j)
-            if (slot *s = at(slot_of[j]))
-                s->weight = weight_of[j] / fractions;
-        weights_shown = 2;
+    for (long j = 0; j < ac; ++j) {
+        double v = atom_getfloat(av + j);
+        if (at(static_cast<long>(std::trunc(v))))
+            fractions += v - std::trunc(v);
     }
+    if (fractions == 0)
+        return;
+    for (long j = 0; j < ac; ++j) {
+        double v = atom_getfloat(av + j);
+        if (slot *s = at(static_cast<long>(std::trunc(v))))
+            s->weight = (v - std::trunc(v)) / fractions;
+    }
+    weights_shown = 2;
 }
 
 void bank::clear(long n)
@@ -534,11 +544,76 @@ void bank::resolve(const resolver &find)
         for (entry &e : s.content) {
             if (e.object)
                 continue;
-            e.object = find(e.id, e.classname);
-            for (entry &m : e.list)
-                m.object = e.object;
+            if (t_object *o = find(e.id, e.classname)) {
+                bind(e, o);
+                for (entry &m : e.list)
+                    bind(m, o);
+            }
         }
     }
+}
+
+void bank::rebind(const renamer &find)
+{
+    for (slot &s : slots_) {
+        for (entry &e : s.content) {
+            if (e.object)
+                continue;
+            t_symbol *newid = nullptr;
+            t_object *o = find(e.id, e.classname, &newid);
+            if (!o) {
+                e.regname = nullptr;
+                continue;
+            }
+            bind(e, o);
+            e.id = newid;
+            for (entry &m : e.list) {
+                bind(m, o);
+                m.id = newid;
+            }
+        }
+    }
+}
+
+std::vector<t_symbol *> bank::prune(long n)
+{
+    std::vector<t_symbol *> names;
+    auto gone = [&names](entry &e) {
+        if (e.object && (!e.regname || object_findregistered(gensym("box"), e.regname) != e.object)) {
+            e.object = nullptr;
+            names.push_back(e.regname ? e.regname : gensym(""));
+        }
+    };
+    auto each = [&gone](slot &s) {
+        for (entry &e : s.content) {
+            gone(e);
+            for (entry &m : e.list)
+                gone(m);
+        }
+    };
+    if (n > 0) {
+        if (slot *s = at(n))
+            each(*s);
+    } else {
+        for (slot &s : slots_)
+            each(s);
+    }
+    return names;
+}
+
+void bind(entry &e, t_object *o)
+{
+    e.object = o;
+    if (!o)
+        return;
+    t_symbol *ns = nullptr, *name = nullptr;
+    if (object_findregisteredbyptr(&ns, &name, o) == ERR_NONE && ns == gensym("box") && name) {
+        e.regname = name;
+        return;
+    }
+    name = symbol_unique();
+    if (object_register(gensym("box"), name, o) == o)
+        e.regname = name;
 }
 
 std::vector<entry> capture(t_object *object)
@@ -585,7 +660,7 @@ std::vector<entry> capture_with(const std::function<void()> &ask)
             out.push_back(std::move(leaves[k]));
         } else {
             entry group;
-            group.object = leaves[k].object;
+            bind(group, leaves[k].object);
             group.id = leaves[k].id;
             group.classname = object_classname(group.object);
             for (size_t m = k; m < end; ++m)

@@ -23,6 +23,7 @@ namespace zov_preset {
 // One object's stored state: one message, or several ("list").
 struct entry {
     t_object *object = nullptr; // bound object; null until found again
+    t_symbol *regname = nullptr; // its name in the "box" name space
     t_symbol *id = nullptr;     // its box id, or the empty symbol
     t_symbol *classname = nullptr;
     t_symbol *message = nullptr; // null for a "list" entry
@@ -57,6 +58,11 @@ public:
     void recall_multi(long ac, const t_atom *av);
     // Clears slot n; n <= 0 all.
     void clear(long n);
+    // The display weights of a weighted recall: each existing slot's share
+    // of the atoms' fractions; nothing when they sum to 0.
+    void set_multigains(long ac, const t_atom *av);
+    // Slot n, made (with the slots below it) when missing; n in 1 .. 2048.
+    slot &grow(long n);
 
     // Saved records of slot n: [4 + count, id, class, selector, args...]...
     std::vector<t_atom> records(long n) const;
@@ -67,6 +73,13 @@ public:
     void append(long n, std::vector<entry> entries);
     // Binds every unbound entry through the resolver.
     void resolve(const resolver &find);
+    // Box id to object after renaming: sets the new id when found.
+    using renamer = std::function<t_object *(t_symbol *id, t_symbol *classname, t_symbol **newid)>;
+    void rebind(const renamer &find);
+    // Unbinds the entries of slot n (n <= 0: of all slots) whose objects
+    // are gone (no longer registered under their names); answers the
+    // names of those objects.
+    std::vector<t_symbol *> prune(long n = 0);
 
     slot *at(long n);
     long count() const { return static_cast<long>(slots_.size()); }
@@ -76,7 +89,6 @@ public:
 
 private:
     struct index_tables;
-    slot &grow(long n);
     index_tables &tables();
     std::vector<slot> slots_;
     // Lookup tables of the slots being mixed, kept between calls.
@@ -87,6 +99,9 @@ private:
 std::vector<entry> capture(t_object *object);
 // The messages appended while ask runs (a "preset" sent out of an outlet).
 std::vector<entry> capture_with(const std::function<void()> &ask);
+// Binds the entry to the object, registering it in "box" when it has no
+// name there.
+void bind(entry &e, t_object *o);
 // Sends an entry's message (or each message of a "list") to its object.
 void execute(const entry &e);
 

@@ -1,3 +1,5 @@
+#include "tests/parameters/preset/preset_fixture.h"
+
 #include "parameters/preset/jpreset.h"
 
 #include "core/object/messages/dispatch.h"
@@ -15,6 +17,7 @@
 #include "zov/dictionary.h"
 #include "zov/dictionary_text.h"
 #include "zov/path.h"
+#include "zov/registration.h"
 #include "zov/dispatch.h"
 #include "zov/inlet.h"
 #include "zov/jbox.h"
@@ -32,107 +35,12 @@
 
 namespace {
 
-using zov_test::patcher_fixture;
-
-// A slider box: it stores its value and takes "int".
-struct slider {
-    t_jbox box;
-    t_atom_long value;
-    t_atom_long level; // attribute "level"
-    std::vector<t_atom_long> *got;
-};
-
-t_class *s_slider = nullptr;
-
-void *slider_new(t_symbol *, long argc, t_atom *argv)
-{
-    auto *x = static_cast<slider *>(object_alloc(s_slider));
-    x->value = 0;
-    x->level = 0;
-    x->got = new std::vector<t_atom_long>;
-    if (jbox_new(&x->box, 0, argc, argv) != ERR_NONE) {
-        object_free(x);
-        return nullptr;
-    }
-    x->box.b_firstin = &x->box.b_ob;
-    outlet_append(x, nullptr, nullptr);
-    jbox_ready(&x->box);
-    return x;
-}
-
-void slider_free(slider *x)
-{
-    jbox_free(&x->box);
-    delete x->got;
-}
-
-void slider_int(slider *x, t_atom_long v)
-{
-    x->value = v;
-    x->got->push_back(v);
-}
-
-void slider_preset(slider *x)
-{
-    preset_int(&x->box.b_ob, x->value);
-}
-
-void slider_class()
-{
-    if (s_slider)
-        return;
-    t_class *c = class_new("tslider", fn_cast<method>(slider_new), fn_cast<method>(slider_free), sizeof(slider),
-                           nullptr, ATOM_VARARGS, 0);
-    jbox_initclass(c, 0);
-    class_addmethod(c, fn_cast<method>(slider_int), "int", ATOM_LONG, 0);
-    class_addmethod(c, fn_cast<method>(slider_preset), "preset", 0);
-    class_addattr(c, attr_offset_new("level", _sym_long, 0, nullptr, nullptr, offsetof(slider, level)));
-    class_register(_sym_box, c);
-    s_slider = c;
-}
-
-class jpreset_test : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        slider_class();
-        jpreset_initclass();
-    }
-
-    // A preset box from its box dictionary, which names its patcher.
-    t_jbox *make_preset(t_dictionary *d) const
-    {
-        dictionary_appendobject_flags(d, gensym("#P"), p.patcher(), CONTAINER_FLAG_REF);
-        t_atom a;
-        atom_setobj(&a, d);
-        auto *b = static_cast<t_jbox *>(object_new_typed(_sym_box, gensym("preset"), 1, &a));
-        object_free(d);
-        return b;
-    }
-
-    static slider *as_slider(t_jbox *b) { return reinterpret_cast<slider *>(b); }
-
-    static void send(t_jbox *b, const char *selector, std::vector<t_atom> args = {})
-    {
-        object_method_typed(&b->b_ob, gensym(selector), static_cast<long>(args.size()), args.data(), nullptr);
-    }
-
-    static t_atom n(t_atom_long v)
-    {
-        t_atom a;
-        atom_setlong(&a, v);
-        return a;
-    }
-
-    static t_atom f(double v)
-    {
-        t_atom a;
-        atom_setfloat(&a, v);
-        return a;
-    }
-
-    patcher_fixture p;
-};
+using zov_test::jpreset_test;
+using zov_test::slider;
+using zov_test::as_slider;
+using zov_test::n;
+using zov_test::f;
+using zov_test::send;
 
 TEST_F(jpreset_test, stores_the_patchers_boxes_and_recalls_them)
 {
@@ -339,6 +247,154 @@ TEST_F(jpreset_test, bang_recalls_the_current_slot_and_only_int_reports_it)
             EXPECT_EQ(a->got->size(), recalls);
         }
     }
+}
+
+}
+
+namespace {
+
+using zov_test::jpreset_test;
+using zov_test::slider;
+using zov_test::as_slider;
+using zov_test::n;
+using zov_test::send;
+
+TEST_F(jpreset_test, only_a_store_into_slot_0_makes_a_slot_current)
+{
+    t_jbox *preset = make_preset(dictionary_new());
+    slider *a = as_slider(p.make("tslider"));
+    a->value = 3;
+    send(preset, "store", {n(3)});
+    send(preset, "bang");
+    EXPECT_TRUE(a->got->empty()) << "slot 3 was stored, not made current";
+    send(preset, "store", {n(0)});
+    send(preset, "bang");
+    EXPECT_EQ(*a->got, (std::vector<t_atom_long>{3})) << "slot 0 stored into slot 1 and made it current";
+}
+
+TEST_F(jpreset_test, an_entry_whose_box_was_deleted_is_neither_recalled_nor_saved)
+{
+    t_jbox *preset = make_preset(dictionary_new());
+    t_jbox *gone = p.make("tslider");
+    slider *kept = as_slider(p.make("tslider"));
+    kept->value = 2;
+    send(preset, "store", {n(1)});
+    object_free(gone);
+    send(preset, "int", {n(1)});
+    EXPECT_EQ(*kept->got, (std::vector<t_atom_long>{2}));
+    t_dictionary *d = dictionary_new();
+    object_method(&preset->b_ob, gensym("jsave"), d);
+    long count = 0;
+    t_atom *slots = nullptr;
+    ASSERT_EQ(dictionary_getatoms(d, gensym("preset_data"), &count, &slots), ERR_NONE);
+    ASSERT_EQ(count, 1);
+    long records = 0;
+    t_atom *data = nullptr;
+    dictionary_getatoms(static_cast<t_dictionary *>(atom_getobj(slots)), gensym("data"), &records, &data);
+    EXPECT_EQ(records, 5) << "one record of 5 atoms: the kept slider's";
+    object_free(d);
+}
+
+TEST_F(jpreset_test, dump_posts_each_slot_and_its_messages)
+{
+    t_jbox *preset = make_preset(dictionary_new());
+    slider *a = as_slider(p.make("tslider"));
+    a->value = 4;
+    send(preset, "store", {n(2)});
+    zov_test::console_capture console;
+    send(preset, "dump");
+    std::vector<std::string> texts = console.texts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0], "____slot 2_____");
+    EXPECT_EQ(texts[1].rfind("int to tslider (", 0), 0u) << texts[1];
+    EXPECT_NE(texts[1].find("), ac 1"), std::string::npos) << texts[1];
+}
+
+}
+
+namespace {
+
+using zov_test::jpreset_test;
+using zov_test::n;
+using zov_test::send;
+
+// A box dictionary whose "preset_data" holds slot 1: "int" value to the box of id.
+t_dictionary *one_slot_data(t_symbol *id, const char *classname, t_atom_long value)
+{
+    t_atom record[5] = {n(5), {}, {}, {}, n(value)};
+    atom_setsym(record + 1, id);
+    atom_setsym(record + 2, gensym(classname));
+    atom_setsym(record + 3, gensym("int"));
+    t_dictionary *one = dictionary_new();
+    dictionary_appendlong(one, gensym("number"), 1);
+    dictionary_appendatoms(one, gensym("data"), 5, record);
+    t_atom slot;
+    atom_setobj(&slot, one);
+    t_dictionary *d = dictionary_new();
+    dictionary_appendatoms(d, gensym("preset_data"), 1, &slot);
+    return d;
+}
+
+// A slider that stands in for a class it was saved as.
+t_zov_err realclass_get(zov_test::slider *, t_object *, long *ac, t_atom **av)
+{
+    char alloc = 0;
+    if (atom_alloc(ac, av, &alloc) != ERR_NONE)
+        return ERR_FAILED;
+    atom_setsym(*av, gensym("toldslider"));
+    return ERR_NONE;
+}
+
+TEST_F(jpreset_test, saved_entries_bind_to_a_box_answering_their_class_as_its_realclass)
+{
+    if (!class_findbyname(_sym_box, gensym("tnewslider"))) {
+        t_class *k = class_new("tnewslider", fn_cast<method>(zov_test::slider_new),
+                               fn_cast<method>(zov_test::slider_free), sizeof(zov_test::slider), nullptr,
+                               ATOM_VARARGS, 0);
+        jbox_initclass(k, 0);
+        class_addmethod(k, fn_cast<method>(zov_test::slider_int), "int", ATOM_LONG, 0);
+        class_addattr(k, attribute_new("realclass", _sym_symbol, 0, fn_cast<method>(realclass_get), nullptr));
+        class_register(_sym_box, k);
+    }
+    slider *b = as_slider(p.make("tnewslider"));
+    ASSERT_NE(b, nullptr);
+    t_jbox *preset = make_preset(one_slot_data(jbox_get_id(&b->box.b_ob), "toldslider", 6));
+    send(preset, "int", {n(1)});
+    EXPECT_EQ(*b->got, (std::vector<t_atom_long>{6}));
+}
+
+}
+
+namespace {
+
+using zov_test::jpreset_test;
+using zov_test::n;
+using zov_test::send;
+
+TEST_F(jpreset_test, entries_follow_their_boxes_renamed_through_the_patchers_table)
+{
+    slider *b = as_slider(p.make("tslider"));
+    t_jbox *preset = make_preset(one_slot_data(gensym("obj-before"), "tslider", 8));
+    send(preset, "int", {n(1)});
+    EXPECT_TRUE(b->got->empty()) << "no box has the saved id";
+
+    if (!p.record()->p_namechanges)
+        p.record()->p_namechanges = dictionary_new();
+    dictionary_appendsym(p.record()->p_namechanges, gensym("obj-before"), jbox_get_id(&b->box.b_ob));
+    object_notify(p.patcher(), _sym_name_changed, nullptr);
+    send(preset, "int", {n(1)});
+    EXPECT_EQ(*b->got, (std::vector<t_atom_long>{8}));
+    t_dictionary *saved = dictionary_new();
+    object_method(&preset->b_ob, gensym("jsave"), saved);
+    long count = 0;
+    t_atom *slots = nullptr;
+    ASSERT_EQ(dictionary_getatoms(saved, gensym("preset_data"), &count, &slots), ERR_NONE);
+    long records = 0;
+    t_atom *data = nullptr;
+    dictionary_getatoms(static_cast<t_dictionary *>(atom_getobj(slots)), gensym("data"), &records, &data);
+    ASSERT_EQ(records, 5);
+    EXPECT_EQ(atom_getsym(data + 1), jbox_get_id(&b->box.b_ob)) << "the new id is saved";
+    object_free(saved);
 }
 
 }

@@ -58,6 +58,18 @@ juce::Component *DataViewComponent::refreshComponentForSectionCell(void *section
     return cell;
 }
 
+bool DataViewComponent::keepsCellComponent(void *section, int row, int columnId, juce::Component *existing)
+{
+    auto *cell = dynamic_cast<DataTableComponent *>(existing);
+    t_symbol *name = jdataview_id2colname(grid, columnId);
+    if (!cell || !name)
+        return false;
+    const t_rowref rr = jdataview_id2row(grid, static_cast<t_jsection *>(section), row);
+    long flags = 0;
+    t_symbol *options = gensym("");
+    return cell->getRowRef() == rr && jdataview_getcellcomponent(grid, name, rr, &flags, &options) != 0;
+}
+
 void DataViewComponent::notifySectionCellClicked(void *section, int row, int columnId)
 {
     if (!list)

@@ -338,7 +338,12 @@ bool DataViewComponent::refreshCell(t_jsection *section, int row, int columnId, 
     juce::Component *cell = list->getSectionCellComponent(section, row, columnId);
     if (!cell)
         return false;
-    refreshComponentForSectionCell(section, row, columnId, list->isRowSelectedInSection(section, row), cell);
+    // The list's rows own their cell components: one to be replaced or
+    // dropped goes through the rows' own update, never deleted here.
+    if (keepsCellComponent(section, row, columnId, cell))
+        refreshComponentForSectionCell(section, row, columnId, list->isRowSelectedInSection(section, row), cell);
+    else
+        list->updateContent();
     area = area.isEmpty() ? list->getSectionCellPosition(section, row, columnId, true)
                           : area.getUnion(list->getSectionCellPosition(section, row, columnId, true));
     return true;

@@ -215,6 +215,8 @@ private:
     void rebuildFont();
     void followContainer();
     bool refreshCell(t_jsection *section, int row, int columnId, juce::Rectangle<int> &area);
+    /** Whether the cell's component stays and only takes the row's state again. */
+    bool keepsCellComponent(void *section, int row, int columnId, juce::Component *existing);
     void unwatch();
 
     t_jdataview *grid;

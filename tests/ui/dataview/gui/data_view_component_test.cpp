@@ -4,11 +4,13 @@
 #include "tests/graphics/draw/golden_compare.h"
 #include "tests/ui/dataview/grid_fixture.h"
 #include "tests/ui/ui_services_fixture.h"
+#include "ui/dataview/gui/cells/data_table_component.h"
 #include "ui/dataview/gui/data_view_component.h"
 #include "ui/dataview/jdataview_record.h"
 
 #include "support/console_capture.h"
 #include "support/message_loop_wait.h"
+#include "support/patcher_fixture.h"
 #include "zov/linklist.h"
 
 namespace {
@@ -295,6 +297,60 @@ TEST_F(data_view_component_test, a_user_selection_tells_the_client)
     EXPECT_EQ(client_log(client).back(), "selectedrow c");
     view->getTable().deselectAllRows();
     EXPECT_EQ(client_log(client).back(), "unselected");
+}
+
+}
+
+namespace {
+
+// Cells with components: the list's rows own them, so a redrawn column
+// whose components go away leaves no row holding a deleted one.
+class data_view_cell_owner_test : public zov_test::grid_test {
+protected:
+    static void SetUpTestSuite() { zov_test::ui_services_init(); }
+    void SetUp() override
+    {
+        grid_test::SetUp();
+        t_jcolumn *column = jdataview_addcolumn(grid, gensym("number"), nullptr, 0);
+        jcolumn_setrowcomponentmsg(column, gensym("getcellcomponent"));
+        id = static_cast<int>(jcolumn_getid(column));
+        data = {{"b", 2}, {"c", 0}, {"a", 3}};
+        add_rows(data);
+        client->kind = 1;
+        view = std::make_unique<DataViewComponent>(grid);
+        jdataview_attachview(grid, view.get(), nullptr, nullptr);
+        view->setSize(300, 200);
+        view->getList()->updateContent();
+        section = jdataview_getnthsection(grid, 0);
+    }
+    void TearDown() override
+    {
+        jdataview_patcherinvis(grid, nullptr);
+        view.reset();
+        grid_test::TearDown();
+    }
+    int id = 0;
+    std::vector<zov_test::grid_row> data;
+    std::unique_ptr<DataViewComponent> view;
+    t_jsection *section = nullptr;
+};
+
+TEST_F(data_view_cell_owner_test, a_redrawn_column_replaces_its_cells_through_the_rows)
+{
+    auto component = [&](int row) {
+        return dynamic_cast<DataTableComponent *>(view->getList()->getSectionCellComponent(section, row, id));
+    };
+    ASSERT_NE(component(0), nullptr);
+    client->kind = 0;
+    jdataview_redrawcolumn(grid, gensym("number"));
+    zov_test::pump_low_priority_queue();
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(component(row), nullptr) << row;
+    client->kind = 1;
+    jdataview_redrawcolumn(grid, gensym("number"));
+    zov_test::pump_low_priority_queue();
+    for (int row = 0; row < 3; ++row)
+        EXPECT_NE(component(row), nullptr) << row;
 }
 
 }
