@@ -70,6 +70,8 @@ public:
     void notify_canhilite(bool locked);
     /** The forwarded text notices: the text field draws again. */
     void notify_text();
+    /** Whether a click in a locked view edits the text has changed. */
+    void notify_editonclick();
     void setHilitedInletOutlet(int index, bool isOutlet);
 
     /* Children. */

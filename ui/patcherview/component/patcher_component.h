@@ -91,6 +91,7 @@ public:
     /** The text notices: the box's text field draws again. */
     void boxnotify_text(t_object *box);
     void boxnotify_textmargins(t_object *box);
+    void boxnotify_editonclick(t_object *box);
     void boxnotify_grabfocus(t_object *box);
     void boxnotify_inletoutlet(t_object *box);
     void boxnotify_annotation(t_object *box);

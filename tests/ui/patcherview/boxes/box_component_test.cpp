@@ -555,6 +555,26 @@ TEST_F(box_component_test, the_editor_selects_in_the_theme_colour_for_light_or_d
     b->endEdit();
 }
 
+// Turning "editonclick" over in a locked view changes at once whether the
+// box's text takes clicks.
+TEST_F(box_component_test, editonclick_changes_whether_the_text_takes_clicks_in_a_locked_view)
+{
+    jmessage_initclass();
+    t_dictionary *d = zov_test::box_dictionary({{"zovclass", "message"}, {"patching_rect", "20 20 100 20"}});
+    t_object *m = newobject_fromdictionary(patcher.patcher(), d);
+    object_free(d);
+    ASSERT_NE(m, nullptr);
+    t_object *v = view(true);
+    BoxComponent *b = pc(v)->getBoxComponent(m);
+    ASSERT_TRUE(b && b->getTextField());
+    for (char on : {1, 0, 1}) {
+        textfield_set_editonclick(jbox_get_textfield(m), on);
+        bool self = false, children = false;
+        b->getTextField()->getInterceptsMouseClicks(self, children);
+        EXPECT_EQ(self, on != 0) << int(on);
+    }
+}
+
 TEST_F(box_component_test, pictures_of_boxes)
 {
     t_object *a = box("vdt_box", "20 20 60 30");
