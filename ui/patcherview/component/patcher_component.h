@@ -36,6 +36,7 @@ class PatcherComponent : public juce::Component,
                          public DragRecipient,
                          public juce::DragAndDropContainer,
                          public juce::TooltipClient,
+                         public juce::TooltipClientHooks,
                          public juce::ChangeListener {
 public:
     /** Without a view: box components are added by the caller. */
@@ -463,9 +464,10 @@ public:
     /* Tooltips of locked views: the hint of the box under the mouse. */
 
     juce::String getTooltip() override;
+    /** Placement and delay are the box's under the mouse. */
     void updateTooltipBounds(const juce::String &text, juce::Point<int> position, juce::Rectangle<int> parentArea,
-                             juce::Rectangle<int> &bounds);
-    int getDelayBeforeTipAppears();
+                             juce::Rectangle<int> &bounds) override;
+    int getDelayBeforeTipAppears() override;
     /** The box component under the mouse that has a hint, front to back; null unlocked. */
     BoxComponent *getTooltipClientForHintObjectUnderMouse() const;
 
