@@ -60,6 +60,9 @@ ZOV_API long db_util_datetostring(const t_ptr_uint date, char *string);
 
 /* The file database. */
 ZOV_API long zovdb_getstate(void);
+/* The file queries are answered from: the index when ready, the factory
+   database while building, the empty symbol when off. */
+ZOV_API t_symbol *zovdb_getpath(void);
 ZOV_API t_zov_err zovdb_query(t_db_result **result, const char *sql, ...) __attribute__((format(printf, 2, 3)));
 ZOV_API t_zov_err zovdb_query_direct(t_db_result **result, const char *sql);
 /* One statement with bound values, on the handle zovdb_query uses. */
