@@ -3,8 +3,10 @@
 #include "core/object/messages/dispatch.h"
 #include "database/index/zovdb_crawl.h"
 #include "database/index/zovdb_things.h"
+#include "app/interface/jmenu_records.h"
 #include "support/forwarding_core_interface.h"
 #include "support/kernel_fixture.h"
+#include "support/menu_texts.h"
 #include "support/search_path.h"
 #include "support/temp_home.h"
 #include "support/zovdb_fixture.h"
@@ -15,6 +17,10 @@
 #include "zov/linklist.h"
 #include "zov/path.h"
 #include "zov/db.h"
+#include "zov/external.h"
+#include "zov/hashtab.h"
+#include "zov/jmenu.h"
+#include "zov/zstring.h"
 #include "zov/registration.h"
 #include "zov/sysmem.h"
 
@@ -409,6 +415,60 @@ TEST_F(zovdb_index, the_path_answered_is_the_index_when_ready_and_the_factory_wh
     fs::remove(factory);
     EXPECT_EQ(building, 0);
     EXPECT_EQ(answered, gensym("ORV:/support/orv.zovdb"));
+}
+
+// A condition of its own: only the names beginning with "x".
+t_string *only_x(long, short)
+{
+    return string_new("_filename LIKE 'x%'");
+}
+
+TEST_F(zovdb_index, a_crawled_folder_is_listed_into_a_menu_from_the_index)
+{
+    write(tree / "list/y.zovpat");
+    write(tree / "list/x.zovpat");
+    write(tree / "list/.hidden.zovpat");
+    write(tree / "other/z.zovpat");
+    crawl({tree / "list", tree / "other"});
+    short folder = 0;
+    char name[MAX_PATH_CHARS];
+    ASSERT_EQ(path_frompathname((tree / "list").c_str(), &folder, name), 0);
+    jmenu_init();
+    t_jcommand *c = jcommand_new(gensym("zovdbtest_open"), gensym("zovdbtest_open"), gensym("zov"), nullptr, nullptr,
+                                 nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                 nullptr, 0, nullptr);
+    const struct {
+        long flags;
+        t_zovdb_enumfilter filter;
+        long typeflags;
+        std::vector<std::string> shown;
+    } rows[] = {
+        {0, nullptr, 0, {"x.zovpat", "y.zovpat"}},
+        {0x2 | 0x4, nullptr, TYPELIST_ZOVFILES, {"x...", "y..."}},
+        {0, only_x, 0, {"x.zovpat"}},
+        {0, nullptr, TYPELIST_SNIPPETS, {}},
+    };
+    for (const auto &r : rows) {
+        t_jmenu *m = jmenu_new(gensym("zovdbtest_menu"), gensym("zovdbtest_menu"), nullptr, nullptr, nullptr, nullptr,
+                               nullptr, nullptr, 0, 0, 0, nullptr);
+        ASSERT_NE(m, nullptr);
+        t_hashtab *table = hashtab_new(0);
+        zovdb_enumerate_path(m, c, folder, r.flags, r.filter, r.typeflags, table);
+        EXPECT_EQ(zov_test::menu_texts(m), r.shown) << r.flags << " " << r.typeflags;
+        // Each item names its file, in the folder, with its type.
+        ASSERT_EQ(m->items->size(), r.shown.size());
+        for (size_t i = 0; i < m->items->size(); ++i) {
+            uint32_t type = 0;
+            short where = 0;
+            char file[MAX_PATH_CHARS] = "";
+            ASSERT_EQ(jmenu_enumerate_getfile(table, (*m->items)[i]->cmdid, &type, file, &where, nullptr), ERR_NONE);
+            EXPECT_EQ(std::string(file), i ? "y.zovpat" : "x.zovpat");
+            EXPECT_EQ(where, folder);
+            EXPECT_EQ(type, 0x4A534F4Eu); // 'JSON', a patcher
+        }
+        object_free(table);
+        object_free(m);
+    }
 }
 
 // A project the current event belongs to, answered by the core table.
