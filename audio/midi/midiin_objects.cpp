@@ -149,19 +149,38 @@ void stdin_deliver(t_stdin *x, t_midiportinfo *port, long nvalues, t_atom_long v
     outlet_int(x->left, v2);
 }
 
+// Every delivery runs inside an event context of the MIDI-input kind.
+template <typename F> void in_midi_context(t_object *box, F deliver)
+{
+    t_eventcontext *ec = eventcontext_begin(EVENTCONTEXT_CLASS_MIDI, 0, 0, box);
+    deliver();
+    if (ec)
+        eventcontext_end();
+}
+
 void stdin_input(t_stdin *x, t_symbol *, long argc, t_atom *argv)
 {
     if (argc < 3)
         return;
-    t_eventcontext *ec = eventcontext_begin(EVENTCONTEXT_CLASS_MIDI, 0, 0, &x->c.m_ob);
     auto *port = static_cast<t_midiportinfo *>(atom_getobj(argv));
-    if (argc == 3)
-        stdin_deliver(x, port, 1, atom_getlong(argv + 1), 0, static_cast<long>(atom_getlong(argv + 2)));
-    else
-        stdin_deliver(x, port, 2, atom_getlong(argv + 1), atom_getlong(argv + 2),
-                      static_cast<long>(atom_getlong(argv + 3)));
-    if (ec)
-        eventcontext_end();
+    in_midi_context(&x->c.m_ob, [&] {
+        if (argc == 3)
+            stdin_deliver(x, port, 1, atom_getlong(argv + 1), 0, static_cast<long>(atom_getlong(argv + 2)));
+        else
+            stdin_deliver(x, port, 2, atom_getlong(argv + 1), atom_getlong(argv + 2),
+                          static_cast<long>(atom_getlong(argv + 3)));
+    });
+}
+
+// The direct entries: "input" without atoms, for callers that hold the values.
+void stdin_input1(t_stdin *x, t_midiportinfo *port, t_atom_long value, t_atom_long channel)
+{
+    in_midi_context(&x->c.m_ob, [&] { stdin_deliver(x, port, 1, value, 0, static_cast<long>(channel)); });
+}
+
+void stdin_input2(t_stdin *x, t_midiportinfo *port, t_atom_long first, t_atom_long second, t_atom_long channel)
+{
+    in_midi_context(&x->c.m_ob, [&] { stdin_deliver(x, port, 2, first, second, static_cast<long>(channel)); });
 }
 
 void stdin_assist(t_stdin *x, void *, long side, long index, char *text)
@@ -251,6 +270,9 @@ template <int K> t_class *register_channel()
     t_class *c = class_new(kChannel[K].name, fn_cast<method>(stdin_new<K>), fn_cast<method>(stdin_free),
                            sizeof(t_stdin), nullptr, ATOM_VARARGS, 0);
     class_addmethod(c, fn_cast<method>(stdin_input), "input", ATOM_VARARGS, 0);
+    class_addmethod(c, fn_cast<method>(stdin_input1), "input1", ATOM_PRIVATE, 0);
+    if (K == NOTEIN || K == CTLIN || K == POLYIN)
+        class_addmethod(c, fn_cast<method>(stdin_input2), "input2", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(stdinletinfo), "inletinfo", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(stdin_assist), "assist", ATOM_PRIVATE, 0);
     if (K == CTLIN)
@@ -265,30 +287,39 @@ template <int K> t_class *register_channel()
 
 /* the raw family */
 
+void rawin_deliver(t_rawin *x, t_midiportinfo *port, const unsigned char *bytes, long length)
+{
+    if (!x->c.m_enabled)
+        return;
+    midicommon_getport(&x->c);
+    if (!bytes || (port != x->c.m_port && (x->c.m_port || x->c.m_mode != 1)))
+        return;
+    t_symbol *name = port ? port->name : nullptr;
+    if (name != x->lastport) {
+        x->lastport = name;
+        if (x->portout && name && *name->s_name) {
+            t_atom a;
+            atom_setsym(&a, name);
+            outlet_anything(x->portout, gensym("port"), 1, &a);
+        }
+    }
+    for (long i = 0; i < length; ++i)
+        outlet_int(x->left, bytes[i]);
+}
+
 void rawin_input(t_rawin *x, t_symbol *, long argc, t_atom *argv)
 {
     if (argc < 3 || !x->c.m_enabled)
         return;
-    t_eventcontext *ec = eventcontext_begin(EVENTCONTEXT_CLASS_MIDI, 0, 0, &x->c.m_ob);
-    midicommon_getport(&x->c);
     auto *port = static_cast<t_midiportinfo *>(atom_getobj(argv));
     auto *bytes = static_cast<unsigned char *>(atom_getobj(argv + 1));
     const long length = static_cast<long>(atom_getlong(argv + 2));
-    if (bytes && (port == x->c.m_port || (!x->c.m_port && x->c.m_mode == 1))) {
-        t_symbol *name = port ? port->name : nullptr;
-        if (name != x->lastport) {
-            x->lastport = name;
-            if (x->portout && name && *name->s_name) {
-                t_atom a;
-                atom_setsym(&a, name);
-                outlet_anything(x->portout, gensym("port"), 1, &a);
-            }
-        }
-        for (long i = 0; i < length; ++i)
-            outlet_int(x->left, bytes[i]);
-    }
-    if (ec)
-        eventcontext_end();
+    in_midi_context(&x->c.m_ob, [&] { rawin_deliver(x, port, bytes, length); });
+}
+
+void rawin_input1(t_rawin *x, t_midiportinfo *port, unsigned char *bytes, t_atom_long length)
+{
+    in_midi_context(&x->c.m_ob, [&] { rawin_deliver(x, port, bytes, static_cast<long>(length)); });
 }
 
 void rawin_lastport(t_rawin *x)
@@ -360,6 +391,7 @@ template <int K> t_class *register_raw()
     t_class *c = class_new(kRawNames[K], fn_cast<method>(rawin_new<K>), fn_cast<method>(rawin_free),
                            sizeof(t_rawin), nullptr, ATOM_VARARGS, 0);
     class_addmethod(c, fn_cast<method>(rawin_input), "input", ATOM_VARARGS, 0);
+    class_addmethod(c, fn_cast<method>(rawin_input1), "input1", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(rawin_assist), "assist", ATOM_PRIVATE, 0);
     if (K == XMIDIIN) {
         class_addmethod(c, fn_cast<method>(rawin_lastport), "lastport", 0);

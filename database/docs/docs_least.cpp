@@ -8,11 +8,6 @@
 
 extern "C" {
 
-t_symbol *zovdb_getpath(void)
-{
-    return gensym("");
-}
-
 void zovdb_notifysidebarsearchserver_updatecomplete(void)
 {
     if (sidebarsearchserver_notifyswapdb)

@@ -8,8 +8,6 @@
 
 extern "C" {
 
-/** The database file's path: the empty symbol. */
-ZOV_API t_symbol *zovdb_getpath(void);
 /** A database update completed: the search server follows it. */
 ZOV_API void zovdb_notifysidebarsearchserver_updatecomplete(void);
 

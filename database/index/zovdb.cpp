@@ -4,6 +4,7 @@
 #include "database/index/zovdb_crawl.h"
 #include "database/index/zovdb_things.h"
 #include "database/packages/packages.h"
+#include "ui/editing/snippets/patcher_snippets.h"
 #include "ui/newobj/substitute.h"
 #include "core/object/interfaces/zovcore_interface.h"
 #include "core/object/messages/dispatch.h"
@@ -13,6 +14,7 @@
 #include "zov/fileformat.h"
 #include "zov/hashtab.h"
 #include "zov/kernel.h"
+#include "zov/linklist.h"
 #include "zov/object.h"
 #include "zov/path.h"
 #include "zov/post.h"
@@ -672,6 +674,18 @@ long zovdb_getstate(void)
     return state;
 }
 
+t_symbol *zovdb_getpath(void)
+{
+    switch (zovdb_getstate()) {
+    case 1:
+        return s_sym_dbpath;
+    case 0:
+        return s_sym_fallback_dbpath;
+    default:
+        return gensym("");
+    }
+}
+
 long zovdb_getready(void)
 {
     return zovdb_gate() ? s_flags.ready.load() : 0;
@@ -1053,9 +1067,20 @@ void zovdb_addfolder_ext_append(const zovdb_folder_request *request)
     }
 }
 
-// Least form: snippet folders are not queued yet.
 void zovdb_appendsnippets(void)
 {
+    auto *cache = static_cast<t_object *>(snippet_getpathcache());
+    auto *paths = cache ? static_cast<linklist *>(object_method(cache, gensym("getpaths"))) : nullptr;
+    if (!paths)
+        return;
+    for (long i = 0, n = linklist_getsize(paths); i < n; ++i) {
+        const auto path = static_cast<short>(reinterpret_cast<t_ptr_int>(linklist_getindex(paths, i)));
+        if (!path)
+            continue;
+        const zovdb_folder_request request{path, 0, nullptr, gensym("snippetfile"), nullptr, cache};
+        zovdb_addfolder_ext_append(&request);
+    }
+    object_free(paths);
 }
 
 }

@@ -80,20 +80,6 @@ std::string first_text(t_db_result *r, long field)
     return t ? t : "";
 }
 
-// The folder's conformed path without a final separator.
-bool conformed_folder(short path, std::string &out)
-{
-    char name[MAX_PATH_CHARS];
-    if (path_topathname(path, "", name) != 0 || !name[0])
-        return false;
-    char conformed[MAX_PATH_CHARS];
-    path_nameconform(name, conformed, 0, 10);
-    out = conformed;
-    while (out.size() > 1 && out.back() == '/')
-        out.pop_back();
-    return !out.empty();
-}
-
 // Runs the package path build on the main thread and waits, testing the
 // stop flag: the registry and the search list are the main thread's. One
 // update thread runs at a time, so one flag serves.
@@ -346,7 +332,7 @@ long zovdb_addfolder_do(const zovdb_folder_request *request, const char *signatu
     if (skipped_name(name))
         return 0;
     std::string folder;
-    if (!conformed_folder(request->path, folder))
+    if (!zovdb_conformed_folder(request->path, folder))
         return 0;
     const std::string pattern = "*" + folder.substr(folder.rfind('/') == std::string::npos ? 0 : folder.rfind('/'));
     t_dictionary *rules = nullptr;
@@ -579,7 +565,7 @@ long zovdb_addfile(const char *pathname, t_atom_long *id)
     }
     zovdb_update_datetime_set();
     std::string folder;
-    conformed_folder(path, folder);
+    zovdb_conformed_folder(path, folder);
     t_fileinfo info{};
     path_extendedfileinfo(name, path, &info, nullptr, 0, 0);
     zovdb_insert_record record{};
@@ -741,4 +727,17 @@ void zovdb_tag(const char *name, const char *kind, const char *tag)
     zovdb_tag_dequeue();
 }
 
+}
+
+bool zovdb_conformed_folder(short path, std::string &out)
+{
+    char name[MAX_PATH_CHARS];
+    if (path_topathname(path, "", name) != 0 || !name[0])
+        return false;
+    char conformed[MAX_PATH_CHARS];
+    path_nameconform(name, conformed, 0, 10);
+    out = conformed;
+    while (out.size() > 1 && out.back() == '/')
+        out.pop_back();
+    return !out.empty();
 }

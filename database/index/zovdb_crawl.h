@@ -6,6 +6,12 @@
 #include "database/index/zovdb.h"
 #include "zov/dictionary.h"
 
+#include <string>
+
+// The folder's conformed path (slash form, as _path holds it) without a
+// final separator; false when the path id names no folder.
+bool zovdb_conformed_folder(short path, std::string &out);
+
 // One file to insert; row_id is filled in.
 struct zovdb_insert_record {
     const char *filename;

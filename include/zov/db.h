@@ -60,6 +60,9 @@ ZOV_API long db_util_datetostring(const t_ptr_uint date, char *string);
 
 /* The file database. */
 ZOV_API long zovdb_getstate(void);
+/* The file queries are answered from: the index when ready, the factory
+   database while building, the empty symbol when off. */
+ZOV_API t_symbol *zovdb_getpath(void);
 ZOV_API t_zov_err zovdb_query(t_db_result **result, const char *sql, ...) __attribute__((format(printf, 2, 3)));
 ZOV_API t_zov_err zovdb_query_direct(t_db_result **result, const char *sql);
 /* One statement with bound values, on the handle zovdb_query uses. */
@@ -74,6 +77,16 @@ ZOV_API void zovdb_tag(const char *name, const char *kind, const char *tag);
 ZOV_API long zovdb_search(struct dictionary *result, struct dictionary *query);
 ZOV_API long zovdb_search_sprintf(struct dictionary *result, const char *format, ...)
     __attribute__((format(printf, 2, 3)));
+/* The extra condition of a folder listing, called with 0 and the folder's
+   path id: a string object with SQL on the columns of _things (freed by the
+   listing), or null. */
+typedef struct string *(*t_zovdb_enumfilter)(long unused, short path);
+/* The folder's files as the index holds them, one enumerated item each in
+   the menu for the command (flags 0x2 cuts the listed types' suffixes, 0x4
+   adds "..."); the type-list flags pick types, else the filter adds its
+   condition; with a table, a "jenum" per item is stored in it. */
+ZOV_API void zovdb_enumerate_path(struct _jmenu *menu, struct _jcommand *command, short path, long flags,
+                                  t_zovdb_enumfilter filter, long typeflags, struct hashtab *table);
 
 ZOV_EXTERN_C_END
 

@@ -18,6 +18,7 @@
 #include "zov/msg_stack.h"
 #include "zov/nametab.h"
 #include "zov/obex.h"
+#include "zov/param_global.h"
 #include "zov/object.h"
 #include "zov/post.h"
 #include "zov/qelem.h"
@@ -338,6 +339,11 @@ t_object *jpatcher_get_hubholder_ext(t_object *patcher, long stopatanyowner)
         p = q;
     }
     return &p->p_ob;
+}
+
+long jpatcher_is_in_dova(t_object *patcher)
+{
+    return patcher ? param_plugdevice_is_Dova(device_of(patcher)) : 0;
 }
 
 long jpatcher_enabletracing(t_object *patcher, long on)

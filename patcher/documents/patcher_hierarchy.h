@@ -20,6 +20,9 @@ ZOV_API long jpatcher_enabletracing(t_object *patcher, long on);
 ZOV_API long jpatcher_is_tarn_patcher(t_object *patcher);
 ZOV_API long jpatcher_is_pexo_patcher(t_object *patcher);
 ZOV_API long jpatcher_is_inside_pexo_patcher(t_object *patcher);
+// Whether the patcher runs inside the host program: its hub holder's device
+// is of class "dovaowner" or "zfd_device".
+ZOV_API long jpatcher_is_in_dova(t_object *patcher);
 ZOV_API t_zov_err jpatcher_zovfordova_attribute_setter(t_object *patcher, t_object *attr, long ac, t_atom *av);
 ZOV_API t_zov_err jpatcher_zovfordova_attribute_getter(t_object *patcher, t_object *attr, long *ac, t_atom **av);
 

@@ -9,6 +9,7 @@
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/class_commands.h"
+#include "zov/db.h"
 #include "zov/dispatch.h"
 #include "zov/eventcontext.h"
 #include "zov/hashtab.h"
@@ -27,6 +28,7 @@
 
 // The browser windows live in the toolkit library; programs without it show none.
 #pragma weak patcherbrowser_show
+#pragma weak zovdb_getstate
 
 namespace patcherview_detail {
 
@@ -42,11 +44,11 @@ t_hashtab *command_flags()
     return s_commandflags;
 }
 
-// The package database is not built yet: it reads as off, so the browser
-// commands stay disabled.
+// The file database lives in the application library; without it the
+// database reads as off.
 long zovdb_state()
 {
-    return -1;
+    return zovdb_getstate ? zovdb_getstate() : -1;
 }
 
 // The summary of the selection, made at most once per event.

@@ -135,7 +135,7 @@ box_handler box_handler_for(t_symbol *what)
         {"autoscroll", &PatcherComponent::boxnotify_text},
         {"wantsreturn", &PatcherComponent::boxnotify_text},
         {"wantstab", &PatcherComponent::boxnotify_text},
-        {"editonclick", &PatcherComponent::boxnotify_text},
+        {"editonclick", &PatcherComponent::boxnotify_editonclick},
         {"pendingoutletcalls", &PatcherComponent::boxnotify_pendingoutletcalls},
     };
     for (const auto &row : table)

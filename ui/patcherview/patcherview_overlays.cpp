@@ -7,6 +7,7 @@
 #include "patcher/record/jpatcher.h"
 #include "zov/atom.h"
 #include "zov/dispatch.h"
+#include "zov/jbox.h"
 #include "zov/jpatcher_api.h"
 #include "zov/param_global.h"
 
@@ -19,6 +20,17 @@ namespace {
 bool flag(long v)
 {
     return v != 0;
+}
+
+// A box whose object answers its action with a result highlights itself.
+bool tinges_itself(t_object *box, t_atom *action)
+{
+    t_object *o = jbox_get_object(box);
+    if (!o || !zgetfn(o, S("tingeaction")))
+        return false;
+    t_atom_long result = 0;
+    object_method(o, S("tingeaction"), action, &result);
+    return result != 0;
 }
 
 void *tinge(view *x, long count, t_atom *atoms, t_atom *colours, long scroll, long animate, long keep)
@@ -81,20 +93,24 @@ void colors_changed(view *x, t_object *)
 
 }
 
-TingeComponent *patcherview_showboxes(view *x, long count, t_atom *atoms, t_atom *, bool scroll, bool animate,
-                                      bool tinge, bool keep)
+TingeComponent *patcherview_showboxes(view *x, long count, t_atom *atoms, t_atom *actions, bool scroll,
+                                      bool animate, bool tinge, bool keep)
 {
     PatcherComponent *c = component(x);
     if (!c || count <= 0 || !atoms || !x->patcher)
         return nullptr;
     // The boxes named by the atoms: boxes themselves or their objects.
     std::vector<t_atom> boxes;
-    for (long i = 0; i < count; ++i)
-        if (t_object *box = jpatcher_boxfromatom(x->patcher, atoms + i)) {
-            t_atom a;
-            atom_setobj(&a, box);
-            boxes.push_back(a);
-        }
+    for (long i = 0; i < count; ++i) {
+        t_object *box = jpatcher_boxfromatom(x->patcher, atoms + i);
+        if (!box)
+            continue;
+        if (tinge && actions && tinges_itself(box, actions + i))
+            continue;
+        t_atom a;
+        atom_setobj(&a, box);
+        boxes.push_back(a);
+    }
     if (boxes.empty())
         return nullptr;
     t_rect span{};
@@ -104,7 +120,8 @@ TingeComponent *patcherview_showboxes(view *x, long count, t_atom *atoms, t_atom
     const juce::Rectangle<double> r(span.x, span.y, span.width, span.height);
     if (tinge)
         return c->tinge(r, false, scroll, animate, keep);
-    if (scroll)
+    const PatcherViewport *port = c->getViewport();
+    if (scroll && port && port->isHorizontalScrollBarShown() && port->isVerticalScrollBarShown())
         c->scrollViewportToShow(r, animate);
     return nullptr;
 }

@@ -4,6 +4,7 @@
 
 #include "app/ui/theme_colour.h"
 #include "core/object/messages/dispatch.h"
+#include "ui/toolbar/patcher_toolbar_item_component.h"
 #include "ui/window/ewmh.h"
 #include "zov/attr.h"
 #include "zov/jbox.h"
@@ -53,10 +54,16 @@ void patcherview_drawprogress(view *, t_symbol *, juce::Graphics &g, double w, d
     g.fillRoundedRectangle(r.withWidth(static_cast<float>(percent / 100.0 * 0.8 * w)), 2.0f);
 }
 
-// The search bar is a toolbar item: no toolbar exists yet.
-long patcherview_setsearchbartext(view *, const char *)
+long patcherview_setsearchbartext(view *x, const char *text)
 {
-    return 0;
+    PatcherFrameComponent *f = any_frame(x);
+    auto *item = f ? dynamic_cast<PatcherToolbarItemComponent *>(f->getToolbarItemForCommand(S("sidebarsearchbar")))
+                   : nullptr;
+    t_object *bar = item ? item->getControlObject() : nullptr;
+    if (!bar || object_classname(bar) != S("toolbarsearchbar"))
+        return 0;
+    object_method(bar, S("setsearchtext"), text);
+    return 1;
 }
 
 namespace {

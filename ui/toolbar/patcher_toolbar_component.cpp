@@ -130,9 +130,11 @@ void PatcherToolbarComponent::updateItemStates()
 
 PatcherToolbarItemComponent *PatcherToolbarComponent::getItemForCommand(t_symbol *command) const
 {
+    // A control entry (the search field, say) answers to its item's name.
     for (int i = 0; i < getNumItems(); ++i)
         if (auto *entry = dynamic_cast<PatcherToolbarItemComponent *>(getItemComponent(i)))
-            if (entry->getCommand() && entry->getCommand()->message == command)
+            if (entry->getCommand() ? entry->getCommand()->message == command
+                                    : entry->getItem() && entry->getItem()->name == command)
                 return entry;
     return nullptr;
 }

@@ -21,6 +21,8 @@ public:
     /** The clue bar (not in the toolbar) or the frame (in the toolbar). */
     void setParent(juce::Component *parent, bool inToolbar);
     void layout();
+    /** Opens the menu of the object the title names. */
+    void showMenu();
 
     const juce::String &getTitle() const noexcept { return title; }
     const juce::String &getDescription() const noexcept { return description; }
@@ -43,7 +45,6 @@ public:
 
 private:
     void assign(long kind, long index, const juce::String &title, const juce::String &description);
-    void showMenu();
     void objectPopup(const char *nameSpace, const char *className);
     bool clueBarShown() const;
     bool onTitle(const juce::MouseEvent &e) const;

@@ -149,6 +149,59 @@ TEST_F(midiin_objects, channels_select_through_the_offsets)
     }
 }
 
+// The direct entries take the values a binding's "input" carries in atoms;
+// "input2" belongs to the boxes with two values.
+TEST_F(midiin_objects, the_direct_entries_deliver_as_input_does)
+{
+    const auto call = [](t_object *x, const char *entry, std::vector<t_atom_long> v, t_midiportinfo *port) {
+        method m = zgetfn(x, gensym(entry));
+        ASSERT_NE(m, nullptr) << entry;
+        if (v.size() == 2)
+            fn_cast<void (*)(t_object *, t_midiportinfo *, t_atom_long, t_atom_long)>(m)(x, port, v[0], v[1]);
+        else
+            fn_cast<void (*)(t_object *, t_midiportinfo *, t_atom_long, t_atom_long, t_atom_long)>(m)(x, port, v[0],
+                                                                                                   v[1], v[2]);
+    };
+    const struct {
+        const char *cls, *entry;
+        std::vector<t_atom_long> values; // then the channel
+        bool two; // has "input2"
+        log sent;
+    } rows[] = {
+        {"notein", "input2", {60, 100, 1}, true, {"o2 int 1", "o1 int 100", "o0 int 60"}},
+        {"ctlin", "input2", {7, 64, 2}, true, {"o2 int 2", "o1 int 7", "o0 int 64"}},
+        {"polyin", "input2", {60, 9, 3}, true, {"o2 int 3", "o1 int 60", "o0 int 9"}},
+        {"bendin", "input1", {90, 4}, false, {"o1 int 4", "o0 int 90"}},
+        {"pgmin", "input1", {0, 5}, false, {"o1 int 5", "o0 int 1"}},
+        {"notein", "input1", {61, 6}, true, {"o2 int 6", "o0 int 61"}},
+    };
+    for (const auto &r : rows) {
+        t_object *x = box(r.cls, {});
+        ASSERT_NE(x, nullptr) << r.cls;
+        EXPECT_EQ(zgetfn(x, gensym("input2")) != nullptr, r.two) << r.cls;
+        g_port_log.clear();
+        call(x, r.entry, r.values, loop);
+        EXPECT_EQ(g_port_log, r.sent) << r.cls << " " << r.entry;
+    }
+
+    // Raw boxes take the port, the bytes and their count.
+    t_object *raw = box("xmidiin", {});
+    method m = zgetfn(raw, gensym("input1"));
+    ASSERT_NE(m, nullptr);
+    unsigned char b[] = {0x90, 1, 2};
+    g_port_log.clear();
+    fn_cast<void (*)(t_object *, t_midiportinfo *, unsigned char *, t_atom_long)>(m)(raw, two, b, 3);
+    EXPECT_EQ(g_port_log, (log{"o1 port two", "o0 int 144", "o0 int 1", "o0 int 2"}));
+    // Not a message a patcher can send.
+    g_port_log.clear();
+    t_atom a[3];
+    atom_setlong(a, 1);
+    atom_setlong(a + 1, 2);
+    atom_setlong(a + 2, 3);
+    object_method_typed(raw, gensym("input1"), 3, a, nullptr);
+    EXPECT_EQ(g_port_log, log{});
+}
+
 TEST_F(midiin_objects, raw_boxes_hear_bytes_and_port_names)
 {
     box("xmidiin", {});

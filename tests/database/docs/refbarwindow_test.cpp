@@ -3,6 +3,7 @@
 // and test boxes in place of the list, the heading, the panel and the
 // details, which log what they are sent.
 #include "database/docs/docs_least.h"
+#include "zov/db.h"
 #include "database/docs/refbarwindow.h"
 
 #include "core/object/messages/dispatch.h"

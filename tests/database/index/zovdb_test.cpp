@@ -3,8 +3,10 @@
 #include "core/object/messages/dispatch.h"
 #include "database/index/zovdb_crawl.h"
 #include "database/index/zovdb_things.h"
+#include "app/interface/jmenu_records.h"
 #include "support/forwarding_core_interface.h"
 #include "support/kernel_fixture.h"
+#include "support/menu_texts.h"
 #include "support/search_path.h"
 #include "support/temp_home.h"
 #include "support/zovdb_fixture.h"
@@ -12,7 +14,13 @@
 #include "zov/class.h"
 #include "zov/common_symbols.h"
 #include "zov/object.h"
+#include "zov/linklist.h"
 #include "zov/path.h"
+#include "zov/db.h"
+#include "zov/external.h"
+#include "zov/hashtab.h"
+#include "zov/jmenu.h"
+#include "zov/zstring.h"
 #include "zov/registration.h"
 #include "zov/sysmem.h"
 
@@ -316,6 +324,151 @@ TEST_F(zovdb_index, folder_requests_queue_a_tree_outermost_first)
         names.emplace_back(name);
     }
     EXPECT_EQ(names, (std::vector<std::string>{"q", "r", "s"}));
+}
+
+// The snippet path cache, standing in for the snippet browser's: it answers
+// "getpaths" with the folders set here.
+struct snippet_cache {
+    t_object ob;
+    std::vector<short> *paths;
+};
+
+snippet_cache *s_snippets = nullptr;
+
+t_object *snippet_cache_getpaths(snippet_cache *x)
+{
+    linklist *list = linklist_new();
+    linklist_flags(list, CONTAINER_FLAG_REF);
+    for (short p : *x->paths)
+        linklist_append(list, reinterpret_cast<void *>(static_cast<t_ptr_int>(p)));
+    return reinterpret_cast<t_object *>(list);
+}
+
+}
+
+extern "C" void *snippet_getpathcache(void)
+{
+    return s_snippets;
+}
+
+namespace {
+
+TEST_F(zovdb_index, snippet_folders_are_queued_as_snippet_files_of_the_cache)
+{
+    static t_class *c = [] {
+        t_class *k = class_new("zovtest_snippetcache", nullptr, nullptr, sizeof(snippet_cache), nullptr, 0, 0);
+        class_addmethod(k, fn_cast<method>(snippet_cache_getpaths), "getpaths", 0);
+        class_register(_sym_nobox, k);
+        return k;
+    }();
+    fs::create_directories(tree / "snips/a");
+    fs::create_directories(tree / "snips/b");
+    short a = 0, b = 0;
+    char name[MAX_PATH_CHARS];
+    ASSERT_EQ(path_frompathname((tree / "snips/a").c_str(), &a, name), 0);
+    ASSERT_EQ(path_frompathname((tree / "snips/b").c_str(), &b, name), 0);
+    std::vector<zovdb_folder_request> taken;
+    zovdb_folder_queue_take(taken);
+    taken.clear();
+    // Without a cache nothing is queued.
+    zovdb_appendsnippets();
+    zovdb_folder_queue_take(taken);
+    EXPECT_TRUE(taken.empty());
+
+    std::vector<short> paths{a, 0, b};
+    auto *cache = static_cast<snippet_cache *>(object_alloc(c));
+    cache->paths = &paths;
+    s_snippets = cache;
+    zovdb_appendsnippets();
+    zovdb_folder_queue_take(taken);
+    s_snippets = nullptr;
+    ASSERT_EQ(taken.size(), 2u);
+    for (size_t i = 0; i < taken.size(); ++i) {
+        EXPECT_EQ(taken[i].path, i ? b : a);
+        EXPECT_EQ(taken[i].kind, gensym("snippetfile"));
+        EXPECT_EQ(taken[i].flags, 0);
+        EXPECT_EQ(taken[i].project, nullptr);
+        EXPECT_EQ(taken[i].package, nullptr);
+        EXPECT_EQ(taken[i].owner, &cache->ob);
+    }
+    object_free(cache);
+}
+
+// Queries come from the index when it is ready and from the factory
+// database while one is built.
+TEST_F(zovdb_index, the_path_answered_is_the_index_when_ready_and_the_factory_while_building)
+{
+    EXPECT_EQ(zovdb_getstate(), 1);
+    EXPECT_EQ(zovdb_getpath(), gensym(zovdb_getfilepath()));
+
+    // The factory database ships in the support folder: a copy of the index stands in.
+    char factory[MAX_PATH_CHARS] = "";
+    path_nameconform("ORV:/support/orv.zovdb", factory, pathstyle_native, pathform_boot);
+    ASSERT_NE(factory[0], 0);
+    fs::create_directories(fs::path(factory).parent_path());
+    fs::copy_file(index(), factory, fs::copy_options::overwrite_existing);
+    path_buildcache();
+    zovdb_flags().ready = 0;
+    const long building = zovdb_getstate();
+    t_symbol *answered = zovdb_getpath();
+    zovdb_flags().ready = 1;
+    fs::remove(factory);
+    EXPECT_EQ(building, 0);
+    EXPECT_EQ(answered, gensym("ORV:/support/orv.zovdb"));
+}
+
+// A condition of its own: only the names beginning with "x".
+t_string *only_x(long, short)
+{
+    return string_new("_filename LIKE 'x%'");
+}
+
+TEST_F(zovdb_index, a_crawled_folder_is_listed_into_a_menu_from_the_index)
+{
+    write(tree / "list/y.zovpat");
+    write(tree / "list/x.zovpat");
+    write(tree / "list/.hidden.zovpat");
+    write(tree / "other/z.zovpat");
+    crawl({tree / "list", tree / "other"});
+    short folder = 0;
+    char name[MAX_PATH_CHARS];
+    ASSERT_EQ(path_frompathname((tree / "list").c_str(), &folder, name), 0);
+    jmenu_init();
+    t_jcommand *c = jcommand_new(gensym("zovdbtest_open"), gensym("zovdbtest_open"), gensym("zov"), nullptr, nullptr,
+                                 nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                 nullptr, 0, nullptr);
+    const struct {
+        long flags;
+        t_zovdb_enumfilter filter;
+        long typeflags;
+        std::vector<std::string> shown;
+    } rows[] = {
+        {0, nullptr, 0, {"x.zovpat", "y.zovpat"}},
+        {0x2 | 0x4, nullptr, TYPELIST_ZOVFILES, {"x...", "y..."}},
+        {0, only_x, 0, {"x.zovpat"}},
+        {0, nullptr, TYPELIST_SNIPPETS, {}},
+    };
+    for (const auto &r : rows) {
+        t_jmenu *m = jmenu_new(gensym("zovdbtest_menu"), gensym("zovdbtest_menu"), nullptr, nullptr, nullptr, nullptr,
+                               nullptr, nullptr, 0, 0, 0, nullptr);
+        ASSERT_NE(m, nullptr);
+        t_hashtab *table = hashtab_new(0);
+        zovdb_enumerate_path(m, c, folder, r.flags, r.filter, r.typeflags, table);
+        EXPECT_EQ(zov_test::menu_texts(m), r.shown) << r.flags << " " << r.typeflags;
+        // Each item names its file, in the folder, with its type.
+        ASSERT_EQ(m->items->size(), r.shown.size());
+        for (size_t i = 0; i < m->items->size(); ++i) {
+            uint32_t type = 0;
+            short where = 0;
+            char file[MAX_PATH_CHARS] = "";
+            ASSERT_EQ(jmenu_enumerate_getfile(table, (*m->items)[i]->cmdid, &type, file, &where, nullptr), ERR_NONE);
+            EXPECT_EQ(std::string(file), i ? "y.zovpat" : "x.zovpat");
+            EXPECT_EQ(where, folder);
+            EXPECT_EQ(type, 0x4A534F4Eu); // 'JSON', a patcher
+        }
+        object_free(table);
+        object_free(m);
+    }
 }
 
 // A project the current event belongs to, answered by the core table.

@@ -14,6 +14,7 @@
 #include "zov/object.h"
 #include "zov/registration.h"
 #include "zov/sysmem.h"
+#include "ui/patcherview/patcherview_internal.h"
 #include "ui/text/textfield_component.h"
 
 #include <gtest/gtest.h>
@@ -345,6 +346,62 @@ TEST_F(patcherview_services_test, tinge_covers_the_span_of_the_boxes_and_is_answ
     EXPECT_EQ(tinge(v, 0, av, nullptr, 0, 0, 1), nullptr);
 }
 
+
+// A box whose object answers "tingeaction" with a result highlights itself:
+// the tinge covers the others only.
+TEST_F(patcherview_services_test, a_box_that_answers_its_tinge_action_is_left_out_of_the_tinge)
+{
+    static t_class *self = [] {
+        t_class *c = zov_test::test_box_class("pvstest_selftinge", JBOX_CLASSBIT16);
+        auto action = +[](t_object *, t_atom *a, t_atom_long *result) { *result = atom_getlong(a); };
+        if (c)
+            class_addmethod(c, fn_cast<method>(action), "tingeaction", ATOM_PRIVATE, 0);
+        return c;
+    }();
+    ASSERT_NE(self, nullptr);
+    t_object *plain = box("vdt_box", "10 10 40 20");
+    t_object *answering = box("pvstest_selftinge", "100 60 30 30");
+    t_object *v = view(true, 200, 120);
+    using tinge_call = void *(*)(t_object *, long, t_atom *, t_atom *, long, long, long);
+    auto tinge = fn_cast<tinge_call>(zgetfn(v, S("tinge")));
+    t_atom av[2], actions[2];
+    atom_setobj(av, plain);
+    atom_setobj(av + 1, answering);
+    const struct {
+        long answer; // the action the answering box is given: its result
+        juce::Rectangle<double> tinged;
+    } rows[] = {{1, {6, 6, 48, 28}}, {0, {6, 6, 128, 88}}};
+    for (const auto &r : rows) {
+        atom_setlong(actions, 1);
+        atom_setlong(actions + 1, r.answer);
+        auto *t = static_cast<TingeComponent *>(tinge(v, 2, av, actions, 0, 0, 1));
+        ASSERT_NE(t, nullptr) << r.answer;
+        EXPECT_EQ(t->getTargetBoundsCanvasRelative(), r.tinged) << r.answer;
+        object_method(v, S("fadetinge"), t, reinterpret_cast<void *>(-1L));
+    }
+    // Only the answering box: nothing left to tinge.
+    EXPECT_EQ(tinge(v, 1, av + 1, actions, 0, 0, 1), nullptr);
+}
+
+// Showing boxes without a tinge scrolls only a view that may scroll both ways.
+TEST_F(patcherview_services_test, showing_boxes_scrolls_only_a_view_that_scrolls_both_ways)
+{
+    t_object *far = box("vdt_box", "500 400 40 20");
+    t_atom a;
+    atom_setobj(&a, far);
+    const struct {
+        long h, v;
+        bool moves;
+    } rows[] = {{1, 1, true}, {0, 1, false}, {1, 0, false}};
+    for (const auto &r : rows) {
+        object_attr_setlong(patcher.patcher(), S("enablehscroll"), r.h);
+        object_attr_setlong(patcher.patcher(), S("enablevscroll"), r.v);
+        t_object *v = view(true, 200, 120);
+        auto *pv = reinterpret_cast<t_patcherview *>(v);
+        EXPECT_EQ(patcherview_detail::patcherview_showboxes(pv, 1, &a, nullptr, true, false, false, false), nullptr);
+        EXPECT_EQ(pc(v)->getViewport()->getViewPosition() != juce::Point<int>(), r.moves) << r.h << " " << r.v;
+    }
+}
 
 // Records "notification object" for what the views and boxes it hears tell it.
 struct client {

@@ -788,6 +788,20 @@ long deletesearchrow(controller *x, t_searchrow *row)
     return 0;
 }
 
+// The patcher the console works for, and its command line with it. No search
+// row follows it, so only a console showing this patcher alone refilters.
+void zovwindowcontroller_updateactivepatcher(controller *x, t_object *patcher)
+{
+    x->activepatcher = patcher;
+    if (x->onlythispatcher && patcher)
+        if (ZovWindowEventViewerModel *m = model_of(x)) {
+            m->currentPatcher = patcher;
+            refresh_list(x);
+        }
+    if (x->repler)
+        object_attr_setobj(x->repler, S("controllee"), patcher);
+}
+
 void notify(controller *x, t_symbol *, t_symbol *msg, void *sender, void *data)
 {
     if (msg == _sym_free && sender == x->patcher) {
@@ -870,18 +884,14 @@ void notify(controller *x, t_symbol *, t_symbol *msg, void *sender, void *data)
             if (x->rootpatcherview)
                 object_attach_byptr_register(x, x->rootpatcherview, _sym_nobox);
         }
+        if (x->repler)
+            object_attr_setobj(x->repler, S("controllee"), x->activepatcher);
         zovwindowcontroller_resized(&x->ob);
         return;
     }
     if (msg == S("activetabviewchanged") && sender == x->rootpatcherview) {
         auto *tab = static_cast<t_object *>(data);
-        t_object *patcher = tab ? object_attr_getobj(tab, S("patcher")) : nullptr;
-        x->activepatcher = patcher;
-        if (x->onlythispatcher && patcher)
-            if (ZovWindowEventViewerModel *m = model_of(x)) {
-                m->currentPatcher = patcher;
-                refresh_list(x);
-            }
+        zovwindowcontroller_updateactivepatcher(x, tab ? object_attr_getobj(tab, S("patcher")) : nullptr);
     }
 }
 

@@ -2,6 +2,8 @@
 #include "ui/editing/workspace/patcher_workspace.h"
 
 #include "core/object/messages/dispatch.h"
+#include "patcher/documents/jpatcher_file.h"
+#include "patcher/documents/patcher_hierarchy.h"
 #include "patcher/record/jpatcher.h"
 #include "patcher/record/jpatcher_internal.h"
 #include "patcher/record/jpatcher_traverse.h"
@@ -14,6 +16,7 @@
 #include "zov/linklist.h"
 #include "zov/object.h"
 #include "zov/obex.h"
+#include "zov/path.h"
 #include "zov/symbol.h"
 
 #include <cstdio>
@@ -95,7 +98,25 @@ void append_patcher_keys(t_jpatcher *x, t_dictionary *d, bool quit)
         dictionary_appendlong(d, S("allowmod"), 1);
     if (nonempty(x->p_title))
         dictionary_appendsym(d, S("title"), x->p_title);
+    if (jpatcher_is_in_dova(&x->p_ob))
+        dictionary_appendlong(d, S("dovaowner"), 1);
     append_views(x, d);
+}
+
+// A device file is named in full from the folder its plug-in keeps, else by
+// the patcher's own path.
+void append_filepath(t_object *patcher, t_dictionary *d, t_symbol *file)
+{
+    t_atom_long folder = 0;
+    t_symbol *name = jpatcher_get_filename(patcher);
+    char full[MAX_PATH_CHARS];
+    if (jpatcher_getfiletype(patcher) == S("zdev") &&
+        object_obex_lookuplong(patcher, S("hashpluginvol"), &folder) == ERR_NONE && nonempty(name) &&
+        path_topathname(static_cast<short>(folder), name->s_name, full) == 0) {
+        dictionary_appendstring(d, S("filepath"), full);
+        return;
+    }
+    dictionary_appendsym(d, S("filepath"), file);
 }
 
 struct describing {
@@ -177,7 +198,7 @@ void jpatcher_getzovworkspacedata(t_object *patcher, t_dictionary *d)
             return;
     const bool quit = quitting();
     if (t_symbol *file = jpatcher_get_filepath(patcher); nonempty(file)) {
-        dictionary_appendsym(d, S("filepath"), file);
+        append_filepath(patcher, d, file);
     } else {
         t_symbol *tmpl = nullptr;
         if (object_obex_lookupsym(patcher, S("##template_file_pathname##"), &tmpl) == ERR_NONE && tmpl)

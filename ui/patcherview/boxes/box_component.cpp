@@ -387,6 +387,12 @@ void BoxComponent::notify_text()
         textField->somethingChanged();
 }
 
+void BoxComponent::notify_editonclick()
+{
+    if (textField)
+        textField->updateMouseInterception();
+}
+
 void BoxComponent::setHilitedInletOutlet(int index, bool isOutlet)
 {
     (isOutlet ? hilitedOutlet : hilitedInlet) = index;

@@ -14,6 +14,7 @@
 #include "zov/types.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_gui_basics/mouse/juce_TooltipClientHooks.h>
 
 #include <memory>
 #include <utility>
@@ -27,7 +28,10 @@ class PendingOutletCallsComponent;
 class ParamConnectionComponent;
 class MyBubbleMessageComponent;
 
-class BoxComponent : public SelectableComponent, public juce::TooltipClient, public DragRecipient {
+class BoxComponent : public SelectableComponent,
+                     public juce::TooltipClient,
+                     public juce::TooltipClientHooks,
+                     public DragRecipient {
 public:
     BoxComponent(PatcherComponent *owner, t_object *box);
     ~BoxComponent() override;
@@ -70,6 +74,8 @@ public:
     void notify_canhilite(bool locked);
     /** The forwarded text notices: the text field draws again. */
     void notify_text();
+    /** Whether a click in a locked view edits the text has changed. */
+    void notify_editonclick();
     void setHilitedInletOutlet(int index, bool isOutlet);
 
     /* Children. */
@@ -108,6 +114,11 @@ public:
     juce::TooltipClient *getTooltipClientUnderMouse();
     /** The text of that client: this box's hint, or the client's own tooltip. */
     juce::String getTooltip() override;
+    /** This box's tip sits centred below it; another client places its own. */
+    void updateTooltipBounds(const juce::String &text, juce::Point<int> position, juce::Rectangle<int> parentArea,
+                             juce::Rectangle<int> &bounds) override;
+    /** The box's "gethintdelay" answer in milliseconds, 0 without one. */
+    int getDelayBeforeTipAppears() override;
 
     /* Input (box_component_mouse.cpp): each event is offered to the owner
        first; what the owner hands back goes to the box's object. */

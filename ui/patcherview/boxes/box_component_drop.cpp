@@ -7,6 +7,7 @@
 #include "zov/attr.h"
 
 #include "zov/common_symbols.h"
+#include "zov/dispatch.h"
 #include "zov/jbox.h"
 #include "zov/symbol.h"
 
@@ -57,4 +58,36 @@ juce::String BoxComponent::getTooltip()
     if (client == this)
         return juce::String::fromUTF8(jbox_get_hintstring(box));
     return client->getTooltip();
+}
+
+void BoxComponent::updateTooltipBounds(const juce::String &text, juce::Point<int> position,
+                                       juce::Rectangle<int> parentArea, juce::Rectangle<int> &bounds)
+{
+    juce::TooltipClient *client = getTooltipClientUnderMouse();
+    if (!client)
+        return;
+    if (client != this) {
+        if (auto *hooks = dynamic_cast<juce::TooltipClientHooks *>(client))
+            hooks->updateTooltipBounds(text, position, parentArea, bounds);
+        return;
+    }
+    const juce::Rectangle<int> s = getScreenBounds();
+    const int w = bounds.getWidth(), h = bounds.getHeight();
+    bounds = juce::Rectangle<int>(s.getX() + s.getWidth() / 2 - w / 2, s.getBottom() + h / 2, w, h)
+                 .constrainedWithin(parentArea);
+}
+
+int BoxComponent::getDelayBeforeTipAppears()
+{
+    juce::TooltipClient *client = getTooltipClientUnderMouse();
+    if (!client)
+        return 0;
+    if (client != this) {
+        auto *hooks = dynamic_cast<juce::TooltipClientHooks *>(client);
+        return hooks ? hooks->getDelayBeforeTipAppears() : 0;
+    }
+    long delay = 0;
+    if (zgetfn(box, gensym("gethintdelay")))
+        object_method(box, gensym("gethintdelay"), &delay);
+    return static_cast<int>(delay);
 }

@@ -36,6 +36,7 @@ class PatcherComponent : public juce::Component,
                          public DragRecipient,
                          public juce::DragAndDropContainer,
                          public juce::TooltipClient,
+                         public juce::TooltipClientHooks,
                          public juce::ChangeListener {
 public:
     /** Without a view: box components are added by the caller. */
@@ -91,6 +92,7 @@ public:
     /** The text notices: the box's text field draws again. */
     void boxnotify_text(t_object *box);
     void boxnotify_textmargins(t_object *box);
+    void boxnotify_editonclick(t_object *box);
     void boxnotify_grabfocus(t_object *box);
     void boxnotify_inletoutlet(t_object *box);
     void boxnotify_annotation(t_object *box);
@@ -462,9 +464,10 @@ public:
     /* Tooltips of locked views: the hint of the box under the mouse. */
 
     juce::String getTooltip() override;
+    /** Placement and delay are the box's under the mouse. */
     void updateTooltipBounds(const juce::String &text, juce::Point<int> position, juce::Rectangle<int> parentArea,
-                             juce::Rectangle<int> &bounds);
-    int getDelayBeforeTipAppears();
+                             juce::Rectangle<int> &bounds) override;
+    int getDelayBeforeTipAppears() override;
     /** The box component under the mouse that has a hint, front to back; null unlocked. */
     BoxComponent *getTooltipClientForHintObjectUnderMouse() const;
 

@@ -186,14 +186,15 @@ juce::String PatcherComponent::getTooltip()
     return juce::String::fromUTF8(jbox_get_hint(bc->box)->s_name);
 }
 
-// Box components bring no tooltip placement or delay of their own yet: the
-// window's are kept.
-void PatcherComponent::updateTooltipBounds(const juce::String &, juce::Point<int>, juce::Rectangle<int>,
-                                           juce::Rectangle<int> &)
+void PatcherComponent::updateTooltipBounds(const juce::String &text, juce::Point<int> position,
+                                           juce::Rectangle<int> parentArea, juce::Rectangle<int> &bounds)
 {
+    if (BoxComponent *bc = getTooltipClientForHintObjectUnderMouse())
+        bc->updateTooltipBounds(text, position, parentArea, bounds);
 }
 
 int PatcherComponent::getDelayBeforeTipAppears()
 {
-    return 0;
+    BoxComponent *bc = getTooltipClientForHintObjectUnderMouse();
+    return bc ? bc->getDelayBeforeTipAppears() : 0;
 }

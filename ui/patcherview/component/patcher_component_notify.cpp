@@ -270,6 +270,12 @@ void PatcherComponent::boxnotify_textmargins(t_object *box)
             t->updateComponentBounds();
 }
 
+void PatcherComponent::boxnotify_editonclick(t_object *box)
+{
+    if (BoxComponent *b = getBoxComponent(box))
+        b->notify_editonclick();
+}
+
 void PatcherComponent::boxnotify_grabfocus(t_object *box)
 {
     BoxComponent *b = getBoxComponent(box);

@@ -8,10 +8,11 @@
 #include "zov/types.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_gui_basics/mouse/juce_TooltipClientHooks.h>
 
 class PatcherComponent;
 
-class PatcherContentComponent : public juce::Component, public juce::TooltipClient {
+class PatcherContentComponent : public juce::Component, public juce::TooltipClient, public juce::TooltipClientHooks {
 public:
     explicit PatcherContentComponent(PatcherComponent &owner);
     ~PatcherContentComponent() override;
@@ -34,9 +35,9 @@ public:
     std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
 
     juce::String getTooltip() override;
-    int getDelayBeforeTipAppears();
+    int getDelayBeforeTipAppears() override;
     void updateTooltipBounds(const juce::String &text, juce::Point<int> position, juce::Rectangle<int> parentArea,
-                             juce::Rectangle<int> &bounds);
+                             juce::Rectangle<int> &bounds) override;
 
     /** The colour the background is filled with now (locked or editing). */
     juce::Colour getBackgroundColour() const;

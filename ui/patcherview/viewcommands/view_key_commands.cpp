@@ -6,6 +6,8 @@
 
 #include "core/object/messages/dispatch.h"
 #include "ui/editing/hittest.h"
+#include "ui/window/info_bar_component.h"
+#include "ui/window/patcher_frame_component.h"
 #include "zov/atom.h"
 #include "zov/dictionary.h"
 #include "zov/dictionary_text.h"
@@ -121,9 +123,13 @@ void connectionsunderneathboxeskey(view *x)
     patcherview_commandupdate(x);
 }
 
-// The frame shows no info component, so there is no menu to show.
-void moreinfo(view *)
+// The info bar of the root view's window opens the menu of what it describes.
+void moreinfo(view *x)
 {
+    PatcherFrameComponent *f = frame(root_view(x));
+    PatcherFrameInfoComponent *info = f ? f->getInfoBar() : nullptr;
+    if (info && info->isVisible())
+        info->showMenu();
 }
 
 }

@@ -11,6 +11,7 @@
 #include "zov/class.h"
 #include "zov/class_commands.h"
 #include "zov/common_symbols.h"
+#include "zov/db.h"
 #include "zov/dictionary.h"
 #include "zov/dictionary_text.h"
 #include "zov/jbox.h"

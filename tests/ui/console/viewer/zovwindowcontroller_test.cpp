@@ -339,6 +339,37 @@ TEST_F(controller_test, the_command_line_runs_lines_and_keeps_its_buttons_while_
     EXPECT_STREQ(line, "foo ");
 }
 
+// The command line works for the patcher of the root view's front tab, and
+// for the console's patcher once it is in a drawer.
+TEST_F(controller_test, the_command_line_follows_the_front_tabs_patcher)
+{
+    if (!object_findbyname(patcher_of, "zovwindowrepler"))
+        command("showrepl");
+    t_object *repl = object_findbyname(patcher_of, "zovwindowrepler");
+    ASSERT_NE(repl, nullptr);
+    auto *root = static_cast<tinge_view *>(object_alloc(tinge_view_class()));
+    auto *tab = static_cast<tinge_view *>(object_alloc(tinge_view_class()));
+    object_attr_setobj(c, gensym("rootpatcherview"), &root->ob);
+    const auto controllee = [&] { return object_attr_getobj(repl, gensym("controllee")); };
+    t_object *first = patcher(), *second = patcher();
+    for (t_object *shown : {first, second}) {
+        tab->patcher = shown;
+        object_method(c, gensym("notify"), _sym_nobox, gensym("activetabviewchanged"), &root->ob, &tab->ob);
+        EXPECT_EQ(controllee(), shown);
+    }
+    // A tab change from another view is not this console's.
+    tab->patcher = first;
+    object_method(c, gensym("notify"), _sym_nobox, gensym("activetabviewchanged"), &tab->ob, &tab->ob);
+    EXPECT_EQ(controllee(), second);
+    // Into a drawer: the command line takes the active patcher again.
+    object_attr_setobj(repl, gensym("controllee"), nullptr);
+    object_method(c, gensym("notify"), _sym_nobox, gensym("indrawer"), nullptr, first);
+    EXPECT_EQ(controllee(), second);
+    object_attr_setobj(c, gensym("rootpatcherview"), nullptr);
+    object_free(tab);
+    object_free(root);
+}
+
 TEST_F(controller_test, the_font_window_sets_the_viewer_and_command_line_font)
 {
     if (!object_findbyname(patcher_of, "zovwindowrepler"))

@@ -16,6 +16,7 @@
 #include "zov/jbox.h"
 #include "zov/jpatcher_api.h"
 #include "zov/jpatchercontroller.h"
+#include "zov/obex.h"
 #include "zov/object.h"
 #include "zov/path.h"
 #include "zov/symbol.h"
@@ -140,6 +141,81 @@ TEST_F(patcher_workspace_test, a_saved_patcher_writes_its_file_and_no_logs_while
     EXPECT_EQ(keys.front(), "filepath");
     EXPECT_EQ(std::find(keys.begin(), keys.end(), "savedserialnumber"), keys.end());
     EXPECT_EQ(std::find(keys.begin(), keys.end(), "logfilename"), keys.end());
+}
+
+// A device file is named in full from its plug-in's folder, as a string; a
+// patcher of the host program says so.
+TEST_F(patcher_workspace_test, a_device_file_names_its_full_path_and_a_host_patcher_its_owner)
+{
+    static t_class *owner_class = [] {
+        t_class *k = class_new("dovaowner", nullptr, nullptr, sizeof(t_object), nullptr, 0);
+        class_register(_sym_nobox, k);
+        return k;
+    }();
+    static t_class *other_class = [] {
+        t_class *k = class_new("wstest_device", nullptr, nullptr, sizeof(t_object), nullptr, 0);
+        class_register(_sym_nobox, k);
+        return k;
+    }();
+    temp_folder folder;
+    std::filesystem::create_directories(folder / "plugin");
+    const std::string plugged = (folder / "plugin") + "/saved.zdev";
+    std::ofstream(plugged) << "{}";
+    const std::string file = folder / "saved.zdev";
+    std::ofstream(file) << "{}";
+    short path = 0, plugin = 0;
+    char name[MAX_PATH_CHARS] = "", none[MAX_PATH_CHARS] = "";
+    path_frompathname(file.c_str(), &path, name);
+    ASSERT_EQ(path_frompathname(plugged.c_str(), &plugin, none), 0);
+    char expected[MAX_PATH_CHARS] = "";
+    ASSERT_EQ(path_topathname(plugin, name, expected), 0);
+    p.record()->p_filename = gensym(name);
+    p.record()->p_path = path;
+    p.add_view();
+    t_object project{};
+    const struct {
+        bool device;     // a device file
+        long folder;     // its plug-in's folder, 0 for none
+        t_class *holder; // the class of the patcher's device, or none
+        const char *filepath;
+        bool stringed, dova;
+    } rows[] = {
+        {false, 0, nullptr, jpatcher_get_filepath(p.patcher())->s_name, false, false},
+        {true, 0, nullptr, jpatcher_get_filepath(p.patcher())->s_name, false, false},
+        {true, plugin, nullptr, expected, true, false},
+        {false, plugin, owner_class, jpatcher_get_filepath(p.patcher())->s_name, false, true},
+        {false, 0, other_class, jpatcher_get_filepath(p.patcher())->s_name, false, false},
+    };
+    for (const auto &r : rows) {
+        p.record()->p_project = r.device ? &project : nullptr;
+        if (r.device)
+            object_obex_storelong(p.patcher(), s("##zdev##"), 1);
+        else
+            object_obex_chuck(p.patcher(), s("##zdev##"));
+        if (r.folder)
+            object_obex_storelong(p.patcher(), s("hashpluginvol"), r.folder);
+        else
+            object_obex_chuck(p.patcher(), s("hashpluginvol"));
+        t_object *device = r.holder ? static_cast<t_object *>(object_alloc(r.holder)) : nullptr;
+        if (device)
+            object_obex_store(p.patcher(), s("##plugdevice##"), device);
+
+        t_dictionary *d = dictionary_new();
+        jpatcher_getzovworkspacedata(p.patcher(), d);
+        const char *text = nullptr;
+        EXPECT_EQ(dictionary_getstring(d, s("filepath"), &text), ERR_NONE);
+        EXPECT_STREQ(text, r.filepath);
+        EXPECT_EQ(dictionary_entryisstring(d, s("filepath")) != 0, r.stringed) << r.filepath;
+        t_atom_long dova = 0;
+        EXPECT_EQ(dictionary_getlong(d, s("dovaowner"), &dova) == ERR_NONE && dova == 1, r.dova);
+        object_free(d);
+
+        if (device) {
+            object_obex_chuck(p.patcher(), s("##plugdevice##"));
+            object_free(device);
+        }
+    }
+    p.record()->p_project = nullptr;
 }
 
 TEST_F(patcher_workspace_test, subpatchers_are_kept_by_their_box_path)

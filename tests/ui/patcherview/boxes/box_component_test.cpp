@@ -555,6 +555,26 @@ TEST_F(box_component_test, the_editor_selects_in_the_theme_colour_for_light_or_d
     b->endEdit();
 }
 
+// Turning "editonclick" over in a locked view changes at once whether the
+// box's text takes clicks.
+TEST_F(box_component_test, editonclick_changes_whether_the_text_takes_clicks_in_a_locked_view)
+{
+    jmessage_initclass();
+    t_dictionary *d = zov_test::box_dictionary({{"zovclass", "message"}, {"patching_rect", "20 20 100 20"}});
+    t_object *m = newobject_fromdictionary(patcher.patcher(), d);
+    object_free(d);
+    ASSERT_NE(m, nullptr);
+    t_object *v = view(true);
+    BoxComponent *b = pc(v)->getBoxComponent(m);
+    ASSERT_TRUE(b && b->getTextField());
+    for (char on : {1, 0, 1}) {
+        textfield_set_editonclick(jbox_get_textfield(m), on);
+        bool self = false, children = false;
+        b->getTextField()->getInterceptsMouseClicks(self, children);
+        EXPECT_EQ(self, on != 0) << int(on);
+    }
+}
+
 TEST_F(box_component_test, pictures_of_boxes)
 {
     t_object *a = box("vdt_box", "20 20 60 30");
@@ -634,4 +654,63 @@ TEST_F(box_component_test, the_tooltip_is_the_hint_of_the_box_under_the_mouse)
         views.erase(std::find(views.begin(), views.end(), v));
         object_free(v);
     }
+}
+
+// A hinted box's tip waits for the box's own delay and sits centred below the
+// box, kept inside the area it may use; the patcher component answers the
+// same for the box under the mouse, and the tooltip window asks them.
+TEST_F(box_component_test, a_hinted_box_places_its_tip_below_itself_after_its_own_delay)
+{
+    static t_class *delayed = [] {
+        t_class *c = zov_test::test_box_class("bct_hintdelay", JBOX_CLASSBIT16);
+        auto delay = +[](t_object *, long *ms) { *ms = 700; };
+        if (c)
+            class_addmethod(c, fn_cast<method>(delay), "gethintdelay", ATOM_PRIVATE, 0);
+        return c;
+    }();
+    ASSERT_NE(delayed, nullptr);
+    t_object *b = box("bct_hintdelay", "40 30 60 20");
+    jbox_set_hintstring(b, "later");
+    t_object *v = view(true);
+    pc(v)->setTopLeftPosition(100, 100);
+    pc(v)->addToDesktop(0);
+    pc(v)->setVisible(true);
+    int sx = 0, sy = 0;
+    pc(v)->canvasToScreen(70, 40, sx, sy);
+    juce::Desktop::setMousePosition({sx, sy});
+    juce::MouseInputSource mouse = juce::Desktop::getInstance().getMainMouseSource();
+    ASSERT_TRUE(zov_test::pump_until([&] { return mouse.getScreenPosition().roundToInt() == juce::Point<int>(sx, sy); }));
+    BoxComponent *c = bc(v, b);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->getDelayBeforeTipAppears(), 700);
+    EXPECT_EQ(pc(v)->getDelayBeforeTipAppears(), 700);
+
+    const juce::Rectangle<int> s = c->getScreenBounds();
+    const struct {
+        juce::Rectangle<int> area, placed;
+    } rows[] = {
+        {{0, 0, 4000, 4000}, {s.getX() + s.getWidth() / 2 - 40, s.getBottom() + 10, 80, 20}},
+        // Narrower than the tip: as wide as the area, at its left.
+        {{s.getX(), 0, 50, 4000}, {s.getX(), s.getBottom() + 10, 50, 20}},
+    };
+    for (const auto &r : rows)
+        for (juce::TooltipClientHooks *hooks : {static_cast<juce::TooltipClientHooks *>(c),
+                                                static_cast<juce::TooltipClientHooks *>(pc(v))}) {
+            juce::Rectangle<int> bounds(0, 0, 80, 20);
+            hooks->updateTooltipBounds("later", {sx, sy}, r.area, bounds);
+            EXPECT_EQ(bounds, r.placed) << r.area.toString() << " " << (hooks == c ? "box" : "patcher");
+        }
+
+    // On screen, in the active application: the window's own delay would be a minute.
+    pc(v)->getPeer()->grabFocus();
+    juce::TooltipWindow tip(nullptr, 60000);
+    ASSERT_TRUE(zov_test::pump_until([&] { return tip.isVisible(); }));
+    const juce::Rectangle<int> area = juce::Desktop::getInstance().getDisplays().getDisplayForPoint({sx, sy})->userArea;
+    const juce::Rectangle<int> look = tip.getLookAndFeel().getTooltipBounds("later", {sx, sy}, area);
+    const juce::Rectangle<int> expected =
+        juce::Rectangle<int>(s.getX() + s.getWidth() / 2 - look.getWidth() / 2, s.getBottom() + look.getHeight() / 2,
+                             look.getWidth(), look.getHeight())
+            .constrainedWithin(area);
+    EXPECT_EQ(tip.getScreenBounds(), expected);
+    pc(v)->removeFromDesktop();
 }

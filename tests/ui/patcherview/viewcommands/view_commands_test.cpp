@@ -10,6 +10,9 @@
 #include "patcher/documents/jpatcher_newobject.h"
 #include "ui/patcherview/overlays/tinge_component.h"
 #include "app/interface/jmenu_records.h"
+#include "ui/window/info_bar_component.h"
+#include "ui/window/patcher_frame_component.h"
+#include "zov/jpopupmenu.h"
 #include "zov/jbox.h"
 #include "zov/jmenu.h"
 #include "zov/jpatcher_api.h"
@@ -34,6 +37,19 @@ extern "C" void object_error(void *x, const char *fmt, ...)
 {
     s_errors.emplace_back(fmt);
     (void)x;
+}
+
+namespace {
+
+long s_popups = 0;
+
+}
+
+// The info bar's object menu: counted, never shown.
+extern "C" int jpopupmenu_popup_aboverect(t_jpopupmenu *, t_rect, int)
+{
+    ++s_popups;
+    return 0;
 }
 
 namespace {
@@ -274,6 +290,30 @@ TEST_F(view_commands_test, the_highlight_key_tinges_a_square_on_empty_canvas)
         EXPECT_EQ(rects[0], juce::Rectangle<double>(300 - r.side / 2 - 4, 300 - r.side / 2 - 4, r.side + 8, r.side + 8));
         object_free(v);
     }
+}
+
+TEST_F(view_commands_test, more_info_opens_the_menu_of_a_shown_info_bar_only)
+{
+    t_atom a;
+    atom_setobj(&a, patcher);
+    auto *v = static_cast<view *>(object_new_typed(_sym_nobox, gensym("patcherview"), 1, &a));
+    ASSERT_NE(v->patcherframe, nullptr);
+    PatcherFrameInfoComponent *info = v->patcherframe->getInfoBar();
+    ASSERT_NE(info, nullptr);
+    info->activate(1, 0, "metro", "Output bangs at a regular rate");
+    method m = zgetfn(&v->ob, gensym("moreinfo"));
+    ASSERT_NE(m, nullptr);
+    const struct {
+        bool shown;
+        long popups;
+    } rows[] = {{false, 0}, {true, 1}};
+    for (const auto &r : rows) {
+        info->setVisible(r.shown);
+        s_popups = 0;
+        fn_cast<void (*)(view *)>(m)(v);
+        EXPECT_EQ(s_popups, r.popups) << r.shown;
+    }
+    object_free(v);
 }
 
 TEST_F(view_commands_test, a_delegate_key_without_a_message_name_is_an_error)
