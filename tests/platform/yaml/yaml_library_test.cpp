@@ -1,0 +1,62 @@
+// libyaml is opened by the YAML object's first call, not when the kernel
+// starts: a program of its own, so that no other test has read YAML before.
+#include "platform/yaml/yaml_class.h"
+#include "platform/yaml/yaml_library.h"
+
+
+#include "core/object/instances/registration.h"
+#include "support/kernel_fixture.h"
+#include "support/library_loaded.h"
+#include "support/log_files.h"
+#include "zov/dictionary.h"
+#include "zov/dictionary_text.h"
+#include "zov/object.h"
+#include "zov/path.h"
+#include "zov/sysmem.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using zov_test::library_loaded;
+
+constexpr const char *k_soname = "libyaml-0.so.2";
+
+short folder_id(const zov_test::temp_folder &folder)
+{
+    short id = 0;
+    char name[MAX_PATH_CHARS];
+    path_frompathname(folder.path().c_str(), &id, name);
+    return id;
+}
+
+TEST(yaml_library, is_opened_by_the_first_yaml_call)
+{
+    zov_test::kernel_init();
+    reg_object_init();
+    yaml_initclass();
+    EXPECT_FALSE(library_loaded(k_soname)) << "after the class set-up";
+
+    zov_test::temp_folder folder;
+    t_dictionary *d = dictionary_fromjson("{ \"n\" : 3, \"s\" : \"x\", \"l\" : [ 1, 2.5 ], \"d\" : { \"e\" : 1 } }");
+    ASSERT_NE(d, nullptr);
+    EXPECT_FALSE(library_loaded(k_soname)) << "before the first write";
+    ASSERT_EQ(dictionary_write_yaml(d, "out.yaml", folder_id(folder)), ERR_NONE);
+    EXPECT_TRUE(library_loaded(k_soname)) << "after the first write";
+    EXPECT_TRUE(yaml_library_open());
+
+
+    // What the forwarded calls wrote reads back through them.
+    t_dictionary *back = nullptr;
+    ASSERT_EQ(dictionary_read_yaml("out.yaml", folder_id(folder), &back), ERR_NONE);
+    ASSERT_NE(back, nullptr);
+    char *a = dictionary_object_stringify(d, 2);
+    char *b = dictionary_object_stringify(back, 2);
+    EXPECT_STREQ(a, b);
+    sysmem_freeptr(a);
+    sysmem_freeptr(b);
+    object_free(back);
+    object_free(d);
+}
+
+} // namespace
