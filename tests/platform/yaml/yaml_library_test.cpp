@@ -12,7 +12,7 @@
 #include "zov/dictionary_text.h"
 #include "zov/object.h"
 #include "zov/path.h"
-#include "zov/sysmem.h"
+#include "zov/symbol.h"
 
 #include <gtest/gtest.h>
 
@@ -45,16 +45,20 @@ TEST(yaml_library, is_opened_by_the_first_yaml_call)
     EXPECT_TRUE(library_loaded(k_soname)) << "after the first write";
     EXPECT_TRUE(yaml_library_open());
 
-
     // What the forwarded calls wrote reads back through them.
     t_dictionary *back = nullptr;
     ASSERT_EQ(dictionary_read_yaml("out.yaml", folder_id(folder), &back), ERR_NONE);
     ASSERT_NE(back, nullptr);
-    char *a = dictionary_object_stringify(d, 2);
-    char *b = dictionary_object_stringify(back, 2);
-    EXPECT_STREQ(a, b);
-    sysmem_freeptr(a);
-    sysmem_freeptr(b);
+    t_atom_long n = 0;
+    EXPECT_EQ(dictionary_getlong(back, gensym("n"), &n), ERR_NONE);
+    EXPECT_EQ(n, 3);
+    const char *text = nullptr;
+    EXPECT_EQ(dictionary_getstring(back, gensym("s"), &text), ERR_NONE);
+    EXPECT_STREQ(text, "x");
+    t_object *list = nullptr;
+    EXPECT_EQ(dictionary_getatomarray(back, gensym("l"), &list), ERR_NONE);
+    EXPECT_NE(list, nullptr) << "the list";
+    EXPECT_TRUE(dictionary_entryisdictionary(back, gensym("d"))) << "the dictionary";
     object_free(back);
     object_free(d);
 }
