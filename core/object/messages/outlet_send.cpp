@@ -1246,8 +1246,13 @@ long real_outlet_object(t_outlet *x, t_symbol *type, t_symbol *name)
 /* Public send functions. */
 
 // The public sends test the switches once: with tracing off neither the
-// debugger's hold nor step 7 applies.
-long outlet_bang(void *x)
+// debugger's hold nor step 7 applies. Without global common subexpressions
+// the compiler names the send record's thread offset at each use instead
+// of keeping it in a saved register across the targets' calls: three
+// instructions fewer a hop, and no stack adjustment.
+#define ZOV_SEND_ENTRY [[gnu::optimize("no-gcse")]]
+
+ZOV_SEND_ENTRY long outlet_bang(void *x)
 {
     auto *o = static_cast<t_outlet *>(x);
     if (!send_switches_off()) [[unlikely]]
@@ -1255,7 +1260,7 @@ long outlet_bang(void *x)
     return send_quiet<bang_kind>(o, s_type_bang);
 }
 
-long outlet_int(void *x, t_atom_long n)
+ZOV_SEND_ENTRY long outlet_int(void *x, t_atom_long n)
 {
     auto *o = static_cast<t_outlet *>(x);
     if (!send_switches_off()) [[unlikely]]
@@ -1263,7 +1268,7 @@ long outlet_int(void *x, t_atom_long n)
     return send_quiet<int_kind>(o, s_type_int, n);
 }
 
-long outlet_float(void *x, double f)
+ZOV_SEND_ENTRY long outlet_float(void *x, double f)
 {
     auto *o = static_cast<t_outlet *>(x);
     if (!send_switches_off()) [[unlikely]]
