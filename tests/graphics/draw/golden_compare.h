@@ -41,6 +41,40 @@ inline bool updating_goldens()
     return v && std::string(v) == "1";
 }
 
+// Pixels of actual that differ from the golden folder/name.png by more than
+// 2 in a channel, each marked red in difference when given; -1 when the
+// golden is missing or of another size.
+inline int golden_pixels_off(const juce::Image &actual, const std::filesystem::path &folder, const std::string &name,
+                             juce::Image *difference = nullptr)
+{
+    juce::Image expected = juce::ImageFileFormat::loadFrom(juce::File((folder / (name + ".png")).string()));
+    if (!expected.isValid() || expected.getBounds() != actual.getBounds())
+        return -1;
+    const int w = actual.getWidth(), h = actual.getHeight();
+    if (difference)
+        *difference = juce::Image(juce::Image::ARGB, w, h, true);
+    int off = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            juce::Colour a = actual.getPixelAt(x, y), b = expected.getPixelAt(x, y);
+            int most = std::max({std::abs(a.getRed() - b.getRed()), std::abs(a.getGreen() - b.getGreen()),
+                                 std::abs(a.getBlue() - b.getBlue()), std::abs(a.getAlpha() - b.getAlpha())});
+            if (most > 2) {
+                ++off;
+                if (difference)
+                    difference->setPixelAt(x, y, juce::Colours::red);
+            }
+        }
+    return off;
+}
+
+// Whether the picture matches its golden within the comparison's allowance.
+inline bool matches_golden(const juce::Image &actual, const std::filesystem::path &folder, const std::string &name)
+{
+    const int off = golden_pixels_off(actual, folder, name);
+    return off >= 0 && off * 200 <= actual.getWidth() * actual.getHeight();
+}
+
 // Compares (or, when updating, writes) one picture against folder/name.png;
 // a failure leaves the picture and a map of the differing pixels in the
 // build tree's golden-output folder.
@@ -51,23 +85,10 @@ inline void expect_matches_golden(const juce::Image &actual, const std::filesyst
         write_png(actual, golden);
         return;
     }
-    juce::Image expected = juce::ImageFileFormat::loadFrom(juce::File(golden.string()));
-    ASSERT_TRUE(expected.isValid()) << golden;
-    ASSERT_EQ(expected.getBounds(), actual.getBounds());
-    const int w = actual.getWidth(), h = actual.getHeight();
-    juce::Image difference(juce::Image::ARGB, w, h, true);
-    int off = 0;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            juce::Colour a = actual.getPixelAt(x, y), b = expected.getPixelAt(x, y);
-            int most = std::max({std::abs(a.getRed() - b.getRed()), std::abs(a.getGreen() - b.getGreen()),
-                                 std::abs(a.getBlue() - b.getBlue()), std::abs(a.getAlpha() - b.getAlpha())});
-            if (most > 2) {
-                ++off;
-                difference.setPixelAt(x, y, juce::Colours::red);
-            }
-        }
-    if (off * 200 > w * h) {
+    juce::Image difference;
+    const int off = golden_pixels_off(actual, folder, name, &difference);
+    ASSERT_GE(off, 0) << golden << ": missing or of another size";
+    if (off * 200 > actual.getWidth() * actual.getHeight()) {
         write_png(actual, golden_output_folder() / (name + "-actual.png"));
         write_png(difference, golden_output_folder() / (name + "-difference.png"));
         ADD_FAILURE() << name << ": " << off << " pixels differ; see " << golden_output_folder();

@@ -292,12 +292,16 @@ TEST_F(ParamGlobalTest, an_object_is_in_a_device_when_its_top_patcher_holds_one)
     };
     for (const row &r : {row{false, false, 0}, row{true, false, 0}, row{false, true, 0}, row{true, true, 1}}) {
         p->p_project = r.project ? marker : nullptr;
-        object_obex_storeflags(top.patcher(), sym("##zdev##"), r.marker ? marker : nullptr, CONTAINER_FLAG_REF);
+        // The marker is the entry itself: a device file's patcher holds it empty.
+        if (r.marker)
+            object_obex_store(top.patcher(), sym("##zdev##"), nullptr);
+        else
+            object_obex_chuck(top.patcher(), sym("##zdev##"));
         EXPECT_EQ(object_is_in_device(&inside->ob), r.expected) << r.project << r.marker;
         EXPECT_EQ(object_is_in_device(top.patcher()), r.expected) << r.project << r.marker;
     }
     p->p_project = project;
-    object_obex_storeflags(top.patcher(), sym("##zdev##"), nullptr, CONTAINER_FLAG_REF);
+    object_obex_chuck(top.patcher(), sym("##zdev##"));
     EXPECT_EQ(object_is_in_device(nullptr), 0);
     object_free(marker);
 }

@@ -1,6 +1,7 @@
 // The colour editor in its single-object window shows the interface
 // definition's "coloreditorwindow" toolbar: the save and load buttons.
 #include "support/interface_colours.h"
+#include "support/message_loop_wait.h"
 #include "support/patcher_fixture.h"
 #include "support/search_path.h"
 #include "tests/graphics/draw/golden_compare.h"
@@ -44,12 +45,19 @@ TEST(single_window_coloreditor, the_editor_window_shows_its_save_and_load_button
         object_new(gensym("nobox"), gensym("singleinspector"), coloreditor_get()));
     ASSERT_NE(x, nullptr);
     pump_low_priority_queue();
-    pump_for(300);
-    ZovTopLevelWindow *w = window_of(x->patcher);
-    ASSERT_NE(w, nullptr);
-    const juce::Rectangle<int> bottom = w->getLocalBounds().removeFromBottom(32);
-    expect_matches_golden(w->createComponentSnapshot(bottom, true, 1.0f),
-                          source_folder("tests/ui/inspector/gui/singlewindow/golden"), "coloreditor_toolbar");
+    // The toolbar is drawn once its window is up, active and its items enabled.
+    const auto golden = source_folder("tests/ui/inspector/gui/singlewindow/golden");
+    auto toolbar = [&] {
+        ZovTopLevelWindow *w = window_of(x->patcher);
+        return w ? w->createComponentSnapshot(w->getLocalBounds().removeFromBottom(32), true, 1.0f) : juce::Image();
+    };
+    pump_until([&] {
+        ZovTopLevelWindow *w = window_of(x->patcher);
+        return w && w->isActiveWindow() &&
+               (updating_goldens() || matches_golden(toolbar(), golden, "coloreditor_toolbar"));
+    });
+    ASSERT_NE(window_of(x->patcher), nullptr);
+    expect_matches_golden(toolbar(), golden, "coloreditor_toolbar");
     object_free(x->patcher);
     pump_for(100);
     search_path_set({});
