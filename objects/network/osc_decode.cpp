@@ -46,6 +46,14 @@ inline long padded(long n)
     return (n + 4) & ~3L;
 }
 
+// Atoms decoded but kept by nobody: the objects inside them are ours.
+void free_objects(long ac, t_atom *av)
+{
+    for (long i = 0; i < ac; ++i)
+        if (atom_gettype(av + i) == ATOM_OBJECT)
+            object_free(atom_getobj(av + i));
+}
+
 t_dictionary *blob_dictionary(const char *data, long size)
 {
     t_dictionary *d = dictionary_new();
@@ -65,6 +73,8 @@ t_dictionary *blob_dictionary(const char *data, long size)
             dictionary_appendatom(d, address, av);
         else
             dictionary_appendatoms(d, address, ac, av);
+    } else {
+        free_objects(ac, av);
     }
     sysmem_freeptr(av);
     return d;
@@ -256,10 +266,7 @@ t_zov_err osc_util_OSCBundleToDictionary(long length, const char *bundle, t_dict
             else
                 dictionary_appendatoms(d, address, ac, av);
         } else {
-            // Not added: the objects decoded so far are still ours.
-            for (long i = 0; i < ac; ++i)
-                if (atom_gettype(av + i) == ATOM_OBJECT)
-                    object_free(atom_getobj(av + i));
+            free_objects(ac, av);
         }
         sysmem_freeptr(av);
         pos += 4 + size;

@@ -1,6 +1,7 @@
 #include "zov/osc.h"
 
 #include "support/kernel_fixture.h"
+#include "support/live_heap.h"
 #include "zov/atom.h"
 #include "zov/atomarray.h"
 #include "zov/common_symbols.h"
@@ -399,6 +400,37 @@ TEST_F(OscDecodeTest, elements_are_read_within_their_size)
     }
     decoded none;
     EXPECT_EQ(osc_util_OSCMessageElemToZovAtoms(nullptr, &none.address, &none.ac, &none.av), -1);
+}
+
+TEST_F(OscDecodeTest, blob_messages_that_go_nowhere_leave_nothing_behind)
+{
+    // A long string decoded, then a forged size: no address to file it under.
+    const std::string text(64 * 1024, 'x');
+    const osc_bytes inner = osc_bytes().str("").str(",sb").str(text).i32(0x7fffffff);
+    const osc_bytes without_address = osc_bytes().str("/b").str(",b").blob(inner);
+    const osc_bytes in_a_bundle = bundle_header().element(osc_bytes().str("").str(",s").str(text));
+    for (const osc_bytes *m : {&without_address, &in_a_bundle}) {
+        SCOPED_TRACE(m == &in_a_bundle ? "bundle element" : "blob");
+        auto copy = exact_copy(m->b);
+        auto once = [&] {
+            if (m == &in_a_bundle) {
+                t_dictionary *dict = dictionary_new();
+                osc_util_OSCBundleToDictionary(static_cast<long>(m->b.size()), copy.get(), dict);
+                object_free(dict);
+            } else {
+                decoded d;
+                d.err = osc_util_OSCMessageToZovAtoms(static_cast<long>(m->b.size()), copy.get(), &d.address, &d.ac,
+                                                      &d.av);
+            }
+        };
+        once();
+        const size_t before = zov_test::live_heap_bytes();
+        for (int i = 0; i < 200; ++i)
+            once();
+        const long long growth =
+            static_cast<long long>(zov_test::live_heap_bytes()) - static_cast<long long>(before);
+        EXPECT_LT(growth, 1024 * 1024) << "200 decodings left " << growth << " bytes behind";
+    }
 }
 
 } // namespace
