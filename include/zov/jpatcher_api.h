@@ -198,6 +198,9 @@ ZOV_API long jpatcher_understands(t_object *patcher, t_symbol *selector, long *c
    when stopatanyowner is set). jpatcher_get_hubholder never stops early. */
 ZOV_API t_object *jpatcher_get_hubholder_ext(t_object *patcher, long stopatanyowner);
 ZOV_API t_object *jpatcher_get_hubholder(t_object *patcher);
+/* The parameter-OSC object of a patcher that holds its parameters, made on
+   first use; null for any other patcher. */
+ZOV_API t_object *jpatcher_getparaminfo(t_object *patcher);
 
 ZOV_EXTERN_C_END
 

@@ -46,6 +46,14 @@ inline long padded(long n)
     return (n + 4) & ~3L;
 }
 
+// Atoms decoded but kept by nobody: the objects inside them are ours.
+void free_objects(long ac, t_atom *av)
+{
+    for (long i = 0; i < ac; ++i)
+        if (atom_gettype(av + i) == ATOM_OBJECT)
+            object_free(atom_getobj(av + i));
+}
+
 t_dictionary *blob_dictionary(const char *data, long size)
 {
     t_dictionary *d = dictionary_new();
@@ -65,6 +73,8 @@ t_dictionary *blob_dictionary(const char *data, long size)
             dictionary_appendatom(d, address, av);
         else
             dictionary_appendatoms(d, address, ac, av);
+    } else {
+        free_objects(ac, av);
     }
     sysmem_freeptr(av);
     return d;
@@ -162,6 +172,35 @@ t_zov_err osc_util_OSCMessageToZovAtoms(long length, const char *message, t_symb
     return osc_util_OSCMessagePayloadToZovAtoms(length, message, argc, argv);
 }
 
+t_zov_err osc_util_routeOSCMessageToZovAtoms(long length, const char *message, long offset, t_symbol **address,
+                                             long *argc, t_atom **argv)
+{
+    if (address)
+        *address = osc_util_routeOSCAddressToSymbol(length, message, offset);
+    return osc_util_OSCMessagePayloadToZovAtoms(length, message, argc, argv);
+}
+
+t_zov_err osc_util_OSCMessageElemToZovAtoms(const char *element, t_symbol **address, long *argc, t_atom **argv)
+{
+    return osc_util_routeOSCMessageElemToZovAtoms(element, 0, address, argc, argv);
+}
+
+t_zov_err osc_util_routeOSCMessageElemToZovAtoms(const char *element, long offset, t_symbol **address, long *argc,
+                                                 t_atom **argv)
+{
+    const long size = element ? osc_util_readInt32(element) : -1;
+    if (size < 0) {
+        if (address)
+            *address = _sym_nothing;
+        if (argc)
+            *argc = 0;
+        if (argv)
+            *argv = nullptr;
+        return ERR_FAILED;
+    }
+    return osc_util_routeOSCMessageToZovAtoms(size, element + 4, offset, address, argc, argv);
+}
+
 t_zov_err osc_util_OSCMessagePayloadToZovAtoms(long length, const char *message, long *argc, t_atom **argv)
 {
     if (!argc || !argv)
@@ -219,16 +258,15 @@ t_zov_err osc_util_OSCBundleToDictionary(long length, const char *bundle, t_dict
         t_symbol *address = nullptr;
         long ac = 0;
         t_atom *av = nullptr;
-        if (osc_util_OSCMessageToZovAtoms(size, bundle + pos + 4, &address, &ac, &av) == ERR_NONE && address) {
+        // An element without an address has no key to go under.
+        if (osc_util_OSCMessageToZovAtoms(size, bundle + pos + 4, &address, &ac, &av) == ERR_NONE && address &&
+            address != _sym_nothing) {
             if (ac == 1)
                 dictionary_appendatom(d, address, av);
             else
                 dictionary_appendatoms(d, address, ac, av);
         } else {
-            // Not added: the objects decoded so far are still ours.
-            for (long i = 0; i < ac; ++i)
-                if (atom_gettype(av + i) == ATOM_OBJECT)
-                    object_free(atom_getobj(av + i));
+            free_objects(ac, av);
         }
         sysmem_freeptr(av);
         pos += 4 + size;

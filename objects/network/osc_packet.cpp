@@ -15,20 +15,11 @@
 namespace {
 
 constexpr int32_t k_packet_step = 8192;
-constexpr char k_bundle_tag[8] = {'#', 'b', 'u', 'n', 'd', 'l', 'e', '\0'};
 
 // A string of n bytes with its zero, padded to a multiple of 4.
 inline int32_t padded(size_t n)
 {
     return static_cast<int32_t>((n + 4) & ~static_cast<size_t>(3));
-}
-
-inline void write_be32(char *at, uint32_t v)
-{
-    at[0] = static_cast<char>(v >> 24);
-    at[1] = static_cast<char>(v >> 16);
-    at[2] = static_cast<char>(v >> 8);
-    at[3] = static_cast<char>(v);
 }
 
 // The buffer being appended to; grows by doubling, new parts zeroed.
@@ -90,6 +81,14 @@ t_osc_packet *osc_packet_alloc(long size)
     return p;
 }
 
+t_osc_packet *osc_packet_allocwithbundleheader(long size, const void *timetag)
+{
+    auto *p = static_cast<t_osc_packet *>(sysmem_newptrclear(sizeof(t_osc_packet)));
+    if (p)
+        osc_packet_init(p, size, 1, timetag);
+    return p;
+}
+
 void osc_packet_init(t_osc_packet *p, long size, long bundle, const void *timetag)
 {
     if (!p)
@@ -130,6 +129,42 @@ long osc_packet_appendptr(t_osc_packet *p, long count, const void *bytes)
     return 1;
 }
 
+void osc_packet_resize(t_osc_packet *p, long size)
+{
+    if (!p || size < 0 || size > INT32_MAX || size == p->capacity)
+        return;
+    if (size == 0) {
+        osc_packet_freecontents(p);
+        p->capacity = 0;
+        p->length = 0;
+        return;
+    }
+    auto *grown = static_cast<char *>(sysmem_resizeptr(p->buffer, static_cast<t_ptr_size>(size)));
+    if (!grown)
+        return;
+    if (size > p->capacity)
+        std::memset(grown + p->capacity, 0, static_cast<size_t>(size - p->capacity));
+    p->buffer = grown;
+    p->capacity = static_cast<int32_t>(size);
+    if (p->length > p->capacity)
+        p->length = p->capacity;
+}
+
+t_osc_packet *osc_packet_clone(const t_osc_packet *p)
+{
+    if (!p)
+        return nullptr;
+    t_osc_packet *copy = osc_packet_alloc(p->capacity);
+    if (!copy)
+        return nullptr;
+    if (p->capacity > 0 && !copy->buffer) {
+        osc_packet_deepfree(copy);
+        return nullptr;
+    }
+    osc_packet_clonetoexisting(copy, p);
+    return copy;
+}
+
 long osc_packet_clonetoexisting(t_osc_packet *dst, const t_osc_packet *src)
 {
     if (!dst || !src)
@@ -155,30 +190,17 @@ void osc_packet_freecontents(t_osc_packet *p)
     p->buffer = nullptr;
 }
 
+void osc_packet_shallowfree(t_osc_packet *p)
+{
+    sysmem_freeptr(p);
+}
+
 void osc_packet_deepfree(t_osc_packet *p)
 {
     if (!p)
         return;
     osc_packet_freecontents(p);
     sysmem_freeptr(p);
-}
-
-int32_t osc_util_readInt32(const void *bytes)
-{
-    auto *b = static_cast<const unsigned char *>(bytes);
-    return static_cast<int32_t>(static_cast<uint32_t>(b[0]) << 24 | static_cast<uint32_t>(b[1]) << 16 |
-                                static_cast<uint32_t>(b[2]) << 8 | b[3]);
-}
-
-long osc_util_writeOSCBundleHeader(void *buffer, const void *timetag)
-{
-    auto *b = static_cast<char *>(buffer);
-    std::memcpy(b, k_bundle_tag, 8);
-    if (timetag)
-        std::memcpy(b + 8, timetag, 8);
-    else
-        std::memset(b + 8, 0, 8);
-    return 16;
 }
 
 t_zov_err osc_util_ZovAtomsToOSCMessage(const char *address, long argc, const t_atom *argv, int32_t *offset,
@@ -205,12 +227,12 @@ t_zov_err osc_util_ZovAtomsToOSCMessage(const char *address, long argc, const t_
     if (n)
         std::memcpy(out.buf + w + 4, address, n);
     out.buf[tags_at] = ',';
-    // Each atom has its tag place; a skipped atom leaves its place zero,
-    // which ends the tag string there.
+    // Room for a tag per atom; an atom that encodes to nothing takes no
+    // tag, and the unused places are given back once all are written.
     bool failed = false;
+    int64_t tag = tags_at + 1;
     for (long i = 0; i < argc && !failed; ++i) {
         const t_atom *a = argv + i;
-        const int64_t tag = tags_at + 1 + i;
         switch (a->a_type) {
         case ATOM_LONG:
         case ATOM_FLOAT: {
@@ -218,16 +240,13 @@ t_zov_err osc_util_ZovAtomsToOSCMessage(const char *address, long argc, const t_
                 failed = true;
                 break;
             }
-            uint32_t bits;
             if (a->a_type == ATOM_LONG) {
-                out.buf[tag] = 'i';
-                bits = static_cast<uint32_t>(a->a_w.w_long);
+                out.buf[tag++] = 'i';
+                osc_util_writeInt32(out.buf + end, static_cast<int32_t>(a->a_w.w_long));
             } else {
-                out.buf[tag] = 'f';
-                float f = static_cast<float>(a->a_w.w_float);
-                std::memcpy(&bits, &f, 4);
+                out.buf[tag++] = 'f';
+                osc_util_writeFloat(out.buf + end, static_cast<float>(a->a_w.w_float));
             }
-            write_be32(out.buf + end, bits);
             end += 4;
             break;
         }
@@ -252,9 +271,8 @@ t_zov_err osc_util_ZovAtomsToOSCMessage(const char *address, long argc, const t_
                 failed = true;
                 break;
             }
-            out.buf[tag] = 's';
-            std::memcpy(out.buf + end, text, len);
-            end += padded(len);
+            out.buf[tag++] = 's';
+            end += osc_util_writeString(out.buf + end, static_cast<long>(len), text);
             sysmem_freeptr(owned);
             break;
         }
@@ -266,7 +284,14 @@ t_zov_err osc_util_ZovAtomsToOSCMessage(const char *address, long argc, const t_
     *capacity = out.cap;
     if (failed)
         return -4;
-    write_be32(out.buf + w, static_cast<uint32_t>(end - w - 4));
+    const int64_t spare = tags_size - padded(static_cast<size_t>(tag - tags_at));
+    if (spare > 0) {
+        char *data = out.buf + tags_at + tags_size;
+        std::memmove(data - spare, data, static_cast<size_t>(end - (tags_at + tags_size)));
+        end -= spare;
+        std::memset(out.buf + end, 0, static_cast<size_t>(spare));
+    }
+    osc_util_writeInt32(out.buf + w, static_cast<int32_t>(end - w - 4));
     *offset = static_cast<int32_t>(end);
     return ERR_NONE;
 }

@@ -5,6 +5,7 @@
 
 #include "zov/class.h"
 #include "zov/dictionary.h"
+#include "zov/jpatcher_api.h"
 #include "zov/types.h"
 
 struct _jpatcher;
@@ -18,9 +19,6 @@ ZOV_API void jpatcher_disableOSC(t_object *patcher);
 ZOV_API void jpatcher_startudpsender(t_object *patcher, t_symbol *address, long port);
 ZOV_API void jpatcher_startudpreceiver(t_object *patcher, long port);
 ZOV_API void jpatcher_stopudpreceiver(t_object *patcher);
-// The patcher's parameter-OSC object, made on first use; null when the
-// patcher does not hold its parameters.
-ZOV_API t_object *jpatcher_getparaminfo(t_object *patcher);
 
 // What a patcher dictionary without the key gives.
 #define JPATCHER_OSC_DEFAULT_SENDADDR "127.0.0.1"

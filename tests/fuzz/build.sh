@@ -13,6 +13,9 @@
 #                                        parsed, written, parsed again
 #   tests/fuzz/build.sh halyx 1800       bytes through the touch-remote
 #                                        library's packet and frame readers
+#   tests/fuzz/build.sh osc 600          bytes through the OSC packet
+#                                        library's message, element, bundle
+#                                        and address decoders
 #   tests/fuzz/build.sh remove_html 1800 HTML pages reduced to the index's
 #                                        plain text
 #   tests/fuzz/build.sh search 1800      browser search texts: read, optimised
@@ -28,7 +31,7 @@ set -eu
 
 target=jsonreader
 case ${1:-} in
-jsonreader | binbuf | patcher | xmltree | remove_html | halyx | search)
+jsonreader | binbuf | patcher | xmltree | remove_html | halyx | search | osc)
     target=$1
     shift
     ;;
@@ -178,6 +181,27 @@ elif [ "$target" = search ]; then
 "\\"
 "'"
 TOKENS
+elif [ "$target" = osc ]; then
+    # A message of every tag the decoders read, a blob holding a message, a
+    # bundle of two elements and one nested bundle.
+    printf '/p\000\000,ifsdb\000\000\000\000\000\001\100\040\000\000ab\000\000\077\360\000\000\000\000\000\000\000\000\000\014/in\000,i\000\000\000\000\000\002' \
+        >"$corpus/message.osc"
+    printf '#bundle\000\000\000\000\000\000\000\000\001\000\000\000\014/a\000\000,i\000\000\000\000\000\005\000\000\000\034#bundle\000\000\000\000\000\000\000\000\000\000\000\000\010/b\000\000,\000\000\000' \
+        >"$corpus/bundle.osc"
+    cat >"$out/osc.dict" <<'TOKENS'
+"#bundle\x00"
+"\x00\x00\x00\x00"
+"\x00\x00\x00\x08"
+"\x7f\xff\xff\xff"
+"\xff\xff\xff\xfc"
+","
+",i\x00\x00"
+",f\x00\x00"
+",s\x00\x00"
+",b\x00\x00"
+",d\x00\x00"
+"/a\x00\x00"
+TOKENS
 elif [ "$target" = remove_html ]; then
     printf '<html><head><title>t</title></head><h3 class="x">Head</h3><p>Use <span class="messagename">bang</span> <a class="open_help">help</a><table><tr><td>1</td></tr></table><h1>big</h1></p></html>' \
         >"$corpus/page.html"
@@ -269,5 +293,6 @@ elif [ $# -gt 0 ]; then
     [ "$target" = xmltree ] && dict=xmltree.dict
     [ "$target" = remove_html ] && dict=remove_html.dict
     [ "$target" = search ] && dict=search.dict
+    [ "$target" = osc ] && dict=osc.dict
     "./${target}_fuzz" -max_total_time="$1" -dict="$dict" -rss_limit_mb=2048 -timeout=10 "$corpus"
 fi

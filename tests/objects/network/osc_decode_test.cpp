@@ -1,6 +1,7 @@
 #include "zov/osc.h"
 
 #include "support/kernel_fixture.h"
+#include "support/live_heap.h"
 #include "zov/atom.h"
 #include "zov/atomarray.h"
 #include "zov/common_symbols.h"
@@ -309,6 +310,126 @@ TEST_F(OscDecodeTest, malformed_bundles_add_nothing)
         EXPECT_EQ(osc_util_OSCBundleToDictionary(static_cast<long>(r.bytes.size()), copy.get(), dict), r.err);
         EXPECT_EQ(dictionary_getentrycount(dict), 0);
         object_free(dict);
+    }
+}
+
+TEST_F(OscDecodeTest, bundle_skips_elements_without_an_address)
+{
+    osc_bytes b = bundle_header();
+    b.element(osc_bytes().str("").str(",i").i32(1));
+    b.element(osc_bytes().str("/kept").str(",i").i32(2));
+    auto copy = exact_copy(b.b);
+    t_dictionary *dict = dictionary_new();
+    ASSERT_EQ(osc_util_OSCBundleToDictionary(static_cast<long>(b.b.size()), copy.get(), dict), ERR_NONE);
+    EXPECT_EQ(dictionary_getentrycount(dict), 1);
+    EXPECT_EQ(get_long(dict, "/kept"), 2);
+    EXPECT_FALSE(dictionary_hasentry(dict, _sym_nothing));
+    object_free(dict);
+}
+
+TEST_F(OscDecodeTest, a_tag_string_of_a_comma_alone_gives_no_atoms)
+{
+    for (const char *address : {"/c", "/longer/address"}) {
+        SCOPED_TRACE(address);
+        auto bytes = osc_bytes().str(address).str(",").b;
+        auto copy = exact_copy(bytes);
+        long ac = -1;
+        t_atom *av = nullptr;
+        EXPECT_EQ(osc_util_OSCMessagePayloadToZovAtoms(static_cast<long>(bytes.size()), copy.get(), &ac, &av),
+                  ERR_NONE);
+        EXPECT_EQ(ac, 0);
+        sysmem_freeptr(av);
+    }
+}
+
+TEST_F(OscDecodeTest, routed_messages_lose_the_first_characters_of_their_address)
+{
+    const std::string m = osc_bytes().str("/synth/cut").str(",i").i32(5).b;
+    const struct {
+        long offset;
+        const char *selector;
+    } rows[] = {
+        {0, "/synth/cut"}, {6, "/cut"}, {9, "t"}, {10, ""}, {11, ""}, {-1, ""}, {1000, ""},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE("offset " + std::to_string(r.offset));
+        decoded d;
+        auto copy = exact_copy(m);
+        d.err = osc_util_routeOSCMessageToZovAtoms(static_cast<long>(m.size()), copy.get(), r.offset, &d.address,
+                                                   &d.ac, &d.av);
+        EXPECT_EQ(d.err, ERR_NONE);
+        EXPECT_EQ(d.address, gensym(r.selector));
+        ASSERT_EQ(d.ac, 1);
+        EXPECT_EQ(atom_getlong(d.av), 5);
+    }
+}
+
+TEST_F(OscDecodeTest, elements_are_read_within_their_size)
+{
+    const osc_bytes message = osc_bytes().str("/el").str(",ii").i32(3).i32(4);
+    const std::string whole = osc_bytes().element(message).b;
+    std::string cut = whole;
+    cut[3] = static_cast<char>(whole.size() - 4 - 4); // the size ends inside the arguments
+    std::string negative = whole;
+    negative[0] = '\xff';
+    const struct {
+        const char *name;
+        std::string bytes;
+        long offset;
+        t_zov_err err;
+        const char *selector;
+        long ac;
+    } rows[] = {
+        {"whole", whole, 0, 0, "/el", 2},
+        {"routed", whole, 1, 0, "el", 2},
+        {"offset at the address's length", whole, 3, 0, "", 2},
+        {"size cut short", cut, 0, -1, "/el", 1},
+        {"negative size", negative, 0, -1, "", 0},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.name);
+        auto copy = exact_copy(r.bytes);
+        decoded d;
+        if (r.offset == 0)
+            d.err = osc_util_OSCMessageElemToZovAtoms(copy.get(), &d.address, &d.ac, &d.av);
+        else
+            d.err = osc_util_routeOSCMessageElemToZovAtoms(copy.get(), r.offset, &d.address, &d.ac, &d.av);
+        EXPECT_EQ(d.err, r.err);
+        EXPECT_EQ(d.address, gensym(r.selector));
+        EXPECT_EQ(d.ac, r.ac);
+    }
+    decoded none;
+    EXPECT_EQ(osc_util_OSCMessageElemToZovAtoms(nullptr, &none.address, &none.ac, &none.av), -1);
+}
+
+TEST_F(OscDecodeTest, blob_messages_that_go_nowhere_leave_nothing_behind)
+{
+    // A long string decoded, then a forged size: no address to file it under.
+    const std::string text(64 * 1024, 'x');
+    const osc_bytes inner = osc_bytes().str("").str(",sb").str(text).i32(0x7fffffff);
+    const osc_bytes without_address = osc_bytes().str("/b").str(",b").blob(inner);
+    const osc_bytes in_a_bundle = bundle_header().element(osc_bytes().str("").str(",s").str(text));
+    for (const osc_bytes *m : {&without_address, &in_a_bundle}) {
+        SCOPED_TRACE(m == &in_a_bundle ? "bundle element" : "blob");
+        auto copy = exact_copy(m->b);
+        auto once = [&] {
+            if (m == &in_a_bundle) {
+                t_dictionary *dict = dictionary_new();
+                osc_util_OSCBundleToDictionary(static_cast<long>(m->b.size()), copy.get(), dict);
+                object_free(dict);
+            } else {
+                decoded d;
+                d.err = osc_util_OSCMessageToZovAtoms(static_cast<long>(m->b.size()), copy.get(), &d.address, &d.ac,
+                                                      &d.av);
+            }
+        };
+        once();
+        const size_t before = zov_test::live_heap_bytes();
+        for (int i = 0; i < 200; ++i)
+            once();
+        const long long growth =
+            static_cast<long long>(zov_test::live_heap_bytes()) - static_cast<long long>(before);
+        EXPECT_LT(growth, 1024 * 1024) << "200 decodings left " << growth << " bytes behind";
     }
 }
 
