@@ -116,20 +116,34 @@ bool default_is_usable(t_project *x, short d)
     return use;
 }
 
+// Asked on every file lookup of a loading patcher: the names are made once.
+struct event_names {
+    t_symbol *project = gensym("project"), *time = gensym("time"), *pipelink = gensym("pipelink"),
+             *vdr_usurp = gensym("vdr_usurp"), *getowner = gensym("getowner"),
+             *class_vidra = gensym("class_vidra"), *zovwrapper = gensym("zovwrapper");
+};
+
+const event_names &names()
+{
+    static const event_names n;
+    return n;
+}
+
 t_object *event_object_owner(t_eventcontext *ec, t_object *o)
 {
+    const event_names &n = names();
     t_symbol *cls = object_classname(o);
-    if ((ec->ec_class == EVENTCONTEXT_CLASS_SCHEDULER && (cls == S("time") || cls == S("pipelink"))) ||
-        (ec->ec_class == EVENTCONTEXT_CLASS_QUEUE && cls == S("vdr_usurp"))) {
-        if (t_object *owner = static_cast<t_object *>(object_method(o, S("getowner"))))
+    if ((ec->ec_class == EVENTCONTEXT_CLASS_SCHEDULER && (cls == n.time || cls == n.pipelink)) ||
+        (ec->ec_class == EVENTCONTEXT_CLASS_QUEUE && cls == n.vdr_usurp)) {
+        if (t_object *owner = static_cast<t_object *>(object_method(o, n.getowner)))
             return owner;
         return o;
     }
-    if (zgetfn(o, S("class_vidra"))) {
-        t_object *wrapper = nullptr;
-        if (object_obex_lookup(o, S("zovwrapper"), &wrapper) == ERR_NONE && wrapper)
-            return wrapper;
-    }
+    // The wrapper is looked for before the method: most objects have neither,
+    // and a method that is missing costs a whole dispatch search.
+    t_object *wrapper = nullptr;
+    if (object_obex_lookup(o, n.zovwrapper, &wrapper) == ERR_NONE && wrapper && zgetfn(o, n.class_vidra))
+        return wrapper;
     return o;
 }
 
@@ -137,10 +151,10 @@ t_object *project_of_patcher(t_object *top)
 {
     if (!top)
         return nullptr;
-    if (t_object *p = object_attr_getobj(top, S("project")))
+    if (t_object *p = object_attr_getobj(top, names().project))
         return p;
     t_object *p = nullptr;
-    object_obex_lookup(top, S("project"), &p);
+    object_obex_lookup(top, names().project, &p);
     return p;
 }
 
@@ -385,7 +399,7 @@ t_object *event_getproject(t_object **toppatcher)
     for (t_eventcontext *ec = eventcontext_get(); ec && !project; ec = ec->ec_previous) {
         t_object *o = ec->ec_object;
         if (o && object_valid(o)) {
-            if (object_classname(o) == S("project")) {
+            if (object_classname(o) == names().project) {
                 project = o;
                 break;
             }

@@ -152,6 +152,15 @@ bool has_member(const t_jboxgroup *x, t_object *box)
     return std::find(x->boxes.begin(), x->boxes.end(), box) != x->boxes.end();
 }
 
+t_object *first_box(long count, const t_atom *atoms)
+{
+    for (long i = 0; atoms && i < count; ++i)
+        if (atom_gettype(atoms + i) == ATOM_OBJECT)
+            if (auto *b = static_cast<t_object *>(atom_getobj(atoms + i)))
+                return b;
+    return nullptr;
+}
+
 std::vector<t_object *> boxes_of(long count, const t_atom *atoms)
 {
     std::vector<t_object *> out;
@@ -212,6 +221,25 @@ void attach_view(t_jboxgroup *x, t_object *view)
     object_attach_byptr_register(x, view, _sym_nobox);
 }
 
+long add_group(t_object *view, t_object *patcher, t_linklist *list, long count, t_atom *boxes)
+{
+    if (!patcher || !list || count <= 0 || !boxes)
+        return -1;
+    t_jboxgroup *x = jboxgroup_new(nullptr, count, boxes);
+    if (!x)
+        return -1;
+    x->patcher = patcher;
+    linklist_append(list, x);
+    x->index = static_cast<long>(linklist_getsize(list));
+    if (view) {
+        attach_view(x, view);
+        jboxgroup_show(x, view);
+        if (BoxGroupTarget *c = component_for(x, view))
+            c->setSelected(true);
+    }
+    return 0;
+}
+
 }
 
 using namespace zov_boxgroup;
@@ -248,21 +276,23 @@ void jboxgroup_initclass(void)
 t_jboxgroup *jboxgroup_new(t_symbol *, long argc, t_atom *argv)
 {
     jboxgroup_initclass();
-    std::vector<t_object *> boxes = boxes_of(argc, argv);
-    if (boxes.empty())
+    t_object *first = first_box(argc, argv);
+    if (!first)
         return nullptr;
     auto *x = static_cast<t_jboxgroup *>(object_alloc(s_class));
     if (!x)
         return nullptr;
     x->index = 0;
-    x->patcher = jbox_get_patcher(boxes.front());
+    x->patcher = jbox_get_patcher(first);
     new (&x->boxes) std::vector<t_object *>;
     new (&x->components) std::vector<BoxGroupTarget *>;
     new (&x->views) std::vector<t_object *>;
     x->made = true;
+    x->boxes.reserve(static_cast<size_t>(argc));
     // A box named twice is one member: its "free" must leave none behind.
-    for (t_object *b : boxes)
-        add_member(x, b);
+    for (long i = 0; i < argc; ++i)
+        if (atom_gettype(argv + i) == ATOM_OBJECT)
+            add_member(x, static_cast<t_object *>(atom_getobj(argv + i)));
     if (s_log)
         linklist_append(s_log, x);
     return x;
@@ -302,26 +332,9 @@ void jboxgroup_getboxes(t_jboxgroup *x, long *count, t_atom **boxes)
 
 long jboxgroup_newforpatcherview(t_object *view, t_object *patcher, long count, t_atom *boxes)
 {
-    if (!patcher || count <= 0 || !boxes)
+    if (!patcher || count <= 0 || !first_box(count, boxes))
         return -1;
-    t_jboxgroup *x = jboxgroup_new(nullptr, count, boxes);
-    if (!x)
-        return -1;
-    x->patcher = patcher;
-    t_linklist *list = group_list(patcher, true);
-    if (!list) {
-        object_free(x);
-        return -1;
-    }
-    linklist_append(list, x);
-    x->index = static_cast<long>(linklist_getsize(list));
-    if (view) {
-        attach_view(x, view);
-        jboxgroup_show(x, view);
-        if (BoxGroupTarget *c = component_for(x, view))
-            c->setSelected(true);
-    }
-    return 0;
+    return add_group(view, patcher, group_list(patcher, true), count, boxes);
 }
 
 long jboxgroup_removebox(t_jboxgroup *x, t_object *box, t_object *view)

@@ -114,12 +114,14 @@ void jboxgroup_restorefromdictionary(t_object *patcher, t_dictionary *d)
     if (!patcher || !d || dictionary_getatoms(d, key_groups(), &n, &elements) != ERR_NONE)
         return;
     t_object *view = jpatcher_get_firstview(patcher);
+    t_linklist *list = nullptr;
+    std::vector<t_atom> boxes; // one buffer for every group
     for (long i = 0; i < n; ++i) {
         long idcount = 0;
         t_atom *ids = nullptr;
         if (!element_ids(elements + i, &idcount, &ids))
             continue;
-        std::vector<t_atom> boxes;
+        boxes.clear();
         for (long j = 0; j < idcount; ++j) {
             if (atom_gettype(ids + j) != ATOM_SYMBOL)
                 continue;
@@ -128,8 +130,11 @@ void jboxgroup_restorefromdictionary(t_object *patcher, t_dictionary *d)
                 atom_setobj(&boxes.back(), b);
             }
         }
-        if (!boxes.empty())
-            jboxgroup_newforpatcherview(view, patcher, static_cast<long>(boxes.size()), boxes.data());
+        if (boxes.empty())
+            continue;
+        if (!list)
+            list = group_list(patcher, true);
+        add_group(view, patcher, list, static_cast<long>(boxes.size()), boxes.data());
     }
 }
 

@@ -25,6 +25,8 @@ t_linklist *group_list(t_object *patcher, bool make);
 /** The groups of a patcher in list order (a copy: callers may free groups). */
 std::vector<t_jboxgroup *> groups_of(t_object *patcher);
 bool has_member(const t_jboxgroup *x, t_object *box);
+/** The first box of object atoms; null when there is none. */
+t_object *first_box(long count, const t_atom *atoms);
 /** The boxes of object atoms, null ones left out. */
 std::vector<t_object *> boxes_of(long count, const t_atom *atoms);
 /** A new sysmem array of object atoms (caller frees); null when empty. */
@@ -38,6 +40,8 @@ t_object *view_patcher(t_object *view);
 void add_member(t_jboxgroup *x, t_object *box);
 /** Attaches the group to a view once. */
 void attach_view(t_jboxgroup *x, t_object *view);
+/** Makes a group of the boxes at the end of the patcher's list, shown in the view; -1 when none is made. */
+long add_group(t_object *view, t_object *patcher, t_linklist *list, long count, t_atom *boxes);
 /** Adds the boxes to the one group they touch; -1 when none were added. */
 long append_boxes(t_object *patcher, t_object *view, long count, t_atom *atoms, long *addedcount, t_atom **added);
 /** The groups holding any of the boxes that would keep fewer than two

@@ -37,6 +37,9 @@ constexpr size_t kOuchTextSize = 256; // alerts hold at most 255 characters
 std::mutex s_hook_mutex;
 zovcore_posthook s_hook = nullptr;
 void *s_hook_context = nullptr;
+// Whether a hook is set, read without the lock: a post with no hook to run
+// takes no lock. A post that sees it set still reads the hook under the lock.
+std::atomic<bool> s_hooked{false};
 
 // Set while this thread asks an object for its post name: a "postname"
 // method that posts gets the class name for that row instead of recursing.
@@ -67,12 +70,16 @@ symbol *display_symbol(t_object *x, bool *patcher)
         if (s)
             return s;
         s = object_boxclassname(x, 0);
+        // Symbols are unique: the pointer says what the name would.
+        *patcher = s && s == _sym_jpatcher;
     } else {
         s = object_classname(x);
+        *patcher = s && s->s_name && std::strcmp(s->s_name, "jpatcher") == 0;
     }
-    if (!s || !s->s_name)
+    if (!s || !s->s_name) {
+        *patcher = false;
         return nullptr;
-    *patcher = std::strcmp(s->s_name, "jpatcher") == 0;
+    }
     return s;
 }
 
@@ -242,6 +249,8 @@ void zovcore_default_postrow(t_object *x, long kind, long flags, const char *nam
     if (!text)
         return;
     zovlogger_logtext(log_level_of_kind(kind), text, static_cast<size_t>(row_length(text)));
+    if (!s_hooked.load(std::memory_order_acquire))
+        return;
     std::lock_guard<std::mutex> lock(s_hook_mutex);
     if (s_hook)
         s_hook(s_hook_context, x, kind, flags, name ? name : "", text);
@@ -255,6 +264,7 @@ zovcore_posthook zovcore_default_set_posthook(zovcore_posthook hook, void *conte
         *previous_context = s_hook_context;
     s_hook = hook;
     s_hook_context = hook ? context : nullptr;
+    s_hooked.store(hook != nullptr, std::memory_order_release);
     return previous;
 }
 

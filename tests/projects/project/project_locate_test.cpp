@@ -3,12 +3,16 @@
 // the current event.
 #include "tests/projects/project/project_fixture.h"
 
+#include "core/object/messages/dispatch.h"
 #include "projects/project/project_record.h"
 
+#include "support/patcher_fixture.h"
 #include "support/search_path.h"
+#include "zov/class.h"
 #include "zov/eventcontext.h"
 #include "zov/external.h"
 #include "zov/linklist.h"
+#include "zov/obex.h"
 
 #include <filesystem>
 #include <string>
@@ -218,6 +222,47 @@ TEST_F(ProjectLocate, the_current_project_is_found_from_the_innermost_context)
     eventcontext_end();
     eventcontext_end();
     eventcontext_end();
+}
+
+void *answers_vidra(void *)
+{
+    return nullptr;
+}
+
+// An object that is a wrapped device's stands for its wrapper only when its
+// class says it is one and it holds the wrapper.
+TEST_F(ProjectLocate, the_current_project_of_a_wrapped_object_is_its_wrappers)
+{
+    t_project *x = make("Song", root);
+    patcher_fixture wrapper;
+    object_obex_storeflags(wrapper.patcher(), gensym("project"), reinterpret_cast<t_object *>(x), CONTAINER_FLAG_REF);
+    static t_class *wrapped = [] {
+        t_class *c = class_new("locatetest_wrapped", nullptr, nullptr, sizeof(t_object), nullptr, 0);
+        class_addmethod(c, fn_cast<method>(answers_vidra), "class_vidra", ATOM_PRIVATE, 0);
+        return c;
+    }();
+    static t_class *plain = class_new("locatetest_plain", nullptr, nullptr, sizeof(t_object), nullptr, 0);
+    const struct {
+        const char *what;
+        t_class *cls;
+        bool holds_wrapper;
+        t_object *expected;
+    } rows[] = {
+        {"a device holding its wrapper", wrapped, true, reinterpret_cast<t_object *>(x)},
+        {"a device without its wrapper", wrapped, false, nullptr},
+        {"an object holding a wrapper", plain, true, nullptr},
+        {"an object without one", plain, false, nullptr},
+    };
+    for (const auto &r : rows) {
+        auto *o = static_cast<t_object *>(object_alloc(r.cls));
+        ASSERT_NE(o, nullptr);
+        if (r.holds_wrapper)
+            object_obex_storeflags(o, gensym("zovwrapper"), wrapper.patcher(), CONTAINER_FLAG_REF);
+        eventcontext_begin(EVENTCONTEXT_CLASS_UNKNOWN, 0, 0, o);
+        EXPECT_EQ(event_getproject(nullptr), r.expected) << r.what;
+        eventcontext_end();
+        object_free(o);
+    }
 }
 
 TEST_F(ProjectLocate, package_folders_are_found_inside_the_current_project)
