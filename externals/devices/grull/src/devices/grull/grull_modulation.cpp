@@ -86,9 +86,9 @@ void GrullEnvelopeFollower::reset() noexcept
 float GrullEnvelopeFollower::tick(const Vec4 &x) noexcept
 {
     const Vec4 k(1.4142135f);
-    const auto a = dsp::stateVariableTick(m_band.low, k, m_s1, m_s2, x);
+    const auto a = m_band.lowStep(m_s1, m_s2, x);
     const Vec4 hp = x - k * a.bp - a.lp;
-    const Vec4 sc = dsp::stateVariableTick(m_band.high, k, m_s3, m_s4, hp).lp;
+    const Vec4 sc = m_band.highStep(m_s3, m_s4, hp).lp;
     const float e = laneMax(dsp::abs(sc));
     const float gated = e > m_threshold ? e : 0.0f;
     const float kappa = gated <= m_level ? m_release : m_attack;
