@@ -527,22 +527,25 @@ void SurfaceMesh::delete_face(Face f)
 namespace {
 
 // Moves live elements from the end into the holes, each index swapped at
-// most once; returns the live count.
-template <typename Deleted, typename Swap> size_t compact(size_t n, const Deleted &deleted, const Swap &swap)
+// most once; returns the live count. The flags are walked by two bit
+// iterators: indexing a bit vector costs a division and a sign test a read.
+template <typename Swap> size_t compact(const std::vector<bool> &deleted, const Swap &swap)
 {
+    const size_t n = deleted.size();
     if (n == 0)
         return 0;
     size_t i0 = 0, i1 = n - 1;
+    auto d0 = deleted.begin(), d1 = deleted.begin() + static_cast<std::ptrdiff_t>(i1);
     for (;;) {
-        while (!deleted(i0) && i0 < i1)
-            ++i0;
-        while (deleted(i1) && i0 < i1)
-            --i1;
+        while (!*d0 && i0 < i1)
+            ++i0, ++d0;
+        while (*d1 && i0 < i1)
+            --i1, --d1;
         if (i0 >= i1)
             break;
         swap(i0, i1);
     }
-    return deleted(i0) ? i0 : i0 + 1;
+    return *d0 ? i0 : i0 + 1;
 }
 
 } // namespace
@@ -575,18 +578,14 @@ void SurfaceMesh::garbage_collection()
     for (size_t i = 0; i < nF; ++i)
         fmap[Face(IndexType(i))] = Face(IndexType(i));
 
-    nV = compact(
-        nV, [this](size_t i) { return bool(vdeleted_[i]); }, [this](size_t a, size_t b) { vprops_.swap(a, b); });
-    nE = compact(
-        nE, [this](size_t i) { return bool(edeleted_[i]); },
-        [this](size_t a, size_t b) {
-            eprops_.swap(a, b);
-            hprops_.swap(2 * a, 2 * b);
-            hprops_.swap(2 * a + 1, 2 * b + 1);
-        });
+    nV = compact(vdeleted_.vector(), [this](size_t a, size_t b) { vprops_.swap(a, b); });
+    nE = compact(edeleted_.vector(), [this](size_t a, size_t b) {
+        eprops_.swap(a, b);
+        hprops_.swap(2 * a, 2 * b);
+        hprops_.swap(2 * a + 1, 2 * b + 1);
+    });
     nH = 2 * nE;
-    nF = compact(
-        nF, [this](size_t i) { return bool(fdeleted_[i]); }, [this](size_t a, size_t b) { fprops_.swap(a, b); });
+    nF = compact(fdeleted_.vector(), [this](size_t a, size_t b) { fprops_.swap(a, b); });
 
     for (size_t i = 0; i < nV; ++i) {
         const Vertex v{IndexType(i)};
