@@ -119,11 +119,12 @@ TEST(Vec, minimum_and_maximum_keep_the_second_operand_on_ties_and_nan)
     };
     const Case cases[] = {{0.0f, -0.0f}, {-0.0f, 0.0f}, {nan, 1.0f}, {1.0f, nan}, {-nan, inf}, {inf, -inf}, {2.0f, 2.0f}};
     for (const Case &c : cases) {
-        const V4f a(c.a), b(c.b);
+        // Lane by lane: a broadcast adds to +0, which turns -0 into +0.
+        const V4f a(c.a, c.a, c.a, c.a), b(c.b, c.b, c.b, c.b);
         const float lo = c.a < c.b ? c.a : c.b, hi = c.a > c.b ? c.a : c.b;
         EXPECT_EQ(std::bit_cast<std::uint32_t>(kelmara::dsp::min(a, b)[2]), std::bit_cast<std::uint32_t>(lo)) << c.a << " " << c.b;
         EXPECT_EQ(std::bit_cast<std::uint32_t>(kelmara::dsp::max(a, b)[1]), std::bit_cast<std::uint32_t>(hi)) << c.a << " " << c.b;
-        const V2d ad(static_cast<double>(c.a)), bd(static_cast<double>(c.b));
+        const V2d ad(static_cast<double>(c.a), static_cast<double>(c.a)), bd(static_cast<double>(c.b), static_cast<double>(c.b));
         const double lod = static_cast<double>(lo), hid = static_cast<double>(hi);
         EXPECT_EQ(std::bit_cast<std::uint64_t>(kelmara::dsp::min(ad, bd)[0]), std::bit_cast<std::uint64_t>(lod)) << c.a << " " << c.b;
         EXPECT_EQ(std::bit_cast<std::uint64_t>(kelmara::dsp::max(ad, bd)[1]), std::bit_cast<std::uint64_t>(hid)) << c.a << " " << c.b;
