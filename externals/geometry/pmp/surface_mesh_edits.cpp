@@ -587,23 +587,29 @@ void SurfaceMesh::garbage_collection()
     nH = 2 * nE;
     nF = compact(fdeleted_.vector(), [this](size_t a, size_t b) { fprops_.swap(a, b); });
 
-    for (size_t i = 0; i < nV; ++i) {
-        const Vertex v{IndexType(i)};
-        if (!is_isolated(v))
-            set_halfedge(v, hmap[halfedge(v)]);
-    }
-
-    for (size_t i = 0; i < nH; ++i) {
-        const Halfedge h{IndexType(i)};
-        set_vertex(h, vmap[to_vertex(h)]);
-        set_next_halfedge(h, hmap[next_halfedge(h)]);
-        if (!is_boundary(h))
-            set_face(h, fmap[face(h)]);
-    }
-
-    for (size_t i = 0; i < nF; ++i) {
-        const Face f{IndexType(i)};
-        set_halfedge(f, hmap[halfedge(f)]);
+    // The links are remapped on the arrays themselves: through the handles
+    // every access reloads the array it goes to.
+    {
+        const std::vector<Vertex> &vm = vmap.vector();
+        const std::vector<Halfedge> &hm = hmap.vector();
+        const std::vector<Face> &fm = fmap.vector();
+        std::vector<VertexConnectivity> &vc = vconn_.vector();
+        std::vector<HalfedgeConnectivity> &hc = hconn_.vector();
+        std::vector<FaceConnectivity> &fc = fconn_.vector();
+        for (size_t i = 0; i < nV; ++i)
+            if (vc[i].halfedge_.is_valid())
+                vc[i].halfedge_ = hm[vc[i].halfedge_.idx()];
+        for (size_t i = 0; i < nH; ++i) {
+            HalfedgeConnectivity &c = hc[i];
+            c.vertex_ = vm[c.vertex_.idx()];
+            const Halfedge next = hm[c.next_halfedge_.idx()];
+            c.next_halfedge_ = next;
+            hc[next.idx()].prev_halfedge_ = Halfedge(IndexType(i));
+            if (c.face_.is_valid())
+                c.face_ = fm[c.face_.idx()];
+        }
+        for (size_t i = 0; i < nF; ++i)
+            fc[i].halfedge_ = hm[fc[i].halfedge_.idx()];
     }
 
     remove_vertex_property(vmap);
