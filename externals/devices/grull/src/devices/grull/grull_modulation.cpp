@@ -16,6 +16,15 @@ void GrullLfo::setRate(float hz) noexcept
     m_smoothing = smoothingCoefficient(m_smoothingAmount, m_rate, m_sampleRate);
 }
 
+void GrullLfo::setMorph(float m) noexcept
+{
+    constexpr float big = std::numeric_limits<float>::max();
+    const float w = 0.5f * m + 0.5f;
+    m_morph = m;
+    m_rise = std::min(2.0f / w, big);
+    m_fall = std::min(2.0f / (1.0f - w), big);
+}
+
 void GrullLfo::setSmoothingAmount(float a) noexcept
 {
     m_smoothingAmount = a;
@@ -41,14 +50,9 @@ float GrullLfo::tick() noexcept
     float y = 0.0f;
     switch (m_waveform) {
     case LfoWaveform::Sine: y = dsp::sineFullPeriod(q); break;
-    case LfoWaveform::Triangle: {
-        constexpr float big = std::numeric_limits<float>::max();
-        const float w = 0.5f * mu + 0.5f;
-        const float alpha = std::min(2.0f / w, big), beta = std::min(2.0f / (1.0f - w), big);
-        y = std::min(1.0f, alpha * p) - std::min(1.0f, alpha * (1.0f - p)) +
-            std::clamp((0.5f - p) * beta, -1.0f, 1.0f);
+    case LfoWaveform::Triangle:
+        y = std::min(1.0f, m_rise * p) - std::min(1.0f, m_rise * (1.0f - p)) + std::clamp((0.5f - p) * m_fall, -1.0f, 1.0f);
         break;
-    }
     case LfoWaveform::Square: y = q < 0.5f ? 1.0f : -1.0f; break;
     case LfoWaveform::RampUp: y = q; break;
     case LfoWaveform::RampDown: y = 1.0f - q; break;
