@@ -548,6 +548,14 @@ template <typename Swap> size_t compact(const std::vector<bool> &deleted, const 
     return *d0 ? i0 : i0 + 1;
 }
 
+// Every handle its own index, written on the array (a loop the compiler
+// vectorises, which it does not through the handles).
+template <typename Handle> void identity(std::vector<Handle> &map)
+{
+    for (size_t i = 0; i < map.size(); ++i)
+        map[i] = Handle(IndexType(i));
+}
+
 } // namespace
 
 void SurfaceMesh::garbage_collection()
@@ -571,12 +579,9 @@ void SurfaceMesh::garbage_collection()
         remove_face_property(fmap);
         throw InvalidInputException("garbage_collection: Reserved property name in use.");
     }
-    for (size_t i = 0; i < nV; ++i)
-        vmap[Vertex(IndexType(i))] = Vertex(IndexType(i));
-    for (size_t i = 0; i < nH; ++i)
-        hmap[Halfedge(IndexType(i))] = Halfedge(IndexType(i));
-    for (size_t i = 0; i < nF; ++i)
-        fmap[Face(IndexType(i))] = Face(IndexType(i));
+    identity(vmap.vector());
+    identity(hmap.vector());
+    identity(fmap.vector());
 
     nV = compact(vdeleted_.vector(), [this](size_t a, size_t b) { vprops_.swap(a, b); });
     nE = compact(edeleted_.vector(), [this](size_t a, size_t b) {
