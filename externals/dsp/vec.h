@@ -9,6 +9,10 @@
 #include <cstdint>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kelmara::dsp {
 
 namespace detail {
@@ -156,14 +160,30 @@ Vec<T, N> select(const typename Vec<T, N>::Mask &mask, const Vec<T, N> &a, const
     return bitCast<T>((mask & ab) | (~mask & bb));
 }
 
+// minps and maxps answer exactly a < b ? a : b and a > b ? a : b, NaN and
+// signed zeros included; the compiler does not find them in the select.
 template <typename T, int N> Vec<T, N> min(const Vec<T, N> &a, const Vec<T, N> &b) noexcept
 {
-    return select<T, N>(a < b, a, b);
+#if defined(__SSE2__)
+    if constexpr (std::is_same_v<T, float>)
+        return Vec<T, N>(_mm_min_ps(a.v, b.v));
+    else if constexpr (std::is_same_v<T, double>)
+        return Vec<T, N>(_mm_min_pd(a.v, b.v));
+    else
+#endif
+        return select<T, N>(a < b, a, b);
 }
 
 template <typename T, int N> Vec<T, N> max(const Vec<T, N> &a, const Vec<T, N> &b) noexcept
 {
-    return select<T, N>(a > b, a, b);
+#if defined(__SSE2__)
+    if constexpr (std::is_same_v<T, float>)
+        return Vec<T, N>(_mm_max_ps(a.v, b.v));
+    else if constexpr (std::is_same_v<T, double>)
+        return Vec<T, N>(_mm_max_pd(a.v, b.v));
+    else
+#endif
+        return select<T, N>(a > b, a, b);
 }
 
 /// |a| per lane: the sign bit cleared.

@@ -37,6 +37,7 @@
 #include <string>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace orv::kel {
@@ -457,14 +458,22 @@ private:
 
         template <size_t Count> void run(Block &b) const noexcept
         {
-            const size_t count = Count ? Count : ramp_count;
             for (long i = 0; i < n; ++i) {
-                for (size_t k = 0; k < count; ++k)
-                    (*ramps[k].fn)(ramps[k].values[i]);
+                if constexpr (Count > 0)
+                    set_ramps(i, std::make_index_sequence<Count>{});
+                else
+                    for (size_t k = 0; k < ramp_count; ++k)
+                        (*ramps[k].fn)(ramps[k].values[i]);
                 for (size_t k = 0; k < driven_count; ++k)
                     drive(*driven[k], input, i);
                 tick_block(b, io, i);
             }
+        }
+        // One call after another, written out: the compiler keeps a loop
+        // over the rows otherwise, with its counter and bounds each sample.
+        template <size_t... K> void set_ramps(long i, std::index_sequence<K...>) const noexcept
+        {
+            ((*ramps[K].fn)(ramps[K].values[i]), ...);
         }
     };
     std::vector<double> m_ramp_values;

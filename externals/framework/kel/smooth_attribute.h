@@ -123,16 +123,26 @@ public:
         const double start = m_current.load();
         values[0] = start;
         // Value i is target - (steps - i) x increment while steps remain,
-        // then where the ramp ended; the counts stay exact as doubles. Two
-        // at a time.
+        // then where the ramp ended; the counts stay exact as doubles. Four
+        // at a time on two independent pairs, then two, then one.
         const long stepped = static_cast<long>(std::min<uint64_t>(steps, static_cast<uint64_t>(n - 1)));
         using two = double __attribute__((vector_size(16)));
         const double first = static_cast<double>(static_cast<int64_t>(steps)) - 1.0;
-        const two t = {target, target}, inc = {increment, increment};
+        // t + left x (-inc) has the bits of t - left x inc, one register
+        // copy fewer on two-operand SSE.
+        const two t = {target, target}, down = {-increment, -increment};
         two left = {first, first - 1.0};
+        two later = {first - 2.0, first - 3.0};
         long i = 1;
+        for (; i + 3 <= stepped; i += 4) {
+            const two v = left * down + t, w = later * down + t;
+            __builtin_memcpy(values + i, &v, sizeof v);
+            __builtin_memcpy(values + i + 2, &w, sizeof w);
+            left -= 4.0;
+            later -= 4.0;
+        }
         for (; i + 1 <= stepped; i += 2) {
-            const two v = t - left * inc;
+            const two v = left * down + t;
             __builtin_memcpy(values + i, &v, sizeof v);
             left -= 2.0;
         }

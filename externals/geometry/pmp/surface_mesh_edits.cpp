@@ -527,22 +527,33 @@ void SurfaceMesh::delete_face(Face f)
 namespace {
 
 // Moves live elements from the end into the holes, each index swapped at
-// most once; returns the live count.
-template <typename Deleted, typename Swap> size_t compact(size_t n, const Deleted &deleted, const Swap &swap)
+// most once; returns the live count. The flags are walked by two bit
+// iterators: indexing a bit vector costs a division and a sign test a read.
+template <typename Swap> size_t compact(const std::vector<bool> &deleted, const Swap &swap)
 {
+    const size_t n = deleted.size();
     if (n == 0)
         return 0;
     size_t i0 = 0, i1 = n - 1;
+    auto d0 = deleted.begin(), d1 = deleted.begin() + static_cast<std::ptrdiff_t>(i1);
     for (;;) {
-        while (!deleted(i0) && i0 < i1)
-            ++i0;
-        while (deleted(i1) && i0 < i1)
-            --i1;
+        while (!*d0 && i0 < i1)
+            ++i0, ++d0;
+        while (*d1 && i0 < i1)
+            --i1, --d1;
         if (i0 >= i1)
             break;
         swap(i0, i1);
     }
-    return deleted(i0) ? i0 : i0 + 1;
+    return *d0 ? i0 : i0 + 1;
+}
+
+// Every handle its own index, written on the array (a loop the compiler
+// vectorises, which it does not through the handles).
+template <typename Handle> void identity(std::vector<Handle> &map)
+{
+    for (size_t i = 0; i < map.size(); ++i)
+        map[i] = Handle(IndexType(i));
 }
 
 } // namespace
@@ -568,43 +579,42 @@ void SurfaceMesh::garbage_collection()
         remove_face_property(fmap);
         throw InvalidInputException("garbage_collection: Reserved property name in use.");
     }
-    for (size_t i = 0; i < nV; ++i)
-        vmap[Vertex(IndexType(i))] = Vertex(IndexType(i));
-    for (size_t i = 0; i < nH; ++i)
-        hmap[Halfedge(IndexType(i))] = Halfedge(IndexType(i));
-    for (size_t i = 0; i < nF; ++i)
-        fmap[Face(IndexType(i))] = Face(IndexType(i));
+    identity(vmap.vector());
+    identity(hmap.vector());
+    identity(fmap.vector());
 
-    nV = compact(
-        nV, [this](size_t i) { return bool(vdeleted_[i]); }, [this](size_t a, size_t b) { vprops_.swap(a, b); });
-    nE = compact(
-        nE, [this](size_t i) { return bool(edeleted_[i]); },
-        [this](size_t a, size_t b) {
-            eprops_.swap(a, b);
-            hprops_.swap(2 * a, 2 * b);
-            hprops_.swap(2 * a + 1, 2 * b + 1);
-        });
+    nV = compact(vdeleted_.vector(), [this](size_t a, size_t b) { vprops_.swap(a, b); });
+    nE = compact(edeleted_.vector(), [this](size_t a, size_t b) {
+        eprops_.swap(a, b);
+        hprops_.swap(2 * a, 2 * b);
+        hprops_.swap(2 * a + 1, 2 * b + 1);
+    });
     nH = 2 * nE;
-    nF = compact(
-        nF, [this](size_t i) { return bool(fdeleted_[i]); }, [this](size_t a, size_t b) { fprops_.swap(a, b); });
+    nF = compact(fdeleted_.vector(), [this](size_t a, size_t b) { fprops_.swap(a, b); });
 
-    for (size_t i = 0; i < nV; ++i) {
-        const Vertex v{IndexType(i)};
-        if (!is_isolated(v))
-            set_halfedge(v, hmap[halfedge(v)]);
-    }
-
-    for (size_t i = 0; i < nH; ++i) {
-        const Halfedge h{IndexType(i)};
-        set_vertex(h, vmap[to_vertex(h)]);
-        set_next_halfedge(h, hmap[next_halfedge(h)]);
-        if (!is_boundary(h))
-            set_face(h, fmap[face(h)]);
-    }
-
-    for (size_t i = 0; i < nF; ++i) {
-        const Face f{IndexType(i)};
-        set_halfedge(f, hmap[halfedge(f)]);
+    // The links are remapped on the arrays themselves: through the handles
+    // every access reloads the array it goes to.
+    {
+        const std::vector<Vertex> &vm = vmap.vector();
+        const std::vector<Halfedge> &hm = hmap.vector();
+        const std::vector<Face> &fm = fmap.vector();
+        std::vector<VertexConnectivity> &vc = vconn_.vector();
+        std::vector<HalfedgeConnectivity> &hc = hconn_.vector();
+        std::vector<FaceConnectivity> &fc = fconn_.vector();
+        for (size_t i = 0; i < nV; ++i)
+            if (vc[i].halfedge_.is_valid())
+                vc[i].halfedge_ = hm[vc[i].halfedge_.idx()];
+        for (size_t i = 0; i < nH; ++i) {
+            HalfedgeConnectivity &c = hc[i];
+            c.vertex_ = vm[c.vertex_.idx()];
+            const Halfedge next = hm[c.next_halfedge_.idx()];
+            c.next_halfedge_ = next;
+            hc[next.idx()].prev_halfedge_ = Halfedge(IndexType(i));
+            if (c.face_.is_valid())
+                c.face_ = fm[c.face_.idx()];
+        }
+        for (size_t i = 0; i < nF; ++i)
+            fc[i].halfedge_ = hm[fc[i].halfedge_.idx()];
     }
 
     remove_vertex_property(vmap);

@@ -108,6 +108,29 @@ TEST(Vec, selects_by_mask_and_takes_minimum_and_maximum)
     expectLanes<unsigned int, 4>(kelmara::dsp::min(V4u(1u, 9u, 3u, 0xFFFFFFFFu), V4u(2u)), {1u, 2u, 2u, 2u});
 }
 
+// Callers' outputs depend on min and max being exactly a < b ? a : b and
+// a > b ? a : b: the second operand on a tie of signed zeros and wherever
+// either lane is NaN.
+TEST(Vec, minimum_and_maximum_keep_the_second_operand_on_ties_and_nan)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float a, b;
+    };
+    const Case cases[] = {{0.0f, -0.0f}, {-0.0f, 0.0f}, {nan, 1.0f}, {1.0f, nan}, {-nan, inf}, {inf, -inf}, {2.0f, 2.0f}};
+    for (const Case &c : cases) {
+        // Lane by lane: a broadcast adds to +0, which turns -0 into +0.
+        const V4f a(c.a, c.a, c.a, c.a), b(c.b, c.b, c.b, c.b);
+        const float lo = c.a < c.b ? c.a : c.b, hi = c.a > c.b ? c.a : c.b;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(kelmara::dsp::min(a, b)[2]), std::bit_cast<std::uint32_t>(lo)) << c.a << " " << c.b;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(kelmara::dsp::max(a, b)[1]), std::bit_cast<std::uint32_t>(hi)) << c.a << " " << c.b;
+        const V2d ad(static_cast<double>(c.a), static_cast<double>(c.a)), bd(static_cast<double>(c.b), static_cast<double>(c.b));
+        const double lod = static_cast<double>(lo), hid = static_cast<double>(hi);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(kelmara::dsp::min(ad, bd)[0]), std::bit_cast<std::uint64_t>(lod)) << c.a << " " << c.b;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(kelmara::dsp::max(ad, bd)[1]), std::bit_cast<std::uint64_t>(hid)) << c.a << " " << c.b;
+    }
+}
+
 TEST(Vec, converts_truncating_and_reinterprets_bits)
 {
     expectLanes<int, 4>(kelmara::dsp::convert<int>(V4f(1.9f, -1.9f, 0.5f, 255.99f)), {1, -1, 0, 255});

@@ -9,7 +9,9 @@
 
 #include "kel.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
@@ -192,6 +194,34 @@ TEST_F(dsp_wrapper_loop_test, vectors_longer_than_announced_tick_the_same_ramps_
     }
     // Only a driven level: no ramp to work out, the signal still reaches it.
     check_play(0, true, 4, {64}, signal);
+}
+
+} // namespace
+
+namespace {
+
+// Worked out a vector at a time or ticked one by one, a ramp hands its
+// setters the same values, bit for bit: vectors of every length up to
+// nine cover each way the vector's values are split, and the ramp ends
+// inside one of them.
+TEST_F(dsp_wrapper_loop_test, ramps_worked_out_per_vector_equal_the_ticked_ones_bit_for_bit)
+{
+    const std::vector<long> vectors = {1, 2, 3, 4, 5, 6, 7, 8, 9, 13, 21, 33, 64, 64};
+    const std::vector<double> signal = level_signal(300);
+    ramp_device per_vector, ticked;
+    per_vector.setup(64);
+    ticked.setup(1);
+    for (ramp_device *d : {&per_vector, &ticked})
+        for (int k = 0; k < kRamped; ++k)
+            d->set("p" + std::to_string(k), kTargets[k]);
+    play(per_vector, vectors, signal);
+    play(ticked, vectors, signal);
+    const std::vector<call> &a = per_vector.block().calls, &b = ticked.block().calls;
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t j = 0; j < a.size(); ++j) {
+        ASSERT_EQ(text(a[j]), text(b[j])) << "call " << j;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(a[j].value), std::bit_cast<std::uint64_t>(b[j].value)) << text(a[j]);
+    }
 }
 
 } // namespace

@@ -17,14 +17,18 @@ using SetterTable = std::array<dsp::Function<void(float), 8>, kModulationTargets
 
 class GrullLfo {
   public:
-    explicit GrullLfo(float sampleRate) : m_sampleRate(sampleRate) { setRate(0.25f); }
+    explicit GrullLfo(float sampleRate) : m_sampleRate(sampleRate)
+    {
+        setRate(0.25f);
+        setMorph(0.0f);
+    }
 
     /// The value of the phase before this step.
     float tick() noexcept;
     void reset() noexcept { m_phase = m_output = 0.0f; }
 
     void setRate(float hz) noexcept;
-    void setMorph(float m) noexcept { m_morph = m; }
+    void setMorph(float m) noexcept;
     void setWaveform(LfoWaveform w) noexcept { m_waveform = w; }
     void setSmoothingAmount(float a) noexcept;
 
@@ -35,6 +39,8 @@ class GrullLfo {
   private:
     float m_sampleRate;
     float m_phase = 0.0f, m_increment = 0.0f, m_rate = 0.25f, m_morph = 0.0f;
+    // The triangle's two slopes, from the morph: a tick divides nothing.
+    float m_rise = 0.0f, m_fall = 0.0f;
     LfoWaveform m_waveform = LfoWaveform::Triangle;
     float m_smoothingAmount = 0.0f, m_smoothing = 1.0f, m_output = 0.0f;
 };

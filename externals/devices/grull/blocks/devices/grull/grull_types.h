@@ -51,14 +51,32 @@ inline float warped(float frequency, float sampleRate) noexcept
 
 /// The coefficients of the high-pass and low-pass edges of a band of the
 /// given width (octaves) around the centre, the edges held in 10..18000 Hz.
+/// Both edges run Butterworth sections; their halved coefficients and gains
+/// are worked out here, so a sample divides nothing.
 struct BandEdges {
     Vec4 low{0.0f};
     Vec4 high{0.0f};
+    Vec4 lowHalf{0.0f}, lowGain{0.0f};
+    Vec4 highHalf{0.0f}, highGain{0.0f};
     void set(float centre, float width, float sampleRate) noexcept
     {
         const float r = dsp::fastExp2(width * 0.5f);
+        const Vec4 k(1.4142135f);
         low = Vec4(warped(std::fmax(centre / r, 10.0f), sampleRate));
         high = Vec4(warped(std::fmin(centre * r, 18000.0f), sampleRate));
+        lowHalf = low * Vec4(0.5f);
+        lowGain = dsp::stateVariableGain(lowHalf, k);
+        highHalf = high * Vec4(0.5f);
+        highGain = dsp::stateVariableGain(highHalf, k);
+    }
+    /// One step of the section at each edge.
+    dsp::StateVariableOutputs<Vec4> lowStep(Vec4 &s1, Vec4 &s2, const Vec4 &x) const noexcept
+    {
+        return dsp::stateVariableStep(lowHalf, Vec4(1.4142135f), lowGain, s1, s2, x);
+    }
+    dsp::StateVariableOutputs<Vec4> highStep(Vec4 &s1, Vec4 &s2, const Vec4 &x) const noexcept
+    {
+        return dsp::stateVariableStep(highHalf, Vec4(1.4142135f), highGain, s1, s2, x);
     }
 };
 

@@ -337,9 +337,8 @@ Vec4 Grull::tickInternal(const Vec4 &x) noexcept
     Vec4 r(0.0f);
     if (static_cast<double>(m_feedbackCount) > m_feedbackDelay)
         r = dsp::hermiteRead(m_feedbackLine, m_feedbackCount, m_feedbackDelay);
-    const Vec4 band = dsp::stateVariableTick(m_feedbackBand.high, kButterworth, m_fbS3, m_fbS4,
-                                             highpass(m_feedbackBand.low, kButterworth, m_fbS1, m_fbS2, r))
-                          .lp;
+    const auto edge = m_feedbackBand.lowStep(m_fbS1, m_fbS2, r);
+    const Vec4 band = m_feedbackBand.highStep(m_fbS3, m_fbS4, r - kButterworth * edge.bp - edge.lp).lp;
     const Vec4 feedback = band * m_feedbackGain;
 
     // 6, 7. The stages.

@@ -16,6 +16,15 @@ void GrullLfo::setRate(float hz) noexcept
     m_smoothing = smoothingCoefficient(m_smoothingAmount, m_rate, m_sampleRate);
 }
 
+void GrullLfo::setMorph(float m) noexcept
+{
+    constexpr float big = std::numeric_limits<float>::max();
+    const float w = 0.5f * m + 0.5f;
+    m_morph = m;
+    m_rise = std::min(2.0f / w, big);
+    m_fall = std::min(2.0f / (1.0f - w), big);
+}
+
 void GrullLfo::setSmoothingAmount(float a) noexcept
 {
     m_smoothingAmount = a;
@@ -41,14 +50,9 @@ float GrullLfo::tick() noexcept
     float y = 0.0f;
     switch (m_waveform) {
     case LfoWaveform::Sine: y = dsp::sineFullPeriod(q); break;
-    case LfoWaveform::Triangle: {
-        constexpr float big = std::numeric_limits<float>::max();
-        const float w = 0.5f * mu + 0.5f;
-        const float alpha = std::min(2.0f / w, big), beta = std::min(2.0f / (1.0f - w), big);
-        y = std::min(1.0f, alpha * p) - std::min(1.0f, alpha * (1.0f - p)) +
-            std::clamp((0.5f - p) * beta, -1.0f, 1.0f);
+    case LfoWaveform::Triangle:
+        y = std::min(1.0f, m_rise * p) - std::min(1.0f, m_rise * (1.0f - p)) + std::clamp((0.5f - p) * m_fall, -1.0f, 1.0f);
         break;
-    }
     case LfoWaveform::Square: y = q < 0.5f ? 1.0f : -1.0f; break;
     case LfoWaveform::RampUp: y = q; break;
     case LfoWaveform::RampDown: y = 1.0f - q; break;
@@ -86,9 +90,9 @@ void GrullEnvelopeFollower::reset() noexcept
 float GrullEnvelopeFollower::tick(const Vec4 &x) noexcept
 {
     const Vec4 k(1.4142135f);
-    const auto a = dsp::stateVariableTick(m_band.low, k, m_s1, m_s2, x);
+    const auto a = m_band.lowStep(m_s1, m_s2, x);
     const Vec4 hp = x - k * a.bp - a.lp;
-    const Vec4 sc = dsp::stateVariableTick(m_band.high, k, m_s3, m_s4, hp).lp;
+    const Vec4 sc = m_band.highStep(m_s3, m_s4, hp).lp;
     const float e = laneMax(dsp::abs(sc));
     const float gated = e > m_threshold ? e : 0.0f;
     const float kappa = gated <= m_level ? m_release : m_attack;

@@ -77,14 +77,15 @@ float ShepardsPiOscillator::tick() noexcept
     const float base = inverseRate * 20.0f * dsp::fastExp2(fr);
 
     const Lanes zero(0.0f), one(1.0f), two(2.0f), half(0.5f);
+    const Lanes fraction(fr), baseIncrement(base), upper(upperEdge), lower(lowerEdge);
     Lanes sum(0.0f);
     for (int j = 0; j < 2; ++j) {
         PartialGroup &group = groups[j];
-        const Lanes x = octaveOffset[i][j] + Lanes(fr);
-        const Lanes inc = dsp::min(frequencyMultiplier[i][j] * Lanes(base), half);
+        const Lanes x = octaveOffset[i][j] + fraction;
+        const Lanes inc = dsp::min(frequencyMultiplier[i][j] * baseIncrement, half);
         group.partialIncrement = inc;
         // The smaller of the two clamped slopes is the clamp of the smaller.
-        const Lanes slope = dsp::min(two * (Lanes(upperEdge) - x), two * (x - Lanes(lowerEdge)));
+        const Lanes slope = dsp::min(two * (upper - x), two * (x - lower));
         sum += dsp::min(dsp::max(slope, zero), one) * dsp::parabolicSine(group.partialPhase);
         const Lanes advanced = group.partialPhase + inc;
         group.partialPhase = dsp::select<float, 4>(advanced >= one, advanced - one, advanced);
