@@ -6,7 +6,6 @@
 #include "patcher/styles/style_inheritab.h"
 
 #include "core/object/instances/obex.h"
-
 #include "core/object/messages/dispatch.h"
 #include "patcher/styles/style_hooks.h"
 #include "zov/attr.h"
