@@ -5,6 +5,7 @@
 #include "core/object/classes/attr.h"
 #include "core/object/classes/attr_declare.h"
 #include "core/object/messages/dispatch.h"
+#include "core/object/instances/obex.h"
 #include "core/object/instances/object.h"
 #include "core/object/classes/object_attr.h"
 #include "zov/param_global.h"
@@ -189,17 +190,16 @@ void store_entry(hashtab *table, t_symbol *attrname, dc_entry *e)
     hashtab_storeflags(table, attrname, e, e ? CONTAINER_FLAG_MEMORY : CONTAINER_FLAG_DATA);
 }
 
-// Stands in the extension store for a table that would hold placeholders
-// only, as most boxes' tables do: nothing reads a placeholder once the table
-// is built, so the table is made when an entry is first needed.
-char s_placeholders_only;
-
-t_object *placeholders_only()
+// A table that would hold placeholders only, as most boxes' tables do, is
+// made when an entry is first needed: nothing reads a placeholder once the
+// table is built. Until then a mark on the extension record stands for it.
+void mark_colours_later(t_object *x)
 {
-    return reinterpret_cast<t_object *>(&s_placeholders_only);
+    if (t_obex_record *rec = object_obex_record_enforce(x))
+        rec->flags |= kObexFlagColoursLater;
 }
 
-// The table the stand-in stands for: a placeholder for each possible colour
+// The table the mark stands for: a placeholder for each possible colour
 // with a default, stored in the order the build stores them, so that the
 // entries that replace them keep the keys' order of a table built at once.
 hashtab *placeholders_table(t_object *x)
@@ -226,12 +226,14 @@ hashtab *placeholders_table(t_object *x)
 hashtab *table_of(t_object *x)
 {
     t_object *t = nullptr;
-    if (object_obex_lookup(x, key_table(), &t) != 0)
-        return nullptr;
-    if (t != placeholders_only())
+    if (object_obex_lookup(x, key_table(), &t) == 0)
         return reinterpret_cast<hashtab *>(t);
+    t_obex_record *rec = object_obex_record(x);
+    if (!rec || !(rec->flags & kObexFlagColoursLater))
+        return nullptr;
     hashtab *table = placeholders_table(x);
     object_obex_store(x, key_table(), &table->h_ob);
+    rec->flags &= ~kObexFlagColoursLater;
     return table;
 }
 
@@ -500,7 +502,7 @@ hashtab *runtimelist_get(t_object *x, t_dictionary *d)
         if (!(dictionary_getdictionary(d, saved_key, &sa) == 0 && sa &&
               dictionary_getentrycount(reinterpret_cast<t_dictionary *>(sa)) > 0) &&
             (possible = class_set(c, colour_set::possible, false)) && only_placeholders(x, possible, in_host(x))) {
-            object_obex_storeflags(x, key_table(), placeholders_only(), CONTAINER_FLAG_DATA);
+            mark_colours_later(x);
             return nullptr;
         }
     }

@@ -1,7 +1,11 @@
 // The inheritance table, kept in the owner's extension store under
-// "inheritab"; made for objects whose class has the "style" attribute.
+// "inheritab", for objects whose class has the "style" attribute. It is
+// made when it first holds a flag or a fill: most boxes never set a style
+// attribute, and the table with its place in the store is some 600 bytes a
+// box. Until then a mark on the owner's extension record stands for it.
 #include "patcher/styles/style_inheritab.h"
 
+#include "core/object/instances/obex.h"
 #include "core/object/messages/dispatch.h"
 #include "patcher/styles/style_hooks.h"
 #include "zov/attr.h"
@@ -59,6 +63,38 @@ t_inheritab *table_of(t_object *x)
     return reinterpret_cast<t_inheritab *>(found);
 }
 
+// Whether the object has a table still to be made.
+bool table_later(t_object *x)
+{
+    t_obex_record *rec = x ? object_obex_record(x) : nullptr;
+    return rec && (rec->flags & kObexFlagStyleLater);
+}
+
+t_inheritab *store_table(t_object *x)
+{
+    auto *t = static_cast<t_inheritab *>(object_alloc(inheritab_class()));
+    if (t && object_obex_store(x, table_key(), &t->ob) != 0) {
+        object_free(t);
+        return nullptr;
+    }
+    return t;
+}
+
+// The table, made now when the object has one to be made; null for an
+// object without one.
+t_inheritab *table_made(t_object *x)
+{
+    if (t_inheritab *t = table_of(x))
+        return t;
+    t_obex_record *rec = x ? object_obex_record(x) : nullptr;
+    if (!rec || !(rec->flags & kObexFlagStyleLater))
+        return nullptr;
+    t_inheritab *t = store_table(x);
+    if (t)
+        rec->flags &= ~kObexFlagStyleLater;
+    return t;
+}
+
 hashtab *small_table(long flags)
 {
     hashtab *t = hashtab_new(3);
@@ -83,16 +119,16 @@ extern "C" {
 
 long object_hasstyle(t_object *x)
 {
-    return table_of(x) != nullptr;
+    return table_of(x) != nullptr || table_later(x);
 }
 
 void object_style_init(t_object *x)
 {
-    if (!x || table_of(x) || !class_attr_get(object_class(x), _sym_style))
+    if (!x || object_hasstyle(x) || !class_attr_get(object_class(x), _sym_style))
         return;
-    auto *t = static_cast<t_inheritab *>(object_alloc(inheritab_class()));
-    if (t && object_obex_store(x, table_key(), &t->ob) != 0)
-        object_free(t);
+    // An object that can keep no extension store gets no table either way.
+    if (t_obex_record *rec = object_obex_record_enforce(x))
+        rec->flags |= kObexFlagStyleLater;
 }
 
 void object_attr_style_process(t_object *x, t_dictionary *d)
@@ -108,6 +144,8 @@ long inheritab_getflags(t_object *x, t_symbol *attrname)
         t_atom_long v = 0;
         return t->flags && hashtab_lookuplong(t->flags, attrname, &v) == 0 ? static_cast<long>(v) : 0;
     }
+    if (table_later(x))
+        return 0;
     // Objects without a table (patch cords) answer whether they are at
     // their default.
     if (x && carries_defaultattr(x, attrname))
@@ -117,7 +155,10 @@ long inheritab_getflags(t_object *x, t_symbol *attrname)
 
 void inheritab_setflag(t_object *x, t_symbol *attrname, long bits, long set, long notify)
 {
-    if (t_inheritab *t = table_of(x)) {
+    // Clearing a flag of a table still to be made leaves it as it is.
+    if (!set && !table_of(x) && table_later(x))
+        return;
+    if (t_inheritab *t = table_made(x)) {
         long now = inheritab_getflags(x, attrname);
         now = set ? now | bits : now & ~bits;
         if (!t->flags)
@@ -149,7 +190,7 @@ long object_attr_allinherited(t_object *x)
 {
     t_inheritab *t = table_of(x);
     if (!t)
-        return 0;
+        return table_later(x);
     if (!t->flags)
         return 1;
     long n = 0;
@@ -174,8 +215,8 @@ t_dictionary *inheritab_getfill(t_object *x, t_symbol *attrname)
 
 t_zov_err inheritab_setfill(t_object *x, t_symbol *attrname, t_dictionary *d)
 {
-    t_inheritab *t = table_of(x);
-    if (!t || !d)
+    t_inheritab *t = d ? table_made(x) : nullptr;
+    if (!t)
         return -1;
     if (!t->fills)
         t->fills = small_table(CONTAINER_FLAG_OBJ);

@@ -53,6 +53,12 @@ inline t_obex_record *obex_record_of(void *x)
     return obex_record_of_table(obex_table_of(x));
 }
 t_obex_record *object_obex_record(void *x);
+// A bit of the record's flags that the kernel leaves to the style system:
+// the object has an inheritance table, made when it first holds something.
+constexpr t_ptr_uint kObexFlagStyleLater = 0x200;
+// Another for the colours: the object's colour table would hold
+// placeholders only, and is made when an entry is first asked for.
+constexpr t_ptr_uint kObexFlagColoursLater = 0x400;
 // The record, making the table when missing; null when the object cannot
 // have one.
 t_obex_record *object_obex_record_enforce(void *x);

@@ -195,6 +195,53 @@ TEST_F(dynamiccolor, the_inspector_gets_twelve_atoms_for_a_following_colour)
     sysmem_freeptr(av);
 }
 
+// Only "plaincolor", which follows nothing: a table of placeholders.
+t_class *plain_class()
+{
+    static t_class *c = [] {
+        t_class *k = class_new("dctestplain", fn_cast<method>(+[]() -> void * { return nullptr; }), nullptr,
+                               sizeof(themed), nullptr, 0, 0);
+        class_obexoffset_set(k, offsetof(themed, obex));
+        class_addattr(k, attr_offset_array_new("plaincolor", _sym_float64, 4, 0, nullptr, nullptr, 0,
+                                               static_cast<long>(offsetof(themed, plaincolor))));
+        class_attr_addattr_parse(k, gensym("plaincolor"), "style", _sym_symbol, 0, "rgba");
+        t_atom none = S("");
+        class_attr_addattr_atoms(k, gensym("plaincolor"), "dynamiccolor_default", _sym_symbol, 0, 1, &none);
+        class_attr_dynamiccolor_init(k, gensym("plaincolor"), 0);
+        class_register(_sym_nobox, k);
+        return k;
+    }();
+    return c;
+}
+
+bool colour_table_stored(t_object *x)
+{
+    t_object *t = nullptr;
+    return object_obex_lookup(x, gensym("dynamiccolor"), &t) == ERR_NONE && t;
+}
+
+// A box whose colours would all be placeholders keeps no table, nor anything
+// in its extension store for it, until an entry is first asked for.
+TEST_F(dynamiccolor, a_table_of_placeholders_is_made_when_an_entry_is_first_asked_for)
+{
+    auto *y = static_cast<themed *>(object_alloc(plain_class()));
+    object_obex_enforce(y);
+    object_style_init(&y->ob);
+    t_dictionary *d = dictionary_new();
+    object_dynamiccolor_postprocess(&y->ob, d);
+    object_free(d);
+    t_hashtab *store = object_obex_get(y);
+    ASSERT_NE(store, nullptr);
+    EXPECT_FALSE(colour_table_stored(&y->ob));
+    EXPECT_EQ(hashtab_getsize(store), 0);
+    ASSERT_TRUE(object_attr_dynamiccolor_supported(&y->ob, gensym("plaincolor")));
+    EXPECT_EQ(object_attr_dynamiccolor_geton(&y->ob, gensym("plaincolor")), 0);
+    EXPECT_TRUE(colour_table_stored(&y->ob));
+    object_free(y);
+    // The themed box follows a colour: its table is made at once.
+    EXPECT_TRUE(colour_table_stored(ob()));
+}
+
 TEST_F(dynamiccolor, a_loaded_colour_keeps_following_only_when_saved_as_its_theme_colour)
 {
     struct {

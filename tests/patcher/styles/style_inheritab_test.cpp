@@ -97,6 +97,53 @@ TEST_F(style_inheritab, flags_mark_local_values_and_empty_entries_go)
     object_free(x);
 }
 
+bool table_stored(styled *x)
+{
+    t_object *t = nullptr;
+    return object_obex_lookup(x, gensym("inheritab"), &t) == ERR_NONE && t;
+}
+
+// The table is made by the first step that stores in it; until then the
+// object answers as with an empty table.
+TEST_F(style_inheritab, the_table_is_made_when_it_first_holds_something)
+{
+    t_symbol *fs = gensym("fontsize");
+    struct step {
+        const char *what;
+        void (*run)(styled *x, t_symbol *fs);
+        bool makes;
+    };
+    const step steps[] = {
+        {"reading", [](styled *x, t_symbol *fs) { (void)inheritab_getflags(&x->ob, fs); }, false},
+        {"clearing a flag", [](styled *x, t_symbol *fs) { inheritab_setflag(&x->ob, fs, 4, 0, 0); }, false},
+        {"marking inherited", [](styled *x, t_symbol *fs) { object_attr_setinherited(&x->ob, fs, 1, 0); }, false},
+        {"a second init", [](styled *x, t_symbol *) { object_style_init(&x->ob); }, false},
+        {"setting a flag", [](styled *x, t_symbol *fs) { inheritab_setflag(&x->ob, fs, 4, 1, 0); }, true},
+        {"marking local", [](styled *x, t_symbol *fs) { object_attr_setinherited(&x->ob, fs, 0, 0); }, true},
+        {"storing a fill",
+         [](styled *x, t_symbol *fs) { EXPECT_EQ(inheritab_setfill(&x->ob, fs, dictionary_new()), ERR_NONE); },
+         true},
+    };
+    for (const step &s : steps) {
+        SCOPED_TRACE(s.what);
+        styled *x = make(true);
+        EXPECT_FALSE(table_stored(x));
+        EXPECT_TRUE(object_hasstyle(&x->ob));
+        EXPECT_EQ(object_attr_allinherited(&x->ob), 1);
+        EXPECT_EQ(inheritab_getfill(&x->ob, fs), nullptr);
+        s.run(x, fs);
+        EXPECT_EQ(table_stored(x), s.makes);
+        EXPECT_TRUE(object_hasstyle(&x->ob));
+        object_free(x);
+    }
+    styled *plain = make(false);
+    inheritab_setflag(&plain->ob, fs, 4, 1, 0);
+    EXPECT_EQ(inheritab_setfill(&plain->ob, fs, nullptr), -1);
+    EXPECT_FALSE(table_stored(plain));
+    EXPECT_FALSE(object_hasstyle(&plain->ob));
+    object_free(plain);
+}
+
 TEST_F(style_inheritab, notify_announces_the_attribute)
 {
     styled *x = make(true);
