@@ -5,11 +5,11 @@
 #include "support/file_tree.h"
 #include "support/kernel_fixture.h"
 #include "support/json_describe.h"
-#include "support/net_helpers.h"
 #include "support/path_helpers.h"
 #include "support/program_run.h"
 #include "support/temp_home.h"
 #include "support/wait_until.h"
+#include "support/xdotool.h"
 #include "support/x_errors.h"
 #include "tests/graphics/draw/golden_compare.h"
 #include "zov/atomarray.h"
@@ -25,7 +25,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/x_window_image.h"
@@ -34,13 +33,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-void xdotool(const std::vector<std::string> &args)
-{
-    std::vector<std::string> argv = {"xdotool"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    zov_test::child_process child(argv);
-    child.wait(20000);
-}
+using zov_test::xdotool;
 
 std::string str(long v)
 {
@@ -109,41 +102,6 @@ protected:
                              20);
         return found.empty() ? 0 : found.front();
     }
-    std::vector<Window> top_windows()
-    {
-        std::vector<Window> out;
-        Window root = 0, parent = 0, *list = nullptr;
-        unsigned int n = 0;
-        if (XQueryTree(display.get(), DefaultRootWindow(display.get()), &root, &parent, &list, &n) && list) {
-            for (unsigned int i = 0; i < n; ++i) {
-                XWindowAttributes a{};
-                if (XGetWindowAttributes(display.get(), list[i], &a) && a.map_state == IsViewable)
-                    out.push_back(list[i]);
-            }
-            XFree(list);
-        }
-        return out;
-    }
-    // The window the program opens next, once it has stayed half a second:
-    // the toolkit's shadows come and go around a menu that opens.
-    Window next_window(const std::vector<Window> &before)
-    {
-        Window found = 0;
-        zov_test::wait_until(
-            [&] {
-                found = 0;
-                for (Window w : top_windows())
-                    if (std::find(before.begin(), before.end(), w) == before.end())
-                        found = w;
-                if (!found)
-                    return false;
-                std::this_thread::sleep_for(500ms);
-                const std::vector<Window> now = top_windows();
-                return std::find(now.begin(), now.end(), found) != now.end();
-            },
-            30000, 20);
-        return found;
-    }
     // A canvas point in the window: the canvas starts below the menu bar and
     // the top toolbar, right of the left toolbar.
     static long at_x(long x) { return 34 + x; }
@@ -161,10 +119,10 @@ TEST_F(view_context_menus_program_test, create_receive_from_the_menu_of_a_send_b
     ASSERT_NE(w, 0u);
     ASSERT_TRUE(zov_test::wait_for_blocked_signals(pid, {SIGTERM}, 60s, zov_test::zov_development_program()));
 
-    const std::vector<Window> before = top_windows();
+    const std::vector<Window> before = zov_test::x_top_windows(display.get());
     xdotool({"mousemove", "--window", str(static_cast<long>(w)), str(at_x(75)), str(at_y(51))});
     xdotool({"click", "3"});
-    const Window menu = next_window(before);
+    const Window menu = zov_test::x_next_window(display.get(), before);
     ASSERT_NE(menu, 0u) << "the box's menu opens";
     const juce::Image shown = zov_test::x_window_image(display.get(), menu);
     zov_test::write_png(shown, zov_test::golden_output_folder() / "box_context_menu.png");
