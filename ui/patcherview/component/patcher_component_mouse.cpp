@@ -397,8 +397,9 @@ bool PatcherComponent::mouseUp(const juce::MouseEvent &e, BoxComponent *box)
         contextClickToggle = true;
     endGesture();
     // The menu opens once the click is over: its choice may change or
-    // remove the box, and no gesture is left half tracked meanwhile.
-    if (contextClick && alive && !getLocked() && (zov_target_flags_get() & ZOV_TARGET_ANY_EDITOR)) {
+    // remove the box, and no gesture is left half tracked meanwhile. A
+    // right drag that moved or sized boxes opens none.
+    if (contextClick && !moved && alive && !getLocked() && (zov_target_flags_get() & ZOV_TARGET_ANY_EDITOR)) {
         juce::Component::SafePointer<PatcherComponent> self(this);
         t_object *clicked = box->box;
         const juce::Point<int> screen = e.getScreenPosition();

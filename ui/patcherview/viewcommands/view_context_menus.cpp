@@ -1,7 +1,7 @@
 // The view's context menus: the selection's prototype, transform, help and
 // context-item lists, a box's own context items (and the choice of one,
-// "clientcontext") and general help, the parent patchers (as a menu list and as the title-bar menu) and saving a
-// box as a prototype.
+// "clientcontext") and general help, the parent patchers (as a menu list
+// and as the title-bar menu) and saving a box as a prototype.
 #include "ui/patcherview/viewcommands/view_commands.h"
 
 #include "app/interface/jmenu_records.h"
