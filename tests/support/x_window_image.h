@@ -13,6 +13,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,48 @@ inline std::vector<Window> x_windows_titled(Display *d, const std::string &title
                 found.push_back(w);
         }
     return found;
+}
+
+// The viewable windows just below the root, at least min_w by min_h.
+inline std::vector<Window> x_top_windows(Display *d, int min_w = 1, int min_h = 1)
+{
+    std::vector<Window> out;
+    Window root = 0, parent = 0, *list = nullptr;
+    unsigned int n = 0;
+    if (d && XQueryTree(d, DefaultRootWindow(d), &root, &parent, &list, &n) && list) {
+        for (unsigned int i = 0; i < n; ++i) {
+            XWindowAttributes a{};
+            if (XGetWindowAttributes(d, list[i], &a) && a.map_state == IsViewable && a.width >= min_w &&
+                a.height >= min_h)
+                out.push_back(list[i]);
+        }
+        XFree(list);
+    }
+    return out;
+}
+
+// A top window not in before, at least min_w by min_h, once it has shown for
+// half a second (0 when none comes within 30 seconds): the toolkit's shadows
+// and other short-lived windows come and go around a window that opens, most
+// of all on a busy machine.
+inline Window x_next_window(Display *d, const std::vector<Window> &before, int min_w = 1, int min_h = 1)
+{
+    using namespace std::chrono_literals;
+    const auto until = std::chrono::steady_clock::now() + 30s;
+    while (std::chrono::steady_clock::now() < until) {
+        Window found = 0;
+        for (Window w : x_top_windows(d, min_w, min_h))
+            if (std::find(before.begin(), before.end(), w) == before.end())
+                found = w;
+        if (found) {
+            std::this_thread::sleep_for(500ms);
+            const std::vector<Window> now = x_top_windows(d, min_w, min_h);
+            if (std::find(now.begin(), now.end(), found) != now.end())
+                return found;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    return 0;
 }
 
 // The window's place on the root window and its size; empty when it is gone.

@@ -3,10 +3,10 @@
 // owner may take.
 #include "ui/patcherview/patcherview_internal.h"
 
+#include "app/interface/jmenu_records.h"
 #include "core/object/messages/dispatch.h"
 #include "patcher/documents/patcher_hierarchy.h"
 #include "patcher/record/jpatcher.h"
-#include "ui/menu/jm_menu.h"
 #include "ui/text/textfield_component.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
@@ -146,12 +146,12 @@ void seteditboxcaretposition(view *x, t_symbol *, long ac, t_atom *av)
         e->setCaretPosition(static_cast<int>(atom_getlong(av)));
 }
 
-void popupmenu(view *x, t_jm *menu, int px, int py)
+// A menu of the interface definition: the chosen item's command runs for
+// the view's window.
+void popupmenu(view *x, t_jmenu *menu, int px, int py)
 {
-    if (!menu)
-        return;
-    t_object *wind = view_window(x);
-    jm_popup(menu, wind, px, py, 0);
+    if (menu)
+        jmenu_popup(menu, view_window(x), px, py, nullptr);
 }
 
 /* File drags: the owner's hooks decide; without one the answer is 0. */

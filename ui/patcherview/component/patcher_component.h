@@ -374,6 +374,8 @@ public:
     void menu_listtransforms(t_object *menu, t_symbol *command);
     void menu_listgeneralhelp(t_object *menu, t_symbol *command);
     void menu_listboxcontextitems(t_object *menu, t_symbol *command);
+    /** Pops up the interface definition's "boxcontextmenu" with the box's own items, at the screen point. */
+    void showBoxContextMenu(t_object *box, juce::Point<int> screen);
     void menu_reference();
     /** The 23 counts of the selection summary. */
     void menu_selectioninfo(t_pvselinfo *info);

@@ -10,8 +10,10 @@
 #include "zov/dispatch.h"
 #include "zov/jbox.h"
 #include "zov/jinput.h"
+#include "zov/jmenu.h"
 #include "zov/jpatcher_api.h"
 #include "zov/jpatchercontroller.h"
+#include "zov/kernel.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
 
@@ -390,10 +392,34 @@ bool PatcherComponent::mouseUp(const juce::MouseEvent &e, BoxComponent *box)
         if (alive && !pendingAtStart)
             eachListener([&](PatcherComponentListener &l) { l.mouseUpOverBox(this, box); });
     }
-    if (popup && !(mods & eAltKey) && !pendingAtStart && is_box_hit(lastClickHit) && !skipReset)
+    const bool contextClick = popup && !(mods & eAltKey) && !pendingAtStart && is_box_hit(lastClickHit) && !skipReset;
+    if (contextClick)
         contextClickToggle = true;
     endGesture();
+    // The menu opens once the click is over: its choice may change or
+    // remove the box, and no gesture is left half tracked meanwhile. A
+    // right drag that moved or sized boxes opens none.
+    if (contextClick && !moved && alive && !getLocked() && (zov_target_flags_get() & ZOV_TARGET_ANY_EDITOR)) {
+        juce::Component::SafePointer<PatcherComponent> self(this);
+        t_object *clicked = box->box;
+        const juce::Point<int> screen = e.getScreenPosition();
+        juce::MessageManager::callAsync([self, clicked, screen] {
+            if (self && self->getBoxComponent(clicked))
+                self->showBoxContextMenu(clicked, screen);
+        });
+    }
     return false;
+}
+
+void PatcherComponent::showBoxContextMenu(t_object *box, juce::Point<int> screen)
+{
+    t_jmenu *menu = jmenu_lookup(S("boxcontextmenu"));
+    t_jcommand *items = jcommand_lookup(S("clientcontext"));
+    if (!menu || !items || !patcherView)
+        return;
+    object_method(patcherView, S("boxcontextitems"), box, menu, items);
+    object_method(patcherView, S("popupmenu"), menu, reinterpret_cast<void *>(static_cast<t_ptr_int>(screen.x)),
+                  reinterpret_cast<void *>(static_cast<t_ptr_int>(screen.y)));
 }
 
 bool PatcherComponent::mouseDoubleClick(const juce::MouseEvent &e, BoxComponent *box)

@@ -1,7 +1,7 @@
 // The view's context menus: the selection's prototype, transform, help and
-// context-item lists, a box's own context items and general help, the
-// parent patchers (as a menu list and as the title-bar menu) and saving a
-// box as a prototype.
+// context-item lists, a box's own context items (and the choice of one,
+// "clientcontext") and general help, the parent patchers (as a menu list
+// and as the title-bar menu) and saving a box as a prototype.
 #include "ui/patcherview/viewcommands/view_commands.h"
 
 #include "app/interface/jmenu_records.h"
@@ -13,8 +13,10 @@
 #include "patcher/record/jpatcher_views.h"
 #include "ui/editing/prototypes/object_prototypes.h"
 #include "ui/patcherview/component/patcher_component.h"
+#include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/class.h"
+#include "zov/class_commands.h"
 #include "zov/dispatch.h"
 #include "zov/jdialog.h"
 #include "zov/jgraphics.h"
@@ -62,6 +64,9 @@ std::array<t_symbol *, k_context_items> *s_context_names = nullptr;
 std::array<t_atom_long, k_context_items> *s_context_ids = nullptr;
 long s_context_count = 0;
 t_object *s_context_target = nullptr;
+// The items came from "objectspecific_enumerate": the choice goes back
+// through "objectspecific_itemchosen".
+bool s_context_objectspecific = false;
 
 using list_fn = void (PatcherComponent::*)(t_object *, t_symbol *);
 
@@ -169,6 +174,38 @@ void listboxgeneralhelp(view *, t_object *box, t_object *menu, t_symbol *command
     sysmem_freeptr(names);
 }
 
+// A box without a "contextmenu" of its own or of its object's offers its
+// object-specific items (an object box passes the question to the object
+// it hosts): at most k_context_items of them, as symbols.
+long objectspecific_items(t_object *box, t_symbol **names)
+{
+    if (!zgetfn(box, S("objectspecific_enumerate")))
+        return 0;
+    long count = 0;
+    t_atom *items = nullptr;
+    object_method(box, S("objectspecific_enumerate"), &count, &items);
+    long n = 0;
+    for (long i = 0; items && i < count && n < k_context_items; ++i)
+        names[n++] = atom_gettype(items + i) == ATOM_SYMBOL ? atom_getsym(items + i) : S("");
+    sysmem_freeptr(items);
+    return n;
+}
+
+// Object-specific items mark the current choice with a leading "!": shown
+// checked, without the mark.
+void fill_objectspecific(t_jmenu *m, t_jcommand *command)
+{
+    for (long i = 0; i < s_context_count; ++i) {
+        t_symbol *name = (*s_context_names)[static_cast<size_t>(i)];
+        const bool checked = name->s_name[0] == '!';
+        t_jmenuitem *item = nullptr;
+        const t_atom_long id = jmenu_addenum2(m, command, checked ? name->s_name + 1 : name->s_name, &item);
+        (*s_context_ids)[static_cast<size_t>(i)] = name == S("-") ? 0 : id;
+        if (checked && item)
+            sysmenu_checkitem(m->native, item->nativeindex, 1);
+    }
+}
+
 void boxcontextitems(view *, t_object *box, t_object *menu, t_symbol *command)
 {
     if (!editing_target() || !box)
@@ -178,25 +215,73 @@ void boxcontextitems(view *, t_object *box, t_object *menu, t_symbol *command)
         s_context_ids = new std::array<t_atom_long, k_context_items>();
     }
     s_context_count = 0;
+    s_context_objectspecific = false;
     t_object *o = jbox_get_object(box);
     t_object *supplier = nullptr;
     if (zgetfn(box, S("contextmenu")))
         supplier = box;
     else if (o && zgetfn(o, S("contextmenu")))
         supplier = o;
-    if (supplier)
+    if (supplier) {
         object_method(supplier, S("contextmenu"), &s_context_count, s_context_names->data());
+    } else {
+        s_context_count = objectspecific_items(box, s_context_names->data());
+        s_context_objectspecific = s_context_count > 0;
+    }
     s_context_count = std::min(std::max(s_context_count, 0L), k_context_items);
     auto *m = reinterpret_cast<t_jmenu *>(menu);
     jmenu_clearenums(m, command_of(command));
     if (s_context_count > 0) {
-        s_context_target = supplier;
-        jmenu_enumerate_symbolarray(m, command_of(command), s_context_count, s_context_names->data(),
-                                    s_context_ids->data());
+        s_context_target = supplier ? supplier : box;
+        if (s_context_objectspecific)
+            fill_objectspecific(m, command_of(command));
+        else
+            jmenu_enumerate_symbolarray(m, command_of(command), s_context_count, s_context_names->data(),
+                                        s_context_ids->data());
         return;
     }
     jmenu_addenum(m, command_of(command), o ? object_classname(o) : S(""));
     jmenu_command_enable(S("clientcontext"), 0);
+}
+
+// The context target, when it is still a box of the view's patcher or the
+// object of one: the menu may outlive what it was listed for.
+bool target_alive(view *x, t_object *target)
+{
+    if (!target || !x->patcher)
+        return false;
+    for (t_object *b = jpatcher_get_firstobject(x->patcher); b; b = jbox_get_nextobject(b))
+        if (b == target || jbox_get_object(b) == target)
+            return true;
+    return false;
+}
+
+// "clientcontext" (text, id, data): the chosen item goes back to the object
+// that listed it, as the item's place in its list.
+long clientcontext(view *x, t_symbol *, long ac, t_atom *av, t_atom *)
+{
+    if (ac < 2 || !s_context_ids || s_context_count <= 0 || !target_alive(x, s_context_target))
+        return 0;
+    const t_atom_long id = atom_getlong(av + 1);
+    const auto *ids = s_context_ids->data();
+    const auto *at = std::find(ids, ids + s_context_count, id);
+    if (id == 0 || at == ids + s_context_count)
+        return 0;
+    const long index = static_cast<long>(at - ids);
+    if (s_context_objectspecific) {
+        object_method(s_context_target, S("objectspecific_itemchosen"),
+                      reinterpret_cast<void *>(static_cast<t_ptr_int>(index)));
+        return 0;
+    }
+    // "contextmenu" is asked with 0 for its items and told the chosen one counting from 1.
+    long chosen = index + 1;
+    object_method(s_context_target, S("contextmenu"), &chosen, s_context_names->data());
+    return 0;
+}
+
+long clientcontext_enable(view *, t_symbol *)
+{
+    return editing_target() && s_context_count > 0 ? 1 : 0;
 }
 
 // The name of a patcher in the parents menus: without its leading "[".
@@ -267,6 +352,8 @@ void atbclick(view *x, long px, long)
         object_method(p, S("vis"));
 }
 
+constexpr char k_clientcontext[] = "clientcontext";
+
 }
 
 void patcherview_addcontextmenus(t_class *c)
@@ -290,6 +377,8 @@ void patcherview_addcontextmenus(t_class *c)
     };
     for (const auto &m : messages)
         class_addmethod(c, m.fn, m.name, ATOM_PRIVATE, 0);
+    class_addcommand_flags(c, fn_cast<method>(clientcontext), fn_cast<method>(clientcontext_enable),
+                           fn_cast<method>(patcherview_named_command<k_clientcontext>), "clientcontext", 0);
 }
 
 t_object *patcherview_contexttarget()

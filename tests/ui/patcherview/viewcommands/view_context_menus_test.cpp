@@ -1,18 +1,24 @@
 // The view's context menus: the parent patchers, a box's own context items
-// (or its class name when it has none), its general help, saving it as a
-// prototype (named through the text dialog, which the test answers) and
-// listing the prototypes of its class.
+// (or its class name when it has none) and the choice of one from the view's
+// popup, its general help, saving it as a prototype (named through the text
+// dialog, which the test answers) and listing the prototypes of its class.
 #include "tests/ui/patcherview/view_test_support.h"
 #include "ui/patcherview/viewcommands/view_commands.h"
 
 #include "app/interface/jmenu_records.h"
 #include "app/prefs/preferences.h"
+#include "audio/midi/midicommon_ui.h"
+#include "objects/control/common/internals.h"
+#include "objects/control/routing/send_receive_ui.h"
+#include "support/patcher_boxes.h"
+#include "support/zovloopmidi.h"
 #include "core/path/files/fileformat.h"
 #include "patcher/documents/jpatcher_newobject.h"
 #include "support/console_capture.h"
 #include "support/patcher_fixture.h"
 #include "support/temp_home.h"
 #include "ui/menu/jm_menu.h"
+#include "zov/atom.h"
 #include "ui/toolbar/patcher_toolbar_component.h"
 #include "ui/window/patcher_frame_component.h"
 #include "zov/atomarray.h"
@@ -330,6 +336,136 @@ TEST_F(view_context_menus_test, the_title_bar_menu_lists_the_outermost_patcher_f
     object_method(&make(middle)->ob, gensym("atbclick"), reinterpret_cast<void *>(40), reinterpret_cast<void *>(3));
     jm_popup_settestchooser(nullptr, nullptr);
     EXPECT_EQ(shown, (strings{"1 top", "2 middle"}));
+}
+
+// A box's own items in the view's popup of the box context menu, as the
+// editor's start-up and the interface definition set them up: an object
+// box's object-specific items (a MIDI box's current port checked), or its
+// class name, disabled; the item chosen goes back to the box.
+class box_context_items_test : public view_context_menus_test {
+protected:
+    static void SetUpTestSuite()
+    {
+        view_context_menus_test::SetUpTestSuite();
+        zov_internals_init();
+        send_ui_initclass();
+        receive_ui_initclass();
+        midicommon_ui_initclass("notein");
+        zov_test::zovloopmidi_ensure();
+        items = jcommand_new(gensym("clientcontext"), gensym("Object Items"), gensym("owner"), gensym("owner"),
+                             gensym("listboxcontextitems"), nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr,
+                             nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr);
+    }
+    static void TearDownTestSuite() { jm_popup_settestchooser(nullptr, nullptr); }
+    void SetUp() override
+    {
+        view_context_menus_test::SetUp();
+        zov_test::zovloopmidi_removeall(1);
+        zov_test::zovloopmidi_port("Keys", 1);
+        zov_test::zovloopmidi_port("Pads", 1)->enabled = 0;
+        zov_test::zovloopmidi_port("Hidden", 1)->deleted = 1;
+    }
+
+    // The popup's items as shown: " checked" and " off" where they apply.
+    static strings shown(t_jm *native)
+    {
+        strings out;
+        jm_itemstate st;
+        for (long i = 1; jm_getitemstate(native, i, &st); ++i)
+            out.push_back(st.separator ? "-" : st.text + (st.ticked ? " checked" : "") + (st.enabled ? "" : " off"));
+        return out;
+    }
+    // Remembers what the popup showed and chooses the item of that text.
+    static t_atom_long choose(t_jm *native, void *)
+    {
+        s_shown = shown(native);
+        jm_itemstate st;
+        for (long i = 1; jm_getitemstate(native, i, &st); ++i)
+            if (!st.separator && st.enabled && st.text == s_choice)
+                return st.id;
+        return 0;
+    }
+    // The patcher's boxes as saved: text and place, sorted.
+    strings saved_boxes() const
+    {
+        t_dictionary *d = zov_test::patcher_to_dictionary(patcher);
+        strings out;
+        t_dictionary *p = zov_test::dictionary_under(d, "patcher");
+        long n = 0;
+        t_atom *boxes = nullptr;
+        if (p && dictionary_getatoms(p, gensym("boxes"), &n, &boxes) == ERR_NONE)
+            for (long i = 0; i < n; ++i) {
+                t_dictionary *box = zov_test::dictionary_under(reinterpret_cast<t_dictionary *>(atom_getobj(boxes + i)), "box");
+                const char *text = nullptr;
+                long rc = 0;
+                t_atom *rect = nullptr;
+                if (box && dictionary_getstring(box, gensym("text"), &text) == ERR_NONE &&
+                    dictionary_getatoms(box, gensym("patching_rect"), &rc, &rect) == ERR_NONE && rc >= 2)
+                    out.push_back(std::string(text) + " @ " + std::to_string(static_cast<int>(atom_getfloat(rect))) +
+                                  "," + std::to_string(static_cast<int>(atom_getfloat(rect + 1))));
+            }
+        object_free(d);
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    static inline t_jcommand *items = nullptr;
+    static inline strings s_shown;
+    static inline std::string s_choice;
+};
+
+TEST_F(box_context_items_test, a_box_offers_its_object_specific_items_and_takes_the_one_chosen)
+{
+    const struct {
+        const char *text;
+        strings shown;
+        const char *choice;
+        strings saved;        // the patcher's boxes after the choice
+        const char *port;     // the MIDI box's port after it, when it is one
+    } rows[] = {
+        {"s foo", {"Create receive foo"}, "Create receive foo", {"receive foo @ 65,85", "s foo @ 40,60"}, nullptr},
+        {"r foo", {"Create send foo"}, "Create send foo", {"r foo @ 40,60", "send foo @ 65,85"}, nullptr},
+        {"r", {"receive off"}, "receive", {"r @ 40,60"}, nullptr},
+        {"notein", {"-", "None", "-", "All Devices by Channel checked", "-", "Keys", "Pads (disabled)"}, "Keys",
+         {"notein @ 40,60"}, "Keys"},
+        {"+ 1", {"+ off"}, "+", {"+ 1 @ 40,60"}, nullptr},
+    };
+    jm_popup_settestchooser(choose, nullptr);
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.text);
+        TearDown();
+        SetUp();
+        t_object *box = newobject_sprintf(patcher, "@zovclass newobj @text \"%s\" @patching_rect 40 60 60 22", r.text);
+        ASSERT_NE(box, nullptr);
+        view *v = make(patcher);
+        s_shown.clear();
+        s_choice = r.choice;
+        object_method(&v->ob, gensym("boxcontextitems"), box, menu, items);
+        object_method(&v->ob, gensym("popupmenu"), menu, nullptr, nullptr);
+        EXPECT_EQ(s_shown, r.shown);
+        EXPECT_EQ(saved_boxes(), r.saved);
+        if (r.port) {
+            t_symbol *port = object_attr_getsym(jbox_get_object(box), gensym("name"));
+            EXPECT_STREQ(port ? port->s_name : "", r.port);
+        }
+    }
+}
+
+TEST_F(box_context_items_test, a_choice_for_a_box_that_went_away_is_dropped)
+{
+    t_object *box = newobject_sprintf(patcher, "@zovclass newobj @text \"s foo\" @patching_rect 40 60 60 22");
+    ASSERT_NE(box, nullptr);
+    view *v = make(patcher);
+    object_method(&v->ob, gensym("boxcontextitems"), box, menu, items);
+    jm_itemstate st;
+    ASSERT_TRUE(jm_getitemstate(menu->native, 1, &st));
+    object_free(box);
+    t_atom av[3];
+    atom_setsym(av, gensym("Create receive foo"));
+    atom_setlong(av + 1, st.id);
+    atom_setlong(av + 2, 0);
+    object_method_typed(&v->ob, gensym("clientcontext"), 3, av, nullptr);
+    EXPECT_EQ(saved_boxes(), strings{});
 }
 
 }

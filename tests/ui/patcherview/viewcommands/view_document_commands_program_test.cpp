@@ -14,6 +14,7 @@
 #include "support/program_run.h"
 #include "support/temp_home.h"
 #include "support/wait_until.h"
+#include "support/xdotool.h"
 #include "support/x_errors.h"
 #include "tests/graphics/draw/golden_compare.h"
 #include "zov/atomarray.h"
@@ -28,7 +29,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <thread>
 #include <string>
 #include <vector>
 
@@ -39,14 +39,7 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-// Runs xdotool with the arguments and waits for it.
-void xdotool(const std::vector<std::string> &args)
-{
-    std::vector<std::string> argv = {"xdotool"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    zov_test::child_process child(argv);
-    child.wait(20000);
-}
+using zov_test::xdotool;
 
 std::string str(long v)
 {
@@ -185,44 +178,13 @@ protected:
         xdotool({"mouseup", "1"});
     }
     void key(const std::string &keys) { xdotool({"key", "--delay", "60", keys}); }
-    // The viewable windows below the root at least min_w by min_h.
     std::vector<Window> top_windows(int min_w = 1, int min_h = 1)
     {
-        std::vector<Window> out;
-        Window root = 0, parent = 0, *list = nullptr;
-        unsigned int n = 0;
-        if (XQueryTree(display.get(), DefaultRootWindow(display.get()), &root, &parent, &list, &n) && list) {
-            for (unsigned int i = 0; i < n; ++i) {
-                XWindowAttributes a{};
-                if (XGetWindowAttributes(display.get(), list[i], &a) && a.map_state == IsViewable &&
-                    a.width >= min_w && a.height >= min_h)
-                    out.push_back(list[i]);
-            }
-            XFree(list);
-        }
-        return out;
+        return zov_test::x_top_windows(display.get(), min_w, min_h);
     }
-    // A window the program opens next, at least min_w by min_h, once it has
-    // shown for half a second: the toolkit's shadows and other short-lived
-    // windows come and go around a window that opens, most of all on a busy
-    // machine.
     Window next_window(const std::vector<Window> &before, int min_w = 1, int min_h = 1)
     {
-        Window found = 0;
-        zov_test::wait_until(
-            [&] {
-                found = 0;
-                for (Window w : top_windows(min_w, min_h))
-                    if (std::find(before.begin(), before.end(), w) == before.end())
-                        found = w;
-                if (!found)
-                    return false;
-                std::this_thread::sleep_for(500ms);
-                const std::vector<Window> now = top_windows(min_w, min_h);
-                return std::find(now.begin(), now.end(), found) != now.end();
-            },
-            30000, 20);
-        return found;
+        return zov_test::x_next_window(display.get(), before, min_w, min_h);
     }
     // Once the program has taken the input sent so far: the display hands a
     // window its events in order, so a menu opened by a later click shows
