@@ -157,12 +157,11 @@ long deletemapping_enable(view *x, t_symbol *)
     return name && parameter_map_ismapped(x->patcher, kind, name) ? 1 : 0;
 }
 
-void mappingenabled(view *x, long on, t_symbol *kind, t_symbol *)
+void mappingenabled(view *x, long on, t_symbol *kind, t_jrgba *colour)
 {
     x->mappingstate = 0;
     if (PatcherComponent *c = component(x)) {
-        if (PatcherViewport *vp = c->getViewport())
-            vp->getMappingOverlay().setVisible(on != 0);
+        c->patcherviewnotify_mappingenabled(on != 0, kind, colour);
         x->mappingstate = on && kind == S("midi") ? 1 : on && kind == S("key") ? 2 : 0;
         if (!x->mappingstate)
             c->setLearningFocusBox(nullptr, false);
