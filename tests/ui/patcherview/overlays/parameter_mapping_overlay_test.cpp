@@ -1,0 +1,172 @@
+// The mapping overlay of a shown view: it follows the mapping mode in the
+// source's colour, tints the parameter boxes, outlines a candidate, marks
+// the mapped box and veils the rest; clicks through it choose the learning
+// target, clear it, or make a candidate a parameter.
+#include "support/mapping_fixture.h"
+#include "support/param_fakes.h"
+#include "tests/graphics/draw/golden_compare.h"
+#include "tests/ui/patcherview/view_test_support.h"
+#include "ui/patcherview/component/patcher_component.h"
+#include "ui/patcherview/component/patcher_viewport.h"
+#include "ui/patcherview/overlays/mapping_overlay_geometry.h"
+#include "ui/patcherview/patcherview.h"
+#include "core/object/messages/dispatch.h"
+#include "zov/attr.h"
+#include "zov/jbox.h"
+#include "zov/jpatcher_api.h"
+#include "zov/parameter_api.h"
+#include "zov/parameter_map.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using namespace zov_test;
+namespace geometry = mapping_overlay_geometry;
+
+t_symbol *S(const char *s)
+{
+    return gensym(s);
+}
+
+t_zov_err forward_get(t_object *box, t_object *, long *ac, t_atom **av)
+{
+    return object_attr_getvalueof(jbox_get_object(box), S("parameter_enable"), ac, av);
+}
+
+t_zov_err forward_set(t_object *box, t_object *, long ac, t_atom *av)
+{
+    return object_attr_setvalueof(jbox_get_object(box), S("parameter_enable"), ac, av);
+}
+
+struct OverlayTest : ::testing::Test, mapping_patcher {
+    static void SetUpTestSuite() { editor_views_init(); }
+    void SetUp() override
+    {
+        vol = box_at("vol", {20, 20, 60, 30});
+        pan = box_at("pan", {120, 20, 60, 30});
+        // Parameter mode off with a range: it could become a parameter.
+        candidate = box_at("cand", {20, 100, 60, 30});
+        t_object *o = jbox_get_object(candidate);
+        object_addattr_parse(o, "##parameter_hasminmax##", _sym_long, 0, "1");
+        object_attr_setlong(o, S("parameter_enable"), 0);
+        // As an object box does, the box takes the attribute for its object.
+        object_addattr(candidate, attribute_new("parameter_enable", _sym_long, 0, fn_cast<method>(forward_get),
+                                                fn_cast<method>(forward_set)));
+        ASSERT_EQ(parameter_api_objectismappable(p.patcher(), candidate, 0), 0);
+        ASSERT_EQ(parameter_api_objectismappable(p.patcher(), candidate, 1), 1);
+        ASSERT_TRUE(map("midi", "7.ctrl.0.chan.midi", "vol"));
+
+        object_attr_setlong(p.patcher(), _sym_locked, 1);
+        t_atom av[2];
+        atom_setobj(av, p.patcher());
+        atom_setsym(av + 1, S(""));
+        view = static_cast<t_patcherview *>(object_new_typed(_sym_nobox, S("patcherview"), 2, av));
+        ASSERT_NE(view, nullptr);
+        patcherview_set_visible(&view->ob, 1);
+        view->patchercomponent->setBounds(40, 40, 300, 200);
+        view->patchercomponent->addToDesktop(0);
+    }
+    void TearDown() override
+    {
+        if (view)
+            object_free(view);
+    }
+    t_object *box_at(const char *name, t_rect r)
+    {
+        t_jbox *b = nullptr;
+        add(name, 0, 1, &b);
+        jbox_set_patching_rect(&b->b_ob, &r);
+        return &b->b_ob;
+    }
+    ParameterMappingOverlay &overlay() { return view->patchercomponent->getViewport()->getMappingOverlay(); }
+    juce::Rectangle<int> inner(t_object *box)
+    {
+        BoxComponent *b = view->patchercomponent->getBoxComponent(box);
+        return geometry::inner(overlay().getLocalArea(b, b->getLocalBounds()), 7, view->patchercomponent->getZoomFactor());
+    }
+    void click(juce::Point<int> at, juce::ModifierKeys mods = {})
+    {
+        const juce::Point<int> p = overlay().localPointToGlobal(at) - view->patchercomponent->getScreenPosition();
+        for (bool down : {false, true, false}) {
+            juce::ModifierKeys::currentModifiers = mods;
+            const juce::ModifierKeys m = down ? mods.withFlags(juce::ModifierKeys::leftButtonModifier) : mods;
+            view->patchercomponent->getPeer()->handleMouseEvent(
+                juce::MouseInputSource::InputSourceType::mouse, p.toFloat(), m, juce::MouseInputSource::defaultPressure,
+                juce::MouseInputSource::defaultOrientation, time += 500);
+        }
+        juce::ModifierKeys::currentModifiers = {};
+    }
+    t_patcherview *view = nullptr;
+    t_object *vol = nullptr, *pan = nullptr, *candidate = nullptr;
+    juce::int64 time = 1000;
+};
+
+// Colours differ by at most one step of eight bits a channel.
+bool near(juce::Colour a, juce::Colour b)
+{
+    auto close = [](int x, int y) { return std::abs(x - y) <= 2; };
+    return close(a.getRed(), b.getRed()) && close(a.getGreen(), b.getGreen()) && close(a.getBlue(), b.getBlue()) &&
+           close(a.getAlpha(), b.getAlpha());
+}
+
+TEST_F(OverlayTest, mapping_mode_draws_tint_outline_marker_and_veil)
+{
+    EXPECT_FALSE(overlay().isVisible());
+    ASSERT_EQ(parameter_map_mappingenabled(p.patcher(), S("midi"), 1), 0);
+    ASSERT_TRUE(overlay().isVisible());
+    EXPECT_EQ(overlay().getMappingKind(), S("midi"));
+    double rgba[4] = {0, 0, 0, 0};
+    ASSERT_EQ(parameter_map_global_getsourcecolor(S("midi"), rgba), 0);
+    const juce::Colour colour = juce::Colour::fromFloatRGBA(float(rgba[0]), float(rgba[1]), float(rgba[2]), 1.0f);
+    EXPECT_EQ(overlay().getOverlayColour(), colour);
+
+    overlay().setAlpha(1.0f);
+    const juce::Image shot = overlay().createComponentSnapshot(overlay().getLocalBounds(), false);
+    write_png(view->patchercomponent->createComponentSnapshot(view->patchercomponent->getLocalBounds(), true),
+              golden_output_folder() / "parameter_mapping_overlay.png");
+    const juce::Rectangle<int> v = inner(vol), c = inner(candidate);
+    // Inside a parameter box: the tint alone, no veil.
+    const juce::Colour tint = colour.withMultipliedSaturation(1.5f).withAlpha(0.2f);
+    EXPECT_TRUE(near(shot.getPixelAt(v.getCentreX(), v.getCentreY()), tint))
+        << shot.getPixelAt(v.getCentreX(), v.getCentreY()).toDisplayString(true);
+    // The mapped box's marker at its top right.
+    const juce::Rectangle<int> m = geometry::marker(v);
+    EXPECT_GT(shot.getPixelAt(m.getCentreX(), m.getCentreY()).getAlpha(), 190);
+    EXPECT_TRUE(near(shot.getPixelAt(inner(pan).getRight() - 4, inner(pan).getY() + 3), tint));
+    // Empty canvas: the veil.
+    const juce::Colour veil = juce::Colour(245, 245, 245).withAlpha(0.5f);
+    EXPECT_TRUE(near(shot.getPixelAt(250, 150), veil)) << shot.getPixelAt(250, 150).toDisplayString(true);
+    // The candidate's outline on its edge is stronger than the veil inside it.
+    EXPECT_GT(shot.getPixelAt(c.getX(), c.getCentreY()).getAlpha(), 150);
+    EXPECT_TRUE(near(shot.getPixelAt(c.getCentreX(), c.getCentreY()), veil));
+    // The top view's frame.
+    EXPECT_GT(shot.getPixelAt(1, 150).getAlpha(), 200);
+
+    ASSERT_EQ(parameter_map_mappingenabled(p.patcher(), S("midi"), 0), 0);
+    EXPECT_FALSE(overlay().isVisible());
+    EXPECT_EQ(overlay().getMappingKind(), S(""));
+}
+
+TEST_F(OverlayTest, clicks_choose_clear_and_make_the_learning_target)
+{
+    ASSERT_EQ(parameter_map_mappingenabled(p.patcher(), S("key"), 1), 0);
+    ASSERT_TRUE(overlay().isVisible());
+    click(inner(pan).getCentre());
+    EXPECT_EQ(view->patchercomponent->getLearningFocusBox(), pan);
+    // Empty space clears it.
+    click({250, 150});
+    EXPECT_EQ(view->patchercomponent->getLearningFocusBox(), nullptr);
+    // A plain click on a candidate makes nothing.
+    click(inner(candidate).getCentre());
+    EXPECT_EQ(view->patchercomponent->getLearningFocusBox(), nullptr);
+    EXPECT_EQ(parameter_api_objectismappable(p.patcher(), candidate, 0), 0);
+    // A command-click turns it into a parameter and learns for it.
+    click(inner(candidate).getCentre(), juce::ModifierKeys(juce::ModifierKeys::commandModifier));
+    EXPECT_EQ(parameter_api_objectismappable(p.patcher(), candidate, 0), 1);
+    EXPECT_EQ(view->patchercomponent->getLearningFocusBox(), candidate);
+}
+
+}
