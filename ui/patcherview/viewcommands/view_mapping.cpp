@@ -223,6 +223,17 @@ constexpr char k_enablekeymapping[] = "enablekeymapping";
 
 }
 
+void patcherview_followmapping(view *x)
+{
+    t_symbol *type = nullptr;
+    if (!x->patcher || !parameter_map_ismapping(x->patcher, &type) || !type)
+        return;
+    double rgba[4] = {1, 0, 0, 1};
+    parameter_map_global_getsourcecolor(type, rgba);
+    t_jrgba colour{rgba[0], rgba[1], rgba[2], rgba[3]};
+    mappingenabled(x, 1, type, &colour);
+}
+
 void patcherview_addmappingcommands(t_class *c)
 {
     struct {

@@ -1,6 +1,10 @@
-// The Mappings window in the release program, as a user reaches it: a
-// double click on the patcher's [mappings] box opens the window on the
-// "MIDI" tab with the document's MIDI mapping as its one row.
+// The Mappings window as a user reaches it. In the release program a double
+// click on the patcher's [mappings] box opens the window on the "MIDI" tab
+// with the document's MIDI mapping as its one row. In the development
+// program a patcher that switches key mapping on shows the overlay; a click
+// on a parameter box and a key make a mapping that the window lists, whose
+// range is edited in the grid; removing all and undoing brings it back.
+#include "support/log_files.h"
 #include "support/path_helpers.h"
 #include "support/program_run.h"
 #include "support/temp_home.h"
@@ -14,6 +18,7 @@
 
 #include <signal.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -91,6 +96,112 @@ TEST_F(param_map_window_program_test, a_double_click_on_the_mappings_box_opens_t
         },
         30000, 200));
     zov_test::write_png(shot, zov_test::golden_output_folder() / "param_map_window_program.png");
+}
+
+// Whether the pixel is the key mapping's orange, more red than blue by far.
+bool orange(juce::Colour c)
+{
+    return c.getRed() > c.getBlue() + 60;
+}
+
+TEST_F(param_map_window_program_test, mapping_mode_learns_a_key_that_the_window_lists_and_edits)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "runs under scripts/with-display";
+    fs::copy_file(zov_test::source_folder("tests/fixtures/patchers/mappings/learn.zovpat"),
+                  fs::path(files.path()) / "learn.zovpat");
+    const fs::path file = fs::path(files.path()) / "learn.zovpat";
+    const std::string out = home / "stdout.txt";
+    pid = zov_test::start_other_program_on_display(zov_test::zov_development_program(), {"learn.zovpat"},
+                                                   files.path(), out);
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(zov_test::wait_until([&] { return zov_test::read_file(out).find("ml: bang") != std::string::npos; },
+                                     60000, 20));
+    const Window patcher = wait_for("learn");
+    ASSERT_NE(patcher, 0u);
+    ASSERT_TRUE(zov_test::wait_for_blocked_signals(pid, {SIGTERM}, 60s, zov_test::zov_development_program()));
+    zov_test::x_window_settled_bounds(display.get(), patcher);
+
+    // The patcher switched key mapping on: the overlay frames the view, tints
+    // the parameter boxes and veils the mappings box. The canvas starts at
+    // about (38, 59) of the window, below the menu bar and the toolbar.
+    juce::Image shot;
+    auto frame_shown = [&] {
+        shot = zov_test::x_window_image(display.get(), patcher);
+        if (!shot.isValid())
+            return false;
+        for (int x = 30; x < 46; ++x)
+            if (orange(shot.getPixelAt(x, 250)))
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(zov_test::wait_until(frame_shown, 30000, 100));
+    zov_test::write_png(shot, zov_test::golden_output_folder() / "param_map_overlay_program.png");
+    const juce::Colour vol = shot.getPixelAt(110, 149), box = shot.getPixelAt(110, 89);
+    EXPECT_GT(vol.getRed(), vol.getBlue() + 20) << vol.toDisplayString(true);
+    EXPECT_LT(std::abs(box.getRed() - box.getBlue()), 20) << box.toDisplayString(true);
+    EXPECT_GT(box.getBrightness(), vol.getBrightness()) << box.toDisplayString(true);
+
+    // A click on [param vol] makes it the learning target; the key q maps it.
+    const std::string pid_text = std::to_string(static_cast<long>(patcher));
+    xdotool({"mousemove", "--window", pid_text, "70", "148"});
+    xdotool({"click", "1"});
+    xdotool({"key", "--window", pid_text, "q"});
+    xdotool({"key", "--window", pid_text, "Escape"});
+    // Mapping off, the box opens the window on the Keyboard tab.
+    xdotool({"mousemove", "--window", pid_text, "70", "88"});
+    xdotool({"click", "--repeat", "2", "--delay", "80", "1"});
+    const Window w = wait_for("mappings");
+    ASSERT_NE(w, 0u) << zov_test::read_file(out);
+    zov_test::x_window_settled_bounds(display.get(), w);
+    const std::string wid = std::to_string(static_cast<long>(w));
+
+    // The range's top, Zez., edited in its cell.
+    xdotool({"mousemove", "--window", wid, "225", "84"});
+    xdotool({"click", "1"});
+    xdotool({"click", "--repeat", "2", "--delay", "80", "1"});
+    xdotool({"type", "--window", wid, "0.5"});
+    xdotool({"key", "--window", wid, "Return"});
+    auto save = [&] {
+        xdotool({"mousemove", "--window", pid_text, "300", "330"});
+        xdotool({"click", "1"});
+        xdotool({"key", "--window", pid_text, "ctrl+s"});
+    };
+    // The window edits the store: the saved patcher holds the edited mapping.
+    std::string text;
+    ASSERT_TRUE(zov_test::wait_until(
+        [&] {
+            save();
+            text = zov_test::read_file(file.string());
+            return text.find("\"zez\" : 0.5") != std::string::npos;
+        },
+        30000, 500))
+        << text;
+    EXPECT_NE(text.find("\"key\""), std::string::npos);
+    EXPECT_NE(text.find("\"vol\""), std::string::npos);
+
+    // Remove all, then undo: the mapping is back.
+    auto toolbar = [&](const char *x) {
+        xdotool({"mousemove", "--window", wid, "300", "400"});
+        xdotool({"click", "1"});
+        xdotool({"mousemove", "--window", wid, x, "641"});
+        xdotool({"click", "1"});
+    };
+    toolbar("55");
+    ASSERT_TRUE(zov_test::wait_until(
+        [&] {
+            save();
+            return zov_test::read_file(file.string()).find("parameter_map") == std::string::npos;
+        },
+        30000, 500));
+    toolbar("95");
+    ASSERT_TRUE(zov_test::wait_until(
+        [&] {
+            save();
+            text = zov_test::read_file(file.string());
+            return text.find("parameter_map") != std::string::npos;
+        },
+        30000, 500));
+    EXPECT_NE(text.find("\"zez\" : 0.5"), std::string::npos) << text;
 }
 
 }
