@@ -5,6 +5,7 @@
 #include "support/mapping_fixture.h"
 #include "support/param_fakes.h"
 #include "tests/graphics/draw/golden_compare.h"
+#include "support/wait_until.h"
 #include "tests/ui/patcherview/view_test_support.h"
 #include "ui/patcherview/component/patcher_component.h"
 #include "ui/patcherview/component/patcher_viewport.h"
@@ -13,6 +14,7 @@
 #include "core/object/messages/dispatch.h"
 #include "zov/attr.h"
 #include "zov/jbox.h"
+#include "zov/jdataview.h"
 #include "zov/jpatcher_api.h"
 #include "zov/parameter_api.h"
 #include "zov/parameter_map.h"
@@ -167,6 +169,34 @@ TEST_F(OverlayTest, clicks_choose_clear_and_make_the_learning_target)
     click(inner(candidate).getCentre(), juce::ModifierKeys(juce::ModifierKeys::commandModifier));
     EXPECT_EQ(parameter_api_objectismappable(p.patcher(), candidate, 0), 1);
     EXPECT_EQ(view->patchercomponent->getLearningFocusBox(), candidate);
+}
+
+// A click picks the target and a MIDI control maps it: the Mappings window
+// of the side bar lists the new row on its "MIDI" tab.
+TEST_F(OverlayTest, a_click_and_a_midi_control_make_a_row_of_the_mappings_window)
+{
+    parameter_map_window_initclass();
+    t_object *w = parameter_map_showmappings(p.patcher());
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(object_method(w, S("makepatcherview"), reinterpret_cast<void *>(1)), nullptr);
+    t_object *grid_box = nullptr;
+    object_method(w, S("getviewer"), &grid_box);
+    ASSERT_NE(grid_box, nullptr);
+    auto *grid = reinterpret_cast<t_jdataview *>(object_attr_getobj(grid_box, S("dv")));
+    ASSERT_EQ(jdataview_getnumrows(grid), 1);
+
+    ASSERT_EQ(parameter_map_mappingenabled(p.patcher(), S("midi"), 1), 0);
+    click(inner(pan).getCentre());
+    ASSERT_EQ(view->patchercomponent->getLearningFocusBox(), pan);
+    t_midi_eventnotification cc{3, 21, 64, 0, nullptr, 0};
+    parameter_map_global_midievent(&cc);
+    ASSERT_NE(parameter_map_lookup_dst(table(), S("midi"), S("pan")), nullptr);
+    EXPECT_TRUE(wait_until([&] {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+        pump_low_priority_queue();
+        return jdataview_getnumrows(grid) == 2;
+    }));
+    object_free(w);
 }
 
 }
