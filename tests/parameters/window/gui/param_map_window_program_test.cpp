@@ -137,21 +137,22 @@ TEST_F(param_map_window_program_test, mapping_mode_learns_a_key_that_the_window_
     // the parameter boxes and veils the mappings box. The canvas starts at
     // about (38, 59) of the window, below the menu bar and the toolbar.
     juce::Image shot;
-    auto frame_shown = [&] {
+    juce::Colour vol, box;
+    auto drawn = [&] {
         shot = zov_test::x_window_image(display.get(), patcher);
         if (!shot.isValid())
             return false;
+        bool frame = false;
         for (int x = 30; x < 46; ++x)
-            if (orange(shot.getPixelAt(x, 250)))
-                return true;
-        return false;
+            frame = frame || orange(shot.getPixelAt(x, 250));
+        vol = shot.getPixelAt(110, 149);
+        box = shot.getPixelAt(110, 89);
+        return frame && vol.getRed() > vol.getBlue() + 20 && std::abs(box.getRed() - box.getBlue()) < 20 &&
+               box.getBrightness() > vol.getBrightness();
     };
-    ASSERT_TRUE(zov_test::wait_until(frame_shown, 30000, 100));
+    EXPECT_TRUE(zov_test::wait_until(drawn, 30000, 100))
+        << "tinted " << vol.toDisplayString(true) << ", veiled " << box.toDisplayString(true);
     zov_test::write_png(shot, zov_test::golden_output_folder() / "param_map_overlay_program.png");
-    const juce::Colour vol = shot.getPixelAt(110, 149), box = shot.getPixelAt(110, 89);
-    EXPECT_GT(vol.getRed(), vol.getBlue() + 20) << vol.toDisplayString(true);
-    EXPECT_LT(std::abs(box.getRed() - box.getBlue()), 20) << box.toDisplayString(true);
-    EXPECT_GT(box.getBrightness(), vol.getBrightness()) << box.toDisplayString(true);
 
     // A click on [param vol] makes it the learning target; the key q maps it.
     const std::string pid_text = std::to_string(static_cast<long>(patcher));
