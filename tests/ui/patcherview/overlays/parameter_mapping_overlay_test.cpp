@@ -152,6 +152,21 @@ TEST_F(OverlayTest, mapping_mode_draws_tint_outline_marker_and_veil)
     EXPECT_EQ(overlay().getMappingKind(), S(""));
 }
 
+// Hidden boxes of a locked view are veiled like the canvas; shown again, tinted.
+TEST_F(OverlayTest, a_hidden_box_of_a_locked_view_is_not_tinted)
+{
+    ASSERT_EQ(parameter_map_mappingenabled(p.patcher(), S("midi"), 1), 0);
+    overlay().setAlpha(1.0f);
+    const juce::Colour veil = juce::Colour(245, 245, 245).withAlpha(0.5f);
+    const juce::Point<int> at = inner(pan).getCentre();
+    for (bool hidden : {true, false}) {
+        jbox_set_hidden(pan, hidden ? 1 : 0);
+        const juce::Image shot = overlay().createComponentSnapshot(overlay().getLocalBounds(), false);
+        EXPECT_EQ(near(shot.getPixelAt(at.x, at.y), veil), hidden) << shot.getPixelAt(at.x, at.y).toDisplayString(true);
+    }
+    ASSERT_EQ(parameter_map_mappingenabled(p.patcher(), S("midi"), 0), 0);
+}
+
 TEST_F(OverlayTest, clicks_choose_clear_and_make_the_learning_target)
 {
     ASSERT_EQ(parameter_map_mappingenabled(p.patcher(), S("key"), 1), 0);
