@@ -6,6 +6,7 @@
 #include "core/object/messages/dispatch.h"
 #include "ui/patcherview/boxes/box_component.h"
 #include "ui/patcherview/component/patcher_component.h"
+#include "ui/patcherview/patcherview.h"
 #include "ui/patcherview/valuepopup/view_holder_box_component.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
@@ -103,10 +104,12 @@ void overlay_showcontextmenu(const overlay_mouseeventinfo &r)
     if (!menu || !r.view || !r.box)
         return;
     const juce::Point<int> at = r.event->getScreenPosition();
-    object_attr_setobj(r.view, gensym("mapping_ctx_box"), r.box->getObject());
+    // The attribute is read-only to others: the menu's commands read it.
+    auto *view = reinterpret_cast<t_patcherview *>(r.view);
+    view->mapping_ctx_box = r.box->getObject();
     object_method(r.view, gensym("popupmenu"), menu, reinterpret_cast<void *>(static_cast<t_ptr_int>(at.x)),
                   reinterpret_cast<void *>(static_cast<t_ptr_int>(at.y)));
-    object_attr_setobj(r.view, gensym("mapping_ctx_box"), nullptr);
+    view->mapping_ctx_box = nullptr;
 }
 
 // Makes the box's parameter the learning target; false when it has none.

@@ -4,17 +4,20 @@
 // target, clear it, or make a candidate a parameter.
 #include "support/mapping_fixture.h"
 #include "support/param_fakes.h"
+#include "support/path_helpers.h"
 #include "tests/graphics/draw/golden_compare.h"
 #include "support/wait_until.h"
 #include "tests/ui/patcherview/view_test_support.h"
 #include "ui/patcherview/component/patcher_component.h"
 #include "ui/patcherview/component/patcher_viewport.h"
 #include "ui/patcherview/overlays/mapping_overlay_geometry.h"
+#include "ui/menu/jm_menu.h"
 #include "ui/patcherview/patcherview.h"
 #include "core/object/messages/dispatch.h"
 #include "zov/attr.h"
 #include "zov/jbox.h"
 #include "zov/jdataview.h"
+#include "zov/jmenu.h"
 #include "zov/jpatcher_api.h"
 #include "zov/parameter_api.h"
 #include "zov/parameter_map.h"
@@ -22,6 +25,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -44,7 +49,13 @@ t_zov_err forward_set(t_object *box, t_object *, long ac, t_atom *av)
 }
 
 struct OverlayTest : ::testing::Test, mapping_patcher {
-    static void SetUpTestSuite() { editor_views_init(); }
+    static void SetUpTestSuite()
+    {
+        editor_views_init();
+        // The box mapping menu comes from the interface file.
+        const std::string folder = (fixtures_root().parent_path().parent_path() / "app/data/interfaces").string();
+        ASSERT_EQ(jmenu_interface_fromfile("zovinterface.json", folder_id(folder)), ERR_NONE);
+    }
     void SetUp() override
     {
         vol = box_at("vol", {20, 20, 60, 30});
@@ -70,9 +81,19 @@ struct OverlayTest : ::testing::Test, mapping_patcher {
         patcherview_set_visible(&view->ob, 1);
         view->patchercomponent->setBounds(40, 40, 300, 200);
         view->patchercomponent->addToDesktop(0);
+        // Menus are chosen here, not shown: the box each one was for.
+        shown.clear();
+        jm_popup_settestchooser(
+            [](t_jm *, void *fixture) -> t_atom_long {
+                auto *f = static_cast<OverlayTest *>(fixture);
+                f->shown.push_back(f->view->mapping_ctx_box);
+                return 0;
+            },
+            this);
     }
     void TearDown() override
     {
+        jm_popup_settestchooser(nullptr, nullptr);
         if (view)
             object_free(view);
     }
@@ -92,9 +113,13 @@ struct OverlayTest : ::testing::Test, mapping_patcher {
     void click(juce::Point<int> at, juce::ModifierKeys mods = {})
     {
         const juce::Point<int> p = overlay().localPointToGlobal(at) - view->patchercomponent->getScreenPosition();
+        // The keys held throughout; the button (left unless the right one is given) while down.
+        const juce::ModifierKeys keys = mods.withoutMouseButtons();
+        const int button = mods.isRightButtonDown() ? juce::ModifierKeys::rightButtonModifier
+                                                    : juce::ModifierKeys::leftButtonModifier;
         for (bool down : {false, true, false}) {
-            juce::ModifierKeys::currentModifiers = mods;
-            const juce::ModifierKeys m = down ? mods.withFlags(juce::ModifierKeys::leftButtonModifier) : mods;
+            juce::ModifierKeys::currentModifiers = keys;
+            const juce::ModifierKeys m = down ? keys.withFlags(button) : keys;
             view->patchercomponent->getPeer()->handleMouseEvent(
                 juce::MouseInputSource::InputSourceType::mouse, p.toFloat(), m, juce::MouseInputSource::defaultPressure,
                 juce::MouseInputSource::defaultOrientation, time += 500);
@@ -102,6 +127,7 @@ struct OverlayTest : ::testing::Test, mapping_patcher {
         juce::ModifierKeys::currentModifiers = {};
     }
     t_patcherview *view = nullptr;
+    std::vector<t_object *> shown; // the mapping menus shown, by box
     t_object *vol = nullptr, *pan = nullptr, *candidate = nullptr;
     juce::int64 time = 1000;
 };
@@ -167,6 +193,22 @@ TEST_F(OverlayTest, a_hidden_box_of_a_locked_view_is_not_tinted)
     ASSERT_EQ(parameter_map_mappingenabled(p.patcher(), S("midi"), 0), 0);
 }
 
+// The box mapping menu on a right click, the box known to its commands
+// while it shows; none on empty space.
+TEST_F(OverlayTest, a_right_click_on_a_box_opens_its_mapping_menu)
+{
+    ASSERT_EQ(parameter_map_mappingenabled(p.patcher(), S("midi"), 1), 0);
+    const juce::ModifierKeys right(juce::ModifierKeys::rightButtonModifier);
+    click({250, 150}, right);
+    EXPECT_TRUE(shown.empty());
+    click(inner(candidate).getCentre(), right);
+    // A right click on a parameter box too: the menu, not learning.
+    click(inner(pan).getCentre(), right);
+    EXPECT_EQ(view->patchercomponent->getLearningFocusBox(), nullptr);
+    EXPECT_EQ(shown, (std::vector<t_object *>{candidate, pan}));
+    EXPECT_EQ(view->mapping_ctx_box, nullptr);
+}
+
 TEST_F(OverlayTest, clicks_choose_clear_and_make_the_learning_target)
 {
     ASSERT_EQ(parameter_map_mappingenabled(p.patcher(), S("key"), 1), 0);
@@ -176,9 +218,10 @@ TEST_F(OverlayTest, clicks_choose_clear_and_make_the_learning_target)
     // Empty space clears it.
     click({250, 150});
     EXPECT_EQ(view->patchercomponent->getLearningFocusBox(), nullptr);
-    // A plain click on a candidate makes nothing.
+    // A plain click on a candidate learns nothing: it has no parameter, so its menu shows.
     click(inner(candidate).getCentre());
     EXPECT_EQ(view->patchercomponent->getLearningFocusBox(), nullptr);
+    EXPECT_EQ(shown, std::vector<t_object *>{candidate});
     EXPECT_EQ(parameter_api_objectismappable(p.patcher(), candidate, 0), 0);
     // A command-click turns it into a parameter and learns for it.
     click(inner(candidate).getCentre(), juce::ModifierKeys(juce::ModifierKeys::commandModifier));
