@@ -60,7 +60,9 @@ struct t_parameter_map_window {
     t_object *tab;
     t_object *line;
     t_symbol *filter;
-    t_linklist *rows; // the records last sent, not owned
+    // Copies of the records last sent (the list frees them): the store frees
+    // a record at once, and tells the window to refill only later.
+    t_linklist *rows;
 };
 
 namespace {
@@ -385,20 +387,49 @@ void fill(t_parameter_map_window *x, t_linklist *list)
     }
 }
 
+// What the window shows of a record; the runtime pickup state is the
+// events' and stays out.
+t_parameter_mapinfo *copy_of(const t_parameter_mapinfo *r)
+{
+    auto *c = static_cast<t_parameter_mapinfo *>(sysmem_newptrclear(sizeof(t_parameter_mapinfo)));
+    if (!c)
+        return nullptr;
+    c->patcher = r->patcher;
+    c->srctype = r->srctype;
+    c->srcname = r->srcname;
+    c->dstname = r->dstname;
+    c->min = r->min;
+    c->zez = r->zez;
+    c->scale = r->scale;
+    c->steps = r->steps;
+    c->flags = r->flags;
+    c->active = r->active;
+    c->relative = r->relative;
+    c->trigger = r->trigger;
+    c->pickup = r->pickup;
+    return c;
+}
+
 void window_addsomerows(t_parameter_map_window *x, t_linklist *list)
 {
-    fill(x, list);
-    if (list == x->rows)
+    if (list == x->rows) {
+        fill(x, list);
         return;
-    if (x->rows)
-        object_free(x->rows);
-    x->rows = linklist_new();
-    if (!x->rows)
+    }
+    t_linklist *copies = linklist_new();
+    if (!copies)
         return;
-    linklist_flags(x->rows, CONTAINER_FLAG_REF);
+    linklist_flags(copies, CONTAINER_FLAG_MEMORY);
     const t_atom_long n = list ? linklist_getsize(list) : 0;
     for (t_atom_long i = 0; i < n; ++i)
-        linklist_append(x->rows, linklist_getindex(list, static_cast<long>(i)));
+        if (auto *r = static_cast<t_parameter_mapinfo *>(linklist_getindex(list, static_cast<long>(i))))
+            if (t_parameter_mapinfo *c = copy_of(r))
+                linklist_append(copies, c);
+    // The grid lets go of the old copies before they are freed.
+    fill(x, copies);
+    if (x->rows)
+        object_free(x->rows);
+    x->rows = copies;
 }
 
 void window_clear(t_parameter_map_window *x)

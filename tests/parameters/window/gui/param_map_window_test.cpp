@@ -24,10 +24,12 @@
 #include "zov/parameter_map.h"
 #include "zov/path.h"
 #include "zov/symbol.h"
+#include "zov/sysmem.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -167,6 +169,25 @@ TEST_F(MapWindowTest, edits_go_to_the_store_and_rows_are_removed)
     object_handlecommand(w, sym("removeallmaps"), 0, nullptr, nullptr);
     EXPECT_TRUE(wait_for_windows([&] { return jdataview_getnumrows(grid(w)) == 0; }));
     EXPECT_EQ(parameter_map_mapcount_forsource(p.patcher(), sym("key")), 0);
+}
+
+// The store frees a removed record at once and asks for the refill later:
+// until then the rows still read as they were, never freed memory.
+TEST_F(MapWindowTest, rows_read_safely_between_a_removal_and_the_refill)
+{
+    t_object *w = open_from_box();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(wait_for_windows([&] { return grid(w) && jdataview_getnumrows(grid(w)) == 2; }));
+    jdataview_selectrow(grid(w), row(w, 0), 1);
+    object_handlecommand(w, sym("removemap"), 0, nullptr, nullptr);
+    EXPECT_EQ(parameter_map_lookup_dst(table(), sym("midi"), sym("vol")), nullptr);
+    // The freed record's block, taken again and written over, as the next
+    // allocation of its size would.
+    void *reused = sysmem_newptr(sizeof(t_parameter_mapinfo));
+    std::memset(reused, 0, sizeof(t_parameter_mapinfo));
+    EXPECT_EQ(text(w, "parameter", 0) + " " + text(w, "min", 0), "vol 0.000");
+    sysmem_freeptr(reused);
+    EXPECT_TRUE(wait_for_windows([&] { return jdataview_getnumrows(grid(w)) == 1 && text(w, "parameter", 0) == "pan"; }));
 }
 
 TEST_F(MapWindowTest, the_side_bar_panel_saves_removes_and_loads_the_same_rows)
