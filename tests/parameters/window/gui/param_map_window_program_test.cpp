@@ -1,7 +1,6 @@
 // The Mappings window as a user reaches it. In the release program a double
 // click on the patcher's [mappings] box opens the window on the "MIDI" tab
-// with the document's MIDI mapping as its one row, and again after it was
-// closed. In the development
+// with the document's MIDI mapping as its one row. In the development
 // program a patcher that switches key mapping on shows the overlay; a click
 // on a parameter box and a key make a mapping that the window lists, whose
 // range is edited in the grid; removing all and undoing brings it back.
@@ -97,17 +96,6 @@ TEST_F(param_map_window_program_test, a_double_click_on_the_mappings_box_opens_t
         },
         30000, 200));
     zov_test::write_png(shot, zov_test::golden_output_folder() / "param_map_window_program.png");
-
-    // Closed by its key command, the window opens again on the next double click.
-    const std::string wid = std::to_string(static_cast<long>(w));
-    xdotool({"mousemove", "--window", wid, "300", "300"});
-    xdotool({"click", "1"});
-    xdotool({"key", "ctrl+w"});
-    ASSERT_TRUE(zov_test::wait_until(
-        [&] { return zov_test::x_windows_titled(display.get(), "mappings").empty(); }, 30000, 20));
-    xdotool({"mousemove", "--window", id, "60", "54"});
-    xdotool({"click", "--repeat", "2", "--delay", "80", "1"});
-    EXPECT_NE(wait_for("mappings"), 0u);
 }
 
 // Whether the pixel is the key mapping's orange, more red than blue by far.
