@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
+
 #include <signal.h>
 
 #include <cstdlib>
@@ -28,6 +30,24 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 using zov_test::xdotool;
+
+// The process that made the window (the toolkit names it), or 0.
+long window_pid(Display *d, Window w)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char *data = nullptr;
+    long pid = 0;
+    const Atom atom = XInternAtom(d, "_NET_WM_PID", 1); // only if it exists
+    const int read = atom ? XGetWindowProperty(d, w, atom, 0, 1, 0, XA_CARDINAL, &type, &format, &n, &after, &data)
+                          : 1;
+    if (read == 0 && data && n == 1 && format == 32)
+        pid = static_cast<long>(*reinterpret_cast<unsigned long *>(data));
+    if (data)
+        XFree(data);
+    return pid;
+}
 
 // Dark pixels: the grid's texts and lines.
 int inked(const juce::Image &image)
@@ -59,12 +79,19 @@ protected:
             zov_test::finish_program(pid, 60s);
         }
     }
+    // The program's own window of that title: tests beside it share the display.
     Window wait_for(const std::string &title)
     {
-        std::vector<Window> found;
-        zov_test::wait_until([&] { return !(found = zov_test::x_windows_titled(display.get(), title)).empty(); },
-                             30000, 20);
-        return found.empty() ? 0 : found.front();
+        Window found = 0;
+        zov_test::wait_until(
+            [&] {
+                for (Window w : zov_test::x_windows_titled(display.get(), title))
+                    if (window_pid(display.get(), w) == pid)
+                        found = w;
+                return found != 0;
+            },
+            30000, 20);
+        return found;
     }
 };
 
