@@ -49,6 +49,14 @@ long window_pid(Display *d, Window w)
     return pid;
 }
 
+// Clicks (twice: a double click) at the point of the window, sent to that
+// window: tests beside it share the display, its pointer and its stacking.
+void click_on(const std::string &window, const std::string &x, const std::string &y, int times = 1)
+{
+    xdotool({"mousemove", "--window", window, x, y, "click", "--window", window, "--repeat", std::to_string(times),
+             "--delay", "80", "1"});
+}
+
 // Dark pixels: the grid's texts and lines.
 int inked(const juce::Image &image)
 {
@@ -110,8 +118,7 @@ TEST_F(param_map_window_program_test, a_double_click_on_the_mappings_box_opens_t
 
     // The box at (20, 20) of the canvas, under the window's menu bar.
     const std::string id = std::to_string(static_cast<long>(patcher));
-    xdotool({"mousemove", "--window", id, "60", "54"});
-    xdotool({"click", "--repeat", "2", "--delay", "80", "1"});
+    click_on(id, "60", "54", 2);
     const Window w = wait_for("mappings");
     ASSERT_NE(w, 0u) << zov_test::read_file(out);
     EXPECT_EQ(zov_test::x_window_settled_bounds(display.get(), w).getWidth(), 600);
@@ -171,27 +178,23 @@ TEST_F(param_map_window_program_test, mapping_mode_learns_a_key_that_the_window_
 
     // A click on [param vol] makes it the learning target; the key q maps it.
     const std::string pid_text = std::to_string(static_cast<long>(patcher));
-    xdotool({"mousemove", "--window", pid_text, "70", "148"});
-    xdotool({"click", "1"});
+    click_on(pid_text, "70", "148");
     xdotool({"key", "--window", pid_text, "q"});
     xdotool({"key", "--window", pid_text, "Escape"});
     // Mapping off, the box opens the window on the Keyboard tab.
-    xdotool({"mousemove", "--window", pid_text, "70", "88"});
-    xdotool({"click", "--repeat", "2", "--delay", "80", "1"});
+    click_on(pid_text, "70", "88", 2);
     const Window w = wait_for("mappings");
     ASSERT_NE(w, 0u) << zov_test::read_file(out);
     zov_test::x_window_settled_bounds(display.get(), w);
     const std::string wid = std::to_string(static_cast<long>(w));
 
     // The range's top, Zez., edited in its cell.
-    xdotool({"mousemove", "--window", wid, "225", "84"});
-    xdotool({"click", "1"});
-    xdotool({"click", "--repeat", "2", "--delay", "80", "1"});
+    click_on(wid, "225", "84");
+    click_on(wid, "225", "84", 2);
     xdotool({"type", "--window", wid, "0.5"});
     xdotool({"key", "--window", wid, "Return"});
     auto save = [&] {
-        xdotool({"mousemove", "--window", pid_text, "300", "330"});
-        xdotool({"click", "1"});
+        click_on(pid_text, "300", "330");
         xdotool({"key", "--window", pid_text, "ctrl+s"});
     };
     // The window edits the store: the saved patcher holds the edited mapping.
@@ -209,10 +212,8 @@ TEST_F(param_map_window_program_test, mapping_mode_learns_a_key_that_the_window_
 
     // Remove all, then undo: the mapping is back.
     auto toolbar = [&](const char *x) {
-        xdotool({"mousemove", "--window", wid, "300", "400"});
-        xdotool({"click", "1"});
-        xdotool({"mousemove", "--window", wid, x, "641"});
-        xdotool({"click", "1"});
+        click_on(wid, "300", "400");
+        click_on(wid, x, "641");
     };
     toolbar("55");
     ASSERT_TRUE(zov_test::wait_until(
