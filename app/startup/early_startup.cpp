@@ -32,6 +32,7 @@
 // So is the Parameters window.
 #pragma weak param_hub_window_initclass
 #pragma weak param_banks_window_initclass
+#pragma weak parameter_map_window_initclass
 // Projects are the toolkit library's: absent in headless programs.
 #pragma weak project_init
 
@@ -89,7 +90,8 @@ void zov_early_startup(int flags)
         startup_timed("param_hub_window_initclass", "", param_hub_window_initclass);
     if (param_banks_window_initclass)
         startup_timed("param_banks_window_initclass", "", param_banks_window_initclass);
-    startup_timed("parameter_map_window_initclass", "", parameter_map_window_initclass);
+    if (parameter_map_window_initclass)
+        startup_timed("parameter_map_window_initclass", "", parameter_map_window_initclass);
     if (project_init)
         startup_timed("project_init", "", project_init);
     if (filepreferences_initclass)

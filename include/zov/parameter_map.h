@@ -155,8 +155,9 @@ ZOV_API long parameter_map_source_key_custommap(t_object *kind, t_parameter_mapi
    class "parameter_map_source_key" adds; and that hook. */
 ZOV_API t_symbol *parameter_map_source_key_setreadablename(t_object *kind, t_symbol *readable);
 ZOV_API void parameter_map_source_key_register_window(t_class *c);
-/* Start-up step: the "nobox" class "parameter_map_window" (made with a
-   patcher): it keeps the rows it is sent; it has no view yet. */
+/* Start-up step: the Mappings window, the "nobox" class
+   "parameter_map_window" (made with the mapped patcher) and its grid box
+   "parameter_map_windata". The toolkit library's. */
 ZOV_API void parameter_map_window_initclass(void);
 
 ZOV_EXTERN_C_END

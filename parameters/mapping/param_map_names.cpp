@@ -7,9 +7,11 @@
 #include "zov/hashtab.h"
 #include "zov/symbol.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -83,6 +85,67 @@ long first_code_point(const char *s)
     return cp;
 }
 
+
+// A key description as the toolkit writes one ("shift + a", "ctrl+alt+x"):
+// modifier words joined by "+", then one character. The modifiers come
+// back in the stored form (1 command, 2 shift, 4 control, 8 option); false
+// when the text names no key with at least one modifier.
+bool parse_key_description(const char *text, long *modifiers, long *key)
+{
+    struct word {
+        const char *name;
+        long bit;
+    };
+    static const word kWords[] = {{"command", 1}, {"cmd", 1}, {"shift", 2}, {"ctrl", 4}, {"control", 4},
+                                  {"alt", 8},     {"option", 8}};
+    std::string s(text);
+    std::vector<std::string> parts;
+    size_t start = 0;
+    // A "+" right after a separator is the key itself ("shift + +").
+    for (size_t i = 0; i <= s.size(); ++i) {
+        if (i == s.size() || (s[i] == '+' && i > start && s.find_first_not_of(' ', start) < i)) {
+            parts.push_back(s.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    for (std::string &p : parts) {
+        const size_t a = p.find_first_not_of(' '), b = p.find_last_not_of(' ');
+        p = a == std::string::npos ? std::string() : p.substr(a, b - a + 1);
+    }
+    if (parts.size() < 2)
+        return false;
+    long m = 0;
+    for (size_t i = 0; i + 1 < parts.size(); ++i) {
+        std::string lower = parts[i];
+        for (char &c : lower)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const word *found = nullptr;
+        for (const word &w : kWords)
+            if (lower == w.name)
+                found = &w;
+        if (!found)
+            return false;
+        m |= found->bit;
+    }
+    const std::string &k = parts.back();
+    const long c = first_code_point(k.c_str());
+    if (c == kNoCode || k.size() != utf8_of(static_cast<unsigned long>(c)).size())
+        return false;
+    *modifiers = m & 0xf;
+    // The layout's table holds what the keys give unshifted.
+    *key = c < 0x80 ? std::tolower(static_cast<int>(c)) : c;
+    return true;
+}
+
+// The stored key code whose key gives the character on the current layout.
+long keycode_of_char(long c)
+{
+    const std::string u = utf8_of(static_cast<unsigned long>(c));
+    for (long code = 0; code < 128; ++code)
+        if (const char *t = getStringForKey(code); t && u == t)
+            return code;
+    return kNoCode;
+}
 }
 
 void param_map_names_init()
@@ -323,14 +386,32 @@ t_symbol *parameter_map_source_key_setreadablename(t_object *, t_symbol *readabl
         return gensym(out);
     }
     code = parameter_map_source_key_fromreadablesym(readable);
-    if (code == kNoCode)
-        code = first_code_point(readable->s_name);
-    // Beyond the first UTF-16 unit: a character outside the basic plane is
-    // kept whole, one code point.
+    if (code != kNoCode) {
+        std::snprintf(out, sizeof out, "%ld.char.key", code);
+        return gensym(out);
+    }
+    long modifiers = 0, key = 0;
+    if (parse_key_description(readable->s_name, &modifiers, &key)) {
+        const long k = keycode_of_char(key);
+        if (k == kNoCode)
+            return gensym("0.char.key");
+        std::snprintf(out, sizeof out, "%ld.modifiers.%ld.code.key", modifiers, k);
+        return gensym(out);
+    }
+    // The first character whole: a character outside the basic plane keeps
+    // its code point rather than a lone surrogate no key event carries.
+    code = first_code_point(readable->s_name);
     if (code == kNoCode)
         return nullptr;
     std::snprintf(out, sizeof out, "%ld.char.key", code);
     return gensym(out);
 }
 
+}
+
+extern "C" void parameter_map_source_key_register_window(t_class *c)
+{
+    if (c)
+        class_addmethod(c, fn_cast<method>(parameter_map_source_key_setreadablename), "setreadablename",
+                        ATOM_PRIVATE, 0);
 }

@@ -334,6 +334,7 @@ void *patcherview_new(t_symbol *, long argc, t_atom *argv)
 
     jpatcher_linkview(patcher, &x->ob);
     patcherview_init(x);
+    patcherview_followmapping(x);
     x->patchercomponent->doUpdateBounds(true, true);
     x->patchercomponent->updateVisibilityOfContent(false, false);
     if (x->patcherframe)

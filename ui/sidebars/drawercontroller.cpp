@@ -481,8 +481,10 @@ void drawercontroller_mappings(t_object *o)
     if (!x->mappingsview) {
         if (t_object *w = parameter_map_showmappings(patcher_of(tabview))) {
             auto *v = static_cast<t_object *>(object_method(w, S("makepatcherview"), reinterpret_cast<void *>(1)));
-            if (!v)
+            if (!v) {
+                object_free(w);
                 return;
+            }
             x->mappingsview = v;
             object_obex_store(v, S("##mappingswindow##"), w);
         }

@@ -130,17 +130,9 @@ void *windata_new(t_symbol *, long argc, t_atom *argv)
     x->busy = 0;
     x->mode = 0;
     attr_dictionary_process(x, object_dictionaryarg(argc, argv));
-    t_jdataview *dv = jdataview_new();
+    t_jdataview *dv = param_window_gui::new_grid(x);
     x->dv = dv;
     if (dv) {
-        jdataview_setclient(dv, &x->box.b_ob);
-        jdataview_setautosizeright(dv, 1);
-        jdataview_setautosizebottom(dv, 1);
-        jdataview_setselectcolor(dv, &x->selectcolor);
-        jdataview_setheight(dv, static_cast<long>(x->rowheight));
-        jdataview_setcolumnheadercluemsg(dv, S("columnclue"));
-        table_window::link_theme(dv);
-        object_attach_byptr_register(&x->box.b_ob, dv, _sym_nobox);
         for (long n = 0; n <= PARAM_BANK_SLOTS; ++n) {
             t_jcolumn *col = jdataview_addcolumn(dv, n ? slot_column(n) : S("bankname"), nullptr, 1);
             if (!col)
@@ -562,32 +554,9 @@ void param_banks_window_initclass(void)
     };
     for (const auto &m : grid_messages)
         class_addmethod(g, m.m, m.name, ATOM_PRIVATE, 0);
-    class_addattr(g, attr_offset_new("dv", _sym_object, ATTR_FLAG_NO_SET | ATTR_FLAG_NO_USER_SET, nullptr, nullptr,
-                                     static_cast<long>(offsetof(t_param_banks_windata, dv))));
-    class_addattr(g, attr_offset_new("owner", _sym_object, ATTR_FLAG_NO_USER_SET, nullptr, nullptr,
-                                     static_cast<long>(offsetof(t_param_banks_windata, owner))));
-    const struct {
-        const char *name;
-        size_t offset;
-        const char *value;
-    } colours[] = {{"brgba", offsetof(t_param_banks_windata, brgba), "1. 1. 1. 1."},
-                   {"frgba", offsetof(t_param_banks_windata, frgba), "0.95 0.95 0.95 1."},
-                   {"selectcolor", offsetof(t_param_banks_windata, selectcolor), nullptr}};
-    for (const auto &k : colours) {
-        class_addattr(g, attr_offset_array_new(k.name, _sym_float64, 4, 0, nullptr,
-                                               fn_cast<method>(jgraphics_attr_setrgba), 0,
-                                               static_cast<long>(k.offset)));
-        class_attr_addattr_parse(g, S(k.name), "style", _sym_symbol, 0, "rgba");
-        class_attr_addattr_parse(g, S(k.name), "paint", _sym_long, 0, "1");
-        if (k.value)
-            class_attr_addattr_parse(g, S(k.name), "default", _sym_float64, 0, k.value);
-    }
-    class_addattr(g, attr_offset_new("rowheight", _sym_float64, 0, nullptr, nullptr,
-                                     static_cast<long>(offsetof(t_param_banks_windata, rowheight))));
-    class_attr_addattr_parse(g, S("rowheight"), "default", _sym_float64, 0, "18");
+    param_window_gui::add_grid_attributes<t_param_banks_windata>(g);
     class_addattr(g, attr_offset_new("mode", _sym_char, 0, nullptr, nullptr,
                                      static_cast<long>(offsetof(t_param_banks_windata, mode))));
-    class_attr_addattr_parse(g, S("patching_rect"), "default", _sym_float64, 0, "0. 0. 200. 200.");
     class_register(_sym_box, g);
     s_grid_class = g;
 

@@ -222,25 +222,6 @@ TEST_F(BoxTest, the_file_attribute_loads_and_keeps_its_value)
     EXPECT_TRUE(fs::exists(dir / "copy.zovmap"));
 }
 
-TEST_F(BoxTest, the_window_gets_every_mapping_and_refills_on_changes)
-{
-    parameter_map_window_initclass();
-    add("vol", 0, 1);
-    add("pan", 0, 1);
-    ASSERT_TRUE(map("midi", "7.ctrl.0.chan.midi", "vol"));
-    ASSERT_TRUE(map("key", "97.char.key", "pan"));
-    object_method(box(), sym("dblclick"));
-    t_object *window = nullptr;
-    object_obex_lookup(table(), sym("##mappingswindow##"), &window);
-    ASSERT_NE(window, nullptr);
-    EXPECT_EQ(reinterpret_cast<t_atom_long>(object_method(window, sym("getrowcount"))), 2);
-    ASSERT_TRUE(map("midi", "8.ctrl.0.chan.midi", "pan"));
-    ASSERT_TRUE(s.advance(10));
-    EXPECT_EQ(reinterpret_cast<t_atom_long>(object_method(window, sym("getrowcount"))), 3);
-    parameter_map_mappingenabled(p.patcher(), sym("key"), 1);
-    EXPECT_EQ(object_method(window, sym("getfilter")), sym("key"));
-}
-
 }
 
 namespace {

@@ -106,7 +106,16 @@ TEST_F(NamesTest, typed_key_names_give_code_or_character_names)
     };
     for (const row &r : {row{"<space>", "0.modifiers.-2.code.key"}, row{"<backspace>", "0.modifiers.-7.code.key"},
                          row{"<numpad_nextrack>", "0.modifiers.-53.code.key"}, row{"<enter>", "10.char.key"},
-                         row{"a", "97.char.key"}, row{"\xc3\xa4", "228.char.key"}})
+                         row{"a", "97.char.key"}, row{"\xc3\xa4", "228.char.key"},
+                         // Key descriptions: the layout's key of the character with the modifiers.
+                         row{"shift + a", "2.modifiers.0.code.key"}, row{"Ctrl+Alt+S", "12.modifiers.1.code.key"},
+                         row{"command + shift + +", "3.modifiers.69.code.key"},
+                         // No key of the layout gives it.
+                         row{"shift + \xc3\xa9", "0.char.key"},
+                         // Not a description: the first character.
+                         row{"super + a", "115.char.key"}, row{"banana", "98.char.key"},
+                         // A character beyond the basic plane keeps its code point.
+                         row{"\xf0\x9f\x98\x80", "128512.char.key"}})
         EXPECT_EQ(text(parameter_map_source_key_setreadablename(nullptr, gensym(r.typed))), r.srcname) << r.typed;
     EXPECT_EQ(parameter_map_source_key_setreadablename(nullptr, gensym("")), nullptr);
     EXPECT_EQ(parameter_map_source_keycode_fromreadablesym(gensym("<nope>")), 0xffff);

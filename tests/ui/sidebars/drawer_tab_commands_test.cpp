@@ -6,6 +6,7 @@
 #include "tests/ui/toolbar/toolbar_item_fixture.h"
 
 #include "database/docs/refbarwindow.h"
+#include "parameters/parameter_hub.h"
 #include "graphics/rectbar/rectbar.h"
 #include "platform/uiboxes/uiboxes.h"
 #include "projects/lessons/lesson.h"
@@ -31,6 +32,7 @@
 #include "zov/jmenu.h"
 #include "zov/jpatcher_api.h"
 #include "zov/object.h"
+#include "zov/parameter_map.h"
 #include "zov/symbol.h"
 #include "zov/utils.h"
 
@@ -68,6 +70,7 @@ protected:
         rectbar_initclass();
         lessonlist_initclass();
         lessonbrowser_initclass();
+        parameter_map_window_initclass();
         drawercontroller_initclass();
     }
     void SetUp() override
@@ -77,6 +80,8 @@ protected:
         pump_low_priority_queue();
         pump_for(100);
         view = reinterpret_cast<t_patcherview *>(jpatcher_get_firstview(patcher));
+        // The Mappings tab is there for a patcher with parameters.
+        parameter_get_hub_for_patcher(patcher, 1);
     }
     void TearDown() override
     {
@@ -128,6 +133,7 @@ TEST_F(drawer_tab_commands_test, each_tab_button_shows_its_side_bar_in_the_drawe
         {"openzovwindowsidebar", "Zov", "sidebarzovwindow", "zovwindowcontroller"},
         {"openlessonssidebar", "Lessons", "lessonbrowser", "lessonbrowser"},
         {"opensnapshotssidebar", "Snapshots", "snapshots", "snapshotwindow"},
+        {"showmappings", "Mappings", "mappings", "parameter_map_window"},
         {"showsidebarsearch", "Search", "", "sidebarsearch"},
     };
     for (const auto &c : cases) {

@@ -190,6 +190,10 @@ public:
     /** The box a mapping mode learns for (null for none); with reveal the view scrolls to it. */
     void setLearningFocusBox(t_object *box, bool reveal);
     t_object *getLearningFocusBox() const noexcept { return learningFocusBox; }
+    /** Whether the box's parameter has a mapping of the source type. */
+    bool isBoxMapped(BoxComponent *box, t_symbol *srctype) const;
+    /** The patcher's mapping mode went on or off: the overlay follows, in the source's colour. */
+    void patcherviewnotify_mappingenabled(bool on, t_symbol *srctype, const t_jrgba *colour);
 
     /* Bounds, scrolling and zoom. */
 

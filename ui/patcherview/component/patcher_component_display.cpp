@@ -35,8 +35,11 @@ void PatcherComponent::updateVisibilityOfContent(bool animate, bool defaultFade)
             fade = s_boxfadetime;
         }
     }
-    if (viewport)
+    if (viewport) {
         viewport->repaint();
+        viewport->getMappingOverlay().updateVisibility(patcherView &&
+                                                       object_attr_getlong(patcherView, gensym("ismappingenabled")));
+    }
     patcherviewnotify_enablescrollbars();
 
     if (juce::Component *focused = juce::Component::getCurrentlyFocusedComponent()) {

@@ -1,6 +1,10 @@
 // The patcher component's selections as lists of objects: what the view's
 // "selectedboxes" and "selectedlines" read and write.
 #include "ui/patcherview/component/patcher_component.h"
+#include "ui/patcherview/boxes/box_component.h"
+#include "ui/patcherview/component/patcher_viewport.h"
+#include "zov/parameter_api.h"
+#include "zov/parameter_map.h"
 
 #include "patcher/record/jpatcher.h"
 #include "zov/atom.h"
@@ -89,6 +93,18 @@ void PatcherComponent::deselectAll(int which)
         boxSelection.deselectAll();
     else if (which == selectionCords)
         cordSelection.deselectAll();
+}
+
+bool PatcherComponent::isBoxMapped(BoxComponent *box, t_symbol *srctype) const
+{
+    t_symbol *name = box && patcher && srctype ? parameter_api_getparamname(patcher, box->getObject()) : nullptr;
+    return name && parameter_map_ismapped(patcher, srctype, name);
+}
+
+void PatcherComponent::patcherviewnotify_mappingenabled(bool on, t_symbol *srctype, const t_jrgba *colour)
+{
+    if (viewport)
+        viewport->getMappingOverlay().enableMapping(on, srctype, colour);
 }
 
 void PatcherComponent::setLearningFocusBox(t_object *box, bool reveal)

@@ -22,10 +22,9 @@ std::uint32_t toolkit_clock()
 
 std::uint32_t (*PatcherViewport::clock)() = toolkit_clock;
 
-PatcherViewport::PatcherViewport(PatcherComponent &o) : owner(o)
+PatcherViewport::PatcherViewport(PatcherComponent &o) : owner(o), mappingOverlay(o)
 {
     setWantsKeyboardFocus(false);
-    mappingOverlay.setInterceptsMouseClicks(false, false);
     addChildComponent(mappingOverlay);
 }
 

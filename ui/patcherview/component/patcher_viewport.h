@@ -4,6 +4,8 @@
 // component when the visible area moves.
 #pragma once
 
+#include "ui/patcherview/overlays/parameter_mapping_overlay.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
@@ -34,7 +36,7 @@ public:
     /** While on (the default), the view position stays inside the content. */
     bool clampsViewPosition = true;
     /** The overlay of the mapping mode; shown only in a mapping mode. */
-    juce::Component &getMappingOverlay() noexcept { return mappingOverlay; }
+    ParameterMappingOverlay &getMappingOverlay() noexcept { return mappingOverlay; }
 
     static constexpr int scrollAnimationTickMs = 33;
     /** The millisecond counter the animation reads (tests set it). */
@@ -46,5 +48,5 @@ private:
     PatcherComponent &owner;
     juce::Point<int> target;
     std::uint32_t endTime = 0;
-    juce::Component mappingOverlay;
+    ParameterMappingOverlay mappingOverlay;
 };

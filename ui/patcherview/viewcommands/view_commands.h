@@ -63,6 +63,8 @@ t_object *patcherview_contexttarget();
 long patcherview_contextcount();
 void patcherview_addfindmessages(t_class *c);
 void patcherview_addmappingcommands(t_class *c);
+// A new view takes the mapping mode its patcher is in.
+void patcherview_followmapping(view *x);
 void patcherview_addtoolbarmessages(t_class *c);
 
 }

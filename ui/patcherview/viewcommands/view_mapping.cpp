@@ -157,12 +157,11 @@ long deletemapping_enable(view *x, t_symbol *)
     return name && parameter_map_ismapped(x->patcher, kind, name) ? 1 : 0;
 }
 
-void mappingenabled(view *x, long on, t_symbol *kind, t_symbol *)
+void mappingenabled(view *x, long on, t_symbol *kind, t_jrgba *colour)
 {
     x->mappingstate = 0;
     if (PatcherComponent *c = component(x)) {
-        if (PatcherViewport *vp = c->getViewport())
-            vp->getMappingOverlay().setVisible(on != 0);
+        c->patcherviewnotify_mappingenabled(on != 0, kind, colour);
         x->mappingstate = on && kind == S("midi") ? 1 : on && kind == S("key") ? 2 : 0;
         if (!x->mappingstate)
             c->setLearningFocusBox(nullptr, false);
@@ -222,6 +221,17 @@ constexpr char k_deletemapping[] = "deletemapping";
 constexpr char k_enablemidimapping[] = "enablemidimapping";
 constexpr char k_enablekeymapping[] = "enablekeymapping";
 
+}
+
+void patcherview_followmapping(view *x)
+{
+    t_symbol *type = nullptr;
+    if (!x->patcher || !parameter_map_ismapping(x->patcher, &type) || !type)
+        return;
+    double rgba[4] = {1, 0, 0, 1};
+    parameter_map_global_getsourcecolor(type, rgba);
+    t_jrgba colour{rgba[0], rgba[1], rgba[2], rgba[3]};
+    mappingenabled(x, 1, type, &colour);
 }
 
 void patcherview_addmappingcommands(t_class *c)

@@ -8,6 +8,7 @@
 
 #include "patcher/documents/jpatcher_newobject.h"
 #include "zov/jmenu.h"
+#include "zov/parameter_map.h"
 
 #include <gtest/gtest.h>
 
@@ -106,6 +107,23 @@ TEST_F(view_mapping_test, the_learning_box_exists_only_in_a_mapping_mode)
     EXPECT_EQ(object_method(&v->ob, gensym("getlearningfocusbox")), nullptr);
     EXPECT_EQ(v->patchercomponent->getLearningFocusBox(), nullptr);
     object_free(v);
+}
+
+TEST_F(view_mapping_test, a_view_made_in_a_mapping_mode_takes_it)
+{
+    // The table learns of the mode through its first view.
+    view *first = make();
+    ASSERT_EQ(parameter_map_mappingenabled(patcher, gensym("key"), 1), 0);
+    EXPECT_EQ(first->mappingstate, 2);
+    view *second = make();
+    EXPECT_EQ(second->mappingstate, 2);
+    ParameterMappingOverlay &overlay = second->patchercomponent->getViewport()->getMappingOverlay();
+    EXPECT_TRUE(overlay.isVisible());
+    EXPECT_EQ(overlay.getMappingKind(), gensym("key"));
+    ASSERT_EQ(parameter_map_mappingenabled(patcher, gensym("key"), 0), 0);
+    EXPECT_EQ(second->mappingstate, 0);
+    object_free(second);
+    object_free(first);
 }
 
 }
