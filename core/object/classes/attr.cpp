@@ -1254,7 +1254,8 @@ t_zov_err attr_setmethod(t_attr *x, t_symbol *which, method m)
         x->get = m ? m : class_default(x, syms().get_default);
     else if (which == _sym_set)
         x->set = m ? m : class_default(x, syms().set_default);
-    else if (which == ps_get_ext || which == ps_set_ext)
+    else if ((which == ps_get_ext || which == ps_set_ext) &&
+             !attr_pending_store_data(&x->ob, which, reinterpret_cast<void *>(m)))
         object_obex_storeflags(x, which, reinterpret_cast<t_object *>(m), CONTAINER_FLAG_DATA);
     return ERR_NONE;
 }

@@ -43,6 +43,7 @@ namespace {
 struct pending_list {
     const attr_pending_shared *base = nullptr; // declared first
     attr_pending_shared own;
+    std::vector<obex_data_entry> data; // plain values for the extension table, each key once
     std::atomic<bool> frozen{false};
 };
 
@@ -299,7 +300,8 @@ hashtab *attr_pending_make(t_object *x)
                 bool frozen = h.frozen || held_by(attr_pending_word(x)).frozen;
                 // On failure the table is gone and so are the declarations:
                 // the attribute answers as one without attributes.
-                obex_install_attributes(x, attrs, frozen);
+                obex_install_attributes(x, attrs, frozen, h.list ? h.list->data.data() : nullptr,
+                                        h.list ? static_cast<long>(h.list->data.size()) : 0);
             }
             unlink(x);
             try {
@@ -313,6 +315,28 @@ hashtab *attr_pending_make(t_object *x)
     // Read after the list: the table is in place before the list goes.
     auto *first = static_cast<obex_inlet *>(std::atomic_ref<void *>(x->o_inlet).load(std::memory_order_acquire));
     return first ? first->i_obex : nullptr;
+}
+
+bool attr_pending_store_data(t_object *x, t_symbol *key, void *value)
+{
+    if (!key || !x || !attr_pending_holds(x, object_class_of(x)))
+        return false;
+    try {
+        std::lock_guard<std::mutex> guard(s_make_lock);
+        // Made meanwhile: the store goes to the table.
+        if (!attr_pending_word(x))
+            return false;
+        pending_list *p = list_enforce(x);
+        for (obex_data_entry &e : p->data)
+            if (e.key == key) {
+                e.value = value;
+                return true;
+            }
+        p->data.push_back({key, value});
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    return true;
 }
 
 attr_pending_answer attr_pending_lookup(t_object *x, t_symbol *name, long *ac, const t_atom **av)

@@ -57,6 +57,12 @@ attr_pending_item attr_pending_shared_item(const attr_pending_shared *d, long i)
 // takes each in turn; false (nothing taken) leaves the caller to make them.
 bool attr_pending_declare_shared(t_object *x, const attr_pending_shared *d);
 
+// Keeps a plain value (CONTAINER_FLAG_DATA) for KEY of X's extension table
+// until the table is made, where it is stored after the attributes, as a
+// store into the made table would have been; a second store of KEY replaces
+// the first. False when X holds no declarations: store it yourself.
+bool attr_pending_store_data(t_object *x, t_symbol *key, void *value);
+
 // Makes X's declared attributes and answers X's extension table (null when
 // X has none). Called by obex_table_of_class for an attribute without one.
 hashtab *attr_pending_make(t_object *x);

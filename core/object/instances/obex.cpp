@@ -344,7 +344,7 @@ t_class *dll_class()
     return s_dll_class;
 }
 
-t_zov_err obex_install_attributes(t_object *x, hashtab *attrs, bool readonly)
+t_zov_err obex_install_attributes(t_object *x, hashtab *attrs, bool readonly, const obex_data_entry *data, long n)
 {
     t_class *c = class_of_valid(x);
     if (!attrs)
@@ -356,6 +356,8 @@ t_zov_err obex_install_attributes(t_object *x, hashtab *attrs, bool readonly)
         object_free(attrs);
         return ERR_FAILED;
     }
+    for (long i = 0; i < n; ++i)
+        store_in(t, data[i].key, static_cast<t_object *>(data[i].value), CONTAINER_FLAG_DATA);
     if (readonly)
         readonly_recursive(t);
     obex_inlet *first = container_alloc(x);

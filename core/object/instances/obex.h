@@ -69,7 +69,14 @@ void obex_table_free(hashtab *t);
 // yet, a table holding ATTRS as its attributes (read-only when asked),
 // complete before X's new first inlet makes it reachable. On failure ATTRS
 // is freed and X is left as it was.
-t_zov_err obex_install_attributes(t_object *x, hashtab *attrs, bool readonly);
+// DATA (N plain values) is stored after the attributes, before X's table
+// can be reached.
+struct obex_data_entry {
+    t_symbol *key;
+    void *value;
+};
+t_zov_err obex_install_attributes(t_object *x, hashtab *attrs, bool readonly, const obex_data_entry *data = nullptr,
+                                  long n = 0);
 
 // Makes the classes "obex_container" and "dll" (start-up, once).
 void obex_initclasses();

@@ -4,6 +4,7 @@
 #include "core/object/classes/attr_declare.h"
 #include "core/object/classes/object_attr.h"
 #include "core/object/instances/object.h"
+#include "core/object/messages/dispatch.h"
 #include "support/kernel_fixture.h"
 #include "support/message_receiver.h"
 #include "zov/atom.h"
@@ -469,3 +470,78 @@ TEST_F(declared_attributes, what_a_shared_description_is_made_of_and_given_to)
 }
 
 } // namespace
+
+namespace {
+
+t_zov_err ext_first(t_object *, t_object *, long *, t_atom **)
+{
+    return ERR_NONE;
+}
+
+t_zov_err ext_second(t_object *, t_object *, long *, t_atom **)
+{
+    return ERR_NONE;
+}
+
+t_zov_err ext_set(t_object *, t_object *, long, t_atom *)
+{
+    return ERR_NONE;
+}
+
+// The extension table's keys and the accessors it answers.
+std::string extension_reads(t_object *attr)
+{
+    std::string out;
+    hashtab *t = object_obex_get(attr);
+    long n = 0;
+    t_symbol **keys = nullptr;
+    if (t && hashtab_getkeys(t, &n, &keys) == ERR_NONE)
+        for (long i = 0; i < n; ++i)
+            out += std::string(keys[i]->s_name) + " ";
+    sysmem_freeptr(keys);
+    auto *a = reinterpret_cast<t_attr *>(attr);
+    out += attr_getmethod(a, ps_get_ext) == fn_cast<method>(ext_second) ? "get:second " : "get:other ";
+    out += attr_getmethod(a, ps_set_ext) == fn_cast<method>(ext_set) ? "set:set" : "set:other";
+    return out;
+}
+
+} // namespace
+
+TEST_F(declared_attributes, extension_accessors_wait_with_the_declarations)
+{
+    struct shape {
+        const char *what;
+        bool frozen;
+        bool shared;
+    };
+    const shape shapes[] = {
+        {"its own declarations", false, false},
+        {"a shared description", false, true},
+        {"registered first", true, false},
+    };
+    for (const shape &s : shapes) {
+        t_class *made = new_class(true);
+        t_class *lazy = s.shared ? new_class_of_runs({{true, 0, declarations().size()}}) : new_class(false);
+        auto set_all = [](t_class *c) {
+            auto *a = reinterpret_cast<t_attr *>(width(c));
+            EXPECT_EQ(attr_setmethod(a, ps_get_ext, fn_cast<method>(ext_first)), ERR_NONE);
+            EXPECT_EQ(attr_setmethod(a, ps_set_ext, fn_cast<method>(ext_set)), ERR_NONE);
+            // A second store of a key replaces the first.
+            EXPECT_EQ(attr_setmethod(a, ps_get_ext, fn_cast<method>(ext_second)), ERR_NONE);
+        };
+        if (s.frozen) {
+            ASSERT_EQ(class_register(sym("nobox"), made), ERR_NONE) << s.what;
+            ASSERT_EQ(class_register(sym("nobox"), lazy), ERR_NONE) << s.what;
+        }
+        set_all(made);
+        set_all(lazy);
+        EXPECT_TRUE(holds_declarations(lazy)) << s.what;
+        EXPECT_EQ(extension_reads(width(lazy)), extension_reads(width(made))) << s.what;
+        EXPECT_FALSE(holds_declarations(lazy)) << s.what;
+        EXPECT_EQ(object_obex_get(width(lazy))->h_readonly, object_obex_get(width(made))->h_readonly) << s.what;
+        EXPECT_EQ(table_reads(lazy), table_reads(made)) << s.what;
+    }
+    // Another class sharing the description keeps no accessor.
+    t_class *other = new_class_of_runs({{true, 0, declarations().size()}});
+    EXPECT_EQ(attr_getmethod(reinterpret_cast<t_attr *>(width(other)), ps_get_ext), nullptr);
+}
