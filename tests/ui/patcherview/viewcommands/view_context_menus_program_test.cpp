@@ -119,6 +119,16 @@ TEST_F(view_context_menus_program_test, create_receive_from_the_menu_of_a_send_b
     ASSERT_NE(w, 0u);
     ASSERT_TRUE(zov_test::wait_for_blocked_signals(pid, {SIGTERM}, 60s, zov_test::zov_development_program()));
 
+    // The box takes clicks once it is drawn: its text shows dark on the canvas.
+    auto box_drawn = [&] {
+        const juce::Image shown = zov_test::x_window_image(display.get(), w);
+        int dark = 0;
+        for (long y = at_y(40); y < at_y(62) && y < shown.getHeight(); ++y)
+            for (long x = at_x(60); x < at_x(110) && x < shown.getWidth(); ++x)
+                dark += shown.getPixelAt(static_cast<int>(x), static_cast<int>(y)).getBrightness() < 0.4f;
+        return dark > 20;
+    };
+    ASSERT_TRUE(zov_test::wait_until(box_drawn, 30000, 50)) << "the [s foo] box is drawn";
     const std::vector<Window> before = zov_test::x_top_windows(display.get());
     xdotool({"mousemove", "--window", str(static_cast<long>(w)), str(at_x(75)), str(at_y(51))});
     xdotool({"click", "3"});
