@@ -343,9 +343,13 @@ void repler_free(t_repler *x)
                 if (t != &x->box.b_ob && zgetfn(t, S("freerepl")))
                     object_method(t, S("freerepl"), x->controllee);
         sysmem_freeptr(keys);
-        hashtab_chuck(x->targets);
     }
+    // Leaving the controllee takes its names out of the targets: before they go.
     controllee_leave(x);
+    if (x->targets) {
+        hashtab_chuck(x->targets);
+        x->targets = nullptr;
+    }
     object_detach_byptr(x, x);
     if (t_hashtab *g = global_targets())
         object_detach_byptr(x, g);

@@ -105,7 +105,9 @@ protected:
     {
         for (view *v : views)
             object_free(&v->ob);
+        views.clear();
         object_free(patcher);
+        patcher = nullptr;
     }
 
     view *make(t_object *p)
