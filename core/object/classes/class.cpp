@@ -33,6 +33,8 @@
 
 hashtab *_class_namespace = nullptr;
 
+std::atomic<t_atom_long> g_class_registrations{0};
+
 namespace {
 
 constexpr long kExtraSlots = 59;
@@ -862,6 +864,7 @@ t_zov_err class_doregister(t_symbol *name_space, t_class *c)
     if (hashtab_hasentry(table, c->c_sym))
         return ERR_DUPLICATE;
     hashtab_storeflags(table, c->c_sym, c, CONTAINER_FLAG_OBJ);
+    g_class_registrations.fetch_add(1, std::memory_order_release);
 
     if (!(c->c_flags & CLASS_FLAG_ALIAS)) {
         t_symbol *ns_key = syms().namespace_key;

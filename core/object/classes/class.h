@@ -3,6 +3,7 @@
 
 #include "zov/class.h"
 
+#include <atomic>
 #include <cstdarg>
 
 struct hashtab;
@@ -11,6 +12,14 @@ extern "C" {
 
 // Name space symbol -> table of class name -> class record; made by obex_init.
 extern hashtab *_class_namespace;
+
+}
+
+// Counts the classes entered into a name space's table: a lookup that found
+// nothing stays true while the count stands.
+extern std::atomic<t_atom_long> g_class_registrations;
+
+extern "C" {
 
 // Makes _class_namespace once; 0, or -1 when the table cannot be made.
 long class_namespace_init(void);

@@ -1,5 +1,6 @@
 #include "core/object/classes/external_load.h"
 
+#include "core/object/classes/class.h"
 #include "core/object/classes/external_bundle_check.h"
 #include "core/object/messages/dispatch.h"
 #include "core/object/classes/legacy_class.h"
@@ -29,7 +30,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
+#include <utility>
 #include <strings.h>
 #include <vector>
 
@@ -124,9 +127,27 @@ long entry_key_is_cb(void *item, void *text)
     return e && e->he_key && e->he_key->s_name && strcasecmp(e->he_key->s_name, static_cast<const char *>(text)) == 0;
 }
 
+// Names no class of a table matches without regard to case, per thread. A
+// miss stays one until a class is registered (taking one out makes no new
+// match): a box of a missing class asks several times, each a walk of the
+// whole table.
+struct casefree_misses {
+    t_atom_long registrations = -1;
+    std::set<std::pair<const hashtab *, const t_symbol *>> names;
+};
+thread_local casefree_misses t_casefree_misses;
+
 // Slot by slot, in each slot's order.
 t_class *lookup_casefree(hashtab *table, t_symbol *name)
 {
+    casefree_misses &misses = t_casefree_misses;
+    const t_atom_long registrations = g_class_registrations.load(std::memory_order_acquire);
+    if (misses.registrations != registrations) {
+        misses.names.clear();
+        misses.registrations = registrations;
+    }
+    if (misses.names.count({table, name}))
+        return nullptr;
     for (t_atom_long i = 0; table->h_slots && i < table->h_slotcount; ++i) {
         linklist *slot = table->h_slots[i];
         void *found = nullptr;
@@ -135,6 +156,7 @@ t_class *lookup_casefree(hashtab *table, t_symbol *name)
             found)
             return static_cast<t_class *>(static_cast<hashtab_entry *>(found)->he_value);
     }
+    misses.names.insert({table, name});
     return nullptr;
 }
 

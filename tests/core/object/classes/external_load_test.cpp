@@ -221,6 +221,29 @@ TEST_F(ExternalLoad, typelist_included_looks_at_the_first_count_codes)
         EXPECT_EQ(typelist_included(r.code, list, r.count), r.expected) << r.code << " " << r.count;
 }
 
+TEST_F(ExternalLoad, a_name_that_matched_no_class_matches_one_registered_since)
+{
+    t_symbol *ns = gensym("zovtest_miss_space");
+    struct row {
+        const char *asked;
+        const char *registered; // between the two questions
+        bool found_after;
+    };
+    const row rows[] = {
+        {"ZovTest_Later", "zovtest_later", true},
+        {"ZOVTEST_LATER_TWO.zvo", "zovtest_later_two", true},
+        {"zovtest_never", "zovtest_other", false},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.asked);
+        EXPECT_EQ(class_getifloaded_casefree(ns, gensym(r.asked)), nullptr);
+        EXPECT_EQ(class_getifloaded_casefree(ns, gensym(r.asked)), nullptr) << "asked again";
+        t_class *c = class_new(r.registered, nullptr, nullptr, sizeof(t_object), nullptr, 0);
+        ASSERT_EQ(class_register(ns, c), ERR_NONE);
+        EXPECT_EQ(class_getifloaded_casefree(ns, gensym(r.asked)), r.found_after ? c : nullptr);
+    }
+}
+
 TEST_F(ExternalLoad, finds_loaded_classes_with_and_without_suffix_and_case)
 {
     t_symbol *ns = gensym("zovtest_lookup_space");
