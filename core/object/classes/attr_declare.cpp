@@ -8,6 +8,7 @@
 #include "core/containers/text_memo.h"
 #include "core/object/classes/attr.h"
 #include "core/object/classes/attr_pending.h"
+#include "core/object/classes/class_attrs_waiting.h"
 #include "core/object/messages/dispatch.h"
 #include "core/object/instances/obex.h"
 #include "zov/atom.h"
@@ -76,6 +77,7 @@ t_symbol *sym_or_empty(t_symbol *s)
 t_object *class_attribute(t_class *c, t_symbol *name)
 {
     void *a = nullptr;
+    class_attrs_ready(c);
     if (!c || !c->c_attributes || !name || hashtab_lookup(c->c_attributes, name, &a) != ERR_NONE)
         return nullptr;
     return static_cast<t_object *>(a);
@@ -168,6 +170,8 @@ t_zov_err class_addattr(t_class *c, t_object *attr)
     t_symbol *name = name_of(attr);
     if (!name)
         return ERR_BAD_POINTER;
+    // An attribute added after registration is not in what it froze.
+    class_attrs_ready(c);
     if (!c->c_attributes) {
         hashtab *t = hashtab_new(k_class_attr_slots);
         if (!t)

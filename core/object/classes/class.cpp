@@ -1,6 +1,8 @@
 #include "core/object/classes/class.h"
 #include "core/object/classes/class_word.h"
 
+#include "core/object/classes/class_attrs_waiting.h"
+
 #include "core/containers/hashtab.h"
 #include "core/object/messages/dispatch.h"
 #include "core/object/messages/dispatch_cache.h"
@@ -138,6 +140,7 @@ struct class_symbols {
     t_symbol *namespace_key = gensym("namespace");
     t_symbol *object_clone = gensym("object_clone");
     t_symbol *classname = gensym("classname");
+    t_symbol *prototype = gensym("prototype");
 };
 
 const class_symbols &syms()
@@ -559,7 +562,7 @@ t_zov_err class_addmethod_entry(t_class *c, method m, const char *name, va_list 
 void scan_style_attributes(t_class *c)
 {
     t_symbol *style_key = syms().style;
-    for (const auto &[name, attr] : class_attr_entries(c)) {
+    for (const auto &[name, attr] : class_attr_entries_as_they_stand(c)) {
         if (!attr)
             continue;
         t_symbol *style = attribute_attr_sym(attr, style_key);
@@ -616,6 +619,14 @@ t_class *load_class_from_disk(t_symbol *name_space, t_symbol *classname)
 
 }
 
+void class_attrs_freeze(t_class *c)
+{
+    if (c->c_attributes) {
+        hashtab_readonly(c->c_attributes, 1);
+        hashtab_funall_frozen(c->c_attributes, fn_cast<method>(readonly_entry_cb), nullptr);
+    }
+}
+
 extern "C" {
 
 t_class *class_record_new(const zovclass *templ, const messlist *newmess)
@@ -625,8 +636,10 @@ t_class *class_record_new(const zovclass *templ, const messlist *newmess)
         return nullptr;
     if (templ) {
         block->record = *templ;
-        // The template's methods are not this record's to wait on.
+        // The template's methods are not this record's to wait on, nor
+        // its attribute step.
         method_pending_setbits(&block->record, 0);
+        *class_attrs_slot(&block->record) = 0;
     }
     if (newmess) {
         block->newmess = *newmess;
@@ -642,13 +655,16 @@ t_class *class_duplicate(t_class *src, t_symbol *name)
 {
     if (!src)
         return nullptr;
-    // The copy shares the table, which must hold what the list holds.
+    // The copy shares the tables, which must hold what the list holds and
+    // be finished.
     methods_make(src);
+    class_attrs_ready(src);
     auto *copy = static_cast<t_class *>(sysmem_newptr(sizeof(zovclass)));
     if (!copy)
         return nullptr;
     *copy = *src;
     method_pending_setbits(copy, 0);
+    *class_attrs_slot(copy) = 0;
     if (src->c_messlist) {
         t_ptr_size bytes = src->c_messcount * static_cast<t_ptr_size>(sizeof(messlist));
         copy->c_messlist = static_cast<messlist *>(sysmem_newptr(bytes));
@@ -810,12 +826,7 @@ t_zov_err class_register(t_symbol *name_space, t_class *c)
         }
     }
 
-    if (c->c_attributes) {
-        hashtab_readonly(c->c_attributes, 1);
-        hashtab_funall_frozen(c->c_attributes, fn_cast<method>(readonly_entry_cb), nullptr);
-    }
-
-    zovcore_class_buildprototype(c);
+    class_attrs_register(c);
 
     if (box) {
         scan_style_attributes(c);
@@ -825,6 +836,8 @@ t_zov_err class_register(t_symbol *name_space, t_class *c)
     }
 
     freeze_extras(c);
+    // Before anyone else can find the class.
+    class_attrs_registered(c);
 
     if (box)
         return box_class_register(c);
@@ -1011,9 +1024,12 @@ t_zov_err class_extra_storeflags(t_class *c, t_symbol *key, t_object *value, lon
 
 void *class_extra_lookup(t_class *c, t_symbol *key)
 {
-    // Whoever asks for the method table gets its method objects.
+    // Whoever asks for the method table gets its method objects, and
+    // whoever asks for the prototype a built one.
     if (c && key == syms().methods)
         methods_make(c);
+    else if (class_attrs_waiting(c) && key == syms().prototype)
+        class_attrs_finish(c);
     return extra_lookup(c, key);
 }
 
@@ -1186,6 +1202,7 @@ t_zov_err class_free(t_class *c)
     dispatch_cache_change change;
     messlist_forget(c->c_messlist);
     sysmem_freeptr(c->c_messlist);
+    class_attrs_forget(c);
     // A copy shares its source's tables and constructor entry.
     if (!(c->c_flags & CLASS_FLAG_ALIAS)) {
         if (c->c_attributes)

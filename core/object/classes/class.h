@@ -19,6 +19,10 @@ extern hashtab *_class_namespace;
 // nothing stays true while the count stands.
 extern std::atomic<t_atom_long> g_class_registrations;
 
+// Freezes C's attribute table and its attributes' own tables: from then on
+// they are read without locks.
+void class_attrs_freeze(t_class *c);
+
 extern "C" {
 
 // Makes _class_namespace once; 0, or -1 when the table cannot be made.

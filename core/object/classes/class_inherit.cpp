@@ -5,6 +5,7 @@
 #include "core/object/classes/class_inherit.h"
 
 #include "core/object/classes/attr_declare.h"
+#include "core/object/classes/class_attrs_waiting.h"
 #include "core/object/classes/class_word.h"
 #include "core/object/messages/dispatch.h"
 #include "core/object/classes/external_load.h"
@@ -94,6 +95,8 @@ void inherit_attributes(t_class *superclass, t_class *subclass)
 {
     long n = 0;
     t_symbol **keys = nullptr;
+    // Copied as frozen and described as the superclass's own stand.
+    class_attrs_ready(superclass);
     if (!superclass->c_attributes || hashtab_getkeys(superclass->c_attributes, &n, &keys) != ERR_NONE)
         return;
     for (long i = 0; i < n; ++i) {

@@ -8,6 +8,7 @@
 #include "core/object/classes/attr_declare.h"
 #include "core/object/classes/attr_pending.h"
 #include "core/object/classes/class.h"
+#include "core/object/classes/class_attrs_waiting.h"
 #include "core/object/messages/dispatch.h"
 #include "core/object/instances/local_tls.h"
 #include "core/object/instances/object.h"
@@ -510,6 +511,12 @@ t_object *object_attr_get_undeclared(t_object *x, t_symbol *s)
 
 std::vector<std::pair<t_symbol *, t_object *>> class_attr_entries(t_class *c)
 {
+    class_attrs_ready(c);
+    return class_attr_entries_as_they_stand(c);
+}
+
+std::vector<std::pair<t_symbol *, t_object *>> class_attr_entries_as_they_stand(t_class *c)
+{
     struct collected {
         std::vector<std::pair<t_symbol *, t_object *>> entries;
         bool failed = false;
@@ -559,6 +566,7 @@ t_object *class_attr_get(t_class *c, t_symbol *attrname)
 {
     if (!c || !attrname)
         return nullptr;
+    class_attrs_ready(c);
     return class_table_lookup(c, attrname);
 }
 
@@ -615,6 +623,7 @@ method class_attr_method(t_class *c, const char *s, t_object **attr, long *get)
     bool is_get = std::strncmp(s, "get", 3) == 0;
     if (get)
         *get = is_get ? 1 : 0;
+    class_attrs_ready(c);
     t_object *a = table_lookup(c->c_attributes, gensym(is_get ? s + 3 : s));
     if (!a)
         return nullptr;
@@ -691,6 +700,7 @@ t_zov_err class_attr_getnames(t_class *c, long *argc, t_symbol ***argv)
         return ERR_FAILED;
     if ((c->c_flags & CLASS_FLAG_NOATTRIBUTES) || !c->c_attributes)
         return ERR_NONE;
+    class_attrs_ready(c);
     long n = 0;
     t_symbol **keys = nullptr;
     hashtab_getkeys(c->c_attributes, &n, &keys);

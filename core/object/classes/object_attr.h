@@ -58,3 +58,7 @@ t_object *object_attr_get_undeclared(t_object *x, t_symbol *s);
 // reads every one, and this walks the table once instead of looking each
 // name up again.
 std::vector<std::pair<t_symbol *, t_object *>> class_attr_entries(t_class *c);
+
+// The same, the class's attribute step left waiting: for registration's
+// own reads, which come before it.
+std::vector<std::pair<t_symbol *, t_object *>> class_attr_entries_as_they_stand(t_class *c);

@@ -4,6 +4,7 @@
 #include "core/sched/timing/qelem.h"
 
 #include "core/object/classes/attr_args.h"
+#include "core/object/classes/class_attrs_waiting.h"
 #include "core/object/classes/class_word.h"
 #include "core/object/instances/direct_alias.h"
 #include "core/object/instances/thread_counts.h"
@@ -389,6 +390,9 @@ uint32_t class_word_of(const t_class *c)
     t_ptr_int header = c->c_small ? kCompactHeaderSize : static_cast<t_ptr_int>(sizeof(t_object));
     if (c->c_size < header || !c->c_messlist)
         return nullptr;
+    // The first object of a registered class finishes its attributes
+    // before anything of it reads them.
+    class_attrs_ready(c);
     void *block = sysmem_cache_take(c->c_size);
     auto *x = static_cast<t_object *>(block ? block : sysmem_newptr(c->c_size));
     if (!x)

@@ -1,5 +1,6 @@
 #include "core/object/interfaces/zovcore_interface.h"
 
+#include "core/object/classes/class_attrs_waiting.h"
 #include "core/object/classes/external_load.h"
 
 #include "core/object/interfaces/logging_support.h"
@@ -272,6 +273,8 @@ extern "C" {
 
 void zovcore_set_interface(zovcore_interface *t)
 {
+    // Classes registered under the table going out get its prototypes.
+    class_attrs_finish_all();
     s_zovcore_interface.store(t ? t : &s_default_interface, std::memory_order_release);
 }
 
