@@ -3,7 +3,10 @@
 #include "core/object/classes/attr_pending.h"
 #include "core/object/classes/class.h"
 #include "core/object/classes/object_attr.h"
+#include "core/containers/hashtab.h"
 #include "core/object/interfaces/zovcore_interface.h"
+#include "core/object/messages/dispatch.h"
+#include "zov/object.h"
 #include "zov/common_symbols.h"
 
 #include <algorithm>
@@ -53,13 +56,57 @@ bool may_wait(t_class *c)
            c->c_attributes && _common_symbols;
 }
 
-// Asked without making any attribute's declared attributes.
+// Whether any attribute of a table has a "defaultname", as
+// attr_attr_present answers, without making declared attributes. An
+// attribute that declares none is answered by its class, which answers
+// alike for all its attributes unless it has a hook: asked once a class.
+struct default_names {
+    // The kernel's four attribute classes.
+    struct asked {
+        t_class *c;
+        bool answer;
+    } asked[4] = {};
+    int count = 0;
+    bool found = false;
+};
+
+bool undeclared_default_name(t_object *attr, default_names &s)
+{
+    t_class *c = object_class(attr);
+    for (int i = 0; i < s.count; ++i)
+        if (s.asked[i].c == c)
+            return s.asked[i].answer;
+    bool answer = object_attr_get_undeclared(attr, _sym_defaultname) != nullptr;
+    if (s.count < 4 && !class_attr_hooked(attr, c))
+        s.asked[s.count++] = {c, answer};
+    return answer;
+}
+
+void *default_name_cb(hashtab_entry *e, default_names *s)
+{
+    auto *attr = e ? static_cast<t_object *>(e->he_value) : nullptr;
+    if (s->found || !attr)
+        return nullptr;
+    long ac = 0;
+    const t_atom *av = nullptr;
+    switch (attr_pending_lookup(attr, _sym_defaultname, &ac, &av)) {
+    case attr_pending_answer::found:
+        s->found = true;
+        break;
+    case attr_pending_answer::absent:
+        s->found = undeclared_default_name(attr, *s);
+        break;
+    default:
+        s->found = object_attr_get(attr, _sym_defaultname) != nullptr;
+    }
+    return nullptr;
+}
+
 bool names_defaults(t_class *c)
 {
-    for (const auto &[name, attr] : class_attr_entries_as_they_stand(c))
-        if (attr && attr_attr_present(attr, _sym_defaultname))
-            return true;
-    return false;
+    default_names s;
+    hashtab_funall_frozen(c->c_attributes, fn_cast<method>(default_name_cb), &s);
+    return s.found;
 }
 
 } // namespace

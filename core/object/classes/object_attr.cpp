@@ -503,6 +503,11 @@ method instance_attr_method(void *x, t_class *c, t_symbol *name, t_symbol *which
 
 }
 
+bool class_attr_hooked(void *x, t_class *c)
+{
+    return class_hook(x, &c->c_attr_gethook, _sym_attr_get) != nullptr;
+}
+
 t_object *object_attr_get_undeclared(t_object *x, t_symbol *s)
 {
     t_class *c = checked_class(x);

@@ -53,6 +53,11 @@ ZOV_API t_zov_err object_attr_dumpout(void *x, t_symbol *s, long ac, t_atom *av)
 // declarations again.
 t_object *object_attr_get_undeclared(t_object *x, t_symbol *s);
 
+// Whether C (X's class) has an "attr_get" hook, which may answer for each
+// object differently; without one, what its class answers for a name holds
+// for all its objects.
+bool class_attr_hooked(void *x, t_class *c);
+
 // C's attributes, name and object, in the order hashtab_getkeys gives its
 // table's names (empty when it has none or memory runs out): registration
 // reads every one, and this walks the table once instead of looking each
