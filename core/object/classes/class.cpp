@@ -355,7 +355,7 @@ void add_symbol_attribute(t_object *owner, const char *name, const char *text)
 
 t_symbol *attribute_attr_sym(t_object *attr, t_symbol *name)
 {
-    return object_attr_getsym(attr, name);
+    return attr_attr_getsym(attr, name);
 }
 
 void attribute_attr_delete(t_object *attr, t_symbol *name)

@@ -503,6 +503,27 @@ method instance_attr_method(void *x, t_class *c, t_symbol *name, t_symbol *which
 
 }
 
+t_symbol *attr_attr_getsym(t_object *attr, t_symbol *s)
+{
+    if (attr && s && object_is_valid(attr) && attr_pending_holds(attr, object_class_of(attr))) {
+        long n = 0;
+        const t_atom *value = nullptr;
+        switch (attr_pending_lookup(attr, s, &n, &value)) {
+        case attr_pending_answer::found:
+            if (value)
+                return n > 0 ? atom_getsym(value) : nullptr;
+            break;
+        case attr_pending_answer::absent:
+            if (!class_or_hook_attr(attr, object_class_of(attr), s) && !zovcore_isnewex(attr))
+                return nullptr;
+            break;
+        case attr_pending_answer::none:
+            break;
+        }
+    }
+    return object_attr_getsym(attr, s);
+}
+
 bool class_attr_hooked(void *x, t_class *c)
 {
     return class_hook(x, &c->c_attr_gethook, _sym_attr_get) != nullptr;

@@ -58,6 +58,11 @@ t_object *object_attr_get_undeclared(t_object *x, t_symbol *s);
 // for all its objects.
 bool class_attr_hooked(void *x, t_class *c);
 
+// object_attr_getsym for an attribute of an attribute, answered from ATTR's
+// declarations without the steps a value read takes when it holds them:
+// registration reads a few of every class attribute.
+t_symbol *attr_attr_getsym(t_object *attr, t_symbol *s);
+
 // C's attributes, name and object, in the order hashtab_getkeys gives its
 // table's names (empty when it has none or memory runs out): registration
 // reads every one, and this walks the table once instead of looking each

@@ -1235,3 +1235,52 @@ TEST_F(object_attr, touching_uses_a_replaced_setflags_of_an_attribute_class)
     ASSERT_EQ(class_replacemethod(_attr_offset_class, fn_cast<method>(attr_setflags), "setflags", ATOM_PRIVATE, 0),
               ERR_NONE);
 }
+
+namespace {
+
+// Attributes of attributes read as symbols from the declarations an
+// attribute holds answer what the made attributes do.
+TEST_F(object_attr, an_attribute_of_an_attribute_reads_the_same_symbol_declared_or_made)
+{
+    t_atom sym_value, long_value;
+    atom_setsym(&sym_value, gensym("rgba"));
+    atom_setlong(&long_value, 3);
+    struct {
+        const char *what;
+        const char *name;
+        t_symbol *type;
+        long flags;
+        long ac;
+        t_atom *av;
+        const char *expected; // null: no symbol
+    } cases[] = {
+        {"a symbol", "style", gensym("symbol"), 0, 1, &sym_value, "rgba"},
+        {"a number", "order", gensym("long"), 0, 1, &long_value, ""},
+        {"no atoms", "label", gensym("symbol"), 0, 0, nullptr, ""},
+        {"a flagged one", "category", gensym("symbol"), ATTR_FLAG_NO_USER_GET, 1, &sym_value, "rgba"},
+        {"none of the name", nullptr, nullptr, 0, 0, nullptr, nullptr},
+    };
+    for (const auto &k : cases) {
+        t_class *declared = new_thing_class("readsym_declared");
+        t_class *made = new_thing_class("readsym_made");
+        t_symbol *size = gensym("size");
+        t_symbol *name = gensym(k.name ? k.name : "alias");
+        for (t_class *cl : {declared, made})
+            if (k.name)
+                class_attr_addattr_atoms(cl, size, k.name, k.type, k.flags, k.ac, k.av);
+        t_object *d = class_attr_get(declared, size);
+        t_object *m = class_attr_get(made, size);
+        // Made by the first look at its table.
+        t_object *table = nullptr;
+        object_obex_lookup(m, gensym("attributes"), &table);
+        t_symbol *from_made = object_attr_getsym(m, name);
+        t_symbol *from_declared = attr_attr_getsym(d, name);
+        EXPECT_EQ(from_declared, from_made) << k.what;
+        if (k.expected)
+            EXPECT_EQ(from_declared, gensym(k.expected)) << k.what;
+        else
+            EXPECT_EQ(from_declared, nullptr) << k.what;
+    }
+}
+
+} // namespace
