@@ -390,9 +390,6 @@ uint32_t class_word_of(const t_class *c)
     t_ptr_int header = c->c_small ? kCompactHeaderSize : static_cast<t_ptr_int>(sizeof(t_object));
     if (c->c_size < header || !c->c_messlist)
         return nullptr;
-    // The first object of a registered class finishes its attributes
-    // before anything of it reads them.
-    class_attrs_ready(c);
     void *block = sysmem_cache_take(c->c_size);
     auto *x = static_cast<t_object *>(block ? block : sysmem_newptr(c->c_size));
     if (!x)
@@ -409,8 +406,13 @@ uint32_t class_word_of(const t_class *c)
         sysmem_clear(reinterpret_cast<char *>(x) + header, static_cast<size_t>(c->c_size - header));
     if (c->c_obexoffset > 0 || (c->c_flags & (CLASS_FLAG_BOX | CLASS_FLAG_PARAMETER)) || !_obex_init) [[unlikely]]
         alloc_features(x, c);
-    if (_obex_init && class_word(c) == 0) [[unlikely]]
-        class_word_set(c, class_word_of(c));
+    // Registration clears the word: the first object of a registered class
+    // finishes its attributes before its constructor reads them.
+    if (class_word(c) == 0) [[unlikely]] {
+        class_attrs_ready(c);
+        if (_obex_init)
+            class_word_set(c, class_word_of(c));
+    }
     return x;
 }
 }
