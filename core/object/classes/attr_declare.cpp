@@ -172,6 +172,7 @@ t_zov_err class_addattr(t_class *c, t_object *attr)
         return ERR_BAD_POINTER;
     // An attribute added after registration is not in what it froze.
     class_attrs_ready(c);
+    attr_default_name_note(name);
     if (!c->c_attributes) {
         hashtab *t = hashtab_new(k_class_attr_slots);
         if (!t)
@@ -217,6 +218,7 @@ t_zov_err object_addattr(void *x, t_object *attr)
     t_symbol *name = name_of(attr);
     if (!name || !object_valid(x))
         return ERR_BAD_POINTER;
+    attr_default_name_note(name);
     hashtab *t = instance_table_enforce(x);
     if (!t)
         return ERR_FAILED;

@@ -8,6 +8,7 @@
 #include "zov/common_symbols.h"
 #include "zov/hashtab.h"
 #include "zov/object.h"
+#include "zov/symbol.h"
 
 #include <atomic>
 #include <cstdint>
@@ -53,6 +54,7 @@ struct pending_list {
 // racing the making reads a whole list.
 std::mutex s_make_lock;
 std::atomic<long> s_pending{0};
+std::atomic<bool> s_default_names_seen{false};
 
 // Never destroyed: an attribute freed while the process ends may still be
 // made first, after this file's statics are gone.
@@ -197,10 +199,23 @@ void unlink(t_object *x)
 
 } // namespace
 
+void attr_default_name_note(t_symbol *name)
+{
+    static t_symbol *const defaultname = gensym("defaultname");
+    if (name == defaultname)
+        s_default_names_seen.store(true, std::memory_order_release);
+}
+
+bool attr_default_names_seen()
+{
+    return s_default_names_seen.load(std::memory_order_acquire);
+}
+
 bool attr_pending_declare(t_object *x, t_symbol *name, t_symbol *type, long flags, long ac, const t_atom *av)
 {
     if (!can_hold(x) || !valid_item(name, ac, av))
         return false;
+    attr_default_name_note(name);
     try {
         std::lock_guard<std::mutex> guard(s_make_lock);
         pending_list *p = list_enforce(x);
@@ -222,6 +237,8 @@ const attr_pending_shared *attr_pending_shared_new(const attr_pending_item *item
     for (long i = 0; i < n; ++i)
         if (!valid_item(items[i].name, items[i].ac, items[i].av))
             return nullptr;
+    for (long i = 0; i < n; ++i)
+        attr_default_name_note(items[i].name);
     try {
         auto *d = new attr_pending_shared;
         d->declarations.reserve(static_cast<size_t>(n));

@@ -96,3 +96,11 @@ void attr_pending_free(t_attr *x);
 
 // How many attributes hold declarations (tests and benchmarks).
 long attr_pending_count();
+
+// Whether any attribute of an attribute (or of an attribute class) named
+// "defaultname" was ever declared or added: until one is, no class
+// attribute has one, and registration need not look. Every way one comes
+// to be passes NAME here: a declaration, a shared description, an
+// attribute added to an object or to a class.
+void attr_default_name_note(t_symbol *name);
+bool attr_default_names_seen();

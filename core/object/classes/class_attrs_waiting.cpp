@@ -104,6 +104,8 @@ void *default_name_cb(hashtab_entry *e, default_names *s)
 
 bool names_defaults(t_class *c)
 {
+    if (!attr_default_names_seen())
+        return false;
     default_names s;
     hashtab_funall_frozen(c->c_attributes, fn_cast<method>(default_name_cb), &s);
     return s.found;

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -545,3 +546,48 @@ TEST_F(declared_attributes, extension_accessors_wait_with_the_declarations)
     t_class *other = new_class_of_runs({{true, 0, declarations().size()}});
     EXPECT_EQ(attr_getmethod(reinterpret_cast<t_attr *>(width(other)), ps_get_ext), nullptr);
 }
+
+namespace {
+
+// Each way an attribute of attributes "defaultname" can come to be, tried
+// in a process of its own so that none sees what another noted: 0 when
+// the way is noted, 1 when it is not, 2 when one was noted already.
+int default_name_noted_in_fresh_process(int way)
+{
+    if (attr_default_names_seen())
+        return 2;
+    t_class *c = class_new("l1_default_name_way", nullptr, nullptr, sizeof(owner_ob), nullptr, 0);
+    class_addattr(c, attr_offset_new("width", _sym_long, 0, nullptr, nullptr, offsetof(owner_ob, width)));
+    t_object *width = class_attr_get(c, sym("width"));
+    t_atom one;
+    atom_setlong(&one, 1);
+    switch (way) {
+    case 0:
+        class_attr_addattr_parse(c, sym("width"), "defaultname", _sym_symbol, 0, "width_default");
+        break;
+    case 1: {
+        attr_pending_item item{sym("defaultname"), _sym_long, 0, 1, &one};
+        attr_pending_shared_new(&item, 1);
+        break;
+    }
+    case 2:
+        object_addattr(width, attribute_new_atoms("defaultname", _sym_long, 0, 1, &one));
+        break;
+    case 3:
+        class_addattr(_attribute_class, attribute_new_atoms("defaultname", _sym_long, 0, 1, &one));
+        break;
+    }
+    return attr_default_names_seen() ? 0 : 1;
+}
+
+TEST_F(declared_attributes, every_way_a_default_name_comes_to_be_is_noted)
+{
+    // Each child starts the kernel afresh: no thread is held up by a fork.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const char *ways[] = {"declared", "in a shared description", "added to an attribute",
+                          "added to an attribute class"};
+    for (int way = 0; way < 4; ++way)
+        EXPECT_EXIT(std::exit(default_name_noted_in_fresh_process(way)), testing::ExitedWithCode(0), "") << ways[way];
+}
+
+} // namespace
