@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -15,8 +16,11 @@ namespace {
 // Most console lines fit a record's own text; a record is four cache lines.
 constexpr size_t kRecordText = 192;
 
+// All zeros is a free record of the first lap, so a fresh ring needs no
+// writing: its pages stay untouched until lines reach them.
 struct alignas(64) record {
-    // Its position when free to write, the position plus one when written.
+    // Less the record's index: its position when free to write, the
+    // position plus one when written.
     std::atomic<size_t> seq{0};
     handover_logger *logger = nullptr;
     spdlog::log_clock::time_point time;
@@ -31,7 +35,9 @@ struct alignas(64) record {
 // A bounded queue of many writers and one reader: a writer claims a
 // position by moving head on, fills its record and publishes it by its seq.
 struct handover {
-    std::unique_ptr<record[]> ring;
+    ~handover() { std::free(block); }
+    void *block = nullptr; // zeroed by calloc: the system's fresh pages
+    record *ring = nullptr; // in block, aligned to records
     size_t mask = 0;
     std::atomic<size_t> head{0};
     size_t tail = 0; // the logging thread's alone
@@ -104,15 +110,25 @@ void write_record(record &r)
     r.logger->write(msg);
 }
 
+size_t seq_of(const handover *h, size_t pos)
+{
+    return h->ring[pos & h->mask].seq.load(std::memory_order_acquire) + (pos & h->mask);
+}
+
+void set_seq(handover *h, size_t pos, size_t seq)
+{
+    h->ring[pos & h->mask].seq.store(seq - (pos & h->mask), std::memory_order_release);
+}
+
 bool take(handover *h)
 {
     record &r = h->ring[h->tail & h->mask];
-    if (r.seq.load(std::memory_order_acquire) != h->tail + 1)
+    if (seq_of(h, h->tail) != h->tail + 1)
         return false;
     write_record(r);
     delete[] r.heap;
     r.heap = nullptr;
-    r.seq.store(h->tail + h->mask + 1, std::memory_order_release);
+    set_seq(h, h->tail, h->tail + h->mask + 1);
     ++h->tail;
     h->written.store(h->tail, std::memory_order_release);
     return true;
@@ -120,7 +136,7 @@ bool take(handover *h)
 
 bool ready(handover *h)
 {
-    return h->ring[h->tail & h->mask].seq.load(std::memory_order_acquire) == h->tail + 1;
+    return seq_of(h, h->tail) == h->tail + 1;
 }
 
 void run(handover *h)
@@ -166,7 +182,7 @@ bool push(handover_logger *logger, const spdlog::details::log_msg *msg)
     record *r;
     for (;;) {
         r = &h->ring[pos & h->mask];
-        const size_t seq = r->seq.load(std::memory_order_acquire);
+        const size_t seq = seq_of(h, pos);
         const auto diff = static_cast<intptr_t>(seq) - static_cast<intptr_t>(pos);
         if (diff == 0) {
             if (h->head.compare_exchange_weak(pos, pos + 1, std::memory_order_relaxed))
@@ -191,7 +207,7 @@ bool push(handover_logger *logger, const spdlog::details::log_msg *msg)
         if (!heap)
             std::memcpy(r->text, msg->payload.data(), length);
     }
-    r->seq.store(pos + 1, std::memory_order_release);
+    set_seq(h, pos, pos + 1);
     // Orders the publication before the look at sleeping, against the
     // logging thread's store of sleeping before its look at the record.
     std::atomic_thread_fence(std::memory_order_seq_cst);
@@ -264,9 +280,11 @@ void log_handover_start(size_t records)
     while (size < records)
         size *= 2;
     auto h = std::make_unique<handover>();
-    h->ring = std::make_unique<record[]>(size);
-    for (size_t i = 0; i < size; ++i)
-        h->ring[i].seq.store(i, std::memory_order_relaxed);
+    h->block = std::calloc(size + 1, sizeof(record));
+    if (!h->block)
+        throw std::bad_alloc();
+    const auto at = reinterpret_cast<uintptr_t>(h->block);
+    h->ring = reinterpret_cast<record *>((at + alignof(record) - 1) & ~(uintptr_t{alignof(record)} - 1));
     h->mask = size - 1;
     h->process = getpid();
     h->thread = std::thread(run, h.get());
