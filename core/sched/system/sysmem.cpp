@@ -166,7 +166,7 @@ static_assert((kRunBytes - sizeof(block_run)) / (kSysmemClasses * kSysmemClassBy
 
 block_run *run_of(sysmem_header *h)
 {
-    return reinterpret_cast<block_run *>(reinterpret_cast<uintptr_t>(h) & ~uintptr_t(kRunBytes - 1));
+    return static_cast<block_run *>(sysmem_run_of(h));
 }
 
 // Blocks going back to their runs are counted off a batch at a time: a
@@ -177,19 +177,18 @@ block_run *run_of(sysmem_header *h)
 // way, a class's blocks mostly in the order they were carved, and a locked
 // step for each stalled the free on the run's head. A run with a count
 // pending cannot go back meanwhile: its count stays above 0 until the step.
-struct run_tally {
-    block_run *run;
-    long count;
-};
+using run_tally = sysmem_run_tally;
 struct run_tallies {
     run_tally of[kSysmemClasses];
 };
+static_assert(sizeof(run_tallies) == kSysmemClasses * sizeof(sysmem_run_tally));
 // Made as the cache starts (thread_room.h); null before, and once the
 // thread has ended.
 ZOV_LOCAL_TLS constinit thread_local run_tallies *t_tallies = nullptr;
 
-void run_count_off(block_run *run, long count)
+void run_count_off(void *at, long count)
 {
+    auto *run = static_cast<block_run *>(at);
     if (run->blocks.fetch_sub(count, std::memory_order_acq_rel) == count)
         sysmem_run_give(run);
 }
@@ -207,10 +206,9 @@ void tallies_flush()
 
 bool cache_open();
 
-// A block that leaves for good: a small one to its run, the rest to the
-// system (c is the block's class, kSysmemClasses for a large one). A
-// thread that is ending keeps no tally.
-void block_give_back(sysmem_header *h, size_t c)
+// The rest of block_give_back: a large block, a cache not started or
+// closed, and a block of another run than the class's tally.
+[[gnu::noinline]] void block_give_back_slow(sysmem_header *h, size_t c)
 {
     if (c >= kSysmemClasses) {
         std::free(h);
@@ -238,6 +236,22 @@ void block_give_back(sysmem_header *h, size_t c)
     ++t.count;
 }
 
+// A block that leaves for good: a small one to its run, the rest to the
+// system (c is the block's class, kSysmemClasses for a large one). A
+// thread that is ending keeps no tally. A document freed past the cache's
+// room brings nearly all its blocks here, most to the run its class's
+// tally holds: that way is a few instructions, with no frame.
+[[gnu::always_inline]] inline void block_give_back(sysmem_header *h, size_t c)
+{
+    if (run_tallies *tallies = t_tallies; c < kSysmemClasses && tallies && !t_cache_closed) [[likely]] {
+        if (run_tally &t = tallies->of[c]; t.run == run_of(h)) [[likely]] {
+            ++t.count;
+            return;
+        }
+    }
+    block_give_back_slow(h, c);
+}
+
 // The fresh blocks of class c that no one took, back to their run.
 void fresh_give_back(size_t c)
 {
@@ -263,6 +277,9 @@ constexpr bool kOneBlockRuns = false;
 struct block_cache_drain {
     ~block_cache_drain()
     {
+        // Frees from here on count off through the slow way, which the
+        // flush below and the closed cache see.
+        t_sysmem_open_tallies = nullptr;
         for (size_t c = 0; c < kSysmemClasses; ++c) {
             sysmem_header *&head = t_sysmem_cache.heads[c];
             while (sysmem_header *h = head) {
@@ -287,7 +304,8 @@ bool cache_open()
         t_cache_started = true;
         // Made before the drain, so that they are freed after it has used them.
         thread_room_make(t_sysmem_cache.fresh);
-        thread_room_make(t_tallies);
+        if (thread_room_make(t_tallies))
+            t_sysmem_open_tallies = t_tallies->of;
         (void)&t_cache_drain; // made now, so that it runs at the thread's end
         t_sysmem_cache.room = kCacheLimit / kSysmemClassBytes;
         // A replay without reuse keeps no blocks either.
@@ -427,23 +445,36 @@ bool handle_size_matches(const char *who, t_handle h, t_ptr_size requested)
 
 ZOV_LOCAL_TLS constinit thread_local sysmem_cache t_sysmem_cache{};
 ZOV_LOCAL_TLS constinit thread_local bool t_sysmem_cold = false;
+ZOV_LOCAL_TLS constinit thread_local sysmem_run_tally *t_sysmem_open_tallies = nullptr;
 ZOV_LOCAL_TLS constinit thread_local bool t_sysmem_document_reading = false;
 ZOV_LOCAL_TLS constinit thread_local bool t_sysmem_document_freeing = false;
+
+namespace {
+
+// sysmem_cache_give inside a freeing scope or before the thread's cache
+// started: a freeing scope caches the blocks of other runs; a cold scope
+// none, even as a thread's first free. A closed cache has no room: only
+// its start needs the call.
+[[gnu::noinline]] void cache_give_scoped(sysmem_header *h, size_t c)
+{
+    if (t_sysmem_document_freeing) {
+        if (!run_of(h)->document && (t_cache_started || cache_open()) && sysmem_cache_put(h))
+            return;
+    } else if (!t_sysmem_cold && cache_open() && sysmem_cache_put(h)) {
+        return;
+    }
+    block_give_back(h, c);
+}
+
+} // namespace
 
 void sysmem_cache_give(sysmem_header *h)
 {
     size_t c = sysmem_class_of_size(h->size);
-    // A freeing scope caches the blocks of other runs; a cold scope none,
-    // even as a thread's first free. Otherwise a started cache refused the
-    // block for want of room. A closed cache has no room: only its start
-    // needs the call.
-    if (c < kSysmemClasses) {
-        if (t_sysmem_document_freeing) {
-            if (!run_of(h)->document && (t_cache_started || cache_open()) && sysmem_cache_put(h))
-                return;
-        } else if (!t_cache_started && !t_sysmem_cold && cache_open() && sysmem_cache_put(h)) {
-            return;
-        }
+    // Otherwise a started cache refused the block for want of room.
+    if (c < kSysmemClasses && (t_sysmem_document_freeing || !t_cache_started)) [[unlikely]] {
+        cache_give_scoped(h, c);
+        return;
     }
     block_give_back(h, c);
 }
