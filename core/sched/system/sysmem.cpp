@@ -206,9 +206,10 @@ void tallies_flush()
 
 bool cache_open();
 
-// The rest of block_give_back: a large block, a cache not started or
-// closed, and a block of another run than the class's tally.
-[[gnu::noinline]] void block_give_back_slow(sysmem_header *h, size_t c)
+// A block that leaves for good: a small one to its run, the rest to the
+// system (c is the block's class, kSysmemClasses for a large one). A
+// thread that is ending keeps no tally.
+void block_give_back(sysmem_header *h, size_t c)
 {
     if (c >= kSysmemClasses) {
         std::free(h);
@@ -236,22 +237,6 @@ bool cache_open();
     ++t.count;
 }
 
-// A block that leaves for good: a small one to its run, the rest to the
-// system (c is the block's class, kSysmemClasses for a large one). A
-// thread that is ending keeps no tally. A document freed past the cache's
-// room brings nearly all its blocks here, most to the run its class's
-// tally holds: that way is a few instructions, with no frame.
-[[gnu::always_inline]] inline void block_give_back(sysmem_header *h, size_t c)
-{
-    if (run_tallies *tallies = t_tallies; c < kSysmemClasses && tallies && !t_cache_closed) [[likely]] {
-        if (run_tally &t = tallies->of[c]; t.run == run_of(h)) [[likely]] {
-            ++t.count;
-            return;
-        }
-    }
-    block_give_back_slow(h, c);
-}
-
 // The fresh blocks of class c that no one took, back to their run.
 void fresh_give_back(size_t c)
 {
@@ -277,7 +262,7 @@ constexpr bool kOneBlockRuns = false;
 struct block_cache_drain {
     ~block_cache_drain()
     {
-        // Frees from here on count off through the slow way, which the
+        // Frees from here on count off through block_give_back, which the
         // flush below and the closed cache see.
         t_sysmem_open_tallies = nullptr;
         for (size_t c = 0; c < kSysmemClasses; ++c) {
@@ -449,32 +434,25 @@ ZOV_LOCAL_TLS constinit thread_local sysmem_run_tally *t_sysmem_open_tallies = n
 ZOV_LOCAL_TLS constinit thread_local bool t_sysmem_document_reading = false;
 ZOV_LOCAL_TLS constinit thread_local bool t_sysmem_document_freeing = false;
 
-namespace {
-
-// sysmem_cache_give inside a freeing scope or before the thread's cache
-// started: a freeing scope caches the blocks of other runs; a cold scope
-// none, even as a thread's first free. A closed cache has no room: only
-// its start needs the call.
-[[gnu::noinline]] void cache_give_scoped(sysmem_header *h, size_t c)
+void sysmem_tally_give(sysmem_header *h, size_t c)
 {
-    if (t_sysmem_document_freeing) {
-        if (!run_of(h)->document && (t_cache_started || cache_open()) && sysmem_cache_put(h))
-            return;
-    } else if (!t_sysmem_cold && cache_open() && sysmem_cache_put(h)) {
-        return;
-    }
     block_give_back(h, c);
 }
-
-} // namespace
 
 void sysmem_cache_give(sysmem_header *h)
 {
     size_t c = sysmem_class_of_size(h->size);
-    // Otherwise a started cache refused the block for want of room.
-    if (c < kSysmemClasses && (t_sysmem_document_freeing || !t_cache_started)) [[unlikely]] {
-        cache_give_scoped(h, c);
-        return;
+    // A freeing scope caches the blocks of other runs; a cold scope none,
+    // even as a thread's first free. Otherwise a started cache refused the
+    // block for want of room. A closed cache has no room: only its start
+    // needs the call.
+    if (c < kSysmemClasses) {
+        if (t_sysmem_document_freeing) {
+            if (!run_of(h)->document && (t_cache_started || cache_open()) && sysmem_cache_put(h))
+                return;
+        } else if (!t_cache_started && !t_sysmem_cold && cache_open() && sysmem_cache_put(h)) {
+            return;
+        }
     }
     block_give_back(h, c);
 }

@@ -250,6 +250,10 @@ struct sysmem_run_tally {
 // goes to the run its class's tally holds, and is counted there in line.
 extern ZOV_LOCAL_TLS constinit thread_local sysmem_run_tally *t_sysmem_open_tallies;
 
+// A small block of class c that the open cache refused, whose run is not
+// the one its class's tally holds: the tally moves to its run.
+void sysmem_tally_give(sysmem_header *h, size_t c);
+
 // The rest of a free that sysmem_cache_put refused: the cache's start, or
 // the block back to the system.
 void sysmem_cache_give(sysmem_header *h);
@@ -288,6 +292,8 @@ inline void sysmem_release(sysmem_header *h)
                     ++t->count;
                     return;
                 }
+                sysmem_tally_give(h, c);
+                return;
             }
         }
     }
