@@ -184,6 +184,25 @@ short ref_with_nfc(std::string &&path, bool follow, platform_fileref *out)
     return fill(built, follow, out);
 }
 
+// The path of the named item in the folder at base, in one allocation.
+std::string child_path(const char *base, const char *name, size_t nn)
+{
+    const size_t nb = std::strlen(base);
+    std::string joined;
+    joined.reserve(nb + 1 + nn);
+    if (!(nb == 1 && base[0] == '/'))
+        joined.append(base, nb);
+    joined.push_back('/');
+    joined.append(name, nn);
+    return joined;
+}
+
+// Normal and ASCII as a whole when both parts are: nothing to normalise.
+bool plain_child(const platform_fileref *folder, const char *name, size_t nn)
+{
+    return plain_folder(folder->path) && components_normal(name) && !has_high_bytes(name, nn);
+}
+
 // The item itself, a link not followed; false with errno set.
 bool look(const char *path, struct statx *sx)
 {
@@ -241,16 +260,9 @@ short platform_files_child(const platform_fileref *folder, const char *name, boo
         return -1;
     // A folder's own path is normal; so is it joined with a plain name, and
     // then the joined text goes straight to the reference.
-    const char *base = folder->path->s_name;
-    const size_t nb = std::strlen(base), nn = std::strlen(name);
-    std::string joined;
-    joined.reserve(nb + 1 + nn);
-    if (!(nb == 1 && base[0] == '/'))
-        joined.append(base, nb);
-    joined.push_back('/');
-    joined.append(name, nn);
-    // Normal and ASCII as a whole when both parts are: nothing to normalise.
-    if (plain_folder(folder->path) && components_normal(name) && !has_high_bytes(name, nn))
+    const size_t nn = std::strlen(name);
+    std::string joined = child_path(folder->path->s_name, name, nn);
+    if (plain_child(folder, name, nn))
         return fill(joined, follow, out);
     if (!is_normal(joined.c_str()))
         return platform_files_ref(joined.c_str(), follow, out);
@@ -289,11 +301,11 @@ short platform_files_child_catinfo(const platform_fileref *folder, const char *n
     if (!folder || !folder->path || !name || !*name || !out || !cat)
         return -1;
     const size_t nn = std::strlen(name);
-    if (!(plain_folder(folder->path) && components_normal(name) && !has_high_bytes(name, nn))) {
+    if (!plain_child(folder, name, nn)) {
         short err = platform_files_child(folder, name, false, out);
         return err ? err : platform_files_catinfo(out, cat);
     }
-    std::string joined = join(folder->path->s_name, name);
+    std::string joined = child_path(folder->path->s_name, name, nn);
     struct statx sx;
     if (!look(joined.c_str(), &sx))
         return platform_files_error(errno);
