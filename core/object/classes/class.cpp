@@ -488,6 +488,8 @@ waiting method_add_waiting(t_class *c, const messlist &entry, hashtab *sticky, t
         return waiting::declined;
     bool held = bits & kMethodPendingHeld;
     method_waiting &w = reinterpret_cast<class_block *>(c)->waiting;
+    if (w.shared)
+        return waiting::declined;
     // Entries before this one have their objects, or were added before
     // objects could be made.
     t_ptr_int from = held ? std::max<t_ptr_int>(w.from, 2) : c->c_messcount - 1;
@@ -678,8 +680,11 @@ t_class *class_duplicate(t_class *src, t_symbol *name)
 {
     if (!src)
         return nullptr;
-    // The copy shares the table, which must hold what the list holds.
+    // The copy shares the table, which must hold what the list holds, now
+    // and after later additions to the source.
     methods_make(src);
+    if (method_waiting *w = method_waiting_of(src))
+        w->shared = true;
     auto *copy = static_cast<t_class *>(sysmem_newptr(sizeof(zovclass)));
     if (!copy)
         return nullptr;

@@ -42,9 +42,11 @@ struct method_sticky {
 namespace {
 
 // Making is rare (once per class at most), so one lock serves every class.
-std::mutex &making_lock()
+// Recursive: a clone or an attribute added while making sends messages,
+// which may ask another class for a method object.
+std::recursive_mutex &making_lock()
 {
-    static auto *lock = new std::mutex;
+    static auto *lock = new std::recursive_mutex;
     return *lock;
 }
 
@@ -120,7 +122,7 @@ messlist *method_pending_lookup(t_class *c, t_symbol *s)
     messlist *m = waiting_entry(c, w, s);
     if (!m || !w || !w->sticky)
         return m;
-    std::lock_guard<std::mutex> hold(making_lock());
+    std::lock_guard<std::recursive_mutex> hold(making_lock());
     t_method_object *mo = ahead_of(w->sticky, s);
     return mo ? &mo->messlist_entry : m;
 }
@@ -130,7 +132,7 @@ t_method_object *method_pending_ahead(t_class *c, t_symbol *s, hashtab *methods)
     method_waiting *w = method_waiting_of(c);
     if (!w || !method_object_class())
         return nullptr;
-    std::lock_guard<std::mutex> hold(making_lock());
+    std::lock_guard<std::recursive_mutex> hold(making_lock());
     if (!method_pending_held(c))
         return nullptr;
     messlist *m = waiting_entry(c, w, s);
@@ -158,7 +160,7 @@ bool method_pending_is_ahead(t_class *c, t_symbol *s)
     method_waiting *w = method_waiting_of(c);
     if (!w || !w->sticky)
         return false;
-    std::lock_guard<std::mutex> hold(making_lock());
+    std::lock_guard<std::recursive_mutex> hold(making_lock());
     return ahead_of(w->sticky, s) != nullptr;
 }
 
@@ -166,10 +168,13 @@ void method_pending_make(t_class *c, hashtab *methods)
 {
     if (!method_pending_held(c))
         return;
-    std::lock_guard<std::mutex> hold(making_lock());
-    if (!method_pending_held(c))
-        return;
+    std::lock_guard<std::recursive_mutex> hold(making_lock());
     method_waiting *w = method_waiting_of(c);
+    // A message sent while making the class's objects finds them being made.
+    if (!method_pending_held(c) || (w && w->making))
+        return;
+    if (w)
+        w->making = true;
     method_sticky *sticky = w ? w->sticky : nullptr;
     if (methods && c->c_messlist && c->c_messcount > first_waiting(w) + 1) {
         bool frozen = methods->h_readonly != 0;
@@ -192,6 +197,7 @@ void method_pending_make(t_class *c, hashtab *methods)
     if (w) {
         w->sticky = nullptr;
         w->any_sticky = false;
+        w->making = false;
         delete sticky;
     }
     method_pending_setbits(c, kMethodPendingAllowed);
@@ -206,7 +212,7 @@ bool method_pending_sticky(t_class *c, t_symbol *name, hashtab *sticky)
     // Only the thread adding the class's methods sets the flag.
     if (!any && !w->any_sticky)
         return true;
-    std::lock_guard<std::mutex> hold(making_lock());
+    std::lock_guard<std::recursive_mutex> hold(making_lock());
     if (!w->sticky) {
         w->sticky = new (std::nothrow) method_sticky;
         if (!w->sticky)
@@ -240,7 +246,7 @@ void method_pending_forget(t_class *c)
     method_waiting *w = method_waiting_of(c);
     if (!w || !w->sticky)
         return;
-    std::lock_guard<std::mutex> hold(making_lock());
+    std::lock_guard<std::recursive_mutex> hold(making_lock());
     delete w->sticky;
     w->sticky = nullptr;
     w->any_sticky = false;
