@@ -776,7 +776,10 @@ t_class *class_new(const char *name, const method mnew, const method mfree, long
     va_end(ap);
     c->c_newmess = ctor;
 
-    auto *list = static_cast<messlist *>(sysmem_newptrclear(3 * sizeof(messlist)));
+    // Made with the room of a first growth, so most classes' methods fit
+    // without one.
+    t_ptr_int room = messlist_room(3);
+    auto *list = static_cast<messlist *>(sysmem_newptrclear(room * static_cast<t_ptr_size>(sizeof(messlist))));
     if (!list) {
         object_post(nullptr, "class_new: could not allocate messlist handle");
         sysmem_freeptr(block);
@@ -789,6 +792,8 @@ t_class *class_new(const char *name, const method mnew, const method mfree, long
     list[1].m_type[0] = ATOM_PRIVATE;
     c->c_messlist = list;
     c->c_messcount = 3;
+    block->grown_list = list;
+    block->grown_room = room;
     method_pending_setbits(c, kMethodPendingAllowed);
     return c;
 }
