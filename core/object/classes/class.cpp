@@ -179,10 +179,24 @@ hashtab *methods_table_raw(t_class *c)
     return static_cast<hashtab *>(extra_lookup(c, syms().methods));
 }
 
+// The class whose table a copy shares, when that class's methods may wait:
+// the copy's list header still names it.
+t_class *waiting_source(t_class *c)
+{
+    if (!(c->c_flags & CLASS_FLAG_ALIAS) || !c->c_messlist)
+        return nullptr;
+    auto *src = reinterpret_cast<t_class *>(c->c_messlist[0].m_sym);
+    return src && src != c && src->c_extra == c->c_extra && own_block(src) ? src : nullptr;
+}
+
 void methods_make(t_class *c)
 {
-    if (method_pending_held(c)) [[unlikely]]
+    if (method_pending_held(c)) [[unlikely]] {
         method_pending_make(c, methods_table_raw(c));
+    } else if (c->c_flags & CLASS_FLAG_ALIAS) [[unlikely]] {
+        if (t_class *src = waiting_source(c))
+            methods_make(src);
+    }
 }
 
 // The whole table, for those who read its method objects.
@@ -488,8 +502,6 @@ waiting method_add_waiting(t_class *c, const messlist &entry, hashtab *sticky, t
         return waiting::declined;
     bool held = bits & kMethodPendingHeld;
     method_waiting &w = reinterpret_cast<class_block *>(c)->waiting;
-    if (w.shared)
-        return waiting::declined;
     // Entries before this one have their objects, or were added before
     // objects could be made.
     t_ptr_int from = held ? std::max<t_ptr_int>(w.from, 2) : c->c_messcount - 1;
@@ -680,11 +692,8 @@ t_class *class_duplicate(t_class *src, t_symbol *name)
 {
     if (!src)
         return nullptr;
-    // The copy shares the table, which must hold what the list holds, now
-    // and after later additions to the source.
-    methods_make(src);
-    if (method_waiting *w = method_waiting_of(src))
-        w->shared = true;
+    // The copy shares the table: what waits in the source answers for both,
+    // and whatever makes the copy's objects makes the source's.
     auto *copy = static_cast<t_class *>(sysmem_newptr(sizeof(zovclass)));
     if (!copy)
         return nullptr;
@@ -740,6 +749,12 @@ messlist *class_methodtable_lookup(t_class *c, t_symbol *s)
     if (method_pending_held(c)) [[unlikely]] {
         if (messlist *m = method_pending_lookup(c, s))
             return m;
+    } else if (c->c_flags & CLASS_FLAG_ALIAS) [[unlikely]] {
+        // A copy's table is its source's, whose methods may be waiting.
+        t_class *src = waiting_source(c);
+        if (src && method_pending_held(src))
+            if (messlist *m = method_pending_lookup(src, s))
+                return m;
     }
     t_method_object *mo = methods_table_lookup(methods_table_raw(c), s);
     return mo ? &mo->messlist_entry : nullptr;

@@ -52,7 +52,6 @@ struct method_waiting {
     t_ptr_int from;         // the list index of the first waiting entry
     method_sticky *sticky;  // what some waiting methods carry; null when none do
     bool any_sticky;        // some waiting method takes sticky attributes
-    bool shared;            // a copy reads the table: nothing waits any more
     bool making;            // its objects are being made, under the making lock
 };
 

@@ -391,6 +391,33 @@ TEST_F(method_pending_fixture, a_registered_class_makes_its_objects_into_its_fro
     }
 }
 
+// A copy shares its source's table: its lookups find the methods waiting in
+// the source, before and after the copy, and reading it makes them.
+TEST_F(method_pending_fixture, a_copy_answers_from_its_sources_waiting_methods)
+{
+    t_class *src = class_new("d2_pending_copied", fn_cast<method>(probe_new), nullptr, sizeof(probe), nullptr, 0);
+    class_addmethod(src, fa(), "before", ATOM_LONG, 0);
+    ASSERT_EQ(class_register(sym("nobox"), src), ERR_NONE);
+    ASSERT_EQ(class_alias(src, sym("d2_pending_copy")), ERR_NONE);
+    t_class *copy = class_findbyname(sym("nobox"), sym("d2_pending_copy"));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(method_pending_held(src));
+    class_addmethod(src, fb(), "after", ATOM_LONG, 0);
+    EXPECT_TRUE(method_pending_held(src));
+    for (const char *name : {"before", "after"}) {
+        messlist *m = class_methodtable_lookup(copy, sym(name));
+        ASSERT_NE(m, nullptr) << name;
+        EXPECT_EQ(m->m_fun, class_methodtable_lookup(src, sym(name))->m_fun) << name;
+    }
+    EXPECT_EQ(class_methodtable_lookup(copy, sym("missing")), nullptr);
+
+    t_object *mo = class_getmethod_object(copy, sym("after"));
+    ASSERT_NE(mo, nullptr);
+    EXPECT_FALSE(method_pending_held(src));
+    EXPECT_EQ(class_getmethod_object(src, sym("after")), mo);
+    EXPECT_EQ(hashtab_getsize(static_cast<hashtab *>(class_extra_lookup(copy, sym("methods")))), 2);
+}
+
 // Threads that read a waiting table at once all find the same objects.
 TEST_F(method_pending_fixture, concurrent_first_reads_make_the_objects_once)
 {
