@@ -82,7 +82,7 @@ struct class_block {
     // The names added while the class's methods may wait, two bits each by
     // address: a clear bit says the name is not in the list past
     // "classname", so most additions need not walk the list.
-    uint64_t waiting_names[8];
+    uint64_t waiting_names[16];
     // The method list this file last grew for the class, and its room.
     const messlist *grown_list;
     t_ptr_int grown_room;
@@ -104,8 +104,8 @@ bool waiting_name_maybe(t_class *c, t_symbol *s, bool mark)
 {
     uint64_t hash = reinterpret_cast<uintptr_t>(s) * 0x9E3779B97F4A7C15ull;
     uint64_t *words = reinterpret_cast<class_block *>(c)->waiting_names;
-    unsigned first = static_cast<unsigned>(hash >> 55);
-    unsigned second = static_cast<unsigned>(hash >> 46) & 511u;
+    unsigned first = static_cast<unsigned>(hash >> 54);
+    unsigned second = static_cast<unsigned>(hash >> 44) & 1023u;
     uint64_t first_mask = uint64_t{1} << (first & 63u);
     uint64_t second_mask = uint64_t{1} << (second & 63u);
     bool seen = (words[first >> 6] & first_mask) && (words[second >> 6] & second_mask);
