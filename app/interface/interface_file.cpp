@@ -50,22 +50,75 @@ t_symbol *key_with(t_symbol *key, const char *suffix)
     return gensym((std::string(key->s_name) + suffix).c_str());
 }
 
-// A symbol value, or def when the key is missing or holds no symbol.
-t_symbol *get_sym(t_dictionary *d, const char *key, t_symbol *def)
+// The keys of the file, interned once: every entry reads most of them.
+struct file_keys {
+    t_symbol *message = gensym("message");
+    t_symbol *label = gensym("label");
+    t_symbol *label_mac = gensym("label_mac");
+    t_symbol *target = gensym("target");
+    t_symbol *enumtarget = gensym("enumtarget");
+    t_symbol *enummsg = gensym("enummsg");
+    t_symbol *invmsg = gensym("invmsg");
+    t_symbol *invlabel = gensym("invlabel");
+    t_symbol *invlabel_mac = gensym("invlabel_mac");
+    t_symbol *shortcut = gensym("shortcut");
+    t_symbol *shortcut_mac = gensym("shortcut_mac");
+    t_symbol *flags = gensym("flags");
+    t_symbol *flags_mac = gensym("flags_mac");
+    t_symbol *navkey = gensym("navkey");
+    t_symbol *icon = gensym("icon");
+    t_symbol *downicon = gensym("downicon");
+    t_symbol *caption = gensym("caption");
+    t_symbol *downcaption = gensym("downcaption");
+    t_symbol *cluename = gensym("cluename");
+    t_symbol *color = gensym("color");
+    t_symbol *topics = gensym("topics");
+    t_symbol *attributes = gensym("attributes");
+    t_symbol *id = gensym("id");
+    t_symbol *classname = gensym("classname");
+    t_symbol *updatemessage = gensym("updatemessage");
+    t_symbol *length = gensym("length");
+    t_symbol *initial = gensym("initial");
+    t_symbol *min = gensym("min");
+    t_symbol *zez = gensym("zez");
+    t_symbol *minlength = gensym("minlength");
+    t_symbol *enabler = gensym("enabler");
+    t_symbol *extra = gensym("extra");
+    t_symbol *commands = gensym("commands");
+    t_symbol *toolbar = gensym("toolbar");
+    t_symbol *toptoolbar = gensym("toptoolbar");
+    t_symbol *lefttoolbar = gensym("lefttoolbar");
+    t_symbol *righttoolbar = gensym("righttoolbar");
+    t_symbol *defaultcommand = gensym("defaultcommand");
+    t_symbol *insertid = gensym("insertid");
+    t_symbol *menus_runtime = gensym("menus_runtime");
+    // Defaults of values.
+    t_symbol *empty = gensym("");
+    t_symbol *zov = gensym("zov");
+    t_symbol *update = gensym("update");
+    t_symbol *owner = gensym("owner");
+    t_symbol *getptr = gensym("getptr");
+};
+
+const file_keys &keys()
 {
-    t_symbol *k = sym(key);
+    static const file_keys k;
+    return k;
+}
+
+// A symbol value, or def when the key is missing or holds no symbol.
+t_symbol *get_sym(t_dictionary *d, t_symbol *key, t_symbol *def)
+{
     t_symbol *value = nullptr;
-    if (!dictionary_hasentry(d, k) || dictionary_getsym(d, k, &value) || !value)
+    if (dictionary_getsym(d, key, &value) || !value)
         return def;
     return value;
 }
 
 // The plain key, else its "_mac" form.
-t_symbol *get_sym_mac(t_dictionary *d, const char *key, t_symbol *def)
+t_symbol *get_sym_mac(t_dictionary *d, t_symbol *key, t_symbol *mac, t_symbol *def)
 {
-    if (dictionary_hasentry(d, sym(key)))
-        return get_sym(d, key, def);
-    return get_sym(d, (std::string(key) + "_mac").c_str(), def);
+    return get_sym(d, dictionary_hasentry(d, key) ? key : mac, def);
 }
 
 t_symbol *translated(t_symbol *s)
@@ -73,42 +126,36 @@ t_symbol *translated(t_symbol *s)
     return s ? symbol_tr(s) : nullptr;
 }
 
-t_atom_long get_long(t_dictionary *d, const char *key, t_atom_long def)
+t_atom_long get_long(t_dictionary *d, t_symbol *key, t_atom_long def)
 {
-    t_symbol *k = sym(key);
     t_atom_long value = def;
-    if (dictionary_hasentry(d, k))
-        dictionary_getlong(d, k, &value);
+    dictionary_getlong(d, key, &value);
     return value;
 }
 
-t_atom_long get_long_mac(t_dictionary *d, const char *key, t_atom_long def)
+t_atom_long get_long_mac(t_dictionary *d, t_symbol *key, t_symbol *mac, t_atom_long def)
 {
-    if (dictionary_hasentry(d, sym(key)))
-        return get_long(d, key, def);
-    return get_long(d, (std::string(key) + "_mac").c_str(), def);
+    return get_long(d, dictionary_hasentry(d, key) ? key : mac, def);
 }
 
-double get_float(t_dictionary *d, const char *key, double def)
+double get_float(t_dictionary *d, t_symbol *key, double def)
 {
-    t_symbol *k = sym(key);
     double value = def;
-    if (dictionary_hasentry(d, k))
-        dictionary_getfloat(d, k, &value);
+    dictionary_getfloat(d, key, &value);
     return value;
 }
 
 long navkey(t_dictionary *d)
 {
-    t_symbol *s = get_sym(d, "navkey", nullptr);
+    t_symbol *s = get_sym(d, keys().navkey, nullptr);
     return s ? static_cast<unsigned char>(s->s_name[0]) : 0;
 }
 
 // A copy of an array value (topics), or null.
-t_object *copied_array(t_dictionary *d, const char *key)
+t_object *copied_array(t_dictionary *d, t_symbol *key)
 {
     t_object *array = nullptr;
-    if (dictionary_getatomarray(d, sym(key), &array) || !array)
+    if (dictionary_getatomarray(d, key, &array) || !array)
         return nullptr;
     return reinterpret_cast<t_object *>(atomarray_duplicate(reinterpret_cast<t_atomarray *>(array)));
 }
@@ -129,74 +176,80 @@ template <typename Fn> void each_object(t_dictionary *section, const char *key, 
 
 void build_command(t_dictionary *d)
 {
+    const file_keys &k = keys();
     long attrc = 0;
     t_atom *attrv = nullptr;
     t_object *attrs = nullptr;
-    if (!dictionary_getatomarray(d, sym("attributes"), &attrs) && attrs)
+    if (!dictionary_getatomarray(d, k.attributes, &attrs) && attrs)
         atomarray_getatoms(reinterpret_cast<t_atomarray *>(attrs), &attrc, &attrv);
-    t_symbol *empty = sym("");
-    jcommand_new(get_sym(d, "message", empty), translated(get_sym_mac(d, "label", empty)),
-                 get_sym(d, "target", sym("zov")), get_sym(d, "enumtarget", nullptr), get_sym(d, "enummsg", empty),
-                 get_sym(d, "invmsg", empty), translated(get_sym_mac(d, "invlabel", empty)),
-                 get_sym_mac(d, "shortcut", empty), get_long_mac(d, "flags", 0), navkey(d),
-                 get_sym(d, "icon", nullptr), get_sym(d, "downicon", nullptr),
-                 translated(get_sym(d, "caption", nullptr)), translated(get_sym(d, "downcaption", nullptr)),
-                 get_sym(d, "cluename", empty), get_sym(d, "color", empty), copied_array(d, "topics"), attrc, attrv);
+    t_symbol *empty = k.empty;
+    jcommand_new(get_sym(d, k.message, empty), translated(get_sym_mac(d, k.label, k.label_mac, empty)),
+                 get_sym(d, k.target, k.zov), get_sym(d, k.enumtarget, nullptr), get_sym(d, k.enummsg, empty),
+                 get_sym(d, k.invmsg, empty), translated(get_sym_mac(d, k.invlabel, k.invlabel_mac, empty)),
+                 get_sym_mac(d, k.shortcut, k.shortcut_mac, empty), get_long_mac(d, k.flags, k.flags_mac, 0), navkey(d),
+                 get_sym(d, k.icon, nullptr), get_sym(d, k.downicon, nullptr),
+                 translated(get_sym(d, k.caption, nullptr)), translated(get_sym(d, k.downcaption, nullptr)),
+                 get_sym(d, k.cluename, empty), get_sym(d, k.color, empty), copied_array(d, k.topics), attrc, attrv);
 }
 
 void build_control(t_dictionary *d)
 {
-    t_symbol *id = get_sym(d, "id", nullptr);
-    t_symbol *classname = get_sym(d, "classname", nullptr);
+    const file_keys &k = keys();
+    t_symbol *id = get_sym(d, k.id, nullptr);
+    t_symbol *classname = get_sym(d, k.classname, nullptr);
     if (!id || !classname)
         return;
-    jcontrol_new(id, get_sym(d, "label", nullptr), classname, get_sym(d, "updatemessage", sym("update")),
-                 get_sym(d, "target", sym("owner")), get_long(d, "length", 100), get_float(d, "initial", 0),
-                 get_float(d, "min", 0), get_float(d, "zez", 1), get_long(d, "minlength", 100),
-                 get_sym(d, "enabler", sym("")), get_sym(d, "color", nullptr), get_long(d, "flags", 0),
-                 get_sym(d, "extra", sym("")), copied_array(d, "topics"));
+    jcontrol_new(id, get_sym(d, k.label, nullptr), classname, get_sym(d, k.updatemessage, k.update),
+                 get_sym(d, k.target, k.owner), get_long(d, k.length, 100), get_float(d, k.initial, 0),
+                 get_float(d, k.min, 0), get_float(d, k.zez, 1), get_long(d, k.minlength, 100),
+                 get_sym(d, k.enabler, k.empty), get_sym(d, k.color, nullptr), get_long(d, k.flags, 0),
+                 get_sym(d, k.extra, k.empty), copied_array(d, k.topics));
 }
 
 void build_commandgroup(t_dictionary *d)
 {
-    t_symbol *id = get_sym(d, "id", nullptr);
+    const file_keys &k = keys();
+    t_symbol *id = get_sym(d, k.id, nullptr);
     if (!id)
         return;
     long ac = 0;
     t_atom *av = nullptr;
-    dictionary_getatoms(d, sym("commands"), &ac, &av);
+    dictionary_getatoms(d, k.commands, &ac, &av);
     jcommandgroup_new(id, ac, av);
 }
 
 void build_toolbar(t_dictionary *d)
 {
+    const file_keys &k = keys();
     long ac = 0;
     t_atom *av = nullptr;
-    if (jmenu_readlist(d, sym("commands"), true, &ac, &av) || !ac) {
+    if (jmenu_readlist(d, k.commands, true, &ac, &av) || !ac) {
         sysmem_freeptr(av);
         return;
     }
-    t_jtoolbar *bar = jtoolbar_new(get_sym(d, "id", sym("")), ac, av);
+    t_jtoolbar *bar = jtoolbar_new(get_sym(d, k.id, k.empty), ac, av);
     sysmem_freeptr(av);
-    if (bar && dictionary_hasentry(d, sym("flags")))
-        bar->flags = get_long(d, "flags", 0);
+    if (bar && dictionary_hasentry(d, k.flags))
+        bar->flags = get_long(d, k.flags, 0);
 }
 
 void build_toolbargroup(t_dictionary *d)
 {
-    t_symbol *id = get_sym(d, "id", nullptr);
+    const file_keys &k = keys();
+    t_symbol *id = get_sym(d, k.id, nullptr);
     if (!id)
         return;
-    jtoolbargroup_new(id, get_sym(d, "toolbar", nullptr), get_sym(d, "toptoolbar", nullptr),
-                      get_sym(d, "lefttoolbar", nullptr), get_sym(d, "righttoolbar", nullptr));
+    jtoolbargroup_new(id, get_sym(d, k.toolbar, nullptr), get_sym(d, k.toptoolbar, nullptr),
+                      get_sym(d, k.lefttoolbar, nullptr), get_sym(d, k.righttoolbar, nullptr));
 }
 
 // The text of an object atom that answers "getptr" (a string object).
 const char *object_text(t_object *o)
 {
-    if (!o || !zgetfn(o, sym("getptr")))
+    t_symbol *getptr = keys().getptr;
+    if (!o || !zgetfn(o, getptr))
         return nullptr;
-    return static_cast<const char *>(object_method(o, sym("getptr")));
+    return static_cast<const char *>(object_method(o, getptr));
 }
 
 void install_bar(void *, t_symbol *, short, t_atom *)
@@ -247,15 +300,16 @@ t_zov_err jmenu_readlist(t_dictionary *d, t_symbol *key, bool platform, long *co
 
 t_jmenu *jmenu_fromdictionary(t_dictionary *d)
 {
+    const file_keys &k = keys();
     long ac = 0;
     t_atom *av = nullptr;
-    jmenu_readlist(d, sym("commands"), true, &ac, &av);
-    t_symbol *empty = sym("");
-    t_jmenu *menu = jmenu_new(get_sym(d, "id", empty), translated(get_sym_mac(d, "label", empty)),
-                              get_sym(d, "enabler", empty), get_sym(d, "icon", nullptr),
-                              get_sym(d, "downicon", nullptr), translated(get_sym(d, "caption", nullptr)),
-                              translated(get_sym(d, "downcaption", nullptr)), get_sym(d, "defaultcommand", nullptr),
-                              navkey(d), get_long(d, "flags", 0), ac, av);
+    jmenu_readlist(d, k.commands, true, &ac, &av);
+    t_symbol *empty = k.empty;
+    t_jmenu *menu = jmenu_new(get_sym(d, k.id, empty), translated(get_sym_mac(d, k.label, k.label_mac, empty)),
+                              get_sym(d, k.enabler, empty), get_sym(d, k.icon, nullptr),
+                              get_sym(d, k.downicon, nullptr), translated(get_sym(d, k.caption, nullptr)),
+                              translated(get_sym(d, k.downcaption, nullptr)), get_sym(d, k.defaultcommand, nullptr),
+                              navkey(d), get_long(d, k.flags, 0), ac, av);
     sysmem_freeptr(av);
     return menu;
 }
@@ -264,11 +318,12 @@ t_jmenu *jmenu_fromdictionary(t_dictionary *d)
 // underscore become hidden submenus, in key order.
 t_jmenubar *jmenubar_fromdictionary(t_dictionary *d)
 {
+    const file_keys &k = keys();
     long ac = 0;
     t_atom *av = nullptr;
-    get_long(d, "insertid", 0);
-    jmenu_readlist(d, sym("menus_runtime"), true, &ac, &av);
-    t_jmenubar *bar = jmenubar_new(get_sym(d, "id", sym("")), 0, ac, av);
+    get_long(d, k.insertid, 0);
+    jmenu_readlist(d, k.menus_runtime, true, &ac, &av);
+    t_jmenubar *bar = jmenubar_new(get_sym(d, k.id, k.empty), 0, ac, av);
     sysmem_freeptr(av);
     long nkeys = 0;
     t_symbol **keys = nullptr;

@@ -6,6 +6,7 @@
 #include "core/sched/timing/qelem.h"
 #include "core/sched/timing/sched_poll.h"
 #include "core/sched/timing/sched_triggers.h"
+#include "platform/folderwatch/folderwatch.h"
 #include "zov/attr.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
@@ -154,6 +155,10 @@ void zovapplication_keeppatcher(t_object *patcher)
 
 void zovapplication_freepatchers()
 {
+    // The quit has begun: a folder change now would only arm a clock that
+    // fires after the program has gone. Taking the watches down here lets the
+    // kernel free them while the patchers and the shut-down go.
+    platform_folderwatch_stop();
     // A window the quit closed frees its patcher from the queue: run what is
     // queued first, so those patchers go in the order their windows closed.
     for (int round = 0; round < 64 && qelem_countqueue(1) > 0; ++round)

@@ -40,7 +40,8 @@ void zovapplication_finishquit(long status);
 }
 
 // The command line's patchers: kept in load order, freed once the loop has
-// ended (never inside the patcher that asked to quit).
+// ended (never inside the patcher that asked to quit). Freeing them starts
+// the quit: the folder watches go first.
 void zovapplication_keeppatcher(t_object *patcher);
 void zovapplication_freepatchers();
 

@@ -92,6 +92,7 @@ struct jsonreader {
     char escaped;              // the token held a \u escape
     char sizingoff;
     char discarding;           // the parse gives nothing: entries free their objects
+    char checking;             // the parse makes nothing: dictionaries are null objects, other values none
     char unfinished;           // the last parse ended without error before its value was whole
     uint32_t hexvalue;         // the \u escape being read
     t_atom_long depth;         // dictionaries and arrays open
@@ -785,6 +786,8 @@ bool pop_key(jsonreader *x)
         return false;
     }
     auto *d = static_cast<t_dictionary *>(below->e_argv[0].a_w.w_obj);
+    if (x->checking)
+        return true;
     if (dictionary_appendatom(d, key, &value) != ERR_NONE) {
         free_atom(value);
         return false;
@@ -817,6 +820,13 @@ bool pop_array(jsonreader *x)
     stack_entry *e = pop(x, MODE_ARRAY);
     if (!e)
         return false;
+    if (x->checking) {
+        release(x, e);
+        t_atom none;
+        none.a_type = ATOM_NONE;
+        none.a_w.w_obj = nullptr;
+        return entry_add(x->top, none);
+    }
     t_atomarray *aa = atomarray_newflags(static_cast<long>(e->e_argc), e->e_argv, ATOMARRAY_FLAG_OWNED);
     // The array is new and no one else's: its count is read in place.
     if (!aa || aa->ac != e->e_argc) {
@@ -1158,6 +1168,11 @@ __attribute__((noinline)) t_atom long_number(jsonreader *x, int32_t state)
             }
         }
     }
+    if (x->checking) {
+        a->a_type = ATOM_NONE;
+        a->a_w.w_obj = nullptr;
+        return true;
+    }
     // The token's length is known (a NUL byte ends the text, so a plain
     // token holds none); an escaped one may hold a NUL from \u0000, and its
     // string keeps the text before it.
@@ -1172,12 +1187,13 @@ __attribute__((noinline)) t_atom long_number(jsonreader *x, int32_t state)
 
 int32_t act_open_object(jsonreader *x)
 {
-    t_dictionary *d = dictionary_make(dictionary_slots(x), true);
-    if (!d)
+    t_dictionary *d = nullptr;
+    if (!x->checking && !(d = dictionary_make(dictionary_slots(x), true)))
         return k_trouble;
     stack_entry *e = push(x, MODE_DICTIONARY);
     if (!e) {
-        object_free(d);
+        if (d)
+            object_free(d);
         return k_trouble;
     }
     t_atom a;
@@ -1338,6 +1354,7 @@ void parse_reset(jsonreader *x, const char *text, t_atom_long length)
     x->escaped = 0;
     x->sizingoff = 0;
     x->discarding = 0;
+    x->checking = 0;
     x->unfinished = 0;
     x->hexvalue = 0;
     x->depth = 0;
@@ -1947,6 +1964,46 @@ void state_message(const jsonreader *x, char *buf, size_t size)
         std::snprintf(buf, size, "state=%d", static_cast<int>(s));
 }
 
+// jsonreader_parse_len's body; checking, it makes nothing and the result
+// is a null object for a dictionary, none for anything else.
+t_zov_err parse_text(jsonreader *x, const char *text, long length, t_atom *result, bool checking)
+{
+    result->a_type = ATOM_NONE;
+    result->a_w.w_obj = nullptr;
+    parse_reset(x, text, length > 0 ? length : 0);
+    x->checking = checking ? 1 : 0;
+
+    if (!x->token) {
+        x->token = static_cast<char *>(sysmem_newptr(k_token_initial));
+        x->tokencap = x->token ? k_token_initial : 0;
+    }
+    bool ok = x->token && push(x, MODE_DONE);
+    if (!ok)
+        fail(x, ACT_ERROR);
+    else
+        ok = run(x);
+
+    if (ok && x->state == ST_AFTER_VALUE && x->top && x->top->e_mode == MODE_DONE) {
+        stack_entry *done = x->top;
+        if (done->e_argc != 1)
+            post("jsonreader_parse: done but e->s_argc != 1");
+        if (done->e_argc >= 1) {
+            *result = done->e_argv[0];
+            done->e_argv[0].a_type = ATOM_NONE;
+            done->e_argv[0].a_w.w_obj = nullptr;
+        }
+    }
+    // A cut-off text leaves open containers: they go with the stack.
+    if (result->a_type == ATOM_NONE) {
+        x->discarding = 1;
+        x->unfinished = x->error == 0;
+    }
+    parse_end(x);
+    x->discarding = 0;
+    x->checking = 0;
+    return x->error;
+}
+
 void make_classes()
 {
     t_class *c = class_new("jsonreader", fn_cast<method>(jsonreader_new), fn_cast<method>(jsonreader_free),
@@ -2002,38 +2059,7 @@ t_zov_err jsonreader_parse_len(t_jsonreader *x, const char *text, long length, t
 {
     if (!x || !text || !result)
         return ERR_FAILED;
-    result->a_type = ATOM_NONE;
-    result->a_w.w_obj = nullptr;
-    parse_reset(x, text, length > 0 ? length : 0);
-
-    if (!x->token) {
-        x->token = static_cast<char *>(sysmem_newptr(k_token_initial));
-        x->tokencap = x->token ? k_token_initial : 0;
-    }
-    bool ok = x->token && push(x, MODE_DONE);
-    if (!ok)
-        fail(x, ACT_ERROR);
-    else
-        ok = run(x);
-
-    if (ok && x->state == ST_AFTER_VALUE && x->top && x->top->e_mode == MODE_DONE) {
-        stack_entry *done = x->top;
-        if (done->e_argc != 1)
-            post("jsonreader_parse: done but e->s_argc != 1");
-        if (done->e_argc >= 1) {
-            *result = done->e_argv[0];
-            done->e_argv[0].a_type = ATOM_NONE;
-            done->e_argv[0].a_w.w_obj = nullptr;
-        }
-    }
-    // A cut-off text leaves open containers: they go with the stack.
-    if (result->a_type == ATOM_NONE) {
-        x->discarding = 1;
-        x->unfinished = x->error == 0;
-    }
-    parse_end(x);
-    x->discarding = 0;
-    return x->error;
+    return parse_text(x, text, length, result, false);
 }
 
 t_zov_err jsonreader_errorstring(t_jsonreader *x, const char *text, char *out)
@@ -2075,4 +2101,13 @@ const char *json_skipobject(const char *text)
     return nullptr;
 }
 
+}
+
+t_zov_err jsonreader_check_len(t_jsonreader *x, const char *text, long length)
+{
+    if (!x || !text)
+        return ERR_FAILED;
+    t_atom result;
+    const t_zov_err err = parse_text(x, text, length, &result, true);
+    return err == ERR_NONE && result.a_type == ATOM_OBJECT ? ERR_NONE : ERR_FAILED;
 }

@@ -187,7 +187,8 @@ void *newload_internal(t_symbol *name, long argc, t_atom *argv, long setclass)
         return o;
     if (found || g_zov_memislow)
         return nullptr;
-    if (class_load(name) == 0) {
+    long located = 1;
+    if (class_load_located(name, &located) == 0) {
         if (void *o = auxtable_search(&found, name, argc, argv))
             return o;
         if (found || g_zov_memislow)
@@ -212,9 +213,11 @@ void *newload_internal(t_symbol *name, long argc, t_atom *argv, long setclass)
     char buf[kNameBytes];
     std::snprintf(buf, sizeof(buf), "%s", original);
 
-    // First attempt: with external priority only externals, else both.
+    // First attempt: with external priority only externals, else both. The
+    // class load searched for the same name and types just now: a file it
+    // did not find is not looked for again.
     const type_list first(g_zov_externalpriority ? TYPELIST_EXTERNS : TYPELIST_EXTERNS | TYPELIST_ZOVFILES);
-    if (usepath || locate(buf, original, &path, &type, first)) {
+    if (usepath || (located && locate(buf, original, &path, &type, first))) {
         if (!isalias && externs.has(type))
             if (void *o = auxtable_checkname(buf, argc, argv))
                 return o;

@@ -10,6 +10,7 @@
 #include "patcher/documents/zdev_loader.h"
 
 #include "core/containers/free_prefetch.h"
+#include "core/containers/jsonreader.h"
 #include "core/object/messages/dispatch.h"
 #include "core/object/classes/legacy_class.h"
 #include "core/path/files/fileformat.h"
@@ -311,25 +312,19 @@ void set_dictionary_sym(t_dictionary *d, const char *key, t_symbol *value)
     dictionary_appendsym(d, sym(key), value);
 }
 
-// The document without its boxes and cords, each of which is read once
-// here to know that the whole text reads (a damaged one is read whole, for
-// its error): false when the text is not of the plain shape or anything
-// fails to read.
+// The document without its boxes and cords, each of which is checked
+// here, without making anything of it, to know that the whole text reads
+// (a damaged one is read whole, for its error); each is read once, as its
+// box or cord is made. False when the text is not of the plain shape or
+// anything fails to read.
 bool read_apart(t_jsonreader *reader, const char *text, long length, document_spans *spans, t_atom *rest)
 {
     if (!document_spans_find(text, static_cast<size_t>(length), spans))
         return false;
-    t_atom a;
     for (const std::vector<document_span> *list : {&spans->boxes, &spans->lines})
-        for (const document_span &span : *list) {
-            atom_setobj(&a, nullptr);
-            t_zov_err err = jsonreader_parse_len(reader, text + span.begin, static_cast<long>(span.end - span.begin), &a);
-            bool ok = err == ERR_NONE && a.a_type == ATOM_OBJECT && a.a_w.w_obj;
-            if (a.a_type == ATOM_OBJECT && a.a_w.w_obj)
-                object_free(a.a_w.w_obj);
-            if (!ok)
+        for (const document_span &span : *list)
+            if (jsonreader_check_len(reader, text + span.begin, static_cast<long>(span.end - span.begin)) != ERR_NONE)
                 return false;
-        }
     atom_setobj(rest, nullptr);
     rest->a_type = ATOM_NONE;
     t_zov_err err;

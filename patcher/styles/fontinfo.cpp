@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -249,10 +250,7 @@ std::once_flag s_tables_once;
 
 std::string lowercase(const char *s)
 {
-    char buf[kNameBufferSize];
-    std::strncpy(buf, s, sizeof(buf) - 1);
-    buf[sizeof(buf) - 1] = 0;
-    std::string out(buf);
+    std::string out(s, strnlen(s, kNameBufferSize - 1));
     std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
     return out;
 }
@@ -272,9 +270,16 @@ void fontinfo_init(void)
 {
     std::call_once(s_tables_once, [] {
         auto *t = new font_tables;
-        for (const font_range &r : kFontRows)
+        t->by_number.reserve(std::size(kFontRows));
+        t->by_name.reserve(std::size(kFontRows));
+        // A range's name is made and lowered once; the name table keeps the
+        // range's last number, as the rows one by one would leave it.
+        for (const font_range &r : kFontRows) {
+            t_symbol *name = gensym(r.name);
             for (int n = r.first; n <= r.last; ++n)
-                add_row(*t, static_cast<short>(n), gensym(r.name));
+                t->by_number[static_cast<short>(n)] = font_row{name, static_cast<short>(n)};
+            t->by_name[lowercase(r.name)] = font_row{name, r.last};
+        }
         s_tables = t;
     });
 }

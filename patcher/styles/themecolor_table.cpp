@@ -98,16 +98,30 @@ t_jrgba colour_from(t_dictionary *d, t_symbol *key)
     return {v[0], v[1], v[2], v[3]};
 }
 
-const char *string_of(t_dictionary *d, const char *key)
+// The keys of a colour entry, interned once: a theme file holds hundreds.
+struct entry_keys {
+    t_symbol *id = gensym("id");
+    t_symbol *oncolor = gensym("oncolor");
+    t_symbol *offcolor = gensym("offcolor");
+    t_symbol *flags = gensym("flags");
+    t_symbol *label = gensym("label");
+    t_symbol *category = gensym("category");
+    t_symbol *visibility = gensym("visibility");
+};
+
+const entry_keys &keys()
 {
-    t_symbol *k = gensym(key);
-    if (!dictionary_hasentry(d, k))
-        return nullptr;
+    static const entry_keys k;
+    return k;
+}
+
+const char *string_of(t_dictionary *d, t_symbol *key)
+{
     const char *s = nullptr;
-    if (dictionary_getstring(d, k, &s) == 0 && s)
+    if (dictionary_getstring(d, key, &s) == 0 && s)
         return s;
     t_symbol *sym = nullptr;
-    return dictionary_getsym(d, k, &sym) == 0 && sym ? sym->s_name : nullptr;
+    return dictionary_getsym(d, key, &sym) == 0 && sym ? sym->s_name : nullptr;
 }
 
 bool is_essential_category(const char *c)
@@ -257,20 +271,21 @@ void jcolor_getnames(long *count, t_symbol ***names)
 
 void jcolor_fromdictionary(t_dictionary *d, long create)
 {
+    const entry_keys &k = keys();
     t_symbol *id = nullptr;
-    if (!d || dictionary_getsym(d, gensym("id"), &id) != 0 || !id)
+    if (!d || dictionary_getsym(d, k.id, &id) != 0 || !id)
         return;
-    t_jrgba on = colour_from(d, gensym("oncolor"));
+    t_jrgba on = colour_from(d, k.oncolor);
     t_atom_long flags = 0;
-    dictionary_getlong(d, gensym("flags"), &flags);
+    dictionary_getlong(d, k.flags, &flags);
     t_jrgba off = {0, 0, 0, 1};
-    if (dictionary_hasentry(d, gensym("offcolor")))
-        off = colour_from(d, gensym("offcolor"));
+    if (dictionary_hasentry(d, k.offcolor))
+        off = colour_from(d, k.offcolor);
     else
         flags |= JCOLOR_FLAG_NOOFFCOLOR;
-    const char *label = string_of(d, "label");
-    const char *category = string_of(d, "category");
-    const char *visibility = string_of(d, "visibility");
+    const char *label = string_of(d, k.label);
+    const char *category = string_of(d, k.category);
+    const char *visibility = string_of(d, k.visibility);
     t_jcolor *existing = create ? nullptr : entry_of(id);
     if (existing) {
         existing->oncolor = on;

@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -183,6 +184,47 @@ short ref_with_nfc(std::string &&path, bool follow, platform_fileref *out)
     return fill(built, follow, out);
 }
 
+// The path of the named item in the folder at base, in one allocation.
+std::string child_path(const char *base, const char *name, size_t nn)
+{
+    const size_t nb = std::strlen(base);
+    std::string joined;
+    joined.reserve(nb + 1 + nn);
+    if (!(nb == 1 && base[0] == '/'))
+        joined.append(base, nb);
+    joined.push_back('/');
+    joined.append(name, nn);
+    return joined;
+}
+
+// Normal and ASCII as a whole when both parts are: nothing to normalise.
+bool plain_child(const platform_fileref *folder, const char *name, size_t nn)
+{
+    return plain_folder(folder->path) && components_normal(name) && !has_high_bytes(name, nn);
+}
+
+// The item itself, a link not followed; false with errno set.
+bool look(const char *path, struct statx *sx)
+{
+    return ::statx(AT_FDCWD, path, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, sx) == 0;
+}
+
+void describe(const char *path, const struct statx &sx, platform_catinfo *out)
+{
+    out->link = S_ISLNK(sx.stx_mode);
+    if (out->link) {
+        // A link stands for its target's kind and size; its own dates stay.
+        struct stat st;
+        out->folder = ::stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+    } else {
+        out->folder = S_ISDIR(sx.stx_mode);
+    }
+    out->size = out->folder ? 0 : sx.stx_size;
+    out->modified = to1904(sx.stx_mtime);
+    out->accessed = to1904(sx.stx_atime);
+    out->created = (sx.stx_mask & STATX_BTIME) ? to1904(sx.stx_btime) : out->modified;
+}
+
 } // namespace
 
 short platform_files_error(int e)
@@ -218,16 +260,9 @@ short platform_files_child(const platform_fileref *folder, const char *name, boo
         return -1;
     // A folder's own path is normal; so is it joined with a plain name, and
     // then the joined text goes straight to the reference.
-    const char *base = folder->path->s_name;
-    const size_t nb = std::strlen(base), nn = std::strlen(name);
-    std::string joined;
-    joined.reserve(nb + 1 + nn);
-    if (!(nb == 1 && base[0] == '/'))
-        joined.append(base, nb);
-    joined.push_back('/');
-    joined.append(name, nn);
-    // Normal and ASCII as a whole when both parts are: nothing to normalise.
-    if (plain_folder(folder->path) && components_normal(name) && !has_high_bytes(name, nn))
+    const size_t nn = std::strlen(name);
+    std::string joined = child_path(folder->path->s_name, name, nn);
+    if (plain_child(folder, name, nn))
         return fill(joined, follow, out);
     if (!is_normal(joined.c_str()))
         return platform_files_ref(joined.c_str(), follow, out);
@@ -254,20 +289,31 @@ short platform_files_catinfo(const platform_fileref *ref, platform_catinfo *out)
     if (!ref || !ref->path || !out)
         return -1;
     struct statx sx;
-    if (::statx(AT_FDCWD, ref->path->s_name, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
+    if (!look(ref->path->s_name, &sx))
         return platform_files_error(errno);
-    out->link = S_ISLNK(sx.stx_mode);
-    if (out->link) {
-        // A link stands for its target's kind and size; its own dates stay.
-        struct stat st;
-        out->folder = ::stat(ref->path->s_name, &st) == 0 && S_ISDIR(st.st_mode);
-    } else {
-        out->folder = S_ISDIR(sx.stx_mode);
+    describe(ref->path->s_name, sx, out);
+    return 0;
+}
+
+short platform_files_child_catinfo(const platform_fileref *folder, const char *name, platform_fileref *out,
+                                   platform_catinfo *cat)
+{
+    if (!folder || !folder->path || !name || !*name || !out || !cat)
+        return -1;
+    const size_t nn = std::strlen(name);
+    if (!plain_child(folder, name, nn)) {
+        short err = platform_files_child(folder, name, false, out);
+        return err ? err : platform_files_catinfo(out, cat);
     }
-    out->size = out->folder ? 0 : sx.stx_size;
-    out->modified = to1904(sx.stx_mtime);
-    out->accessed = to1904(sx.stx_atime);
-    out->created = (sx.stx_mask & STATX_BTIME) ? to1904(sx.stx_btime) : out->modified;
+    std::string joined = child_path(folder->path->s_name, name, nn);
+    struct statx sx;
+    if (!look(joined.c_str(), &sx))
+        return platform_files_error(errno);
+    std::memset(out, 0, sizeof *out);
+    out->dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+    out->ino = sx.stx_ino;
+    out->path = gensym(joined.c_str());
+    describe(joined.c_str(), sx, cat);
     return 0;
 }
 

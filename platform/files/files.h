@@ -53,6 +53,11 @@ short platform_files_parent(const platform_fileref *item, platform_fileref *out)
 bool platform_files_same(const platform_fileref *a, const platform_fileref *b);
 // Facts of the item itself (a link is described, not its target).
 short platform_files_catinfo(const platform_fileref *ref, platform_catinfo *out);
+// platform_files_child without following links, then platform_files_catinfo
+// of the item, from one look at the disk where the name is plain (a folder's
+// listing asks both of every entry).
+short platform_files_child_catinfo(const platform_fileref *folder, const char *name, platform_fileref *out,
+                                   platform_catinfo *cat);
 // Replaces a link by its target (whole chain); 0, or an error when it leads
 // nowhere. Not a link: 0, nothing changed.
 short platform_files_resolvelink(platform_fileref *ref);

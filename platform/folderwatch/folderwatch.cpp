@@ -77,6 +77,17 @@ void read_events(watch_state &s)
     }
 }
 
+// Under the subscription mutex.
+void remove_watches(watch_state &s)
+{
+    for (auto &w : s.watches) {
+        ::inotify_rm_watch(s.fd, w.first);
+        for (platform_foldersub *sub : w.second)
+            sub->wd = -1;
+    }
+    s.watches.clear();
+}
+
 } // namespace
 
 platform_foldersub *platform_folderwatch_subscribe(const char *posix, platform_folderwatch_fn fn, void *context,
@@ -123,6 +134,13 @@ void platform_folderwatch_cancel(platform_foldersub *sub)
     delete sub;
 }
 
+void platform_folderwatch_stop()
+{
+    watch_state &s = state();
+    std::lock_guard<std::mutex> hold(s.lock);
+    remove_watches(s);
+}
+
 void platform_folderwatch_shutdown()
 {
     watch_state &s = state();
@@ -141,10 +159,7 @@ void platform_folderwatch_shutdown()
         delete reader;
     }
     std::lock_guard<std::mutex> hold(s.lock);
-    for (auto &w : s.watches)
-        for (platform_foldersub *sub : w.second)
-            sub->wd = -1;
-    s.watches.clear();
+    remove_watches(s);
     if (s.fd >= 0)
         ::close(s.fd);
     if (s.wake >= 0)

@@ -16,6 +16,12 @@ platform_foldersub *platform_folderwatch_subscribe(const char *posix, platform_f
 // Ends the subscription; once it returns the callback is never called for
 // it again.
 void platform_folderwatch_cancel(platform_foldersub *sub);
+// Takes every watch down; the subscriptions hear no more, and may still be
+// cancelled (the quit begins). The kernel frees a watch after a grace period
+// of its own, several milliseconds, which closing the instance waits for:
+// taken down early, the watches are gone by the close at shut-down. Later
+// subscriptions watch as before.
+void platform_folderwatch_stop();
 // Stops and joins the reader thread and closes the instance (quit); later
 // subscriptions start them again.
 void platform_folderwatch_shutdown();

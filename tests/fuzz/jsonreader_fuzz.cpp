@@ -5,10 +5,13 @@
 // escapes control bytes as \u00XX, so none is lost on the way back through
 // the reader. Inputs ending in a line feed are read once more padded past
 // 250,000 bytes, where dictionaries are sized up front: the outcome must not
-// change.
+// change. A check of the text, which makes nothing, passes exactly when the
+// parse gives a dictionary and explains a failure as the parse does.
+#include "core/containers/jsonreader.h"
 #include "zov/json.h"
 #include "zov/kernel.h"
 #include "zov/object.h"
+#include "zov/symbol.h"
 #include "zov/sysmem.h"
 
 #include <cstdint>
@@ -49,6 +52,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         __builtin_trap();
 
     const std::string value = a.a_type == ATOM_OBJECT ? written(a) : "";
+    const bool dictionary = a.a_type == ATOM_OBJECT && object_classname(a.a_w.w_obj) == gensym("dictionary");
+    t_jsonreader *checker = jsonreader_new();
+    const t_zov_err checked = jsonreader_check_len(checker, text.data(), static_cast<long>(text.size()));
+    char checkwhy[256];
+    jsonreader_errorstring(checker, text.c_str(), checkwhy);
+    object_free(checker);
+    if ((checked == ERR_NONE) != dictionary || (err != ERR_NONE && std::strcmp(checkwhy, why) != 0))
+        __builtin_trap();
 
     if (!text.empty() && text.back() == '\n') {
         const std::string padded = text + std::string(250000, ' ');

@@ -24,6 +24,7 @@
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
@@ -83,10 +84,11 @@ struct class_block {
     // The names added while the class's methods may wait, two bits each by
     // address: a clear bit says the name is not in the list past
     // "classname", so most additions need not walk the list.
-    uint64_t waiting_names[8];
+    uint64_t waiting_names[16];
     // The method list this file last grew for the class, and its room.
     const messlist *grown_list;
     t_ptr_int grown_room;
+    method_waiting waiting;
 };
 
 // The block of a record made by class_new; null for any other record.
@@ -97,13 +99,15 @@ class_block *own_block(t_class *c)
 
 // Only for records made by class_new, the ones whose methods may wait. Two
 // bits a name, from a multiplicative hash of its address: a class adds a
-// few dozen names, and a false "maybe" costs a walk of its list.
+// few dozen names, and a false "maybe" costs a walk of its list. Every
+// addition is marked, waiting or made, so a clear bit says the class never
+// added the name.
 bool waiting_name_maybe(t_class *c, t_symbol *s, bool mark)
 {
     uint64_t hash = reinterpret_cast<uintptr_t>(s) * 0x9E3779B97F4A7C15ull;
     uint64_t *words = reinterpret_cast<class_block *>(c)->waiting_names;
-    unsigned first = static_cast<unsigned>(hash >> 55);
-    unsigned second = static_cast<unsigned>(hash >> 46) & 511u;
+    unsigned first = static_cast<unsigned>(hash >> 54);
+    unsigned second = static_cast<unsigned>(hash >> 44) & 1023u;
     uint64_t first_mask = uint64_t{1} << (first & 63u);
     uint64_t second_mask = uint64_t{1} << (second & 63u);
     bool seen = (words[first >> 6] & first_mask) && (words[second >> 6] & second_mask);
@@ -178,10 +182,24 @@ hashtab *methods_table_raw(t_class *c)
     return static_cast<hashtab *>(extra_lookup(c, syms().methods));
 }
 
+// The class whose table a copy shares, when that class's methods may wait:
+// the copy's list header still names it.
+t_class *waiting_source(t_class *c)
+{
+    if (!(c->c_flags & CLASS_FLAG_ALIAS) || !c->c_messlist)
+        return nullptr;
+    auto *src = reinterpret_cast<t_class *>(c->c_messlist[0].m_sym);
+    return src && src != c && src->c_extra == c->c_extra && own_block(src) ? src : nullptr;
+}
+
 void methods_make(t_class *c)
 {
-    if (method_pending_held(c)) [[unlikely]]
+    if (method_pending_held(c)) [[unlikely]] {
         method_pending_make(c, methods_table_raw(c));
+    } else if (c->c_flags & CLASS_FLAG_ALIAS) [[unlikely]] {
+        if (t_class *src = waiting_source(c))
+            methods_make(src);
+    }
 }
 
 // The whole table, for those who read its method objects.
@@ -189,6 +207,18 @@ hashtab *class_methods_table(t_class *c)
 {
     methods_make(c);
     return methods_table_raw(c);
+}
+
+// The index of S's entry in the list past "classname"; -1 when none.
+t_ptr_int messlist_index(t_class *c, t_symbol *s)
+{
+    if (!c->c_messlist)
+        return -1;
+    for (t_ptr_int i = 2; i < c->c_messcount - 1; ++i) {
+        if (c->c_messlist[i].m_sym == s)
+            return i;
+    }
+    return -1;
 }
 
 messlist *messlist_walk(t_class *c, t_symbol *s)
@@ -409,9 +439,9 @@ void freeze_extras(t_class *c)
         return;
     hashtab_readonly(c->c_extra, 1);
     if (auto *methods = static_cast<hashtab *>(extra_lookup(c, syms().methods))) {
-        // A table whose methods wait holds nothing yet: no slot list or
-        // method object to walk. Making them freezes them.
-        if (method_pending_held(c)) {
+        // A table whose methods all wait holds nothing yet: no slot list
+        // or method object to walk. Making them freezes them.
+        if (method_pending_held(c) && hashtab_getsize(methods) == 0) {
             methods->h_readonly = 1;
         } else {
             hashtab_readonly(methods, 1);
@@ -458,39 +488,56 @@ enum class waiting { kept, failed, declined };
 
 // Adds ENTRY to the list only, its method object left to wait, when what
 // the eager addition would do needs no method object: the class is made by
-// class_new, not registered, has no sticky method attributes and either no
-// table entries yet or only waiting ones; a replaced method has no
-// superclass to mark it overridden.
-waiting method_add_waiting(t_class *c, const messlist &entry, hashtab *methods, hashtab *sticky, t_symbol *classname)
+// class_new and takes whole entries in its list, and a replaced method is
+// a waiting one with no superclass to mark it overridden. Sticky method
+// attributes are kept, copied, for the object made later.
+waiting method_add_waiting(t_class *c, const messlist &entry, hashtab *sticky, t_symbol *classname)
 {
     uint8_t bits = *method_pending_slot(c);
+    if (!(bits & kMethodPendingAllowed))
+        return waiting::declined;
+    bool maybe_added = waiting_name_maybe(c, entry.m_sym, true);
     // Classes made before the method object class have no table entries.
-    if (!(bits & kMethodPendingAllowed) || !method_object_class() || c->c_methods)
-        return waiting::declined;
-    if (c->c_flags & (CLASS_FLAG_METHODTABLE_ONLY | CLASS_FLAG_ALIAS))
-        return waiting::declined;
-    if (sticky && hashtab_getsize(sticky) > 0)
-        return waiting::declined;
-    // Methods are added to a class waiting from its first on: a table or a
-    // list entry with nothing waiting holds what the eager form made.
-    if (!(bits & kMethodPendingHeld) && (methods || c->c_messcount > 3))
+    if (!method_object_class() || (c->c_flags & (CLASS_FLAG_METHODTABLE_ONLY | CLASS_FLAG_ALIAS)))
         return waiting::declined;
     messlist *list = c->c_messlist;
     if (!list || list[1].m_sym != classname)
         return waiting::declined;
-    messlist *replaced = waiting_name_maybe(c, entry.m_sym, true) ? method_pending_lookup(c, entry.m_sym) : nullptr;
+    bool held = bits & kMethodPendingHeld;
+    method_waiting &w = reinterpret_cast<class_block *>(c)->waiting;
+    // Entries before this one have their objects, or were added before
+    // objects could be made.
+    t_ptr_int from = held ? std::max<t_ptr_int>(w.from, 2) : c->c_messcount - 1;
+    messlist *replaced = nullptr;
+    if (maybe_added) {
+        t_ptr_int at = messlist_index(c, entry.m_sym);
+        if (at < 0) {
+            // A method in the table only: the eager form replaces its object.
+            if (methods_table_lookup(methods_table_raw(c), entry.m_sym))
+                return waiting::declined;
+        } else {
+            // The eager form writes over the first entry of that name, which
+            // would be "classname" itself when the class adds a method of
+            // that name twice.
+            if (at < from || c->c_superclass || entry.m_sym == classname ||
+                method_pending_is_ahead(c, entry.m_sym))
+                return waiting::declined;
+            replaced = list + at;
+        }
+    }
+    bool sticky_now = sticky && hashtab_getsize(sticky) > 0;
+    if ((sticky_now || w.any_sticky) && !method_pending_sticky(c, entry.m_sym, sticky))
+        return waiting::declined;
     if (replaced) {
-        // The eager form writes over the first entry of that name, which
-        // would be "classname" itself when the class adds a method of that
-        // name twice.
-        if (c->c_superclass || entry.m_sym == classname)
-            return waiting::declined;
         *replaced = entry;
-    } else if (!messlist_append(c, entry)) {
-        return waiting::failed;
+    } else {
+        if (!held)
+            w.from = from;
+        if (!messlist_append(c, entry))
+            return waiting::failed;
     }
     // Methods wait only once their table is made.
-    if ((bits & kMethodPendingHeld) || methods || methods_table_new(c))
+    if (held || methods_table_raw(c) || methods_table_new(c))
         method_pending_setbits(c, kMethodPendingAllowed | kMethodPendingHeld);
     return waiting::kept;
 }
@@ -506,10 +553,8 @@ t_zov_err class_addmethod_entry(t_class *c, method m, const char *name, va_list 
     // A class whose methods wait has its table; it is looked up only if
     // this addition makes the objects.
     const class_symbols &names = syms();
-    bool held = method_pending_held(c);
-    auto *methods = held ? nullptr : static_cast<hashtab *>(extra_lookup(c, names.methods));
     auto *sticky = static_cast<hashtab *>(extra_lookup(c, names.sticky_method));
-    switch (method_add_waiting(c, entry, methods, sticky, names.classname)) {
+    switch (method_add_waiting(c, entry, sticky, names.classname)) {
     case waiting::kept:
         return ERR_NONE;
     case waiting::failed:
@@ -517,8 +562,7 @@ t_zov_err class_addmethod_entry(t_class *c, method m, const char *name, va_list 
     case waiting::declined:
         break;
     }
-    if (held)
-        methods = static_cast<hashtab *>(extra_lookup(c, names.methods));
+    auto *methods = static_cast<hashtab *>(extra_lookup(c, names.methods));
     methods_make(c);
     t_method_object *replaced = nullptr;
     if (!(c->c_flags & CLASS_FLAG_METHODTABLE_ONLY)) {
@@ -627,6 +671,12 @@ void class_attrs_freeze(t_class *c)
     }
 }
 
+method_waiting *method_waiting_of(t_class *c)
+{
+    class_block *block = own_block(c);
+    return block ? &block->waiting : nullptr;
+}
+
 extern "C" {
 
 t_class *class_record_new(const zovclass *templ, const messlist *newmess)
@@ -655,9 +705,9 @@ t_class *class_duplicate(t_class *src, t_symbol *name)
 {
     if (!src)
         return nullptr;
-    // The copy shares the tables, which must hold what the list holds and
-    // be finished.
-    methods_make(src);
+    // The copy shares the table: what waits in the source answers for both,
+    // and whatever makes the copy's objects makes the source's. Its
+    // attribute step is done first: the copy shares that too.
     class_attrs_ready(src);
     auto *copy = static_cast<t_class *>(sysmem_newptr(sizeof(zovclass)));
     if (!copy)
@@ -711,9 +761,17 @@ messlist *class_methodtable_lookup(t_class *c, t_symbol *s)
 {
     if (!c)
         return nullptr;
-    // The list's entry answers as its method object would.
-    if (method_pending_held(c)) [[unlikely]]
-        return method_pending_lookup(c, s);
+    // A waiting entry answers as its method object would.
+    if (method_pending_held(c)) [[unlikely]] {
+        if (messlist *m = method_pending_lookup(c, s))
+            return m;
+    } else if (c->c_flags & CLASS_FLAG_ALIAS) [[unlikely]] {
+        // A copy's table is its source's, whose methods may be waiting.
+        t_class *src = waiting_source(c);
+        if (src && method_pending_held(src))
+            if (messlist *m = method_pending_lookup(src, s))
+                return m;
+    }
     t_method_object *mo = methods_table_lookup(methods_table_raw(c), s);
     return mo ? &mo->messlist_entry : nullptr;
 }
@@ -749,7 +807,10 @@ t_class *class_new(const char *name, const method mnew, const method mfree, long
     va_end(ap);
     c->c_newmess = ctor;
 
-    auto *list = static_cast<messlist *>(sysmem_newptrclear(3 * sizeof(messlist)));
+    // Made with the room of a first growth, so most classes' methods fit
+    // without one.
+    t_ptr_int room = messlist_room(3);
+    auto *list = static_cast<messlist *>(sysmem_newptrclear(room * static_cast<t_ptr_size>(sizeof(messlist))));
     if (!list) {
         object_post(nullptr, "class_new: could not allocate messlist handle");
         sysmem_freeptr(block);
@@ -762,6 +823,8 @@ t_class *class_new(const char *name, const method mnew, const method mfree, long
     list[1].m_type[0] = ATOM_PRIVATE;
     c->c_messlist = list;
     c->c_messcount = 3;
+    block->grown_list = list;
+    block->grown_room = room;
     method_pending_setbits(c, kMethodPendingAllowed);
     return c;
 }
@@ -793,6 +856,17 @@ t_object *class_getmethod_object(t_class *c, t_symbol *s)
 {
     if (!c || !s)
         return nullptr;
+    // One method's object, made or made now; the others may go on waiting.
+    if (method_pending_held(c)) {
+        hashtab *methods = methods_table_raw(c);
+        if (t_method_object *mo = method_pending_ahead(c, s, methods))
+            return &mo->ob;
+        if (t_method_object *mo = methods_table_lookup(methods, s))
+            return &mo->ob;
+        // Neither waiting nor made: the class has no such method.
+        if (!method_pending_lookup(c, s) && method_pending_held(c))
+            return nullptr;
+    }
     t_method_object *mo = methods_table_lookup(class_methods_table(c), s);
     return mo ? &mo->ob : nullptr;
 }
@@ -1103,6 +1177,7 @@ t_zov_err class_sticky(t_class *c, t_symbol *kind, t_symbol *name, t_object *att
             return ERR_FAILED;
         }
     }
+    method_pending_sticky_changed();
     return hashtab_storeflags(table, name, attr, CONTAINER_FLAG_OBJ);
 }
 
@@ -1113,6 +1188,7 @@ t_zov_err class_sticky_clear(t_class *c, t_symbol *kind, t_symbol *name)
     auto *table = static_cast<hashtab *>(class_extra_lookup(c, kind));
     if (!table)
         return ERR_FAILED;
+    method_pending_sticky_changed();
     if (!name || name == sym("all"))
         return hashtab_delete(c->c_extra, kind);
     return hashtab_delete(table, name);
@@ -1203,6 +1279,8 @@ t_zov_err class_free(t_class *c)
     messlist_forget(c->c_messlist);
     sysmem_freeptr(c->c_messlist);
     class_attrs_forget(c);
+    if (own_block(c))
+        method_pending_forget(c);
     // A copy shares its source's tables and constructor entry.
     if (!(c->c_flags & CLASS_FLAG_ALIAS)) {
         if (c->c_attributes)

@@ -350,6 +350,13 @@ long class_should_check_externals(t_symbol *name_space, t_symbol *classname)
 
 long class_load(t_symbol *classname)
 {
+    return class_load_located(classname, nullptr);
+}
+
+long class_load_located(t_symbol *classname, long *located)
+{
+    if (located)
+        *located = 0;
     if (!classname)
         return -1;
     uint32_t types[TYPELIST_MAXTYPES];
@@ -362,6 +369,8 @@ long class_load(t_symbol *classname)
     uint32_t type = 0;
     if (locatefile_extended(filename, &path, &type, types, numtypes) != 0)
         return -1;
+    if (located)
+        *located = 1;
 
     t_symbol *loadas = nullptr;
     t_linklist *objects = nametab_oblist(filename, &loadas);

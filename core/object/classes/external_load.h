@@ -18,6 +18,9 @@ long class_should_check_externals(t_symbol *name_space, t_symbol *classname);
 // 0 when an external was loaded for the name; -1 otherwise (also when the
 // file found first is a patcher: the caller then makes an abstraction).
 long class_load(t_symbol *classname);
+// class_load; *located is 1 when its search found a file, else 0 (the
+// loader's next search for the same name and types would find none either).
+long class_load_located(t_symbol *classname, long *located);
 // 1 when the code is among the first count codes, or the count is 0 or less.
 long typelist_included(uint32_t type, const uint32_t *types, short numtypes);
 

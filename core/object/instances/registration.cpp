@@ -6,6 +6,7 @@
 #include "core/object/messages/dispatch.h"
 #include "core/object/instances/obex.h"
 #include "core/object/interfaces/post.h"
+#include "core/containers/linklist.h"
 #include "core/symbols/atoms/symbol.h"
 #include "zov/attr.h"
 #include "zov/common_symbols.h"
@@ -920,7 +921,10 @@ void object_detach_removeserver(void *client, void *server)
         return;
     }
     auto *list = static_cast<linklist *>(rec->servers);
-    if (linklist_chuckobject(list, server) != 0)
+    // A server is listed once. Clients such as the console hear from many
+    // servers, and the newest go first (a patcher frees its boxes from the
+    // last): searching from the head made freeing them quadratic.
+    if (linklist_chuckobject_unique(list, server) != 0)
         return;
     rec->servercount -= 1;
     if (rec->servercount == 1) {

@@ -4,10 +4,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
 #include <thread>
+#include <type_traits>
 #include <unistd.h>
 
 namespace {
@@ -15,24 +17,52 @@ namespace {
 // Most console lines fit a record's own text; a record is four cache lines.
 constexpr size_t kRecordText = 192;
 
+// Plain bytes, all zero when free: the ring is taken zero-filled from the
+// allocator, and the system fills its pages only as lines reach them (a
+// start that posts a few lines touches a few of its 2 MB).
 struct alignas(64) record {
-    // Its position when free to write, the position plus one when written.
-    std::atomic<size_t> seq{0};
-    handover_logger *logger = nullptr;
-    spdlog::log_clock::time_point time;
-    size_t thread_id = 0;
-    size_t length = 0;
-    char *heap = nullptr; // the text of a longer line
-    spdlog::level::level_enum level = spdlog::level::trace;
-    bool flush = false;
+    // Its position when free to write, the position plus one when written,
+    // less its index in the ring (so 0 for every record of a new ring); read
+    // and written atomically.
+    size_t seq;
+    handover_logger *logger;
+    spdlog::log_clock::rep time;
+    size_t thread_id;
+    size_t length;
+    char *heap; // the text of a longer line
+    spdlog::level::level_enum level;
+    bool flush;
     char text[kRecordText];
+};
+static_assert(std::is_trivial_v<record> && sizeof(record) % alignof(record) == 0);
+
+// The ring's records, zero-filled, aligned to theirs.
+class ring_storage {
+public:
+    explicit ring_storage(size_t size)
+        : raw_(std::calloc(size + 1, sizeof(record)))
+    {
+        if (!raw_)
+            throw std::bad_alloc();
+        const auto at = reinterpret_cast<uintptr_t>(raw_);
+        records_ = reinterpret_cast<record *>((at + alignof(record) - 1) & ~(alignof(record) - 1));
+    }
+    ~ring_storage() { std::free(raw_); }
+    ring_storage(const ring_storage &) = delete;
+    ring_storage &operator=(const ring_storage &) = delete;
+    record &operator[](size_t i) const { return records_[i]; }
+
+private:
+    void *raw_;
+    record *records_;
 };
 
 // A bounded queue of many writers and one reader: a writer claims a
 // position by moving head on, fills its record and publishes it by its seq.
 struct handover {
-    std::unique_ptr<record[]> ring;
-    size_t mask = 0;
+    explicit handover(size_t size) : ring(size), mask(size - 1) {}
+    ring_storage ring;
+    size_t mask;
     std::atomic<size_t> head{0};
     size_t tail = 0; // the logging thread's alone
     std::atomic<size_t> written{0};
@@ -51,6 +81,19 @@ std::atomic<handover *> s_current{nullptr};
 // Writers between their look at s_current and the end of their push: the
 // ring is freed only when none is left.
 std::atomic<long> s_writers{0};
+
+// The sequence of the record at a position, and its store.
+size_t seq_at(handover *h, size_t pos, std::memory_order order)
+{
+    const size_t index = pos & h->mask;
+    return std::atomic_ref<size_t>(h->ring[index].seq).load(order) + index;
+}
+
+void set_seq_at(handover *h, size_t pos, size_t seq, std::memory_order order)
+{
+    const size_t index = pos & h->mask;
+    std::atomic_ref<size_t>(h->ring[index].seq).store(seq - index, order);
+}
 
 // Holds the running hand-over, if any, for one push or wait.
 class current_handover {
@@ -98,7 +141,8 @@ void write_record(record &r)
         r.logger->write_flush();
         return;
     }
-    spdlog::details::log_msg msg(r.time, spdlog::source_loc{}, r.logger->name(), r.level,
+    spdlog::details::log_msg msg(spdlog::log_clock::time_point(spdlog::log_clock::duration(r.time)),
+                                 spdlog::source_loc{}, r.logger->name(), r.level,
                                  spdlog::string_view_t(r.heap ? r.heap : r.text, r.length));
     msg.thread_id = r.thread_id;
     r.logger->write(msg);
@@ -107,12 +151,12 @@ void write_record(record &r)
 bool take(handover *h)
 {
     record &r = h->ring[h->tail & h->mask];
-    if (r.seq.load(std::memory_order_acquire) != h->tail + 1)
+    if (seq_at(h, h->tail, std::memory_order_acquire) != h->tail + 1)
         return false;
     write_record(r);
     delete[] r.heap;
     r.heap = nullptr;
-    r.seq.store(h->tail + h->mask + 1, std::memory_order_release);
+    set_seq_at(h, h->tail, h->tail + h->mask + 1, std::memory_order_release);
     ++h->tail;
     h->written.store(h->tail, std::memory_order_release);
     return true;
@@ -120,7 +164,7 @@ bool take(handover *h)
 
 bool ready(handover *h)
 {
-    return h->ring[h->tail & h->mask].seq.load(std::memory_order_acquire) == h->tail + 1;
+    return seq_at(h, h->tail, std::memory_order_acquire) == h->tail + 1;
 }
 
 void run(handover *h)
@@ -166,7 +210,7 @@ bool push(handover_logger *logger, const spdlog::details::log_msg *msg)
     record *r;
     for (;;) {
         r = &h->ring[pos & h->mask];
-        const size_t seq = r->seq.load(std::memory_order_acquire);
+        const size_t seq = seq_at(h, pos, std::memory_order_acquire);
         const auto diff = static_cast<intptr_t>(seq) - static_cast<intptr_t>(pos);
         if (diff == 0) {
             if (h->head.compare_exchange_weak(pos, pos + 1, std::memory_order_relaxed))
@@ -183,7 +227,7 @@ bool push(handover_logger *logger, const spdlog::details::log_msg *msg)
     r->logger = logger;
     r->flush = msg == nullptr;
     if (msg) {
-        r->time = msg->time;
+        r->time = msg->time.time_since_epoch().count();
         r->thread_id = msg->thread_id;
         r->level = msg->level;
         r->length = length;
@@ -191,7 +235,7 @@ bool push(handover_logger *logger, const spdlog::details::log_msg *msg)
         if (!heap)
             std::memcpy(r->text, msg->payload.data(), length);
     }
-    r->seq.store(pos + 1, std::memory_order_release);
+    set_seq_at(h, pos, pos + 1, std::memory_order_release);
     // Orders the publication before the look at sleeping, against the
     // logging thread's store of sleeping before its look at the record.
     std::atomic_thread_fence(std::memory_order_seq_cst);
@@ -263,11 +307,7 @@ void log_handover_start(size_t records)
     size_t size = 2;
     while (size < records)
         size *= 2;
-    auto h = std::make_unique<handover>();
-    h->ring = std::make_unique<record[]>(size);
-    for (size_t i = 0; i < size; ++i)
-        h->ring[i].seq.store(i, std::memory_order_relaxed);
-    h->mask = size - 1;
+    auto h = std::make_unique<handover>(size);
     h->process = getpid();
     h->thread = std::thread(run, h.get());
     s_current.store(h.release());

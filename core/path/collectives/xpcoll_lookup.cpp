@@ -56,20 +56,23 @@ t_symbol *key(const char *name)
 // whose patcher has one.
 short loading_volume()
 {
+    // Asked by every file lookup of a load.
+    static t_symbol *const ps_jpatcher = gensym("jpatcher"), *const ps_patcher = gensym("#P"),
+                           *const ps_vol = gensym("vol"), *const ps_filename = gensym("filename");
     for (t_eventcontext *ec = eventcontext_get(); ec; ec = ec->ec_previous) {
         if (ec->ec_class != EVENTCONTEXT_CLASS_LOADING || !ec->ec_object)
             continue;
         t_object *patcher = nullptr;
         if (!object_valid(ec->ec_object))
             continue;
-        if (object_classname(ec->ec_object) == gensym("jpatcher"))
+        if (object_classname(ec->ec_object) == ps_jpatcher)
             patcher = ec->ec_object;
-        else if (object_obex_lookup(ec->ec_object, gensym("#P"), &patcher) != ERR_NONE || !patcher)
+        else if (object_obex_lookup(ec->ec_object, ps_patcher, &patcher) != ERR_NONE || !patcher)
             continue;
-        t_atom_long vol = object_attr_getlong(patcher, gensym("vol"));
+        t_atom_long vol = object_attr_getlong(patcher, ps_vol);
         if (vol > 0)
             return static_cast<short>(vol);
-        t_symbol *file = object_attr_getsym(patcher, gensym("filename"));
+        t_symbol *file = object_attr_getsym(patcher, ps_filename);
         zovlogger_log(nullptr, 0, "bad trigger of collective load for patcher %s\n", file ? file->s_name : "");
     }
     return 0;

@@ -33,7 +33,7 @@ struct format_tables {
     std::unordered_map<uint32_t, std::vector<format_row *>> bytype;
     // The first row of each lower-cased suffix: lookups by name are hot
     // (every file of a cached folder is typed by its suffix).
-    std::unordered_map<std::string, const format_row *> firstbysuffix;
+    std::unordered_map<std::string, format_row *> firstbysuffix;
 };
 
 std::string lowered(const char *s)
@@ -175,24 +175,25 @@ void fileformat_add(t_symbol *suffix, t_symbol *type, t_atom_long flags, t_symbo
     fileformat_symtofiletype(type, &code);
     if (!description)
         description = gensym("");
+    std::vector<format_row *> &oftype = s_tables->bytype[code];
     format_row *same = nullptr;
-    for (const auto &r : s_tables->rows)
-        if (r->type == code && strcasecmp(r->suffix->s_name, suffix->s_name) == 0)
-            same = r.get();
+    for (format_row *r : oftype)
+        if (strcasecmp(r->suffix->s_name, suffix->s_name) == 0)
+            same = r;
     if (same) {
         same->description = description;
     } else {
         s_tables->rows.push_back(std::make_unique<format_row>(format_row{suffix, code, flags, description, 0}));
-        s_tables->bytype[code].push_back(s_tables->rows.back().get());
-        s_tables->firstbysuffix.emplace(lowered(suffix->s_name), s_tables->rows.back().get());
+        format_row *row = s_tables->rows.back().get();
+        oftype.push_back(row);
+        // Every row of a suffix is ambiguous once it has two: the rows that
+        // came after the first were marked as they came.
+        auto [first, inserted] = s_tables->firstbysuffix.emplace(lowered(suffix->s_name), row);
+        if (!inserted) {
+            first->second->ambiguous = 1;
+            row->ambiguous = 1;
+        }
     }
-    std::vector<format_row *> sharing;
-    for (const auto &r : s_tables->rows)
-        if (strcasecmp(r->suffix->s_name, suffix->s_name) == 0)
-            sharing.push_back(r.get());
-    if (sharing.size() > 1)
-        for (format_row *r : sharing)
-            r->ambiguous = 1;
     if (kind && *kind->s_name)
         filekind_add(kind, suffix, type);
 }

@@ -40,10 +40,8 @@ bool read_items(_folderstate *s, long flags)
         if (dropped(name))
             continue;
         platform_fileref ref;
-        if (platform_files_child(&s->folder.po_ref, name.c_str(), false, &ref))
-            continue;
         platform_catinfo cat;
-        if (platform_files_catinfo(&ref, &cat))
+        if (platform_files_child_catinfo(&s->folder.po_ref, name.c_str(), &ref, &cat))
             continue;
         t_fileref r;
         if (fileref_fromfsref_catinfo_doit(&r, &ref, &cat, name.c_str(), &s->folder, follow))

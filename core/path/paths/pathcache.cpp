@@ -93,13 +93,6 @@ void lower_into(const char *src, char *dst, size_t max)
     dst[i] = 0;
 }
 
-t_symbol *lower_symbol(const char *name, size_t max)
-{
-    char buf[MAX_PATH_CHARS];
-    lower_into(name, buf, std::min<size_t>(max, sizeof buf - 1));
-    return gensym(buf);
-}
-
 // The name without the suffix of its type, lower-cased.
 t_symbol *base_symbol(const char *name, uint32_t type)
 {
@@ -111,6 +104,27 @@ t_symbol *base_symbol(const char *name, uint32_t type)
             *dot = 0;
     }
     return gensym(buf);
+}
+
+// The lowered name and the base of an entry, whose suffix was typed once
+// (strip: the suffix is its type's own): a name already lowered, or a base
+// that keeps its suffix, is the symbol made before it.
+void entry_names(t_cache_file_entry *e, const char *name, bool strip)
+{
+    char buf[MAX_PATH_CHARS];
+    lower_into(name, buf, std::min<size_t>(1019, sizeof buf - 1));
+    e->lower = std::strcmp(buf, name) == 0 ? e->name : gensym(buf);
+    if (std::strlen(buf) > 507) {
+        e->base = base_symbol(name, e->type);
+        return;
+    }
+    char *dot = strip ? std::strrchr(buf, '.') : nullptr;
+    if (!dot || dot == buf) {
+        e->base = e->lower;
+        return;
+    }
+    *dot = 0;
+    e->base = gensym(buf);
 }
 
 void folder_filechanged(t_cache_folder_entry *f)
@@ -382,12 +396,13 @@ t_cache_file_entry *pathcache_fast_addfileinfolder(t_pathcache_fast *x, void *fo
     if (!x || skipped_name(name))
         return nullptr;
     auto *e = new t_cache_file_entry{};
-    if (!type)
-        fileformat_type(name, &type);
+    uint32_t own = 0;
+    const bool typed = fileformat_type(name, &own);
+    if (!type && typed)
+        type = own;
     e->type = type;
     e->name = gensym(name);
-    e->lower = lower_symbol(name, 1019);
-    e->base = base_symbol(name, type);
+    entry_names(e, name, type && typed && own == type);
     e->path = path;
     e->folder = static_cast<t_cache_folder_entry *>(folder);
     e->cache = x;

@@ -205,8 +205,7 @@ short pathobject_getfileinfo(const t_pathobject *po, const char *name, t_fileinf
     // A followed reference names the target: ask the name itself whether it is a link.
     platform_fileref raw;
     platform_catinfo cat{};
-    bool link = name && *name && platform_files_child(&po->po_ref, name, false, &raw) == 0 &&
-                platform_files_catinfo(&raw, &cat) == 0 && cat.link;
+    bool link = name && *name && platform_files_child_catinfo(&po->po_ref, name, &raw, &cat) == 0 && cat.link;
     bool isfolder = r.fr_flags & FILEREF_FOLDER;
     // The package test first, so that a package keeps the type it gives.
     bool package = isfolder && fileref_ispackage(&r);

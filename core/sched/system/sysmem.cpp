@@ -166,7 +166,7 @@ static_assert((kRunBytes - sizeof(block_run)) / (kSysmemClasses * kSysmemClassBy
 
 block_run *run_of(sysmem_header *h)
 {
-    return reinterpret_cast<block_run *>(reinterpret_cast<uintptr_t>(h) & ~uintptr_t(kRunBytes - 1));
+    return static_cast<block_run *>(sysmem_run_of(h));
 }
 
 // Blocks going back to their runs are counted off a batch at a time: a
@@ -177,19 +177,18 @@ block_run *run_of(sysmem_header *h)
 // way, a class's blocks mostly in the order they were carved, and a locked
 // step for each stalled the free on the run's head. A run with a count
 // pending cannot go back meanwhile: its count stays above 0 until the step.
-struct run_tally {
-    block_run *run;
-    long count;
-};
+using run_tally = sysmem_run_tally;
 struct run_tallies {
     run_tally of[kSysmemClasses];
 };
+static_assert(sizeof(run_tallies) == kSysmemClasses * sizeof(sysmem_run_tally));
 // Made as the cache starts (thread_room.h); null before, and once the
 // thread has ended.
 ZOV_LOCAL_TLS constinit thread_local run_tallies *t_tallies = nullptr;
 
-void run_count_off(block_run *run, long count)
+void run_count_off(void *at, long count)
 {
+    auto *run = static_cast<block_run *>(at);
     if (run->blocks.fetch_sub(count, std::memory_order_acq_rel) == count)
         sysmem_run_give(run);
 }
@@ -263,6 +262,9 @@ constexpr bool kOneBlockRuns = false;
 struct block_cache_drain {
     ~block_cache_drain()
     {
+        // Frees from here on count off through block_give_back, which the
+        // flush below and the closed cache see.
+        t_sysmem_open_tallies = nullptr;
         for (size_t c = 0; c < kSysmemClasses; ++c) {
             sysmem_header *&head = t_sysmem_cache.heads[c];
             while (sysmem_header *h = head) {
@@ -287,7 +289,8 @@ bool cache_open()
         t_cache_started = true;
         // Made before the drain, so that they are freed after it has used them.
         thread_room_make(t_sysmem_cache.fresh);
-        thread_room_make(t_tallies);
+        if (thread_room_make(t_tallies))
+            t_sysmem_open_tallies = t_tallies->of;
         (void)&t_cache_drain; // made now, so that it runs at the thread's end
         t_sysmem_cache.room = kCacheLimit / kSysmemClassBytes;
         // A replay without reuse keeps no blocks either.
@@ -427,8 +430,14 @@ bool handle_size_matches(const char *who, t_handle h, t_ptr_size requested)
 
 ZOV_LOCAL_TLS constinit thread_local sysmem_cache t_sysmem_cache{};
 ZOV_LOCAL_TLS constinit thread_local bool t_sysmem_cold = false;
+ZOV_LOCAL_TLS constinit thread_local sysmem_run_tally *t_sysmem_open_tallies = nullptr;
 ZOV_LOCAL_TLS constinit thread_local bool t_sysmem_document_reading = false;
 ZOV_LOCAL_TLS constinit thread_local bool t_sysmem_document_freeing = false;
+
+void sysmem_tally_give(sysmem_header *h, size_t c)
+{
+    block_give_back(h, c);
+}
 
 void sysmem_cache_give(sysmem_header *h)
 {

@@ -2,9 +2,11 @@
 #pragma once
 
 #include "core/object/instances/local_tls.h"
+#include "core/sched/system/sysmem_runs.h"
 #include "zov/sysmem.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -205,14 +207,11 @@ inline void *sysmem_cache_take(t_ptr_size size)
     return sysmem_cache_take_cached(size);
 }
 
-// Takes a checked block, its check word already cleared, into the cache;
-// false when the cache has no room for it (or has not started, or the
-// thread is ending): sysmem_cache_give decides those.
-inline bool sysmem_cache_put(sysmem_header *h)
+// Takes a checked block of class c (below kSysmemClasses), its check word
+// already cleared, into the cache; false when the cache has no room for it
+// (or has not started, or the thread is ending).
+inline bool sysmem_cache_put_class(sysmem_header *h, size_t c)
 {
-    size_t c = sysmem_class_of_size(h->size);
-    if (c >= kSysmemClasses)
-        return false;
     size_t units = c + 1;
     sysmem_cache &cache = t_sysmem_cache;
     if (cache.room < units)
@@ -222,6 +221,38 @@ inline bool sysmem_cache_put(sysmem_header *h)
     sysmem_cache_link(cache.heads[c], h);
     return true;
 }
+
+// Takes a checked block, its check word already cleared, into the cache;
+// false when the cache has no room for it (or has not started, or the
+// thread is ending): sysmem_cache_give decides those.
+inline bool sysmem_cache_put(sysmem_header *h)
+{
+    size_t c = sysmem_class_of_size(h->size);
+    return c < kSysmemClasses && sysmem_cache_put_class(h, c);
+}
+
+// The run a small block was carved from: runs are aligned to their size.
+inline void *sysmem_run_of(const sysmem_header *h)
+{
+    return reinterpret_cast<void *>(reinterpret_cast<uintptr_t>(h) & ~uintptr_t(kSysmemRunBytes - 1));
+}
+
+// Blocks going back to their runs are counted off a batch at a time: for
+// each size class a thread keeps the run it last gave blocks back to and
+// how many (sysmem.cpp takes them off the run's count).
+struct sysmem_run_tally {
+    void *run;
+    long count;
+};
+
+// The thread's tallies, one a class, while its cache is open (set as it
+// starts, null again as it drains): a block its full cache refuses mostly
+// goes to the run its class's tally holds, and is counted there in line.
+extern ZOV_LOCAL_TLS constinit thread_local sysmem_run_tally *t_sysmem_open_tallies;
+
+// A small block of class c that the open cache refused, whose run is not
+// the one its class's tally holds: the tally moves to its run.
+void sysmem_tally_give(sysmem_header *h, size_t c);
 
 // The rest of a free that sysmem_cache_put refused: the cache's start, or
 // the block back to the system.
@@ -250,6 +281,21 @@ private:
 inline void sysmem_release(sysmem_header *h)
 {
     h->check = 0;
-    if (t_sysmem_cold || !sysmem_cache_put(h))
-        sysmem_cache_give(h);
+    if (!t_sysmem_cold) {
+        const size_t c = sysmem_class_of_size(h->size);
+        if (c < kSysmemClasses) [[likely]] {
+            if (sysmem_cache_put_class(h, c))
+                return;
+            if (sysmem_run_tally *t = t_sysmem_open_tallies) {
+                t += c;
+                if (t->run == sysmem_run_of(h)) {
+                    ++t->count;
+                    return;
+                }
+                sysmem_tally_give(h, c);
+                return;
+            }
+        }
+    }
+    sysmem_cache_give(h);
 }

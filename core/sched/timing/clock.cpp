@@ -96,12 +96,37 @@ void unset_qelem(t_clock *c)
 // The delay calls for a clock with a scheduler: inside audio processing the
 // delay counts from the audio time. The effective scheduler is found once,
 // for the reading and the insertion.
-[[gnu::always_inline]] inline void insert_delayed(t_clock *c, double delay, double offset)
+[[gnu::noinline]] void insert_delayed_rest(t_clock *c, double delay, double offset)
 {
     t_object *sched = c->c_scheduler;
     t_object *e = scheduler_effective(sched);
     double base = systhread_inaudioperform_inline() ? scheduler_record(e)->s_audiotime : scheduler_readtime_in(sched, e);
     insert_into(c, e, base + delay, offset);
+}
+
+// insert_delayed_rest for the commonest delay, a clock of the global
+// scheduler re-armed by its own callback in the main thread's poll: the
+// logical time, read and inserted without a call, so without a frame.
+// Anything else goes the whole way.
+[[gnu::always_inline]] inline void insert_delayed(t_clock *c, double delay, double offset)
+{
+    t_object *sched = c->c_scheduler;
+    t_object *g = g_global_scheduler;
+    t_scheduler *s = scheduler_record(sched);
+    if (sched == g && c == t_clock_firing && !c->c_list && !systhread_inaudioperform_inline() &&
+        !(zov_target_flags_inline() & ZOV_TARGET_ZFD) && !sched_isoverdrive() && scheduler_allchained() &&
+        sched_ispolling() && t_mainepoch == g_systhread_mainepoch.load(std::memory_order_acquire) && t_ismain &&
+        !g_clock_pending.clock.load(std::memory_order_acquire)) {
+        const double time = s->s_time + delay;
+        if (time + offset >= kClockNever)
+            return;
+        t_clock_firing = nullptr;
+        g_clock_pending.time = time;
+        g_clock_pending.offset = offset;
+        g_clock_pending.clock.store(c, std::memory_order_release);
+        return;
+    }
+    insert_delayed_rest(c, delay, offset);
 }
 
 } // namespace

@@ -20,6 +20,8 @@ public:
     virtual void free_memory() = 0;
     virtual void push_back() = 0;
     virtual void swap(size_t i0, size_t i1) = 0;
+    // Swaps every pair; no index is in two pairs.
+    virtual void swap_pairs(const std::vector<std::pair<size_t, size_t>> &pairs) = 0;
     virtual std::unique_ptr<BasePropertyArray> clone() const = 0;
 
     const std::string &name() const { return name_; }
@@ -47,6 +49,14 @@ public:
         T t(data_[i0]);
         data_[i0] = data_[i1];
         data_[i1] = t;
+    }
+    void swap_pairs(const std::vector<std::pair<size_t, size_t>> &pairs) override
+    {
+        for (const auto &[i0, i1] : pairs) {
+            T t(data_[i0]);
+            data_[i0] = data_[i1];
+            data_[i1] = t;
+        }
     }
     std::unique_ptr<BasePropertyArray> clone() const override
     {
@@ -204,6 +214,14 @@ public:
     {
         for (const auto &a : parrays_)
             a->swap(i0, i1);
+    }
+    // One pass over each array rather than every array for each pair;
+    // the array done already is left out.
+    void swap_pairs(const std::vector<std::pair<size_t, size_t>> &pairs, const BasePropertyArray *done) const
+    {
+        for (const auto &a : parrays_)
+            if (a.get() != done)
+                a->swap_pairs(pairs);
     }
 
 private:

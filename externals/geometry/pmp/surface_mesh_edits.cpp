@@ -1,6 +1,10 @@
 // The mesh's topology edits, deletions and garbage collection.
 #include "externals/geometry/pmp/surface_mesh.h"
 
+#include <memory>
+#include <utility>
+#include <vector>
+
 namespace pmp {
 
 void SurfaceMesh::mark_deleted(Vertex v)
@@ -526,14 +530,19 @@ void SurfaceMesh::delete_face(Face f)
 
 namespace {
 
-// Moves live elements from the end into the holes, each index swapped at
-// most once; returns the live count. The flags are walked by two bit
-// iterators: indexing a bit vector costs a division and a sign test a read.
-template <typename Swap> size_t compact(const std::vector<bool> &deleted, const Swap &swap)
+using SwapPairs = std::vector<std::pair<size_t, size_t>>;
+
+// Moves live elements from the end into the holes (an element before the
+// first hole keeps its index), each index swapped at most once: swaps the
+// flags and keeps the pairs for the other arrays; returns the live count.
+// The flags are walked by two bit iterators: indexing a bit vector costs a
+// division and a sign test a read.
+size_t compact(std::vector<bool> &deleted, SwapPairs &pairs)
 {
     const size_t n = deleted.size();
     if (n == 0)
         return 0;
+    pairs.reserve(n / 2);
     size_t i0 = 0, i1 = n - 1;
     auto d0 = deleted.begin(), d1 = deleted.begin() + static_cast<std::ptrdiff_t>(i1);
     for (;;) {
@@ -543,17 +552,25 @@ template <typename Swap> size_t compact(const std::vector<bool> &deleted, const 
             --i1, --d1;
         if (i0 >= i1)
             break;
-        swap(i0, i1);
+        pairs.emplace_back(i0, i1);
+        *d0 = false;
+        *d1 = true;
     }
     return *d0 ? i0 : i0 + 1;
 }
 
-// Every handle its own index, written on the array (a loop the compiler
-// vectorises, which it does not through the handles).
-template <typename Handle> void identity(std::vector<Handle> &map)
+// Where each element goes: its partner for a swapped one, itself otherwise.
+std::unique_ptr<IndexType[]> destinations(size_t n, const SwapPairs &pairs)
 {
-    for (size_t i = 0; i < map.size(); ++i)
-        map[i] = Handle(IndexType(i));
+    std::unique_ptr<IndexType[]> map(new IndexType[n]);
+    const auto count = static_cast<IndexType>(n);
+    for (IndexType i = 0; i < count; ++i)
+        map[i] = i;
+    for (const auto &[a, b] : pairs) {
+        map[a] = IndexType(b);
+        map[b] = IndexType(a);
+    }
+    return map;
 }
 
 } // namespace
@@ -568,58 +585,59 @@ void SurfaceMesh::garbage_collection()
     size_t nH = halfedges_size();
     size_t nF = faces_size();
 
-    auto vmap = add_vertex_property<Vertex>("v:garbage-collection");
-    auto hmap = add_halfedge_property<Halfedge>("h:garbage-collection");
-    auto fmap = add_face_property<Face>("f:garbage-collection");
-    // The names are reserved; a caller's array under one of them is left
-    // alone and the mesh is not touched.
-    if (!vmap || !hmap || !fmap) {
-        remove_vertex_property(vmap);
-        remove_halfedge_property(hmap);
-        remove_face_property(fmap);
+    // The names are reserved; a caller's array under one of them is refused
+    // as adding it would be, and the mesh is not touched.
+    bool reserved = false;
+    for (auto [props, name] : {std::pair<PropertyContainer *, const char *>{&vprops_, "v:garbage-collection"},
+                               {&hprops_, "h:garbage-collection"},
+                               {&fprops_, "f:garbage-collection"}})
+        if (props->exists(name)) {
+            props->add<IndexType>(name);
+            reserved = true;
+        }
+    if (reserved)
         throw InvalidInputException("garbage_collection: Reserved property name in use.");
-    }
-    identity(vmap.vector());
-    identity(hmap.vector());
-    identity(fmap.vector());
 
-    nV = compact(vdeleted_.vector(), [this](size_t a, size_t b) { vprops_.swap(a, b); });
-    nE = compact(edeleted_.vector(), [this](size_t a, size_t b) {
-        eprops_.swap(a, b);
-        hprops_.swap(2 * a, 2 * b);
-        hprops_.swap(2 * a + 1, 2 * b + 1);
-    });
+    SwapPairs vpairs, epairs, fpairs;
+    nV = compact(vdeleted_.vector(), vpairs);
+    nE = compact(edeleted_.vector(), epairs);
     nH = 2 * nE;
-    nF = compact(fdeleted_.vector(), [this](size_t a, size_t b) { fprops_.swap(a, b); });
+    nF = compact(fdeleted_.vector(), fpairs);
+    SwapPairs hpairs;
+    hpairs.reserve(2 * epairs.size());
+    for (const auto &[a, b] : epairs) {
+        hpairs.emplace_back(2 * a, 2 * b);
+        hpairs.emplace_back(2 * a + 1, 2 * b + 1);
+    }
+    vprops_.swap_pairs(vpairs, &vdeleted_.array());
+    eprops_.swap_pairs(epairs, &edeleted_.array());
+    hprops_.swap_pairs(hpairs, nullptr);
+    fprops_.swap_pairs(fpairs, &fdeleted_.array());
 
     // The links are remapped on the arrays themselves: through the handles
     // every access reloads the array it goes to.
     {
-        const std::vector<Vertex> &vm = vmap.vector();
-        const std::vector<Halfedge> &hm = hmap.vector();
-        const std::vector<Face> &fm = fmap.vector();
+        const auto vm = destinations(vertices_size(), vpairs);
+        const auto hm = destinations(halfedges_size(), hpairs);
+        const auto fm = destinations(faces_size(), fpairs);
         std::vector<VertexConnectivity> &vc = vconn_.vector();
         std::vector<HalfedgeConnectivity> &hc = hconn_.vector();
         std::vector<FaceConnectivity> &fc = fconn_.vector();
         for (size_t i = 0; i < nV; ++i)
             if (vc[i].halfedge_.is_valid())
-                vc[i].halfedge_ = hm[vc[i].halfedge_.idx()];
+                vc[i].halfedge_ = Halfedge(hm[vc[i].halfedge_.idx()]);
         for (size_t i = 0; i < nH; ++i) {
             HalfedgeConnectivity &c = hc[i];
-            c.vertex_ = vm[c.vertex_.idx()];
-            const Halfedge next = hm[c.next_halfedge_.idx()];
+            c.vertex_ = Vertex(vm[c.vertex_.idx()]);
+            const Halfedge next(hm[c.next_halfedge_.idx()]);
             c.next_halfedge_ = next;
             hc[next.idx()].prev_halfedge_ = Halfedge(IndexType(i));
             if (c.face_.is_valid())
-                c.face_ = fm[c.face_.idx()];
+                c.face_ = Face(fm[c.face_.idx()]);
         }
         for (size_t i = 0; i < nF; ++i)
-            fc[i].halfedge_ = hm[fc[i].halfedge_.idx()];
+            fc[i].halfedge_ = Halfedge(hm[fc[i].halfedge_.idx()]);
     }
-
-    remove_vertex_property(vmap);
-    remove_halfedge_property(hmap);
-    remove_face_property(fmap);
 
     vprops_.resize(nV);
     vprops_.free_memory();

@@ -5,7 +5,9 @@
 #include "app/shell/zovapplication.h"
 #include "app/object/zov_object.h"
 #include "core/sched/timing/sched_triggers.h"
+#include "platform/folderwatch/folderwatch.h"
 #include "support/kernel_fixture.h"
+#include "support/log_files.h"
 #include "zov/attr.h"
 #include "zov/dispatch.h"
 #include "zov/object.h"
@@ -203,6 +205,23 @@ TEST_F(ZovApplication, a_quitting_loop_ends_the_nested_run)
     };
     object_method(zovapplication_get(), gensym("run"));
     EXPECT_EQ(turns, 1);
+}
+
+// The quit begins with freeing the patchers: the folder watches go then, so
+// that the kernel has let them go by the time the instance closes.
+TEST_F(ZovApplication, freeing_the_patchers_takes_the_folder_watches_down)
+{
+    zov_test::temp_folder folder;
+    platform_foldersub *sub = platform_folderwatch_subscribe(folder.path().c_str(), [](void *) {}, nullptr, nullptr);
+    ASSERT_NE(sub, nullptr);
+    int watches = 0;
+    EXPECT_EQ(platform_folderwatch_count(&watches), 1);
+    EXPECT_EQ(watches, 1);
+    zovapplication_freepatchers();
+    EXPECT_EQ(platform_folderwatch_count(&watches), 0);
+    EXPECT_EQ(watches, 0);
+    platform_folderwatch_cancel(sub);
+    platform_folderwatch_shutdown();
 }
 
 TEST(SchedNotify, answers_and_bindings)

@@ -8,6 +8,7 @@
 #include "app/interfaces/interfaces.h"
 #include "app/startup/startup.h"
 
+#include "core/object/classes/class.h"
 #include "core/object/interfaces/zovcore_interface.h"
 
 #include "support/kernel_fixture.h"
@@ -75,6 +76,26 @@ std::string attribute_of(t_symbol *key, t_object *attr)
     return out;
 }
 
+// Each method's types, as lookup answers them, and its object's attributes.
+std::string method_details_of(t_class *c, const std::vector<t_symbol *> &methods)
+{
+    std::string out;
+    for (t_symbol *k : methods) {
+        out += std::string("  method ") + k->s_name;
+        if (messlist *m = class_methodtable_lookup(c, k))
+            for (int i = 0; i < 8 && m->m_type[i]; ++i)
+                out += " " + std::to_string(static_cast<unsigned char>(m->m_type[i]));
+        out += "\n";
+        t_object *mo = class_getmethod_object(c, k);
+        t_object *own = nullptr;
+        if (mo)
+            object_obex_lookup(mo, gensym("attributes"), &own);
+        for (t_symbol *a : keys_of(reinterpret_cast<hashtab *>(own)))
+            out += std::string("    ") + a->s_name + " " + value_of(mo, a) + "\n";
+    }
+    return out;
+}
+
 std::string prototype_of(t_class *c)
 {
     auto *proto = static_cast<t_dictionary *>(class_extra_lookup(c, gensym("prototype")));
@@ -109,6 +130,9 @@ std::string class_of(t_symbol *space, t_class *c)
     std::sort(methods.begin(), methods.end(),
               [](t_symbol *a, t_symbol *b) { return std::string(a->s_name) < b->s_name; });
     out += "  methods" + names_of(methods) + "\n";
+    // Method details only when asked: the file keeps its shape otherwise.
+    if (std::getenv("ZOV_CLASS_DUMP_METHODS"))
+        out += method_details_of(c, methods);
     out += "  extras" + names_of(keys_of(c->c_extra)) + "\n";
     return out;
 }

@@ -205,6 +205,53 @@ TEST_F(JsonReaderTest, malformed_text_fails_with_its_explanation)
     }
 }
 
+// A check reads as a parse does and makes nothing: it passes exactly the
+// texts whose parse gives a dictionary, and after a failure the reader
+// explains the text as after the parse.
+TEST_F(JsonReaderTest, a_check_passes_what_parses_to_a_dictionary_and_makes_nothing)
+{
+    const std::string texts[] = {
+        R"({"box":{"id":"obj-1","zovclass":"newobj","numinlets":2,"outlettype":["int",""],)"
+        R"("patching_rect":[10.0,-2.5e3,32,22],"text":"+ 1"}})",
+        R"({ "a" : [ ";", ",", "$1", "$1x", "\u00e9\n", [ [ ], { } ], { "b" : { } } ], "t" : true, "n" : null })",
+        "{}",
+        "{\"a\": " + repeat("[", 20) + repeat("]", 20) + "}",
+        R"(["a", {"b": 1}])",
+        "17",
+        R"("text")",
+        "{\"a\": 1",
+        "{\"a\": [1, 2}",
+        "{\"a\": \"b\"} x",
+        "{\"a\":1,}",
+        "{\"a\": " + repeat("[", 300) + repeat("]", 300) + "}",
+        "",
+    };
+    t_jsonreader *r = jsonreader_new();
+    for (const std::string &text : texts) {
+        outcome parsed = parse_text(text);
+        const bool dictionary = parsed.code == ERR_NONE && parsed.value.rfind("{", 0) == 0;
+        const t_atom_long made = dictionary_cumulative_instance_count();
+        EXPECT_EQ(jsonreader_check_len(r, text.data(), static_cast<long>(text.size())),
+                  dictionary ? ERR_NONE : ERR_FAILED)
+            << text;
+        EXPECT_EQ(dictionary_cumulative_instance_count(), made) << text;
+        if (parsed.code != ERR_NONE) {
+            char buf[300];
+            jsonreader_errorstring(r, text.c_str(), buf);
+            EXPECT_EQ(buf, parsed.error) << text;
+        }
+    }
+    EXPECT_EQ(jsonreader_check_len(nullptr, "{}", 2), ERR_FAILED);
+    EXPECT_EQ(jsonreader_check_len(r, nullptr, 2), ERR_FAILED);
+    // The reader parses as before after a check.
+    const std::string after = R"({"k":["v"]})";
+    t_atom a;
+    ASSERT_EQ(jsonreader_parse_len(r, after.data(), static_cast<long>(after.size()), &a), ERR_NONE);
+    EXPECT_EQ(describe(a), parse_text(after).value);
+    object_free(a.a_w.w_obj);
+    object_free(r);
+}
+
 // Long strings, blanks and digits are taken many bytes at a time: whatever
 // byte ends such a run, at whatever place, the parse is the one the byte
 // by byte reading gives.

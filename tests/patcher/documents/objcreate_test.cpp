@@ -2,6 +2,7 @@
 // one-shot location and the reports for a name that resolves to nothing.
 #include "zov/loader.h"
 
+#include "core/object/classes/external_load.h"
 #include "core/object/messages/dispatch.h"
 #include "patcher/record/jpatcher.h"
 #include "patcher/documents/loader_globals.h"
@@ -100,6 +101,21 @@ TEST_F(objcreate_test, a_patcher_file_on_the_search_path_becomes_an_abstraction_
     sysmem_freeptr(av);
     EXPECT_EQ(static_cast<t_jpatcher *>(p)->p_filename, gensym("abst.zovpat"));
     object_free(p);
+}
+
+TEST_F(objcreate_test, a_patcher_file_the_class_load_finds_first_becomes_an_abstraction_in_either_priority)
+{
+    write("either.zovpat", kPatcherText);
+    const long saved = g_zov_externalpriority;
+    for (long priority : {1L, 0L}) {
+        g_zov_externalpriority = priority;
+        void *p = create("either 1");
+        ASSERT_NE(p, nullptr) << priority;
+        EXPECT_EQ(object_classname(p), gensym("jpatcher")) << priority;
+        EXPECT_EQ(static_cast<t_jpatcher *>(p)->p_filename, gensym("either.zovpat")) << priority;
+        object_free(p);
+    }
+    g_zov_externalpriority = saved;
 }
 
 TEST_F(objcreate_test, a_text_file_that_is_no_patcher_is_not_an_abstraction)

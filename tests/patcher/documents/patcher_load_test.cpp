@@ -2,6 +2,7 @@
 // cache, arguments, file names, errors and the load-bang window.
 #include "zov/loader.h"
 
+#include "core/containers/dictionary.h"
 #include "core/object/messages/dispatch.h"
 #include "core/sched/timing/sched_poll.h"
 #include "objects/control/common/internals.h"
@@ -20,6 +21,7 @@
 #include "zov/class.h"
 #include "zov/common_symbols.h"
 #include "zov/deprecated.h"
+#include "zov/dictionary.h"
 #include "zov/dispatch.h"
 #include "zov/jpatchline.h"
 #include "zov/json.h"
@@ -277,6 +279,47 @@ TEST_F(patcher_load_test, a_damaged_box_fails_the_load_before_any_box_is_made)
     zov_test::console_capture console;
     EXPECT_EQ(fileload(name.c_str(), path_), nullptr);
     EXPECT_EQ(console.texts(), (std::vector<std::string>{"error parsing patcher file damaged.zovpat", why}));
+}
+
+// A chain of boxes, each corded to the next, as the writer lays it out.
+std::string chain_document(int boxes)
+{
+    std::string text = "{\n \"patcher\" : {\n  \"fileversion\" : 1,\n  \"boxes\" : [\n";
+    for (int i = 1; i <= boxes; ++i)
+        text += "   { \"box\" : { \"id\" : \"obj-" + std::to_string(i) +
+                "\", \"zovclass\" : \"tplain\", \"text\" : \"t b\", \"numinlets\" : 1, \"numoutlets\" : 1, "
+                "\"outlettype\" : [ \"bang\" ], \"patching_rect\" : [ 10.0, 20.0, 32.0, 22.0 ] } }" +
+                (i < boxes ? ",\n" : "\n");
+    text += "  ],\n  \"lines\" : [\n";
+    for (int i = 1; i < boxes; ++i)
+        text += "   { \"patchline\" : { \"source\" : [ \"obj-" + std::to_string(i) + "\", 0 ], \"destination\" : [ \"obj-" +
+                std::to_string(i + 1) + "\", 0 ] } }" + (i + 1 < boxes ? ",\n" : "\n");
+    return text + "  ]\n }\n}\n";
+}
+
+// Boxes and cords read apart are each read once, as they are made: a box
+// with its cord costs the four dictionaries of their text (each element's
+// and the one inside it), and no more.
+TEST_F(patcher_load_test, a_box_read_apart_is_read_once)
+{
+    zov_test::content_box_classes();
+    auto made_per_box = [&] {
+        // The first load also makes what every later one reuses.
+        object_free(fileload(write("first.zovpat", chain_document(2)).c_str(), path_));
+        t_atom_long made[2];
+        for (int run = 0; run < 2; ++run) {
+            std::string name = write("chain.zovpat", chain_document(run ? 30 : 10));
+            const t_atom_long before = dictionary_cumulative_instance_count();
+            void *p = fileload(name.c_str(), path_);
+            made[run] = dictionary_cumulative_instance_count() - before;
+            EXPECT_NE(p, nullptr);
+            EXPECT_EQ(linklist_getsize(rec(p)->p_boxes), run ? 30 : 10);
+            EXPECT_EQ(linklist_getsize(rec(p)->p_lines), run ? 29 : 9);
+            object_free(p);
+        }
+        return (made[1] - made[0]) / 20.0;
+    };
+    EXPECT_EQ(made_per_box(), 4.0);
 }
 
 TEST_F(patcher_load_test, buffers_load_without_a_file)

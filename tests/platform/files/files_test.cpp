@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
@@ -90,16 +91,24 @@ TEST_F(PlatformFiles, every_spelling_of_a_path_names_the_item_as_its_normal_form
 
 // A child joined in place answers what the reference of the joined path
 // answers: links followed or not, the root, names to normalise, NFD names.
-TEST_F(PlatformFiles, a_child_is_the_reference_of_the_joined_path)
+// BASE/a with a file, a folder, links to each and to nothing, and names
+// with accents (one of them a folder).
+void make_sample_folder(const std::string &base)
 {
-    const std::string base = tmp.path();
     fs::create_directories(base + "/a/b");
     write_file(base + "/a/f.txt", "abc");
     write_file(base + "/a/caf\xc3\xa9", "nfc");
     fs::create_symlink(base + "/a/b", base + "/a/link");
+    fs::create_symlink(base + "/a/f.txt", base + "/a/to_file");
     fs::create_symlink(base + "/a/gone", base + "/a/dangling");
     fs::create_directories(base + "/a/d\xc3\xa9j\xc3\xa0");
     write_file(base + "/a/d\xc3\xa9j\xc3\xa0/g.txt", "g");
+}
+
+TEST_F(PlatformFiles, a_child_is_the_reference_of_the_joined_path)
+{
+    const std::string base = tmp.path();
+    make_sample_folder(base);
     platform_fileref folder, root, accented;
     ASSERT_EQ(platform_files_ref((base + "/a").c_str(), true, &folder), 0);
     ASSERT_EQ(platform_files_ref((base + "/a/d\xc3\xa9j\xc3\xa0").c_str(), true, &accented), 0);
@@ -132,6 +141,51 @@ TEST_F(PlatformFiles, a_child_is_the_reference_of_the_joined_path)
     platform_fileref out{};
     EXPECT_NE(platform_files_child(&folder, "", true, &out), 0);
     EXPECT_NE(platform_files_child(&folder, nullptr, true, &out), 0);
+}
+
+// A folder's listing asks for the entry and its facts at once: the same
+// answers as the two calls, plain names from one look at the disk.
+TEST_F(PlatformFiles, a_child_with_its_facts_answers_as_the_two_calls)
+{
+    const std::string base = tmp.path();
+    make_sample_folder(base);
+    platform_fileref folder, root;
+    ASSERT_EQ(platform_files_ref((base + "/a").c_str(), true, &folder), 0);
+    ASSERT_EQ(platform_files_ref("/", true, &root), 0);
+    const struct {
+        const platform_fileref *folder;
+        const char *name;
+    } rows[] = {
+        {&folder, "f.txt"},   {&folder, "b"},        {&folder, "link"}, {&folder, "to_file"},
+        {&folder, "dangling"}, {&folder, "missing"}, {&folder, "b/../f.txt"}, {&folder, "cafe\xcc\x81"},
+        {&folder, "caf\xc3\xa9"}, {&root, "tmp"}, {&folder, "d\xc3\xa9j\xc3\xa0"},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.name);
+        platform_fileref one{}, two{};
+        platform_catinfo cat_one{}, cat_two{};
+        const short a = platform_files_child_catinfo(r.folder, r.name, &one, &cat_one);
+        short b = platform_files_child(r.folder, r.name, false, &two);
+        if (b == 0)
+            b = platform_files_catinfo(&two, &cat_two);
+        ASSERT_EQ(a, b);
+        if (a != 0)
+            continue;
+        EXPECT_EQ(one.path, two.path);
+        EXPECT_EQ(one.dev, two.dev);
+        EXPECT_EQ(one.ino, two.ino);
+        EXPECT_EQ(std::memcmp(one.reserved, two.reserved, sizeof one.reserved), 0);
+        EXPECT_EQ(cat_one.folder, cat_two.folder);
+        EXPECT_EQ(cat_one.link, cat_two.link);
+        EXPECT_EQ(cat_one.size, cat_two.size);
+        EXPECT_EQ(cat_one.modified, cat_two.modified);
+        EXPECT_EQ(cat_one.created, cat_two.created);
+    }
+    platform_fileref out{};
+    platform_catinfo cat{};
+    EXPECT_NE(platform_files_child_catinfo(&folder, "", &out, &cat), 0);
+    EXPECT_NE(platform_files_child_catinfo(&folder, nullptr, &out, &cat), 0);
+    EXPECT_NE(platform_files_child_catinfo(&folder, "f.txt", &out, nullptr), 0);
 }
 
 TEST_F(PlatformFiles, dates_count_from_1904)

@@ -66,6 +66,7 @@ struct method_answer {
     std::string types;
     t_atom_long overridden;
     t_atom_long sticky;
+    t_atom_long label = 0; // set on an object asked for by name
     bool operator==(const method_answer &) const = default;
 };
 
@@ -74,7 +75,7 @@ void PrintTo(const method_answer &a, std::ostream *os)
     *os << a.name << (a.fun ? " (a method, types " : " (none, types ");
     for (char t : a.types)
         *os << static_cast<int>(static_cast<unsigned char>(t)) << ' ';
-    *os << "overridden " << a.overridden << " sticky " << a.sticky << ')';
+    *os << "overridden " << a.overridden << " sticky " << a.sticky << " label " << a.label << ')';
 }
 
 struct answers {
@@ -110,7 +111,7 @@ answers answers_of(t_class *c, const std::vector<const char *> &asked)
                 continue;
             out.table.push_back({keys[i]->s_name, mo->messlist_entry.m_fun, types_of(&mo->messlist_entry),
                                  object_attr_getlong(mo, sym("overridden")),
-                                 object_attr_getlong(mo, sym("d2_sticky"))});
+                                 object_attr_getlong(mo, sym("d2_sticky")), object_attr_getlong(mo, sym("d2_label"))});
         }
         sysmem_freeptr(keys);
     }
@@ -128,6 +129,23 @@ protected:
         return c;
     }
 
+    // A record not made by class_new, with the list class_new starts: its
+    // methods never wait, so it answers as every class did before.
+    t_class *make_eager(const std::string &name)
+    {
+        t_class *c = class_record_new(nullptr, nullptr);
+        c->c_sym = gensym(name.c_str());
+        auto *list = static_cast<messlist *>(sysmem_newptrclear(3 * sizeof(messlist)));
+        list[0].m_sym = reinterpret_cast<t_symbol *>(c);
+        list[1].m_sym = sym("classname");
+        list[1].m_fun = fn_cast<method>(object_classname);
+        list[1].m_type[0] = ATOM_PRIVATE;
+        c->c_messlist = list;
+        c->c_messcount = 3;
+        made_.push_back(c);
+        return c;
+    }
+
     void TearDown() override
     {
         for (t_class *c : made_)
@@ -137,13 +155,31 @@ protected:
     std::vector<t_class *> made_;
 };
 
-// One way of adding methods, run on two classes: one whose table is read
-// after every addition (so every method object is made at once, as before
-// they could wait) and one read only at the end.
+// A method's object asked for by name and given an attribute of its own.
+void label(t_class *c, const char *name, long value)
+{
+    t_object *mo = class_getmethod_object(c, sym(name));
+    ASSERT_NE(mo, nullptr) << name;
+    object_addattr(mo, attribute_new_long("d2_label", _sym_long, 0, value));
+}
+
+// A method added with a sticky attribute of its own, set and cleared
+// around it.
+void add_marked(t_class *c, const char *name, long value)
+{
+    class_sticky(c, _sym_sticky_method, sym("d2_sticky"), attribute_new_long("d2_sticky", _sym_long, 0, value));
+    class_addmethod(c, fa(), name, ATOM_LONG, 0);
+    class_sticky_clear(c, _sym_sticky_method, sym("d2_sticky"));
+}
+
+// One way of adding methods, run on two classes: one whose methods never
+// wait (every method object made at once, as before they could wait) and
+// one made by class_new, read only at the end.
 struct scenario {
     const char *what;
     std::function<void(t_class *, t_class *super)> add;
     std::vector<const char *> asked;
+    bool waits; // the class_new one still has methods waiting at the end
 };
 
 TEST_F(method_pending_fixture, waiting_methods_answer_what_made_ones_do)
@@ -161,21 +197,24 @@ TEST_F(method_pending_fixture, waiting_methods_answer_what_made_ones_do)
              for (int i = 0; i < 40; ++i)
                  class_addmethod(c, fb(), ("m" + std::to_string(i)).c_str(), ATOM_LONG, ATOM_SYMBOL, 0);
          },
-         {"int", "float", "anything", "m39", "classname", "missing"}},
+         {"int", "float", "anything", "m39", "classname", "missing"},
+         true},
         {"a second addition replaces the first in place",
          [](t_class *c, t_class *) {
              class_addmethod(c, fa(), "alpha", ATOM_LONG, 0);
              class_addmethod(c, fa(), "beta", 0);
              class_addmethod(c, fb(), "alpha", ATOM_FLOAT, ATOM_SYMBOL, 0);
          },
-         {"alpha", "beta"}},
+         {"alpha", "beta"},
+         true},
         {"a class's own classname, once and twice",
          [](t_class *c, t_class *) {
              class_addmethod(c, fa(), "classname", ATOM_LONG, 0);
              class_addmethod(c, fa(), "other", 0);
              class_addmethod(c, fb(), "classname", ATOM_FLOAT, 0);
          },
-         {"classname", "other"}},
+         {"classname", "other"},
+         false},
         {"an override of a superclass's method is marked",
          [](t_class *c, t_class *s) {
              c->c_superclass = s;
@@ -183,14 +222,71 @@ TEST_F(method_pending_fixture, waiting_methods_answer_what_made_ones_do)
              class_addmethod(c, fb(), "shared", ATOM_LONG, 0);
              class_addmethod(c, fa(), "own", 0);
          },
-         {"shared", "own"}},
+         {"shared", "own"},
+         true},
         {"sticky attributes reach the method objects made after them",
          [](t_class *c, t_class *) {
              class_addmethod(c, fa(), "before", 0);
              class_sticky(c, _sym_sticky_method, sym("d2_sticky"), attribute_new_long("d2_sticky", _sym_long, 0, 3));
              class_addmethod(c, fa(), "after", 0);
          },
-         {"before", "after"}},
+         {"before", "after"},
+         true},
+        {"each method with a sticky attribute of its own",
+         [](t_class *c, t_class *) {
+             add_marked(c, "one", 1);
+             class_addmethod(c, fa(), "plain", 0);
+             add_marked(c, "two", 2);
+             add_marked(c, "three", 3);
+         },
+         {"one", "plain", "two", "three"},
+         true},
+        {"a sticky attribute replaced, cleared, and a waiting method added again without it",
+         [](t_class *c, t_class *) {
+             class_sticky(c, _sym_sticky_method, sym("d2_sticky"), attribute_new_long("d2_sticky", _sym_long, 0, 4));
+             class_addmethod(c, fa(), "four", 0);
+             class_addmethod(c, fa(), "again", 0);
+             class_sticky(c, _sym_sticky_method, sym("d2_sticky"), attribute_new_long("d2_sticky", _sym_long, 0, 5));
+             class_addmethod(c, fa(), "five", 0);
+             class_sticky_clear(c, _sym_sticky_method, nullptr);
+             class_addmethod(c, fb(), "again", ATOM_LONG, 0);
+             class_addmethod(c, fa(), "none", 0);
+         },
+         {"four", "five", "again", "none"},
+         true},
+        {"objects asked for by name while the others wait",
+         [](t_class *c, t_class *) {
+             for (int i = 0; i < 12; ++i)
+                 class_addmethod(c, fa(), ("n" + std::to_string(i)).c_str(), ATOM_LONG, 0);
+             label(c, "n11", 11);
+             label(c, "n3", 3);
+             add_marked(c, "marked", 7);
+             label(c, "marked", 8);
+             class_addmethod(c, fa(), "n12", 0);
+             label(c, "n11", 12);
+         },
+         {"n0", "n3", "n11", "marked", "n12"},
+         true},
+        {"an object asked for by name, then its method replaced",
+         [](t_class *c, t_class *) {
+             class_addmethod(c, fa(), "early", 0);
+             class_addmethod(c, fa(), "asked", 0);
+             label(c, "asked", 1);
+             class_addmethod(c, fb(), "asked", ATOM_FLOAT, 0);
+             class_addmethod(c, fa(), "later", 0);
+         },
+         {"early", "asked", "later"},
+         true},
+        {"methods added after the table was read",
+         [](t_class *c, t_class *) {
+             class_addmethod(c, fa(), "read", 0);
+             class_extra_lookup(c, sym("methods"));
+             class_addmethod(c, fb(), "after", ATOM_LONG, 0);
+             class_addmethod(c, fb(), "read", ATOM_FLOAT, 0);
+             class_addmethod(c, fa(), "last", 0);
+         },
+         {"read", "after", "last"},
+         true},
         {"table-only additions and replacemethod",
          [](t_class *c, t_class *) {
              class_addmethod(c, fa(), "listed", 0);
@@ -199,20 +295,19 @@ TEST_F(method_pending_fixture, waiting_methods_answer_what_made_ones_do)
              class_replacemethod(c, fb(), "listed", ATOM_FLOAT, 0);
              c->c_flags &= ~static_cast<t_ptr_uint>(CLASS_FLAG_METHODTABLE_ONLY);
          },
-         {"listed", "hidden"}},
+         {"listed", "hidden"},
+         false},
     };
     int n = 0;
     for (const scenario &r : rows) {
         std::string base = "d2_pending_" + std::to_string(n++);
-        t_class *eager = make(base + "_eager");
+        t_class *eager = make_eager(base + "_eager");
         t_class *lazy = make(base + "_lazy");
-        // Reading the table after the first addition makes its objects, and
-        // a table that holds objects takes the next ones at once.
         class_addmethod(eager, fa(), "first", 0);
-        class_extra_lookup(eager, sym("methods"));
         class_addmethod(lazy, fa(), "first", 0);
         r.add(eager, super);
         r.add(lazy, super);
+        EXPECT_EQ(method_pending_held(lazy), r.waits) << r.what;
         answers want = answers_of(eager, r.asked);
         answers got = answers_of(lazy, r.asked);
         EXPECT_EQ(got.list, want.list) << r.what;
@@ -246,17 +341,29 @@ TEST_F(method_pending_fixture, methods_wait_until_the_table_is_read)
     EXPECT_EQ(x->got, -5);
     EXPECT_TRUE(method_pending_held(c));
 
+    // One object asked for is made alone, and answers lookups from then on.
     t_object *mo = class_getmethod_object(c, sym("int"));
     ASSERT_NE(mo, nullptr);
-    EXPECT_FALSE(method_pending_held(c));
+    EXPECT_TRUE(method_pending_held(c));
+    EXPECT_EQ(class_getmethod_object(c, sym("int")), mo);
+    EXPECT_EQ(class_getmethod_object(c, sym("missing")), nullptr);
+    EXPECT_TRUE(method_pending_held(c));
     EXPECT_EQ(class_methodtable_lookup(c, sym("int")), &reinterpret_cast<t_method_object *>(mo)->messlist_entry);
     EXPECT_EQ(object_method_typed(x, sym("int"), 1, &a, nullptr), ERR_NONE);
     EXPECT_EQ(x->got, 5);
+
+    // The table read makes the rest, and holds the object made first.
+    auto *table = static_cast<hashtab *>(class_extra_lookup(c, sym("methods")));
+    EXPECT_FALSE(method_pending_held(c));
+    void *stored = nullptr;
+    ASSERT_EQ(hashtab_lookup(table, sym("int"), &stored), ERR_NONE);
+    EXPECT_EQ(stored, mo);
+    EXPECT_EQ(hashtab_getsize(table), 2);
     object_free(x);
 }
 
 // Registration freezes an empty table; the objects made later go into it
-// frozen, and methods added after registration are made at once.
+// frozen, and methods added after registration wait like the others.
 TEST_F(method_pending_fixture, a_registered_class_makes_its_objects_into_its_frozen_table)
 {
     t_class *c = class_new("d2_pending_registered", fn_cast<method>(probe_new), nullptr, sizeof(probe), nullptr, 0);
@@ -269,6 +376,11 @@ TEST_F(method_pending_fixture, a_registered_class_makes_its_objects_into_its_fro
     EXPECT_NE(class_methodtable_lookup(c, sym("sendbox")), nullptr);
 
     class_addmethod(c, fb(), "late", ATOM_LONG, 0);
+    EXPECT_TRUE(method_pending_held(c));
+    messlist *late = class_methodtable_lookup(c, sym("late"));
+    ASSERT_NE(late, nullptr);
+    EXPECT_EQ(late->m_fun, fb());
+    ASSERT_NE(class_extra_lookup(c, sym("methods")), nullptr);
     EXPECT_FALSE(method_pending_held(c));
     EXPECT_EQ(c->c_methods->h_readonly, 1);
     EXPECT_EQ(hashtab_getsize(c->c_methods), 32);
@@ -277,6 +389,33 @@ TEST_F(method_pending_fixture, a_registered_class_makes_its_objects_into_its_fro
         ASSERT_NE(mo, nullptr) << name;
         EXPECT_EQ(class_methodtable_lookup(c, sym(name)), &mo->messlist_entry) << name;
     }
+}
+
+// A copy shares its source's table: its lookups find the methods waiting in
+// the source, before and after the copy, and reading it makes them.
+TEST_F(method_pending_fixture, a_copy_answers_from_its_sources_waiting_methods)
+{
+    t_class *src = class_new("d2_pending_copied", fn_cast<method>(probe_new), nullptr, sizeof(probe), nullptr, 0);
+    class_addmethod(src, fa(), "before", ATOM_LONG, 0);
+    ASSERT_EQ(class_register(sym("nobox"), src), ERR_NONE);
+    ASSERT_EQ(class_alias(src, sym("d2_pending_copy")), ERR_NONE);
+    t_class *copy = class_findbyname(sym("nobox"), sym("d2_pending_copy"));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(method_pending_held(src));
+    class_addmethod(src, fb(), "after", ATOM_LONG, 0);
+    EXPECT_TRUE(method_pending_held(src));
+    for (const char *name : {"before", "after"}) {
+        messlist *m = class_methodtable_lookup(copy, sym(name));
+        ASSERT_NE(m, nullptr) << name;
+        EXPECT_EQ(m->m_fun, class_methodtable_lookup(src, sym(name))->m_fun) << name;
+    }
+    EXPECT_EQ(class_methodtable_lookup(copy, sym("missing")), nullptr);
+
+    t_object *mo = class_getmethod_object(copy, sym("after"));
+    ASSERT_NE(mo, nullptr);
+    EXPECT_FALSE(method_pending_held(src));
+    EXPECT_EQ(class_getmethod_object(src, sym("after")), mo);
+    EXPECT_EQ(hashtab_getsize(static_cast<hashtab *>(class_extra_lookup(copy, sym("methods")))), 2);
 }
 
 // Threads that read a waiting table at once all find the same objects.
@@ -302,7 +441,10 @@ TEST_F(method_pending_fixture, concurrent_first_reads_make_the_objects_once)
         th.join();
     for (int t = 0; t < kThreads; ++t)
         EXPECT_EQ(seen[t], class_getmethod_object(c, sym(t % 2 ? "t49" : "t0"))) << t;
+    ASSERT_NE(class_extra_lookup(c, sym("methods")), nullptr);
     EXPECT_EQ(hashtab_getsize(c->c_methods), 50);
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(seen[t], class_getmethod_object(c, sym(t % 2 ? "t49" : "t0"))) << t;
 }
 
 // A class made by class_new grows its list without the shared lock, a

@@ -747,6 +747,52 @@ TEST_F(registration, a_client_of_two_servers_keeps_them_in_a_list)
     object_free(two);
 }
 
+TEST_F(registration, freed_servers_leave_a_client_of_many_in_any_order)
+{
+    // Which of five servers are freed, in that order.
+    struct {
+        const char *what;
+        std::vector<int> freed;
+    } cases[] = {
+        {"newest first", {4, 3, 2, 1, 0}},
+        {"oldest first", {0, 1, 2, 3, 4}},
+        {"middle ones", {2, 1, 3}},
+        {"the newest alone", {4}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        probe *client = make_probe(probes(), "client");
+        std::vector<probe *> servers;
+        for (int i = 0; i < 5; ++i) {
+            servers.push_back(make_probe(probes(), "server"));
+            ASSERT_EQ(object_attach_byptr_register(client, servers.back(), nobox()), ERR_NONE);
+        }
+        ASSERT_EQ(record(client)->servercount, 5);
+        for (int i : c.freed) {
+            object_free(servers[static_cast<size_t>(i)]);
+            servers[static_cast<size_t>(i)] = nullptr;
+        }
+        std::vector<void *> left;
+        for (probe *s : servers)
+            if (s)
+                left.push_back(s);
+        ASSERT_EQ(record(client)->servercount, static_cast<t_ptr_int>(left.size()));
+        if (left.size() == 1) {
+            EXPECT_EQ(record(client)->servers, left[0]);
+        } else if (left.size() > 1) {
+            std::vector<void *> listed(left.size());
+            auto *list = static_cast<linklist *>(record(client)->servers);
+            ASSERT_EQ(linklist_makearray(list, listed.data(), static_cast<t_atom_long>(listed.size())),
+                      static_cast<t_atom_long>(left.size()));
+            EXPECT_EQ(listed, left);
+        }
+        object_free(client);
+        for (probe *s : servers)
+            if (s)
+                object_free(s);
+    }
+}
+
 TEST_F(registration, attaching_by_pointer)
 {
     console_capture console;

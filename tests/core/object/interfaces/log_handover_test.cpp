@@ -10,6 +10,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <sys/syscall.h>
@@ -127,6 +129,46 @@ TEST(log_handover, lines_after_the_shut_down_are_written_by_their_caller)
     EXPECT_EQ(read_file(dir / "queued.log"), "before\nafter\n");
 }
 
+// Resident kilobytes of the process.
+long resident_kb()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
+}
+
+// A start posts a few lines: the rest of the ring stays untouched, not
+// resident, whatever its size.
+TEST(log_handover, a_new_ring_takes_no_memory_until_lines_fill_it)
+{
+    constexpr long records = 1 << 16; // 16 MB of records
+    temp_folder dir;
+    const long before = resident_kb();
+    t_zovlogger *logger = queued_logger(dir, records);
+    const long after = resident_kb();
+    ASSERT_GE(before, 0);
+    EXPECT_LT(after - before, 16 * 1024 / 4) << "kilobytes made resident by the start";
+
+    // Records still hold each line's text and time.
+    zovlogger_setpattern(logger, "%E %v");
+    const std::time_t first = std::time(nullptr);
+    for (int i = 0; i < 3; ++i)
+        zovlogger_log(logger, 2, "line %d", i);
+    zovlog_shutdown();
+    const std::time_t last = std::time(nullptr);
+    zovlogger_release(logger);
+    const std::vector<std::string> lines = lines_of(read_file(dir / "queued.log"));
+    ASSERT_EQ(lines.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(lines[i]);
+        const long seconds = std::stol(lines[i]);
+        EXPECT_GE(seconds, static_cast<long>(first));
+        EXPECT_LE(seconds, static_cast<long>(last));
+        EXPECT_EQ(lines[i].substr(lines[i].find(' ') + 1), "line " + std::to_string(i));
+    }
+}
 
 TEST(log_handover, a_forked_child_ends_without_the_parent_s_logging_thread)
 {

@@ -102,6 +102,31 @@ TEST_F(PathCache, a_base_name_takes_an_exact_name_else_the_earliest_listed_type)
     EXPECT_EQ(locate("foo", {kJSON, kTEXT}), "foo");
 }
 
+TEST_F(PathCache, a_base_drops_only_the_suffix_of_the_files_own_type)
+{
+    short a = add("A");
+    struct row {
+        const char *file;
+        uint32_t type;
+        const char *asked;
+        const char *found;
+    } rows[] = {
+        {"Bar.TXT", kTEXT, "bar", "Bar.TXT"},       // its own suffix, in any case
+        {"baz.txt", kJSON, "baz", "(not found)"},   // a suffix of another type stays
+        {"baz.txt", kJSON, "baz.txt", "baz.txt"},
+        {"plain", kTEXT, "plain", "plain"},         // no suffix
+        {"Mixed.zovpat", 0, "mixed", "Mixed.zovpat"}, // typed by its suffix
+    };
+    for (const row &r : rows) {
+        zov_test::write_file(tmp / (std::string("A/") + r.file), "");
+        pathcache_fast_addfile(cache, r.file, a, r.type);
+    }
+    for (const row &r : rows) {
+        uint32_t type = r.type ? r.type : kJSON;
+        EXPECT_EQ(locate(r.asked, {type}), r.found) << r.file << " asked as " << r.asked;
+    }
+}
+
 TEST_F(PathCache, lookups_ignore_case_and_answer_the_name_on_disk)
 {
     zov_test::write_file(tmp / "A/foo.txt", "");

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -485,6 +486,32 @@ TEST(SysmemBlock, blocks_given_back_past_the_cache_leave_live_blocks_alone)
     };
     run_body();
     std::thread(run_body).join();
+}
+
+// Every block a thread frees past its cache's room is counted off its run,
+// whichever class and however the frees alternate between runs: once the
+// thread has ended, every run it took is back.
+TEST(SysmemBlock, runs_of_blocks_freed_past_the_cache_all_go_back_when_the_thread_ends)
+{
+    struct order {
+        const char *name;
+        bool reversed;
+        int classes;
+    };
+    for (const order &o : {order{"in order, one class", false, 1}, order{"in order, seven classes", false, 7},
+                           order{"reversed, seven classes", true, 7}}) {
+        const long before = sysmem_runs_in_use();
+        std::thread([&] {
+            std::vector<void *> blocks;
+            for (int i = 0; i < 60000; ++i)
+                blocks.push_back(sysmem_newptr(24 + (i % o.classes) * 40));
+            if (o.reversed)
+                std::reverse(blocks.begin(), blocks.end());
+            for (void *b : blocks)
+                sysmem_freeptr(b);
+        }).join();
+        EXPECT_EQ(sysmem_runs_in_use(), before) << o.name;
+    }
 }
 
 void *no_chunk()

@@ -253,6 +253,46 @@ TEST(GarbageCollection, CompactsEveryPropertyAndLeavesEarlyElementsInPlace)
     EXPECT_EQ(euler_characteristic(m), 0);
 }
 
+// The mesh's own deleted flags are compacted apart from the other arrays: a
+// caller's flags of every kind still move with their elements.
+TEST(GarbageCollection, CallersFlagsMoveWithTheirElements)
+{
+    const std::vector<std::vector<int>> deletions = {{2}, {0, 5}, {7, 3, 1}, {8, 6, 4, 2, 0}};
+    for (const auto &faces : deletions) {
+        SurfaceMesh m = grid_with_hole();
+        auto vid = m.add_vertex_property<int>("v:id", -1);
+        auto hid = m.add_halfedge_property<int>("h:id", -1);
+        auto eid = m.add_edge_property<int>("e:id", -1);
+        auto fid = m.add_face_property<int>("f:id", -1);
+        auto vflag = m.add_vertex_property<bool>("v:flag");
+        auto hflag = m.add_halfedge_property<bool>("h:flag");
+        auto eflag = m.add_edge_property<bool>("e:flag");
+        auto fflag = m.add_face_property<bool>("f:flag");
+        const auto flagged = [](pmp::IndexType i) { return i % 3 == 1; };
+        for (auto v : m.vertices())
+            vid[v] = int(v.idx()), vflag[v] = flagged(v.idx());
+        for (auto h : m.halfedges())
+            hid[h] = int(h.idx()), hflag[h] = flagged(h.idx());
+        for (auto e : m.edges())
+            eid[e] = int(e.idx()), eflag[e] = flagged(e.idx());
+        for (auto f : m.faces())
+            fid[f] = int(f.idx()), fflag[f] = flagged(f.idx());
+        for (int f : faces)
+            if (size_t(f) < m.faces_size() && !m.is_deleted(Face(f)))
+                m.delete_face(Face(f));
+        m.garbage_collection();
+        for (auto v : m.vertices())
+            EXPECT_EQ(vflag[v], flagged(pmp::IndexType(vid[v]))) << faces.size() << " v" << v.idx();
+        for (auto h : m.halfedges())
+            EXPECT_EQ(hflag[h], flagged(pmp::IndexType(hid[h]))) << faces.size() << " h" << h.idx();
+        for (auto e : m.edges())
+            EXPECT_EQ(eflag[e], flagged(pmp::IndexType(eid[e]))) << faces.size() << " e" << e.idx();
+        for (auto f : m.faces())
+            EXPECT_EQ(fflag[f], flagged(pmp::IndexType(fid[f]))) << faces.size() << " f" << f.idx();
+        expect_consistent(m);
+    }
+}
+
 TEST(GarbageCollection, EveryVertexDeletedLeavesNothing)
 {
     SurfaceMesh m = tetrahedron();

@@ -180,7 +180,8 @@ class Grull {
     // Compressor.
     bool m_compressorHighpass = true;
     float m_threshold = 0.0f, m_inverseRatio = 0.1f, m_attack, m_release;
-    Vec4 m_compressorHpG, m_compressorS1{0.0f}, m_compressorS2{0.0f}, m_reduction{0.0f};
+    // The side chain's high-pass: its halved coefficient and section gain.
+    Vec4 m_compressorHpHalf, m_compressorHpGain, m_compressorS1{0.0f}, m_compressorS2{0.0f}, m_reduction{0.0f};
     // Feedback.
     float m_feedbackTime = 0.0f, m_feedbackAmount = 0.0f, m_feedbackSign = 1.0f;
     Vec4 m_feedbackGain{0.0f};

@@ -41,11 +41,15 @@ class GrullFilter {
     Vec4 tickCore(const Vec4 &x) noexcept;
     Vec4 tickComb(const Vec4 &x) noexcept;
     Vec4 tickResampler(const Vec4 &x) noexcept;
+    void updateSection() noexcept;
 
     float m_sampleRate;
     FilterType m_type = FilterType::Lowpass;
     Vec4 m_g;
     Vec4 m_k{1.4142135f};
+    // The section's halved coefficient and gain at m_k, worked out when
+    // either changes: only the peak's damping moves per sample.
+    Vec4 m_half, m_gain;
     Vec4 m_wL{1.0f}, m_wB{0.0f}, m_wH{0.0f};
     Vec4 m_s1{0.0f}, m_s2{0.0f};
     Vec4 m_peak{1.0f};

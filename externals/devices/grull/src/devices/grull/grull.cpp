@@ -25,11 +25,8 @@ Vec4 allpass(const Vec4 &g, Vec4 &s1, Vec4 &s2, const Vec4 &x) noexcept
     return x - Vec4(2.0f) * kButterworth * dsp::stateVariableTick(g, kButterworth, s1, s2, x).bp;
 }
 
-Vec4 highpass(const Vec4 &g, const Vec4 &k, Vec4 &s1, Vec4 &s2, const Vec4 &x) noexcept
-{
-    const auto o = dsp::stateVariableTick(g, k, s1, s2, x);
-    return x - k * o.bp - o.lp;
-}
+// The compressor's side-chain damping.
+constexpr float kCompressorDamping = 0.707f;
 
 } // namespace
 
@@ -84,7 +81,8 @@ void GrullToneSection::reset() noexcept
 Grull::Grull(float fs)
     : m_sampleRate(fs), m_tone(fs), m_stages(dsp::detail::filledArray<GrullStage>(GrullStage(fs), std::make_index_sequence<3>{})),
       m_attack(1.0f - dsp::fastExp(-1.0f / (0.01f * fs))), m_release(1.0f - dsp::fastExp(-1.0f / (0.03f * fs))),
-      m_compressorHpG(warped(250.0f, fs)),
+      m_compressorHpHalf(Vec4(warped(250.0f, fs)) * Vec4(0.5f)),
+      m_compressorHpGain(dsp::stateVariableGain(m_compressorHpHalf, Vec4(kCompressorDamping))),
       m_feedbackLine(static_cast<std::uint64_t>(4.0f * fs) + 3),
       m_gateRise(1.0f / (0.01f * fs)), m_gateFall(-1.0f / (5.0f * fs)),
       m_gateHold(static_cast<std::uint64_t>(std::lround(0.01f * fs))), m_lfo1(fs), m_lfo2(fs), m_envelope(fs),
@@ -307,7 +305,12 @@ Vec4 Grull::route(const Vec4 &in, const Vec4 &toned, const Vec4 &feedback) noexc
 
 Vec4 Grull::compress(const Vec4 &w) noexcept
 {
-    const Vec4 s = m_compressorHighpass ? highpass(m_compressorHpG, Vec4(0.707f), m_compressorS1, m_compressorS2, w) : w;
+    Vec4 s = w;
+    if (m_compressorHighpass) {
+        const Vec4 k(kCompressorDamping);
+        const auto o = dsp::stateVariableStep(m_compressorHpHalf, k, m_compressorHpGain, m_compressorS1, m_compressorS2, w);
+        s = w - k * o.bp - o.lp;
+    }
     const Vec4 level = dsp::fastLog2(dsp::max(dsp::abs(s), Vec4(1e-6f))) * 0.30103f * 20.0f;
     const Vec4 over = dsp::max(level - Vec4(m_threshold), Vec4(0.0f));
     const Vec4 target = over * (m_inverseRatio - 1.0f);

@@ -9,11 +9,19 @@ GrullFilter::GrullFilter(float sampleRate)
     : m_sampleRate(sampleRate), m_g(warped(18000.0f, sampleRate)),
       m_comb(static_cast<std::uint64_t>(std::ceil(sampleRate / 20.0f)) + 3)
 {
+    updateSection();
+}
+
+void GrullFilter::updateSection() noexcept
+{
+    m_half = m_g * Vec4(0.5f);
+    m_gain = dsp::stateVariableGain(m_half, m_k);
 }
 
 void GrullFilter::setFrequency(float f) noexcept
 {
     m_g = Vec4(warped(f, m_sampleRate));
+    updateSection();
     m_combDelay = std::max(static_cast<double>(0.5f * m_sampleRate / f), 1.0);
     m_increment = std::min(0.99f * m_sampleRate, f) / m_sampleRate;
 }
@@ -21,6 +29,7 @@ void GrullFilter::setFrequency(float f) noexcept
 void GrullFilter::setResonance(float r) noexcept
 {
     m_k = Vec4(1.0f / (2.0f * r + 0.5f));
+    updateSection();
     const float c = 0.1f * (1.0f - r) + r;
     m_combGain = Vec4(c);
     m_combNorm = Vec4(1.0f / (1.0f + c));
@@ -52,7 +61,8 @@ Vec4 GrullFilter::tickCore(const Vec4 &x) noexcept
 {
     const bool peak = m_type == FilterType::Peak;
     const Vec4 k = peak ? m_k / Vec4(std::sqrt(m_peak[0])) : m_k;
-    const auto o = dsp::stateVariableTick(m_g, k, m_s1, m_s2, x);
+    const auto o = peak ? dsp::stateVariableTick(m_g, k, m_s1, m_s2, x)
+                        : dsp::stateVariableStep(m_half, k, m_gain, m_s1, m_s2, x);
     const Vec4 hp = x - k * o.bp - o.lp;
     switch (m_type) {
     case FilterType::Lowpass: return o.lp;

@@ -46,8 +46,11 @@ class ShepardsPiOscillator {
   private:
     // Worked out by the setters, so a tick divides nothing.
     float inverseRate;
+    float lowestIncrement; // 20 Hz as a phase step
     float centerFraction = 0.0f;
     float outputGain = 1.1f;
+    // Twice octaveOffset, for the window's doubled slopes.
+    Lanes doubledOffset[8][2] = {};
 
     void initializeIndexOffsets() noexcept;
     void placeWindow() noexcept;

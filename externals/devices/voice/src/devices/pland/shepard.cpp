@@ -3,11 +3,14 @@
 #include "externals/dsp/fast_math.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace kelmara::blocks::pland {
 
-ShepardsPiOscillator::ShepardsPiOscillator(float rate) noexcept : sampleRate(rate), inverseRate(1.0f / rate)
+ShepardsPiOscillator::ShepardsPiOscillator(float rate) noexcept
+    : sampleRate(rate), inverseRate(1.0f / rate), lowestIncrement(inverseRate * 20.0f)
 {
     initializeIndexOffsets();
 }
@@ -19,8 +22,27 @@ void ShepardsPiOscillator::initializeIndexOffsets() noexcept
             const int offset = k < i ? k - i + 8 : k - i;
             octaveOffset[i][k / 4].loadAtIndex(static_cast<float>(offset), k % 4);
             frequencyMultiplier[i][k / 4].loadAtIndex(static_cast<float>(1u << offset), k % 4);
+            doubledOffset[i][k / 4].loadAtIndex(static_cast<float>(2 * offset), k % 4);
         }
 }
+
+namespace {
+
+using Lanes = ShepardsPiOscillator::Lanes;
+
+// Every lane the scalar itself (the one-value constructor adds it to +0).
+Lanes splat(float x) noexcept { return Lanes(x, x, x, x); }
+
+// 2^f for f in [0, 1): fastExp2 with its clamps left out, since neither
+// can act on that range; the same operations otherwise.
+float exp2OfFraction(float f) noexcept
+{
+    const float a = f + 127.0f;
+    const auto e = static_cast<std::uint32_t>(a);
+    return dsp::detail::exp2Fraction(a - static_cast<float>(e)) * std::bit_cast<float>(e << 23);
+}
+
+} // namespace
 
 void ShepardsPiOscillator::placeWindow() noexcept
 {
@@ -74,21 +96,27 @@ float ShepardsPiOscillator::tick() noexcept
     const int o = std::min(static_cast<int>(pos), 7);
     const float fr = pos - static_cast<float>(o);
     const int i = 7 - o;
-    const float base = inverseRate * 20.0f * dsp::fastExp2(fr);
+    const float base = lowestIncrement * exp2OfFraction(fr);
 
-    const Lanes zero(0.0f), one(1.0f), two(2.0f), half(0.5f);
-    const Lanes fraction(fr), baseIncrement(base), upper(upperEdge), lower(lowerEdge);
+    // The window works on doubled octaves: doubling is exact, so
+    // min(2(u - x), 2(x - l)) is u2 - x2 against x2 - l2 bit for bit.
+    const Lanes zero(0.0f), one(1.0f), half(0.5f);
+    const Lanes fraction2 = splat(2.0f * fr), baseIncrement = splat(base);
+    const Lanes upper2 = splat(2.0f * upperEdge), lower2 = splat(2.0f * lowerEdge);
     Lanes sum(0.0f);
+#pragma GCC unroll 2
     for (int j = 0; j < 2; ++j) {
         PartialGroup &group = groups[j];
-        const Lanes x = octaveOffset[i][j] + fraction;
+        const Lanes x2 = doubledOffset[i][j] + fraction2;
         const Lanes inc = dsp::min(frequencyMultiplier[i][j] * baseIncrement, half);
         group.partialIncrement = inc;
         // The smaller of the two clamped slopes is the clamp of the smaller.
-        const Lanes slope = dsp::min(two * (upper - x), two * (x - lower));
+        const Lanes slope = dsp::min(upper2 - x2, x2 - lower2);
         sum += dsp::min(dsp::max(slope, zero), one) * dsp::parabolicSine(group.partialPhase);
+        // Less 1 where the phase passed it, less +0 (no change) elsewhere.
         const Lanes advanced = group.partialPhase + inc;
-        group.partialPhase = dsp::select<float, 4>(advanced >= one, advanced - one, advanced);
+        const auto passed = advanced >= one;
+        group.partialPhase = advanced - dsp::bitCast<float>(passed & dsp::bitCast<unsigned int>(one));
     }
     return (sum[0] + sum[1] + sum[2] + sum[3]) * outputGain;
 }
