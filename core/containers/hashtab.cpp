@@ -23,6 +23,28 @@ namespace zov_hashtab {
 
 t_class *table_class;
 t_class *entry_class;
+alignas(64) linklist *shared_slots[k_shared_words];
+
+linklist **slots_own(hashtab *x)
+{
+    auto slots = std::atomic_ref<linklist **>(x->h_slots);
+    linklist **expected = slots.load(std::memory_order_acquire);
+    if (!slots_shared(expected))
+        return expected;
+    const t_atom_long n = x->h_slotcount;
+    auto *own = static_cast<linklist **>(
+        sysmem_newptrclear((n + map_words(n)) * static_cast<long>(sizeof(linklist *))));
+    if (!own)
+        return nullptr;
+    if (x->h_flags & k_guarded) {
+        slots.store(own, std::memory_order_release);
+        return own;
+    }
+    if (slots.compare_exchange_strong(expected, own, std::memory_order_acq_rel))
+        return own;
+    block_free(own);
+    return expected;
+}
 
 linklist *slot_make_shared(hashtab *x, t_atom_long i)
 {
@@ -355,7 +377,9 @@ void hashtab_free(hashtab *x)
     if (!x)
         return;
     // Entries read the table's flags as they go, so the slots go first.
-    if (x->h_slots) {
+    if (slots_shared(x->h_slots)) {
+        x->h_slots = nullptr;
+    } else if (x->h_slots) {
         if (x->h_slotcount <= k_mapped_slots) {
             // A destructor run meanwhile may make a list in a slot already
             // passed: the map is read again until it is empty.

@@ -47,7 +47,8 @@ inline t_atom_long hashtab_slot_of(const hashtab *x, const symbol *key)
 
 inline linklist *hashtab_slot_list(hashtab *x, t_atom_long i)
 {
-    return std::atomic_ref<linklist *>(x->h_slots[i]).load(std::memory_order_acquire);
+    linklist **slots = std::atomic_ref<linklist **>(x->h_slots).load(std::memory_order_acquire);
+    return std::atomic_ref<linklist *>(slots[i]).load(std::memory_order_acquire);
 }
 
 // The key's first entry, or null, and the index of its slot, which
@@ -110,6 +111,18 @@ inline long adjust_slotcount(long n)
     return (n % 2 == 0) ? n + 1 : n;
 }
 
+// The slot array every table of up to k_shared_words slots and map words
+// starts with: all slots empty, never written. A table's own array is
+// made by its first store, so a table that stays empty (most extension
+// tables) costs no array.
+constexpr t_atom_long k_shared_words = 4096;
+extern linklist *shared_slots[k_shared_words];
+
+inline bool slots_shared(const linklist *const *slots)
+{
+    return slots == shared_slots;
+}
+
 // A new table with these flags; every field set once (the class leaves
 // instances uncleared).
 [[gnu::always_inline]] inline hashtab *table_new(long slotcount, t_atom_long flags)
@@ -123,7 +136,9 @@ inline long adjust_slotcount(long n)
     x->h_readonly = 0;
     x->h_flags = flags;
     x->h_obex = nullptr;
-    if (static_cast<unsigned long>(n) <= PTRDIFF_MAX / sizeof(linklist *))
+    if (n + map_words(n) <= k_shared_words)
+        x->h_slots = shared_slots;
+    else if (static_cast<unsigned long>(n) <= PTRDIFF_MAX / sizeof(linklist *))
         x->h_slots = static_cast<linklist **>(
             sysmem_newptrclear((n + map_words(n)) * static_cast<long>(sizeof(linklist *))));
     if (!x->h_slots) {
@@ -132,6 +147,10 @@ inline long adjust_slotcount(long n)
     }
     return x;
 }
+
+// The table's own slot array in place of the shared one: null when it
+// cannot be made. Two threads that make one at once keep the first.
+linklist **slots_own(hashtab *x);
 
 // Marks slot i as holding a list, or clears the mark. A guarded table's
 // holder locks every use of it: its map needs no atomic change, which
@@ -159,6 +178,8 @@ linklist *slot_make_shared(hashtab *x, t_atom_long i);
 {
     if (linklist *ll = hashtab_slot_list(x, i))
         return ll;
+    if (slots_shared(x->h_slots) && !slots_own(x)) [[unlikely]]
+        return nullptr;
     if (!(x->h_flags & k_guarded))
         return slot_make_shared(x, i);
     linklist *ll = linklist_new_guarded(x->h_readonly);
