@@ -456,11 +456,13 @@ t_zov_err jbox_new_keyed(t_jbox *b, long flags, long argc, t_atom *argv, std::op
         }
     }
 
+    // A box whose text is its atoms and whose text colour is not set keeps
+    // no field until one is asked for: the field made then shows the same.
     if (flags & JBOX_TEXTFIELD) {
-        textfield_headless_ensure();
-        t_atom owner;
-        atom_setobj(&owner, b);
-        b->b_textfield = static_cast<t_object *>(object_new_typed(_sym_nobox, _sym_textfield, 1, &owner));
+        if (b->b_binbuf && !(keys && keys->has(JBOX_SYM("textcolor")) && dictionary_hasentry(d, JBOX_SYM("textcolor"))))
+            b->b_mark |= JBOX_MARK_FIELD_WAITING;
+        else
+            b->b_textfield = jbox_textfield_new(b);
     }
     if (keys && keys->has(JBOX_SYM("textjustification")) && dictionary_hasentry(d, JBOX_SYM("textjustification")))
         apply_from_dictionary(b, *keys, JBOX_SYM("textjustification"));
@@ -547,6 +549,7 @@ void jbox_free(t_jbox *b)
         object_attr_setobj(b, _sym_frozen_text, nullptr);
         object_free(frozen);
     }
+    b->b_mark &= ~JBOX_MARK_FIELD_WAITING;
     if (b->b_textfield) {
         object_free(b->b_textfield);
         b->b_textfield = nullptr;
@@ -779,8 +782,8 @@ void jbox_summary(t_jbox *b, t_object **out)
             sysmem_freeptr(text);
         if (av)
             sysmem_freeptr(av);
-    } else if (b->b_textfield) {
-        auto *ptr = static_cast<const char *>(object_method(b->b_textfield, sym("getptr")));
+    } else if (t_object *field = jbox_textfield(b)) {
+        auto *ptr = static_cast<const char *>(object_method(field, sym("getptr")));
         std::string text = ptr ? ptr : "";
         if (object_classname(b) != sym("newobj"))
             result = bounded(head + (text.empty() ? "" : ":") + " " + text);
