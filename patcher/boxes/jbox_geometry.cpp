@@ -190,6 +190,16 @@ void resort_port_on_enclosing_box(t_jbox *b)
 
 }
 
+void jbox_field_justify(t_object *field, char justification)
+{
+    static const long kFieldJustification[] = {1, 4, 2};
+    long current = textfield_getflag(field, textfield_flag::justification);
+    textfield_setflag(field, textfield_flag::justification,
+                      (current & ~7L) | kFieldJustification[static_cast<int>(justification)]);
+    if (textfield_getflag(field, textfield_flag::isediting))
+        object_method(field, sym("textchanged"));
+}
+
 // The box's atoms as the field shows them, or none when the text cannot be
 // written.
 std::optional<std::string> atoms_text(const t_jbox *b)
@@ -525,14 +535,9 @@ void jbox_settext(t_jbox *b, const char *text)
 void jbox_settextjustification(t_jbox *b, long value)
 {
     b->b_textjustification = static_cast<char>(value == 2 ? 2 : value == 1 ? 1 : 0);
-    if (!b->b_textfield)
-        return;
-    static const long kFieldJustification[] = {1, 4, 2};
-    long current = textfield_getflag(b->b_textfield, textfield_flag::justification);
-    textfield_setflag(b->b_textfield, textfield_flag::justification,
-                      (current & ~7L) | kFieldJustification[static_cast<int>(b->b_textjustification)]);
-    if (textfield_getflag(b->b_textfield, textfield_flag::isediting))
-        object_method(b->b_textfield, sym("textchanged"));
+    // A field still waiting takes the justification when it is made.
+    if (b->b_textfield)
+        jbox_field_justify(b->b_textfield, b->b_textjustification);
 }
 
 void jbox_updatetextfield_lock(t_jbox *b, long lockmode, t_systhread_mutex mutex)

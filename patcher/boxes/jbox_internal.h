@@ -42,6 +42,10 @@ t_object *jbox_textfield(t_jbox *b);
 using jbox_field_setup = void (*)(t_jbox *b, t_object *field);
 void jbox_textfield_setup(t_jbox *b, jbox_field_setup fn);
 
+// The field's justification flags for a box justification (0 left, 1
+// centre, 2 right).
+void jbox_field_justify(t_object *field, char justification);
+
 // A new text field owned by the box.
 t_object *jbox_textfield_new(t_jbox *b);
 

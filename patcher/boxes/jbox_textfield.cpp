@@ -56,24 +56,34 @@ bool keep_setup(t_class *c, jbox_field_setup fn)
 
 t_object *jbox_textfield(t_jbox *b)
 {
-    if (!b || b->b_textfield || !(b->b_mark & JBOX_MARK_FIELD_WAITING))
-        return b ? b->b_textfield : nullptr;
-    const bool setup = b->b_mark & JBOX_MARK_FIELD_SETUP;
-    b->b_mark &= ~(JBOX_MARK_FIELD_WAITING | JBOX_MARK_FIELD_SETUP);
+    if (!b)
+        return nullptr;
+    auto made = std::atomic_ref<t_object *>(b->b_textfield);
+    if (t_object *field = made.load(std::memory_order_acquire))
+        return field;
+    if (!(b->b_mark & JBOX_MARK_FIELD_WAITING))
+        return nullptr;
     t_object *field = jbox_textfield_new(b);
     if (!field)
         return nullptr;
-    b->b_textfield = field;
-    // In the order the box's making gives them.
-    jbox_settextjustification(b, b->b_textjustification);
+    // Set up whole before the box shows it, in the order the box's making
+    // gives, so that a reader on another thread sees it done; of two made
+    // at once the first is kept.
+    jbox_field_justify(field, b->b_textjustification);
     if (b->b_binbuf)
         if (std::optional<std::string> text = atoms_text(b))
-            interface_textfield_settext(jbox_field(b), text->c_str());
-    if (setup)
+            interface_textfield_settext(reinterpret_cast<_textfield *>(field), text->c_str());
+    if (b->b_mark & JBOX_MARK_FIELD_SETUP)
         if (jbox_field_setup fn = setup_of(object_class(b)))
             fn(b, field);
     if (b->b_mark & JBOX_MARK_READY)
         textfield_setflag(field, textfield_flag::ready, 1);
+    t_object *expected = nullptr;
+    if (!made.compare_exchange_strong(expected, field, std::memory_order_acq_rel)) {
+        object_free(field);
+        return expected;
+    }
+    b->b_mark &= ~(JBOX_MARK_FIELD_WAITING | JBOX_MARK_FIELD_SETUP);
     return field;
 }
 

@@ -14,8 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -209,6 +211,34 @@ TEST_F(jbox_textfield_test, a_waiting_field_takes_what_changed_meanwhile)
     EXPECT_STREQ(static_cast<const char *>(object_method(field, s("getptr"))), "later 7");
     EXPECT_EQ(textfield_getflag(field, textfield_flag::justification) & 7, 2);
     EXPECT_EQ(textfield_getflag(field, textfield_flag::ready), 1);
+}
+
+// Threads that ask for a waiting field at once all get the one the box
+// keeps.
+TEST_F(jbox_textfield_test, threads_asking_at_once_get_one_field)
+{
+    constexpr int kThreads = 4;
+    patcher_fixture p(0);
+    for (int round = 0; round < 20; ++round) {
+        t_jbox *b = p.make("jboxfieldtext", box_dictionary({{"text", "asked at once"}}));
+        ASSERT_NE(b, nullptr);
+        std::atomic<int> waiting{kThreads};
+        std::vector<t_object *> got(kThreads, nullptr);
+        std::vector<std::thread> threads;
+        for (int th = 0; th < kThreads; ++th)
+            threads.emplace_back([b, th, &got, &waiting] {
+                waiting.fetch_sub(1);
+                while (waiting.load() > 0) {
+                }
+                got[th] = jbox_textfield(b);
+            });
+        for (auto &th : threads)
+            th.join();
+        ASSERT_NE(b->b_textfield, nullptr) << round;
+        EXPECT_EQ(got, std::vector<t_object *>(kThreads, b->b_textfield)) << round;
+        EXPECT_STREQ(static_cast<const char *>(object_method(b->b_textfield, s("getptr"))), "asked at once");
+        object_free(b);
+    }
 }
 
 // A box without a field never gets one, and a box freed with its field
