@@ -36,10 +36,6 @@ linklist **slots_own(hashtab *x)
         sysmem_newptrclear((n + map_words(n)) * static_cast<long>(sizeof(linklist *))));
     if (!own)
         return nullptr;
-    if (x->h_flags & k_guarded) {
-        slots.store(own, std::memory_order_release);
-        return own;
-    }
     if (slots.compare_exchange_strong(expected, own, std::memory_order_acq_rel))
         return own;
     block_free(own);
@@ -48,11 +44,14 @@ linklist **slots_own(hashtab *x)
 
 linklist *slot_make_shared(hashtab *x, t_atom_long i)
 {
+    linklist **slots = std::atomic_ref<linklist **>(x->h_slots).load(std::memory_order_acquire);
+    if (slots_shared(slots) && !(slots = slots_own(x))) [[unlikely]]
+        return nullptr;
     linklist *ll = linklist_new_readonly(x->h_readonly);
     if (!ll)
         return nullptr;
     linklist *expected = nullptr;
-    if (std::atomic_ref<linklist *>(x->h_slots[i]).compare_exchange_strong(expected, ll)) {
+    if (std::atomic_ref<linklist *>(slots[i]).compare_exchange_strong(expected, ll)) {
         slot_setmark(x, i, true);
         return ll;
     }

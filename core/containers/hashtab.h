@@ -47,8 +47,7 @@ inline t_atom_long hashtab_slot_of(const hashtab *x, const symbol *key)
 
 inline linklist *hashtab_slot_list(hashtab *x, t_atom_long i)
 {
-    linklist **slots = std::atomic_ref<linklist **>(x->h_slots).load(std::memory_order_acquire);
-    return std::atomic_ref<linklist *>(slots[i]).load(std::memory_order_acquire);
+    return std::atomic_ref<linklist *>(x->h_slots[i]).load(std::memory_order_acquire);
 }
 
 // The key's first entry, or null, and the index of its slot, which
@@ -112,9 +111,9 @@ inline long adjust_slotcount(long n)
 }
 
 // The slot array every table of up to k_shared_words slots and map words
-// starts with: all slots empty, never written. A table's own array is
-// made by its first store, so a table that stays empty (most extension
-// tables) costs no array.
+// starts with but a dictionary's: all slots empty, never written. A
+// table's own array is made by its first store, so a table that stays
+// empty (most extension tables) costs no array.
 constexpr t_atom_long k_shared_words = 4096;
 extern linklist *shared_slots[k_shared_words];
 
@@ -136,7 +135,8 @@ inline bool slots_shared(const linklist *const *slots)
     x->h_readonly = 0;
     x->h_flags = flags;
     x->h_obex = nullptr;
-    if (n + map_words(n) <= k_shared_words)
+    // A guarded table is a dictionary's, which is stored into at once.
+    if (!(flags & k_guarded) && n + map_words(n) <= k_shared_words)
         x->h_slots = shared_slots;
     else if (static_cast<unsigned long>(n) <= PTRDIFF_MAX / sizeof(linklist *))
         x->h_slots = static_cast<linklist **>(
@@ -148,8 +148,9 @@ inline bool slots_shared(const linklist *const *slots)
     return x;
 }
 
-// The table's own slot array in place of the shared one: null when it
-// cannot be made. Two threads that make one at once keep the first.
+// The table's own slot array in place of the shared one (a table that is
+// not guarded): null when it cannot be made. Two threads that make one at
+// once keep the first.
 linklist **slots_own(hashtab *x);
 
 // Marks slot i as holding a list, or clears the mark. A guarded table's
@@ -169,17 +170,17 @@ linklist **slots_own(hashtab *x);
     }
 }
 
-// The slot's list, made on first use. Two threads that make one at once
-// keep the first: the loser's list goes, so no store is lost with it. A
-// guarded table's holder already keeps a second thread out.
+// The slot's list, made on first use, with the table's own slot array
+// first. Two threads that make one at once keep the first: the loser's
+// list goes, so no store is lost with it. A guarded table's holder already
+// keeps a second thread out.
 linklist *slot_make_shared(hashtab *x, t_atom_long i);
 
 [[gnu::always_inline]] inline linklist *slot_make(hashtab *x, t_atom_long i)
 {
     if (linklist *ll = hashtab_slot_list(x, i))
         return ll;
-    if (slots_shared(x->h_slots) && !slots_own(x)) [[unlikely]]
-        return nullptr;
+    // A guarded table never shares its slots.
     if (!(x->h_flags & k_guarded))
         return slot_make_shared(x, i);
     linklist *ll = linklist_new_guarded(x->h_readonly);

@@ -887,7 +887,7 @@ TEST_F(HashtabTest, empty_tables_share_their_slots_until_a_first_store)
         bool guarded;
         bool shares;
     } rows[] = {
-        {"default", 0, false, true},   {"guarded", 0, true, true},  {"one slot", 1, false, true},
+        {"default", 0, false, true},   {"guarded, made with its slots", 0, true, false},  {"one slot", 1, false, true},
         {"largest shared", 4031, false, true}, {"past the shared array", 4033, false, false},
     };
     for (const row &r : rows) {
