@@ -466,11 +466,12 @@ t_zov_err hashtab_setslotcount(hashtab *x, long slotcount)
     // walk, so the slots stay as they are until no walk runs.
     if (!x || !x->h_slots || any_walked(x))
         return ERR_FAILED;
-    hashtab *tmp = hashtab_new(slotcount);
+    // Made guarded or not as the table is: a guarded table's lists are
+    // made in slots of its own.
+    hashtab *tmp = table_new(slotcount, x->h_flags);
     if (!tmp)
         return ERR_FAILED;
     tmp->h_readonly = x->h_readonly;
-    tmp->h_flags = x->h_flags;
     // No entry is made, copied or freed: the entries move into the new
     // slots, which then change places with the old ones.
     move_rec rec{tmp, false};

@@ -921,6 +921,18 @@ TEST_F(HashtabTest, empty_tables_share_their_slots_until_a_first_store)
         object_free(c);
         object_free(a);
     }
+    // Resizing a table with entries, guarded or not, writes nothing into
+    // the shared slots.
+    for (bool guarded : {false, true}) {
+        hashtab *t = guarded ? hashtab_new_guarded(0) : hashtab_new(0);
+        for (int i = 0; i < 20; ++i)
+            hashtab_storelong(t, key(i), i);
+        EXPECT_EQ(hashtab_setslotcount(t, 101), ERR_NONE);
+        EXPECT_EQ(hashtab_getsize(t), 20);
+        object_free(t);
+    }
+    for (t_atom_long i = 0; i < zov_hashtab::k_shared_words; ++i)
+        ASSERT_EQ(zov_hashtab::shared_slots[i], nullptr) << i;
 }
 
 // Threads that store into an empty table at once each keep their keys:
