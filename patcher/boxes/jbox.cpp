@@ -307,6 +307,32 @@ t_zov_err jbox_new(t_jbox *b, long flags, long argc, t_atom *argv)
 
 }
 
+namespace {
+
+// The layout a box read while no view shows its patcher waits for:
+// "boxtextinfo" in its extension store. Most boxes have no fixed width and
+// no line counts: they share one array of zeros, which the store never
+// frees.
+void store_text_info(t_jbox *b, t_atom_long fixwidth, t_atom_long linecount, t_atom_long presentation_linecount)
+{
+    auto info_of = [](t_atom_long a, t_atom_long l, t_atom_long p) {
+        t_atom info[3];
+        atom_setlong(info, a);
+        atom_setlong(info + 1, l);
+        atom_setlong(info + 2, p);
+        return reinterpret_cast<t_object *>(atomarray_new(3, info));
+    };
+    if (fixwidth || linecount || presentation_linecount) {
+        object_obex_store(b, JBOX_SYM("boxtextinfo"), info_of(fixwidth, linecount, presentation_linecount));
+        return;
+    }
+    static t_object *const zeros = info_of(0, 0, 0);
+    if (zeros)
+        object_obex_storeflags(b, JBOX_SYM("boxtextinfo"), zeros, CONTAINER_FLAG_REF);
+}
+
+}
+
 t_zov_err jbox_new_keyed(t_jbox *b, long flags, long argc, t_atom *argv, std::optional<dictionary_keyset> &keys)
 {
     keys.reset();
@@ -420,13 +446,8 @@ t_zov_err jbox_new_keyed(t_jbox *b, long flags, long argc, t_atom *argv, std::op
         apply_from_dictionary(b, *keys, JBOX_SYM("nextfocus"));
         apply_from_dictionary(b, *keys, JBOX_SYM("prevfocus"));
 
-        if (jbox_deferred(b)) {
-            t_atom info[3];
-            atom_setlong(info, fixwidth);
-            atom_setlong(info + 1, linecount);
-            atom_setlong(info + 2, presentation_linecount);
-            object_obex_store(b, JBOX_SYM("boxtextinfo"), reinterpret_cast<t_object *>(atomarray_new(3, info)));
-        }
+        if (jbox_deferred(b))
+            store_text_info(b, fixwidth, linecount, presentation_linecount);
     }
 
     if (!id || id == empty || jpatcher_getboxfromid(patcher, id)) {
