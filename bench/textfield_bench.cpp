@@ -73,7 +73,7 @@ struct scene {
         box = static_cast<t_jbox *>(object_new_typed(_sym_box, gensym("benchtextbox"), 1, &a));
         jbox_setrect(box, _sym_patching_rect, 20, 20, 120, 20);
         jpatcher_update_boxes_before_vis(patcher);
-        object_attr_setchar(box->b_textfield, gensym("editwhenunlocked"), 1);
+        object_attr_setchar(jbox_get_textfield(&box->b_ob), gensym("editwhenunlocked"), 1);
         font = jbox_createfont(&box->b_ob);
         const std::string typed = "metro 500 @active 1 @quantize 4n @interval 250";
         for (size_t n = 1; n <= typed.size(); ++n)

@@ -23,14 +23,35 @@ namespace zov_hashtab {
 
 t_class *table_class;
 t_class *entry_class;
+alignas(64) linklist *shared_slots[k_shared_words];
+
+linklist **slots_own(hashtab *x)
+{
+    auto slots = std::atomic_ref<linklist **>(x->h_slots);
+    linklist **expected = slots.load(std::memory_order_acquire);
+    if (!slots_shared(expected))
+        return expected;
+    const t_atom_long n = x->h_slotcount;
+    auto *own = static_cast<linklist **>(
+        sysmem_newptrclear((n + map_words(n)) * static_cast<long>(sizeof(linklist *))));
+    if (!own)
+        return nullptr;
+    if (slots.compare_exchange_strong(expected, own, std::memory_order_acq_rel))
+        return own;
+    block_free(own);
+    return expected;
+}
 
 linklist *slot_make_shared(hashtab *x, t_atom_long i)
 {
+    linklist **slots = std::atomic_ref<linklist **>(x->h_slots).load(std::memory_order_acquire);
+    if (slots_shared(slots) && !(slots = slots_own(x))) [[unlikely]]
+        return nullptr;
     linklist *ll = linklist_new_readonly(x->h_readonly);
     if (!ll)
         return nullptr;
     linklist *expected = nullptr;
-    if (std::atomic_ref<linklist *>(x->h_slots[i]).compare_exchange_strong(expected, ll)) {
+    if (std::atomic_ref<linklist *>(slots[i]).compare_exchange_strong(expected, ll)) {
         slot_setmark(x, i, true);
         return ll;
     }
@@ -355,7 +376,9 @@ void hashtab_free(hashtab *x)
     if (!x)
         return;
     // Entries read the table's flags as they go, so the slots go first.
-    if (x->h_slots) {
+    if (slots_shared(x->h_slots)) {
+        x->h_slots = nullptr;
+    } else if (x->h_slots) {
         if (x->h_slotcount <= k_mapped_slots) {
             // A destructor run meanwhile may make a list in a slot already
             // passed: the map is read again until it is empty.
@@ -443,11 +466,12 @@ t_zov_err hashtab_setslotcount(hashtab *x, long slotcount)
     // walk, so the slots stay as they are until no walk runs.
     if (!x || !x->h_slots || any_walked(x))
         return ERR_FAILED;
-    hashtab *tmp = hashtab_new(slotcount);
+    // Made guarded or not as the table is: a guarded table's lists are
+    // made in slots of its own.
+    hashtab *tmp = table_new(slotcount, x->h_flags);
     if (!tmp)
         return ERR_FAILED;
     tmp->h_readonly = x->h_readonly;
-    tmp->h_flags = x->h_flags;
     // No entry is made, copied or freed: the entries move into the new
     // slots, which then change places with the old ones.
     move_rec rec{tmp, false};

@@ -110,6 +110,18 @@ inline long adjust_slotcount(long n)
     return (n % 2 == 0) ? n + 1 : n;
 }
 
+// The slot array every table of up to k_shared_words slots and map words
+// starts with but a dictionary's: all slots empty, never written. A
+// table's own array is made by its first store, so a table that stays
+// empty (most extension tables) costs no array.
+constexpr t_atom_long k_shared_words = 4096;
+extern linklist *shared_slots[k_shared_words];
+
+inline bool slots_shared(const linklist *const *slots)
+{
+    return slots == shared_slots;
+}
+
 // A new table with these flags; every field set once (the class leaves
 // instances uncleared).
 [[gnu::always_inline]] inline hashtab *table_new(long slotcount, t_atom_long flags)
@@ -123,7 +135,10 @@ inline long adjust_slotcount(long n)
     x->h_readonly = 0;
     x->h_flags = flags;
     x->h_obex = nullptr;
-    if (static_cast<unsigned long>(n) <= PTRDIFF_MAX / sizeof(linklist *))
+    // A guarded table is a dictionary's, which is stored into at once.
+    if (!(flags & k_guarded) && n + map_words(n) <= k_shared_words)
+        x->h_slots = shared_slots;
+    else if (static_cast<unsigned long>(n) <= PTRDIFF_MAX / sizeof(linklist *))
         x->h_slots = static_cast<linklist **>(
             sysmem_newptrclear((n + map_words(n)) * static_cast<long>(sizeof(linklist *))));
     if (!x->h_slots) {
@@ -132,6 +147,11 @@ inline long adjust_slotcount(long n)
     }
     return x;
 }
+
+// The table's own slot array in place of the shared one (a table that is
+// not guarded): null when it cannot be made. Two threads that make one at
+// once keep the first.
+linklist **slots_own(hashtab *x);
 
 // Marks slot i as holding a list, or clears the mark. A guarded table's
 // holder locks every use of it: its map needs no atomic change, which
@@ -150,15 +170,17 @@ inline long adjust_slotcount(long n)
     }
 }
 
-// The slot's list, made on first use. Two threads that make one at once
-// keep the first: the loser's list goes, so no store is lost with it. A
-// guarded table's holder already keeps a second thread out.
+// The slot's list, made on first use, with the table's own slot array
+// first. Two threads that make one at once keep the first: the loser's
+// list goes, so no store is lost with it. A guarded table's holder already
+// keeps a second thread out.
 linklist *slot_make_shared(hashtab *x, t_atom_long i);
 
 [[gnu::always_inline]] inline linklist *slot_make(hashtab *x, t_atom_long i)
 {
     if (linklist *ll = hashtab_slot_list(x, i))
         return ll;
+    // A guarded table never shares its slots.
     if (!(x->h_flags & k_guarded))
         return slot_make_shared(x, i);
     linklist *ll = linklist_new_guarded(x->h_readonly);

@@ -139,17 +139,24 @@ t_atom_long linklist_find_hashkey_locked(linklist *x, hashtab_entry **found, sym
     return e;
 }
 
+// linklist_append for a list no other thread can reach yet (its maker's,
+// not yet published) or one without a lock: its lock need not be taken.
+inline t_atom_long linklist_append_unshared(linklist *x, void *item)
+{
+    if (!linklist_link_new(x, item))
+        return -1;
+    t_atom_long n = linklist_count(x) + 1;
+    std::atomic_ref<t_atom_long>(x->l_count).store(n, std::memory_order_relaxed);
+    return n;
+}
+
 // linklist_append, inline for the inner lists of containers, which have no
 // lock of their own: one call fewer for every item stored.
 inline t_atom_long linklist_append_inner(linklist *x, void *item)
 {
     if (x->l_lock) [[unlikely]]
         return linklist_append(x, item);
-    if (!linklist_link_new(x, item))
-        return -1;
-    t_atom_long n = linklist_count(x) + 1;
-    std::atomic_ref<t_atom_long>(x->l_count).store(n, std::memory_order_relaxed);
-    return n;
+    return linklist_append_unshared(x, item);
 }
 
 // For a container that moves elements between lists it guards itself: the

@@ -23,7 +23,8 @@ ZOV_EXTERN_C_BEGIN
 typedef struct hashtab {
     object h_ob;
     t_atom_long h_slotcount;  /* odd */
-    linklist **h_slots;       /* a slot's list is made by its first store */
+    linklist **h_slots;       /* a slot's list is made by its first store; an
+                                 empty table may share an array of empty slots */
     t_atom_long h_readonly;   /* slot lists are used without locking */
     t_atom_long h_flags;      /* freeing flags and HASHTAB_FLAG_SILENT */
     void *h_obex;

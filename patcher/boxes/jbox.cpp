@@ -307,6 +307,32 @@ t_zov_err jbox_new(t_jbox *b, long flags, long argc, t_atom *argv)
 
 }
 
+namespace {
+
+// The layout a box read while no view shows its patcher waits for:
+// "boxtextinfo" in its extension store. Most boxes have no fixed width and
+// no line counts: they share one array of zeros, which the store never
+// frees.
+void store_text_info(t_jbox *b, t_atom_long fixwidth, t_atom_long linecount, t_atom_long presentation_linecount)
+{
+    auto info_of = [](t_atom_long a, t_atom_long l, t_atom_long p) {
+        t_atom info[3];
+        atom_setlong(info, a);
+        atom_setlong(info + 1, l);
+        atom_setlong(info + 2, p);
+        return reinterpret_cast<t_object *>(atomarray_new(3, info));
+    };
+    if (fixwidth || linecount || presentation_linecount) {
+        object_obex_store(b, JBOX_SYM("boxtextinfo"), info_of(fixwidth, linecount, presentation_linecount));
+        return;
+    }
+    static t_object *const zeros = info_of(0, 0, 0);
+    if (zeros)
+        object_obex_storeflags(b, JBOX_SYM("boxtextinfo"), zeros, CONTAINER_FLAG_REF);
+}
+
+}
+
 t_zov_err jbox_new_keyed(t_jbox *b, long flags, long argc, t_atom *argv, std::optional<dictionary_keyset> &keys)
 {
     keys.reset();
@@ -420,13 +446,8 @@ t_zov_err jbox_new_keyed(t_jbox *b, long flags, long argc, t_atom *argv, std::op
         apply_from_dictionary(b, *keys, JBOX_SYM("nextfocus"));
         apply_from_dictionary(b, *keys, JBOX_SYM("prevfocus"));
 
-        if (jbox_deferred(b)) {
-            t_atom info[3];
-            atom_setlong(info, fixwidth);
-            atom_setlong(info + 1, linecount);
-            atom_setlong(info + 2, presentation_linecount);
-            object_obex_store(b, JBOX_SYM("boxtextinfo"), reinterpret_cast<t_object *>(atomarray_new(3, info)));
-        }
+        if (jbox_deferred(b))
+            store_text_info(b, fixwidth, linecount, presentation_linecount);
     }
 
     if (!id || id == empty || jpatcher_getboxfromid(patcher, id)) {
@@ -456,11 +477,13 @@ t_zov_err jbox_new_keyed(t_jbox *b, long flags, long argc, t_atom *argv, std::op
         }
     }
 
+    // A box whose text is its atoms and whose text colour is not set keeps
+    // no field until one is asked for: the field made then shows the same.
     if (flags & JBOX_TEXTFIELD) {
-        textfield_headless_ensure();
-        t_atom owner;
-        atom_setobj(&owner, b);
-        b->b_textfield = static_cast<t_object *>(object_new_typed(_sym_nobox, _sym_textfield, 1, &owner));
+        if (b->b_binbuf && !(keys && keys->has(JBOX_SYM("textcolor")) && dictionary_hasentry(d, JBOX_SYM("textcolor"))))
+            b->b_mark |= JBOX_MARK_FIELD_WAITING;
+        else
+            b->b_textfield = jbox_textfield_new(b);
     }
     if (keys && keys->has(JBOX_SYM("textjustification")) && dictionary_hasentry(d, JBOX_SYM("textjustification")))
         apply_from_dictionary(b, *keys, JBOX_SYM("textjustification"));
@@ -547,6 +570,7 @@ void jbox_free(t_jbox *b)
         object_attr_setobj(b, _sym_frozen_text, nullptr);
         object_free(frozen);
     }
+    b->b_mark &= ~JBOX_MARK_FIELD_WAITING;
     if (b->b_textfield) {
         object_free(b->b_textfield);
         b->b_textfield = nullptr;
@@ -779,8 +803,8 @@ void jbox_summary(t_jbox *b, t_object **out)
             sysmem_freeptr(text);
         if (av)
             sysmem_freeptr(av);
-    } else if (b->b_textfield) {
-        auto *ptr = static_cast<const char *>(object_method(b->b_textfield, sym("getptr")));
+    } else if (t_object *field = jbox_textfield(b)) {
+        auto *ptr = static_cast<const char *>(object_method(field, sym("getptr")));
         std::string text = ptr ? ptr : "";
         if (object_classname(b) != sym("newobj"))
             result = bounded(head + (text.empty() ? "" : ":") + " " + text);

@@ -512,18 +512,20 @@ t_zov_err fontsize_set(t_jbox *b, t_object *, long ac, t_atom *av)
 
 t_zov_err textcolor_get(t_jbox *b, t_object *, long *ac, t_atom **av)
 {
-    if (!b->b_textfield) {
+    t_object *field = jbox_textfield(b);
+    if (!field) {
         *ac = 0;
         return ERR_NONE;
     }
-    return object_attr_getvalueof(b->b_textfield, sym("textcolor"), ac, av);
+    return object_attr_getvalueof(field, sym("textcolor"), ac, av);
 }
 
 t_zov_err textcolor_set(t_jbox *b, t_object *, long ac, t_atom *av)
 {
-    if (ac != 4 || !av || !b->b_textfield)
+    t_object *field = ac == 4 && av ? jbox_textfield(b) : nullptr;
+    if (!field)
         return ERR_FAILED;
-    return object_attr_setvalueof(b->b_textfield, sym("textcolor"), ac, av);
+    return object_attr_setvalueof(field, sym("textcolor"), ac, av);
 }
 
 t_zov_err boxatoms_get(t_jbox *b, t_object *, long *ac, t_atom **av)
@@ -561,7 +563,17 @@ t_zov_err boxatoms_get(t_jbox *b, t_object *, long *ac, t_atom **av)
 
 t_zov_err editactive_get(t_jbox *b, t_object *, long *ac, t_atom **av)
 {
+    // A field still waiting is not being edited.
     return jbox_answer_long(ac, av, b->b_textfield ? object_attr_getchar(b->b_textfield, sym("isediting")) : 0);
+}
+
+// The field, made if it still waits, as the stored attribute would answer it.
+t_zov_err textfield_get(t_jbox *b, t_object *, long *ac, t_atom **av)
+{
+    if (jbox_answer_atoms(ac, av, 1) != ERR_NONE)
+        return ERR_NO_MEMORY;
+    atom_setobj(*av, jbox_textfield(b));
+    return ERR_NONE;
 }
 
 t_zov_err textjustification_set(t_jbox *b, t_object *, long ac, t_atom *av)
@@ -837,7 +849,8 @@ t_zov_err jbox_initclass(t_class *c, long flags)
     };
     for (const auto &p : plain)
         add(c, stored(p.name, _sym_char, p.flags, p.offset), "invisible");
-    add(c, stored("textfield", _sym_object, kHiddenReadOnly, offsetof(t_jbox, b_textfield)), "invisible");
+    add(c, stored("textfield", _sym_object, kHiddenReadOnly, offsetof(t_jbox, b_textfield), nullptr, textfield_get),
+        "invisible");
     add(c, stored("opaque", _sym_char, kInternal, offsetof(t_jbox, b_opaque), opaque_set, nullptr, false), "invisible",
         false);
     add(c,

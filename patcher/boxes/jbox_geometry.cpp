@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace {
@@ -145,7 +146,7 @@ void constrain(t_jbox *b, t_symbol *name, t_rect *r)
         r->width = std::min(r->width, w);
         r->height = std::min(r->height, h);
     }
-    if (b->b_textfield && !b->b_growboth) {
+    if (jbox_has_textfield(b) && !b->b_growboth) {
         layout l = measure(b, r->width, r->height);
         if (l.minwidth > r->width) {
             r->width = l.minwidth;
@@ -187,6 +188,31 @@ void resort_port_on_enclosing_box(t_jbox *b)
         jbox_redrawpeers(b);
 }
 
+}
+
+void jbox_field_justify(t_object *field, char justification)
+{
+    static const long kFieldJustification[] = {1, 4, 2};
+    long current = textfield_getflag(field, textfield_flag::justification);
+    textfield_setflag(field, textfield_flag::justification,
+                      (current & ~7L) | kFieldJustification[static_cast<int>(justification)]);
+    if (textfield_getflag(field, textfield_flag::isediting))
+        object_method(field, sym("textchanged"));
+}
+
+// The box's atoms as the field shows them, or none when the text cannot be
+// written.
+std::optional<std::string> atoms_text(const t_jbox *b)
+{
+    t_handle h = sysmem_newhandle(0);
+    long size = 0;
+    atombuf_totext_flags(b->b_binbuf, h, &size, b->b_newobj ? 3 : 0);
+    std::optional<std::string> text;
+    if (h && *h)
+        text.emplace(*h, static_cast<size_t>(size));
+    if (h)
+        sysmem_freehandle(h);
+    return text;
 }
 
 extern "C" {
@@ -328,7 +354,7 @@ void jbox_redrawpeers(t_jbox *b)
 
 void jbox_bfixwidth(t_jbox *b, t_symbol *, long argc, t_atom *argv)
 {
-    if (!b->b_textfield)
+    if (!jbox_has_textfield(b))
         return;
     t_object *view = nullptr;
     t_symbol *name = rectname_from_args(argc, argv, &view);
@@ -375,7 +401,8 @@ void jbox_set_to_defaultsize(t_jbox *b, t_symbol *, long argc, t_atom *argv)
 void jbox_reline(t_jbox *b, t_symbol *name, long lines)
 {
     const t_rect *stored = rect_of(b, name);
-    if (!b->b_textfield || !stored || object_attr_getchar(b->b_textfield, sym("useellipsis")))
+    t_object *field = jbox_textfield(b);
+    if (!field || !stored || object_attr_getchar(field, sym("useellipsis")))
         return;
     t_rect r = *stored;
     long wanted = lines ? lines : 1;
@@ -420,7 +447,7 @@ void jbox_reline(t_jbox *b, t_symbol *name, long lines)
 void jbox_measuretext(t_jbox *b, t_symbol *name, long *lines, double *ratio)
 {
     const t_rect *r = rect_of(b, name);
-    if (!b->b_textfield || !r)
+    if (!jbox_has_textfield(b) || !r)
         return;
     layout l = measure(b, r->width, r->height);
     if (lines)
@@ -431,14 +458,15 @@ void jbox_measuretext(t_jbox *b, t_symbol *name, long *lines, double *ratio)
 
 void jbox_fontfixwidth(t_jbox *b, t_symbol *name, long lines, double ratio)
 {
-    if (!b->b_textfield || !rect_of(b, name))
+    t_object *field = jbox_textfield(b);
+    if (!field || !rect_of(b, name))
         return;
     jbox_reline(b, name, lines);
     t_rect r = *rect_of(b, name);
     layout l = measure(b, r.width, r.height);
     double width = ratio != 0 ? std::ceil(l.width / ratio) : r.width;
-    if (object_attr_getchar(b->b_textfield, sym("isediting")))
-        object_method(b->b_textfield, sym("textchanged"));
+    if (object_attr_getchar(field, sym("isediting")))
+        object_method(field, sym("textchanged"));
     jbox_setrect(b, name, r.x, r.y, width, r.height);
 }
 
@@ -498,7 +526,7 @@ void jbox_bfont(t_jbox *b, long size, long fontnumber)
 
 void jbox_settext(t_jbox *b, const char *text)
 {
-    if (b->b_textfield)
+    if (jbox_has_textfield(b))
         interface_textfield_settext(jbox_field(b), text);
     if (b->b_useimagebuffer)
         jbox_redraw(b);
@@ -507,22 +535,15 @@ void jbox_settext(t_jbox *b, const char *text)
 void jbox_settextjustification(t_jbox *b, long value)
 {
     b->b_textjustification = static_cast<char>(value == 2 ? 2 : value == 1 ? 1 : 0);
-    if (!b->b_textfield)
-        return;
-    static const long kFieldJustification[] = {1, 4, 2};
-    long current = textfield_getflag(b->b_textfield, textfield_flag::justification);
-    textfield_setflag(b->b_textfield, textfield_flag::justification,
-                      (current & ~7L) | kFieldJustification[static_cast<int>(b->b_textjustification)]);
-    if (textfield_getflag(b->b_textfield, textfield_flag::isediting))
-        object_method(b->b_textfield, sym("textchanged"));
+    // A field still waiting takes the justification when it is made.
+    if (b->b_textfield)
+        jbox_field_justify(b->b_textfield, b->b_textjustification);
 }
 
 void jbox_updatetextfield_lock(t_jbox *b, long lockmode, t_systhread_mutex mutex)
 {
     if (!b->b_binbuf)
         return;
-    t_handle h = sysmem_newhandle(0);
-    long size = 0;
     bool locked = false;
     if (lockmode == 1 && mutex) {
         systhread_mutex_lock(mutex);
@@ -535,15 +556,12 @@ void jbox_updatetextfield_lock(t_jbox *b, long lockmode, t_systhread_mutex mutex
             locked = true;
         }
     }
-    atombuf_totext_flags(b->b_binbuf, h, &size, b->b_newobj ? 3 : 0);
+    std::optional<std::string> text = atoms_text(b);
     if (locked)
         systhread_mutex_unlock(mutex);
-    if (b->b_textfield && h && *h) {
-        std::string text(*h, static_cast<size_t>(size));
-        interface_textfield_settext(jbox_field(b), text.c_str());
-    }
-    if (h)
-        sysmem_freehandle(h);
+    // A field still waiting takes the atoms' text when it is made.
+    if (b->b_textfield && text)
+        interface_textfield_settext(jbox_field(b), text->c_str());
     if (b->b_useimagebuffer)
         jbox_redraw(b);
 }
@@ -568,7 +586,7 @@ void jbox_setrect_scalefontsize(t_jbox *b, t_symbol *name, const t_rect *r)
     const t_rect *stored = rect_of(b, name);
     if (!stored || !r)
         return;
-    if (!b->b_textfield || b->b_growboth) {
+    if (!jbox_has_textfield(b) || b->b_growboth) {
         jbox_setrect(b, name, r->x, r->y, r->width, r->height);
         return;
     }

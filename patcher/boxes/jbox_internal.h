@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <optional>
+#include <string>
 
 // The symbol of a literal, looked up once per place it is written: box
 // construction and saving ask for dozens of names per box.
@@ -22,9 +23,41 @@ inline t_jpatcher *jbox_patcher_record(const t_jbox *b)
     return b ? reinterpret_cast<t_jpatcher *>(b->b_patcher) : nullptr;
 }
 
-inline _textfield *jbox_field(const t_jbox *b)
+// Marks of the box's own, beside the exported ones: while a box takes the
+// ports of a patcher it hosts (imbed), their moves wait for one layout; a
+// box whose text field waits for its first reader, and whether its class's
+// field settings wait with it.
+constexpr char JBOX_MARK_IMBEDDING = 0x10;
+constexpr char JBOX_MARK_PORTS_MOVED = 0x20;
+constexpr char JBOX_MARK_FIELD_WAITING = 0x40;
+constexpr char JBOX_MARK_FIELD_SETUP = static_cast<char>(0x80);
+
+// The box's text field, made on first use: a box read from a file keeps
+// only its text as atoms until something shows, edits, measures or saves
+// it. Null for a box without one.
+t_object *jbox_textfield(t_jbox *b);
+
+// A box class's own settings of its boxes' text fields: run on the field
+// now when it is made, else when it is (kept once per class).
+using jbox_field_setup = void (*)(t_jbox *b, t_object *field);
+void jbox_textfield_setup(t_jbox *b, jbox_field_setup fn);
+
+// The field's justification flags for a box justification (0 left, 1
+// centre, 2 right).
+void jbox_field_justify(t_object *field, char justification);
+
+// A new text field owned by the box.
+t_object *jbox_textfield_new(t_jbox *b);
+
+// Whether the box has a text field, made or waiting.
+inline bool jbox_has_textfield(const t_jbox *b)
 {
-    return reinterpret_cast<_textfield *>(b->b_textfield);
+    return b->b_textfield || (b->b_mark & JBOX_MARK_FIELD_WAITING);
+}
+
+inline _textfield *jbox_field(t_jbox *b)
+{
+    return reinterpret_cast<_textfield *>(jbox_textfield(b));
 }
 
 // The visible-view count, changed by views on any thread.
@@ -33,10 +66,6 @@ inline int32_t jpatcher_visviews(t_jpatcher *p)
     return std::atomic_ref<int32_t>(p->p_visviews).load(std::memory_order_acquire);
 }
 
-// Marks of the box's own, beside the exported ones: while a box takes the
-// ports of a patcher it hosts (imbed), their moves wait for one layout.
-constexpr char JBOX_MARK_IMBEDDING = 0x10;
-constexpr char JBOX_MARK_PORTS_MOVED = 0x20;
 
 inline bool jbox_deferred(const t_jbox *b)
 {
@@ -78,6 +107,9 @@ void jbox_clear_inherited(t_jbox *b, t_symbol *attrname);
 // Counts the box in (1) or out (-1) of the existing boxes and their bytes,
 // and publishes both to the debug output.
 void jbox_count(t_jbox *b, long delta);
+
+// The box's atoms as its field shows them, or none when they write no text.
+std::optional<std::string> atoms_text(const t_jbox *b);
 
 // jbox_updatetextfield for a box whose atoms were read from TEXT: when they
 // write back as exactly TEXT, the field takes TEXT without writing it again.

@@ -168,7 +168,7 @@ void jbox_appendtodictionary(t_jbox *b, t_dictionary *d)
     if (b->b_prototypename && b->b_prototypename->s_name[0])
         dictionary_appendsym(d, JBOX_SYM("prototypename"), b->b_prototypename);
 
-    t_object *field = b->b_textfield;
+    t_object *field = jbox_textfield(b);
     bool saved_field = field && !object_attr_getchar(field, JBOX_SYM("dontsave"));
     if (b->b_binbuf) {
         t_jpatcher *p = jbox_patcher_record(b);

@@ -51,7 +51,7 @@ bool has_text(const t_symbol *s)
 // A box's text as its text field holds it; empty without one.
 std::string box_text(t_object *box)
 {
-    t_object *field = reinterpret_cast<t_jbox *>(box)->b_textfield;
+    t_object *field = jbox_get_textfield(box);
     char *text = nullptr;
     long size = 0;
     if (field && object_valid(field))
@@ -80,7 +80,7 @@ bool box_matches(t_object *box, t_object *obj, const std::string &wanted, long f
 {
     if ((flags & kFindClass) && matches(object_classname(obj)->s_name, wanted, flags))
         return true;
-    if ((flags & kFindText) && reinterpret_cast<t_jbox *>(box)->b_textfield &&
+    if ((flags & kFindText) && jbox_get_textfield(box) &&
         matches(box_text(box), wanted, flags))
         return true;
     t_symbol *name = reinterpret_cast<t_jbox *>(box)->b_name;

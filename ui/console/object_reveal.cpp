@@ -6,6 +6,7 @@
 #include "ui/console/viewer/zovwindowcontroller.h"
 #include "ui/window/patcher_frame_tabs.h"
 
+#include "core/object/instances/obex.h"
 #include "core/object/interfaces/zovcore_interface.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
@@ -38,12 +39,11 @@ bool host_mode()
     return (zov_target_flags_get() & 0x08) != 0;
 }
 
-t_object *extension(t_object *x, t_symbol *name)
+// An object's "#P" or "#B" extension, read in its record: every post asks.
+t_object *extension(t_object *x, t_object *t_obex_record::*word, t_symbol *name)
 {
-    t_object *found = nullptr;
-    if (object_obex_lookup(x, name, &found) != ERR_NONE || !found || !object_valid(found))
-        return nullptr;
-    return found;
+    t_object *found = extension_word(x, word, name);
+    return found && object_valid(found) ? found : nullptr;
 }
 
 // Asked on every post: the names are made once.
@@ -134,11 +134,11 @@ t_object *object_patcher(t_object *x)
 {
     if (!x || !object_valid(x))
         return nullptr;
-    if (t_object *patcher = extension(x, sym_patcher()))
+    if (t_object *patcher = extension(x, &t_obex_record::patcher, sym_patcher()))
         return patcher;
     if (is_box(x))
         if (t_object *hosted = jbox_get_object(x); hosted && object_valid(hosted))
-            return extension(hosted, sym_patcher());
+            return extension(hosted, &t_obex_record::patcher, sym_patcher());
     return nullptr;
 }
 
@@ -192,7 +192,7 @@ void object_select(void *, t_object **objs)
     if (!objs || !objs[0])
         return;
     t_object *view = view_of(objs[0], true);
-    t_object *box = extension(objs[0], sym_box());
+    t_object *box = extension(objs[0], &t_obex_record::box, sym_box());
     if (!view || !box)
         return;
     // The program keeps its views locked: the editor's build unlocks to select.
@@ -212,7 +212,7 @@ void object_inspect(long count, t_object **objs)
         return;
     std::vector<t_atom> boxes;
     for (long i = 0; i < count; ++i)
-        if (t_object *box = objs[i] ? extension(objs[i], sym_box()) : nullptr) {
+        if (t_object *box = objs[i] ? extension(objs[i], &t_obex_record::box, sym_box()) : nullptr) {
             t_atom a;
             atom_setobj(&a, box);
             boxes.push_back(a);

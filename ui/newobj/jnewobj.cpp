@@ -4,7 +4,6 @@
 #include "ui/newobj/completion.h"
 #include "ui/newobj/substitute.h"
 #include "ui/editing/transforms/box_transforms.h"
-#include "ui/newobj/typed_textfield.h"
 
 #include "zov/symbol.h"
 
@@ -401,7 +400,7 @@ void *jnewobj_new(t_symbol *, long argc, t_atom *argv)
     jbox_processlegacydefaults(&x->box.b_ob, d, 0);
     std::optional<dictionary_keyset> boxkeys;
     if (jbox_new_keyed(&x->box, kBoxFlags, argc, argv, boxkeys) == ERR_NONE) {
-        typed_textfield_setup(&x->box);
+        jbox_textfield_setup(&x->box, jnewobj_field_setup);
         // The steps below ask for keys a saved box seldom has: the box part's
         // walk of the dictionary answers the misses while it holds the same
         // keys. Nothing they run adds keys to it.

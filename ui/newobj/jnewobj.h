@@ -52,5 +52,8 @@ void jnewobj_setup_attributes(t_class *c);
 void jnewobj_setup_messages(t_class *c);
 // The text field's margins after the box's attributes are applied.
 void jnewobj_setup_textfield(t_jnewobj *x);
+// The object box's settings of its text field: the typed box's and its
+// margins (a jbox_field_setup, run when the field is made).
+void jnewobj_field_setup(t_jbox *b, t_object *field);
 // The top and bottom text margin: 6 under the patcher's "tallnewobj", else 4.
 double jnewobj_textmargin_vertical(t_object *patcher);

@@ -5,6 +5,7 @@
 #include "core/path/files/locatefile.h"
 #include "patcher/boxes/jbox_internal.h"
 #include "patcher/styles/style_attr.h"
+#include "ui/newobj/typed_textfield.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/class.h"
@@ -56,13 +57,21 @@ void jnewobj_objectspecific_itemchosen(t_jnewobj *x, void *a, void *b)
     forward(x, JBOX_SYM("objectspecific_itemchosen"), a, b);
 }
 
-void jnewobj_updatetextmargins(t_jnewobj *x, t_object *patcher)
+void set_margins(t_object *field, t_object *patcher)
 {
-    t_object *field = jbox_get_textfield(&x->box.b_ob);
-    if (!field)
-        return;
     const double t = jnewobj_textmargin_vertical(patcher);
     textfield_set_textmargins(field, 4, t, 4, t);
+}
+
+// A field waiting with the class's settings takes its margins from the
+// box's patcher when it is made.
+void jnewobj_updatetextmargins(t_jnewobj *x, t_object *patcher)
+{
+    t_jbox *b = &x->box;
+    if (!b->b_textfield && (b->b_mark & JBOX_MARK_FIELD_SETUP))
+        return;
+    if (t_object *field = jbox_get_textfield(&b->b_ob))
+        set_margins(field, patcher);
 }
 
 // A box showing a contained view of its own locks with its view.
@@ -166,4 +175,10 @@ void jnewobj_setup_textfield(t_jnewobj *x)
 {
     t_jbox *b = &x->box;
     jnewobj_updatetextmargins(x, b->b_patcher);
+}
+
+void jnewobj_field_setup(t_jbox *b, t_object *field)
+{
+    typed_textfield_apply(b, field);
+    set_margins(field, b->b_patcher);
 }

@@ -53,6 +53,22 @@ inline t_obex_record *obex_record_of(void *x)
     return obex_record_of_table(obex_table_of(x));
 }
 t_obex_record *object_obex_record(void *x);
+
+// What object_obex_lookup answers for a key the record holds ("#S", "#P",
+// "#B"), read there in a few loads (every clock, outlet, box free and
+// console post asks). A table someone set without a record is looked up as
+// any other.
+inline t_object *extension_word(t_object *x, t_object *t_obex_record::*word, t_symbol *key)
+{
+    hashtab *t = obex_table_of(x);
+    if (!t)
+        return nullptr;
+    if (t_obex_record *r = obex_record_of_table(t))
+        return r->*word;
+    t_object *value = nullptr;
+    object_obex_lookup(x, key, &value);
+    return value;
+}
 // A bit of the record's flags that the kernel leaves to the style system:
 // the object has an inheritance table, made when it first holds something.
 constexpr t_ptr_uint kObexFlagStyleLater = 0x200;

@@ -847,8 +847,7 @@ t_symbol *object_boxclassname(t_object *x, long decorate)
 {
     t_symbol *classname = object_classname(x);
     t_symbol *name = nullptr;
-    t_object *box = nullptr;
-    if (object_obex_lookup(x, syms().pound_b, &box) == 0 && box) {
+    if (t_object *box = extension_word(x, &t_obex_record::box, syms().pound_b)) {
         if (method fn = zgetfn(box, syms().firstname))
             name = fn_cast<firstnamefun>(fn)(box);
     }

@@ -898,8 +898,9 @@ void object_attach_addserver(void *client, void *server)
         if (!list)
             return;
         linklist_flags(list, CONTAINER_FLAG_REF);
-        linklist_append(list, rec->servers);
-        linklist_append(list, server);
+        // Filled before the record shows it: no other thread holds it yet.
+        linklist_append_unshared(list, rec->servers);
+        linklist_append_unshared(list, server);
         rec->servers = list;
         rec->servercount = 2;
         return;

@@ -70,16 +70,6 @@ t_scheduler *effective(t_object *sched)
     return rec(scheduler_effective(sched));
 }
 
-t_object *obex_value(t_object *x, t_symbol *key)
-{
-    t_object *value = nullptr;
-    object_obex_lookup(x, key, &value);
-    return value;
-}
-
-// "#S" and "#P" live in the extension record: read there, they cost a few
-// loads (every clock, outlet and box free asks). A table someone set
-// without a record is looked up as any other.
 // The schedulers that exist. An object's extension may still name a
 // scheduler that went with its patcher (an object freed after it, from a
 // queue): such a word is looked up here, never read through.
@@ -108,16 +98,6 @@ bool live(t_object *sched)
         return true;
     std::lock_guard<std::mutex> hold(s_live_lock);
     return std::find(s_live.begin(), s_live.end(), sched) != s_live.end();
-}
-
-t_object *extension_word(t_object *x, t_object *t_obex_record::*word, t_symbol *key)
-{
-    hashtab *t = obex_table_of(x);
-    if (!t)
-        return nullptr;
-    if (t_obex_record *r = obex_record_of_table(t))
-        return r->*word;
-    return obex_value(x, key);
 }
 
 // Unlinks every clock of the list that matches (caller holds its mutex);

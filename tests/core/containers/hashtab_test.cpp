@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -873,6 +874,97 @@ TEST_F(HashtabTest, lookups_from_several_threads_all_succeed)
         th.join();
     EXPECT_EQ(misses, std::vector<int>(4, 0));
     object_free(t);
+}
+
+// An empty table keeps no slot array of its own: every small one starts
+// on one shared array of empty slots, and the first store gives the table
+// its own, the others left as they were.
+TEST_F(HashtabTest, empty_tables_share_their_slots_until_a_first_store)
+{
+    struct row {
+        const char *name;
+        long slots;
+        bool guarded;
+        bool shares;
+    } rows[] = {
+        {"default", 0, false, true},   {"guarded, made with its slots", 0, true, false},  {"one slot", 1, false, true},
+        {"largest shared", 4031, false, true}, {"past the shared array", 4033, false, false},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.name);
+        hashtab *a = r.guarded ? hashtab_new_guarded(r.slots) : hashtab_new(r.slots);
+        hashtab *b = r.guarded ? hashtab_new_guarded(r.slots) : hashtab_new(r.slots);
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(a->h_slots == b->h_slots, r.shares);
+        linklist **before = b->h_slots;
+        ASSERT_EQ(hashtab_storelong(a, key(1), 11), ERR_NONE);
+        EXPECT_NE(a->h_slots, b->h_slots);
+        EXPECT_EQ(b->h_slots, before);
+        for (t_atom_long i = 0; i < b->h_slotcount; ++i)
+            ASSERT_EQ(b->h_slots[i], nullptr) << i;
+        t_atom_long v = 0;
+        EXPECT_EQ(hashtab_lookuplong(a, key(1), &v), ERR_NONE);
+        EXPECT_EQ(v, 11);
+        EXPECT_EQ(hashtab_lookuplong(b, key(1), &v), ERR_FAILED);
+        EXPECT_EQ(hashtab_getsize(a), 1);
+        EXPECT_EQ(hashtab_getsize(b), 0);
+        // What an empty table is asked changes nothing in what it shares.
+        hashtab_readonly(b, 1);
+        EXPECT_EQ(hashtab_clear(b), ERR_FAILED);
+        EXPECT_EQ(hashtab_setslotcount(b, 7), ERR_NONE);
+        EXPECT_EQ(hashtab_getsize(b), 0);
+        object_free(b);
+        hashtab *c = hashtab_new(r.slots);
+        EXPECT_EQ(hashtab_getsize(c), 0);
+        EXPECT_EQ(hashtab_lookuplong(c, key(1), &v), ERR_FAILED);
+        object_free(c);
+        object_free(a);
+    }
+    // Resizing a table with entries, guarded or not, writes nothing into
+    // the shared slots.
+    for (bool guarded : {false, true}) {
+        hashtab *t = guarded ? hashtab_new_guarded(0) : hashtab_new(0);
+        for (int i = 0; i < 20; ++i)
+            hashtab_storelong(t, key(i), i);
+        EXPECT_EQ(hashtab_setslotcount(t, 101), ERR_NONE);
+        EXPECT_EQ(hashtab_getsize(t), 20);
+        object_free(t);
+    }
+    for (t_atom_long i = 0; i < zov_hashtab::k_shared_words; ++i)
+        ASSERT_EQ(zov_hashtab::shared_slots[i], nullptr) << i;
+}
+
+// Threads that store into an empty table at once each keep their keys:
+// the array the first makes is the one every store lands in.
+TEST_F(HashtabTest, first_stores_from_several_threads_all_land)
+{
+    constexpr int kThreads = 4;
+    constexpr int kKeys = 50;
+    for (int i = 0; i < kThreads * kKeys; ++i)
+        key(i);
+    for (int round = 0; round < 20; ++round) {
+        hashtab *t = hashtab_new(0);
+        std::atomic<int> waiting{kThreads};
+        std::vector<std::thread> threads;
+        for (int th = 0; th < kThreads; ++th)
+            threads.emplace_back([t, th, &waiting] {
+                waiting.fetch_sub(1);
+                while (waiting.load() > 0) {
+                }
+                for (int i = 0; i < kKeys; ++i)
+                    hashtab_storelong(t, key(th * kKeys + i), th * kKeys + i);
+            });
+        for (auto &th : threads)
+            th.join();
+        ASSERT_EQ(hashtab_getsize(t), kThreads * kKeys) << round;
+        for (int i = 0; i < kThreads * kKeys; ++i) {
+            t_atom_long v = -1;
+            ASSERT_EQ(hashtab_lookuplong(t, key(i), &v), ERR_NONE) << i;
+            EXPECT_EQ(v, i);
+        }
+        object_free(t);
+    }
 }
 
 TEST_F(HashtabTest, print_posts_the_slot_statistics)

@@ -1,15 +1,19 @@
 #include "zov/jbox.h"
 
+#include "core/object/instances/object.h"
 #include "core/object/messages/dispatch.h"
 #include "support/console_capture.h"
 #include "support/patcher_fixture.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/attr_args.h"
+#include "zov/atomarray.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
 #include "zov/dictionary.h"
 #include "zov/dispatch.h"
+#include "patcher/record/jpatcher.h"
+#include "zov/obex.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
@@ -327,6 +331,64 @@ TEST_F(jbox_test, the_text_comes_from_the_text_key_else_the_textfield_dictionary
         auto *ptr = static_cast<const char *>(object_method(b->b_textfield, s("getptr")));
         EXPECT_STREQ(ptr ? ptr : "", c.expected);
     }
+}
+
+// A box read while no view shows its patcher keeps its fixed width and
+// line counts for its first layout; boxes with none share one array of
+// zeros, which outlives every box that holds it and the layout that drops
+// it.
+TEST_F(jbox_test, the_waiting_layout_is_kept_per_box_and_zeros_are_shared)
+{
+    struct row {
+        const char *name;
+        std::vector<std::pair<std::string, std::string>> keys;
+        std::vector<t_atom_long> info;
+        bool shared;
+    } rows[] = {
+        {"none", {}, {0, 0, 0}, true},
+        {"fixed width", {{"fixwidth", "1"}}, {1, 0, 0}, false},
+        {"two lines", {{"linecount", "2"}}, {0, 2, 0}, false},
+        {"presentation lines", {{"presentation_linecount", "3"}}, {0, 0, 3}, false},
+    };
+    auto info_of = [](t_jbox *b) {
+        t_object *info = nullptr;
+        object_obex_lookup(b, s("boxtextinfo"), &info);
+        return info;
+    };
+    auto numbers = [](t_object *info) {
+        std::vector<t_atom_long> out;
+        long ac = 0;
+        t_atom *av = nullptr;
+        if (info)
+            atomarray_getatoms(reinterpret_cast<t_atomarray *>(info), &ac, &av);
+        for (long i = 0; i < ac; ++i)
+            out.push_back(atom_getlong(av + i));
+        return out;
+    };
+    patcher_fixture p(0);
+    t_jbox *plain = p.make("jboxtesttext", box_dictionary({{"text", "plain"}}));
+    ASSERT_NE(plain, nullptr);
+    t_object *zeros = info_of(plain);
+    ASSERT_NE(zeros, nullptr);
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.name);
+        auto keys = r.keys;
+        keys.emplace_back("text", "some words");
+        t_jbox *b = p.make("jboxtesttext", box_dictionary(keys));
+        ASSERT_NE(b, nullptr);
+        t_object *info = info_of(b);
+        EXPECT_EQ(numbers(info), r.info);
+        EXPECT_EQ(info == zeros, r.shared);
+        jpatcher_update_box_before_vis(&b->b_ob);
+        EXPECT_EQ(info_of(b), nullptr) << "the first layout takes it";
+        object_free(b);
+        EXPECT_EQ(numbers(info_of(plain)), (std::vector<t_atom_long>{0, 0, 0}));
+    }
+    t_jbox *freed = p.make("jboxtesttext", box_dictionary({{"text", "freed waiting"}}));
+    EXPECT_EQ(info_of(freed), zeros);
+    object_free(freed);
+    EXPECT_EQ(numbers(info_of(plain)), (std::vector<t_atom_long>{0, 0, 0}));
+    EXPECT_TRUE(object_is_valid(zeros));
 }
 
 TEST_F(jbox_test, patcher_arguments_replace_only_values_that_name_one)

@@ -358,11 +358,13 @@ TEST_F(jnewobj_enter_test, errors_and_an_empty_text_in_an_empty_box_change_nothi
         object_free(b);
     }
     {
-        // Without its text field the box cannot be read.
+        // Without its text field the box cannot be read (the field made
+        // first, so that none is made for the enter).
         console_capture console;
         t_jbox *b = box("tnplain");
         ASSERT_NE(b, nullptr);
-        t_object *field = b->b_textfield;
+        t_object *field = jbox_get_textfield(&b->b_ob);
+        ASSERT_NE(field, nullptr);
         b->b_textfield = nullptr;
         object_method(b, s("enter"));
         b->b_textfield = field;

@@ -158,6 +158,43 @@ TEST_F(jnewobj_messages_test, the_text_margins_follow_tallnewobj)
     object_free(b);
 }
 
+// A box in a patcher no view shows keeps no text field; the one made when
+// first asked for has the typed box's settings and the margins the
+// patcher's "tallnewobj" gives at that time, as a field made with the box
+// and told of every change would.
+TEST_F(jnewobj_messages_test, a_field_made_late_has_the_settings_and_margins_of_one_made_early)
+{
+    struct row {
+        const char *name;
+        long tall_before;  // when the boxes are made
+        long tall_between; // before the late field is made
+    } rows[] = {{"plain", 0, 0}, {"tall", 1, 1}, {"tall later", 0, 1}, {"plain later", 1, 0}};
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.name);
+        object_attr_setlong(p.patcher(), s("tallnewobj"), r.tall_before);
+        t_jbox *early = box("tnquiet");
+        t_jbox *late = box("tnquiet 2");
+        ASSERT_NE(early, nullptr);
+        ASSERT_NE(late, nullptr);
+        ASSERT_EQ(late->b_textfield, nullptr);
+        t_object *early_field = jbox_get_textfield(&early->b_ob);
+        ASSERT_NE(early_field, nullptr);
+        object_attr_setlong(p.patcher(), s("tallnewobj"), r.tall_between);
+        EXPECT_EQ(late->b_textfield, nullptr) << "the margins wait with the field";
+        t_object *late_field = jbox_get_textfield(&late->b_ob);
+        ASSERT_NE(late_field, nullptr);
+        EXPECT_EQ(margins(late), margins(early));
+        for (const char *attr : {"editwhenunlocked", "autofixwidth", "editonclick", "wantsreturn"})
+            EXPECT_EQ(object_attr_getlong(late_field, s(attr)), object_attr_getlong(early_field, s(attr))) << attr;
+        EXPECT_EQ(object_attr_getlong(late_field, s("editwhenunlocked")), 1);
+        EXPECT_EQ(object_attr_getlong(late_field, s("editonclick")), 0);
+        EXPECT_STREQ(static_cast<const char *>(object_method(late_field, s("getptr"))), "tnquiet 2");
+        object_free(late);
+        object_free(early);
+    }
+    object_attr_setlong(p.patcher(), s("tallnewobj"), 0);
+}
+
 TEST_F(jnewobj_messages_test, the_help_name_is_the_typed_name_when_it_is_not_the_class_name)
 {
     struct row {

@@ -58,7 +58,7 @@ t_object *view_owner(t_object *view)
 // The first word of the box's typed text ("newobj" and "jbogus" boxes).
 std::string first_word(t_object *box)
 {
-    t_object *field = reinterpret_cast<t_jbox *>(box)->b_textfield;
+    t_object *field = jbox_get_textfield(box);
     char *text = nullptr;
     long size = 0;
     if (field && object_valid(field))
