@@ -48,10 +48,13 @@ protected:
         a = as_slider(p.make("tslider"));
     }
 
+    // Called with its own type, as a view calls a box's mouse methods: a
+    // point passed through object_method's void pointers would not arrive.
     void mouse(const char *what, double px, double py, long modifiers)
     {
-        t_pt pt{px, py};
-        object_method(&box->b_ob, gensym(what), nullptr, pt, reinterpret_cast<void *>(modifiers));
+        method m = zgetfn(&box->b_ob, gensym(what));
+        ASSERT_NE(m, nullptr) << what;
+        fn_cast<void (*)(void *, t_object *, t_pt, long)>(m)(&box->b_ob, nullptr, t_pt{px, py}, modifiers);
     }
 
     // The centre of slot n's square.

@@ -567,7 +567,9 @@ int default_name_noted_in_fresh_process(int way)
         break;
     case 1: {
         attr_pending_item item{sym("defaultname"), _sym_long, 0, 1, &one};
-        attr_pending_shared_new(&item, 1);
+        // Held, as descriptions are, for the life of the process.
+        static const attr_pending_shared *const held = attr_pending_shared_new(&item, 1);
+        (void)held;
         break;
     }
     case 2:
