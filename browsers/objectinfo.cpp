@@ -5,6 +5,7 @@
 #include "zov/attr.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
+#include "zov/refpage.h"
 #include "zov/registration.h"
 #include "zov/symbol.h"
 
@@ -34,10 +35,10 @@ void objectinfo_getname(t_objectinfo *x, t_symbol **name)
         *name = x->name ? x->name : _sym_nothing;
 }
 
-void objectinfo_refpagename(t_objectinfo *x, char *text, long size)
+void objectinfo_refpagename(t_objectinfo *x, char *text)
 {
-    if (text && size > 0)
-        std::snprintf(text, static_cast<size_t>(size), "%s", x->name ? x->name->s_name : "");
+    if (text)
+        std::snprintf(text, REFPAGENAME_BUFSIZE, "%s", x->name ? x->name->s_name : "");
 }
 
 // No value without a role, so drop targets see none.

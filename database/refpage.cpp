@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr size_t k_name_bytes = 1024;
+constexpr size_t k_name_bytes = REFPAGENAME_BUFSIZE;
 
 t_class *s_provider_class;
 t_classinfo_provider *s_provider;
@@ -89,10 +89,17 @@ t_symbol *namespace_of(t_object *x)
     return gensym("box");
 }
 
+// The object's "refpagename" method: its own (a wrapped object's is added
+// to the instance) before its class's.
+method refpagename_method(t_object *x)
+{
+    return zgetfn(x, gensym("refpagename"));
+}
+
 // Lets the object's "refpagename" method rewrite the name in the buffer.
 t_symbol *ask_object(t_object *x, char *buf)
 {
-    if (method m = object_getmethod(x, gensym("refpagename")))
+    if (method m = refpagename_method(x))
         fn_cast<void (*)(t_object *, char *)>(m)(x, buf);
     return gensym(buf);
 }
@@ -269,7 +276,7 @@ long object_getrefpagefilename_ext(t_object *x, t_symbol *, char *name, long siz
         return -1;
     // The methods write into a buffer of known size; the caller's may be smaller.
     char buf[k_name_bytes] = "";
-    if (method m = object_getmethod(x, gensym("refpagename"))) {
+    if (method m = refpagename_method(x)) {
         fn_cast<void (*)(t_object *, char *)>(m)(x, buf);
         if (buf[0]) {
             std::snprintf(name, static_cast<size_t>(size), "%s", buf);

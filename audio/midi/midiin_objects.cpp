@@ -20,9 +20,11 @@
 #include "zov/object.h"
 #include "zov/outlet.h"
 #include "zov/parameter_map.h"
+#include "zov/refpage.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -331,9 +333,10 @@ void rawin_lastport(t_rawin *x)
     }
 }
 
-t_symbol *rawin_refpagename(t_rawin *)
+void rawin_refpagename(t_rawin *, char *name)
 {
-    return gensym("xmidiin");
+    if (name)
+        std::snprintf(name, REFPAGENAME_BUFSIZE, "%s", "xmidiin");
 }
 
 void rawin_assist(t_rawin *x, void *, long side, long index, char *text)

@@ -25,6 +25,11 @@ ZOV_API void *object_refpage_get_fallback_dictionary_item(t_object *x, ...);
 ZOV_API t_symbol *object_refpage_objname2objname(t_symbol *objname);
 ZOV_API t_symbol *object_refpage_objname2objname_impl(t_symbol *objname, t_object *x);
 
+/* A "refpagename" method is called with the object and a text buffer of
+   REFPAGENAME_BUFSIZE bytes holding a name, which it may rewrite (at most
+   that many bytes, its terminating zero included). */
+#define REFPAGENAME_BUFSIZE 1024
+
 /* The object's own page name into name (size bytes): from its
    "refpagename" method, else its box's "instancehelpname"; the buffer is
    left as it was when neither gives one. 0 when a name was written, else -1. */

@@ -13,6 +13,7 @@
 #include "zov/obex.h"
 #include "zov/object.h"
 #include "zov/qelem.h"
+#include "zov/refpage.h"
 #include "zov/registration.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
@@ -30,13 +31,23 @@ t_symbol *S(const char *s)
     return gensym(s);
 }
 
-// "helpname" and "refpagename" of the wrapped object: the code box's class.
-void wrapped_helpname(t_object *x, char *out)
+// The wrapped object's help and reference-page name: the code box's class.
+void write_wrapped_name(t_object *x, char *out, size_t size)
 {
     t_object *box = nullptr;
     object_obex_lookup(x, S("codebox"), &box);
     if (out)
-        std::snprintf(out, 256, "%s", object_classname(box ? box : x)->s_name);
+        std::snprintf(out, size, "%s", object_classname(box ? box : x)->s_name);
+}
+
+void wrapped_helpname(t_object *x, char *out)
+{
+    write_wrapped_name(x, out, 256);
+}
+
+void wrapped_refpagename(t_object *x, char *out)
+{
+    write_wrapped_name(x, out, REFPAGENAME_BUFSIZE);
 }
 
 // The text document the wrapped object keeps its text in ("textfile"
@@ -95,7 +106,7 @@ void codebox_makewrapped(t_codebox *x, t_symbol *cls, t_dictionary *d)
     object_obex_store(o, bound, &x->box.b_ob);
     object_obex_store(o, S("codebox"), &x->box.b_ob);
     object_addmethod(o, fn_cast<method>(wrapped_helpname), "helpname", ATOM_PRIVATE, 0);
-    object_addmethod(o, fn_cast<method>(wrapped_helpname), "refpagename", ATOM_PRIVATE, 0);
+    object_addmethod(o, fn_cast<method>(wrapped_refpagename), "refpagename", ATOM_PRIVATE, 0);
     t_object *saved = nullptr;
     if (d && dictionary_getdictionary(d, S("saved_object_attributes"), &saved) == 0 && saved)
         attr_dictionary_process(o, reinterpret_cast<t_dictionary *>(saved));

@@ -22,9 +22,11 @@
 #include "zov/logging.h"
 #include "zov/outlet.h"
 #include "zov/post.h"
+#include "zov/refpage.h"
 #include "zov/registration.h"
 #include "zov/symbol.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -158,10 +160,10 @@ void cweb_assist(t_cweb *x, void *, long io, long index, char *s)
     std::strncpy(s, text, 512);
 }
 
-void cweb_refpagename(t_cweb *x, t_symbol **name)
+void cweb_refpagename(t_cweb *x, char *name)
 {
     if (name)
-        *name = S(x->s_isaudio ? "veza~" : "veza");
+        std::snprintf(name, REFPAGENAME_BUFSIZE, "%s", x->s_isaudio ? "veza~" : "veza");
 }
 
 void add_attr(t_class *c, const char *name, t_symbol *type, size_t offset, method set = nullptr, long flags = 0)

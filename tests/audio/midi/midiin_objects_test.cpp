@@ -11,6 +11,7 @@
 #include "support/forwarding_core_interface.h"
 #include "support/kernel_fixture.h"
 #include "support/port_recorder.h"
+#include "support/refpage_lookup.h"
 #include "support/sched_driver.h"
 #include "support/zovloopmidi.h"
 #include "zov/atom.h"
@@ -200,6 +201,11 @@ TEST_F(midiin_objects, the_direct_entries_deliver_as_input_does)
     atom_setlong(a + 2, 3);
     object_method_typed(raw, gensym("input1"), 3, a, nullptr);
     EXPECT_EQ(g_port_log, log{});
+}
+
+TEST_F(midiin_objects, xmidiin_names_its_own_reference_page_through_the_lookup)
+{
+    EXPECT_EQ(zov_test::refpage_through_lookup(box("xmidiin", {})), "xmidiin");
 }
 
 TEST_F(midiin_objects, raw_boxes_hear_bytes_and_port_names)

@@ -5,6 +5,7 @@
 #include "core/object/messages/dispatch.h"
 #include "support/kernel_fixture.h"
 #include "support/patcher_fixture.h"
+#include "support/refpage_lookup.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/class.h"
@@ -286,6 +287,7 @@ TEST_F(codebox_test, a_wrapped_object_gets_the_code_and_gives_its_text_back)
     char help[256] = "";
     object_method(x->wrapped, gensym("helpname"), help);
     EXPECT_STREQ(help, "codebox");
+    EXPECT_EQ(zov_test::refpage_through_lookup(x->wrapped), "codebox");
 
     *w->text = "changed by the object";
     const long before = w->settexts;

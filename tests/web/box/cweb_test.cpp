@@ -15,6 +15,7 @@
 #include "support/message_loop_wait.h"
 #include "support/message_receiver.h"
 #include "support/patcher_fixture.h"
+#include "support/refpage_lookup.h"
 #include "support/search_path.h"
 #include "support/temp_home.h"
 #include "support/x_errors.h"
@@ -315,9 +316,7 @@ TEST_F(CwebBox, an_audio_box_puts_two_signal_outlets_left_of_its_message_outlet)
         object_method(x, gensym("assist"), nullptr, reinterpret_cast<void *>(2), reinterpret_cast<void *>(row.index), text);
         EXPECT_STREQ(text, row.text) << row.index;
     }
-    t_symbol *name = nullptr;
-    object_method(x, gensym("refpagename"), &name);
-    EXPECT_EQ(name, gensym("veza~"));
+    EXPECT_EQ(zov_test::refpage_through_lookup(&x->s_box.b_ob), "veza~");
 }
 
 TEST_F(CwebBox, a_loaded_page_is_reported_out_of_the_outlet)
