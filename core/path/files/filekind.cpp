@@ -238,6 +238,15 @@ void filekind_add(t_symbol *kind, t_symbol *suffix, t_symbol *type)
     t_filekind *k = find_or_new(kind);
     if (!k)
         return;
+    // Files are typed by their four-character code, so a shorter type is
+    // kept as that code spells it ("PNG" as "PNG ").
+    if (type) {
+        uint32_t code = 0;
+        char text[5];
+        fileformat_symtofiletype(type, &code);
+        fileformat_typetostring(code, text);
+        type = gensym(text);
+    }
     t_symbol *key = pair_key(suffix, type);
     if (!kind_of_pair(key)) {
         s_maps->bypair[key] = k;

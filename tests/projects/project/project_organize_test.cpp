@@ -5,6 +5,7 @@
 
 #include "platform/folderwatch/folderwatch.h"
 #include "projects/project/project_record.h"
+#include "support/program_formats.h"
 #include "support/sched_driver.h"
 
 #include <chrono>
@@ -78,6 +79,16 @@ TEST_F(ProjectOrganize, files_go_to_the_folders_of_their_categories_and_reserved
     auto got = tree();
     EXPECT_EQ(got, expected);
     EXPECT_EQ(project_organize(x, 1), 0) << "nothing left to move";
+}
+
+TEST_F(ProjectOrganize, pictures_and_movies_of_the_program_formats_go_to_media)
+{
+    ASSERT_EQ(declare_program_formats({".png", ".svg", ".mov"}), 3);
+    t_project *x = song({{"cover.png", "P"}, {"logo.svg", "S"}, {"intro.mov", "M"}});
+    EXPECT_EQ(project_organize(x, 1), 1);
+    const auto t = tree();
+    for (const char *rel : {"media/cover.png", "media/logo.svg", "media/intro.mov"})
+        EXPECT_EQ(t.count(rel), 1u) << rel;
 }
 
 TEST_F(ProjectOrganize, without_all_only_items_move_and_only_with_no_item_open)

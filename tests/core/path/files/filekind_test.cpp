@@ -121,6 +121,18 @@ TEST_F(filekind_test, a_child_kind_claims_files_up_to_four_folders_deep)
     EXPECT_EQ(kind_of("dir", zov_test::folder_id(tmp.path())), "folder (-1)");
 }
 
+TEST_F(filekind_test, a_type_shorter_than_four_characters_still_names_its_files_kind)
+{
+    // Start-up rows spell short codes as they are ("PNG", "svg").
+    fileformat_add(gensym(".zq3"), gensym("ZQ3"), 0, gensym("Short type"), gensym("zqshort"));
+    zov_test::temp_folder tmp;
+    zov_test::write_file(tmp / "x.zq3", "x");
+    EXPECT_EQ(kind_of("x.zq3", zov_test::folder_id(tmp.path())), "zqshort");
+    t_symbol *name = nullptr;
+    EXPECT_EQ(filekind_suffixtokindname(gensym(".zq3"), gensym("ZQ3 "), &name), 0);
+    EXPECT_EQ(name, gensym("zqshort"));
+}
+
 TEST_F(filekind_test, definekind_sets_parent_flag_and_folder)
 {
     filekind_add(gensym("zqp1"), gensym(".zq1"), gensym("ZQ1 "));
