@@ -349,7 +349,9 @@ t_zov_err jbox_new_keyed(t_jbox *b, long flags, long argc, t_atom *argv, std::op
             keys.emplace(d);
             patcher = keys->getobject(JBOX_SYM("#P"));
         }
-        if (!patcher) {
+        // Only a live patcher holds a box: any other object there (text of
+        // a damaged file read as an argument, a freed patcher) is refused.
+        if (!jpatcher_cast(patcher)) {
             object_error(nullptr, "no patcher in box dictionary constructor");
             return ERR_FAILED;
         }

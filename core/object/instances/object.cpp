@@ -29,12 +29,14 @@
 #include "zov/sysmem.h"
 #include "zov/systhread.h"
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 extern "C" {
 t_object *g_zov_qnewobj = nullptr;
@@ -507,6 +509,31 @@ void *object_new_typed_flags(t_symbol *name_space, t_symbol *classname, long ac,
 
 namespace {
 void *new_from_dictionary(t_class *c, messlist *m, long ac, t_atom *av, long flags);
+
+bool is_patcher_key(const t_atom &a)
+{
+    return a.a_type == ATOM_SYMBOL && a.a_w.w_sym && std::strcmp(a.a_w.w_sym->s_name, "@#P") == 0;
+}
+
+bool names_patcher_entry(long ac, const t_atom *av)
+{
+    return std::any_of(av, av + ac, is_patcher_key);
+}
+
+// The arguments without any "@#P" and the values after it.
+std::vector<t_atom> without_patcher_entry(long ac, const t_atom *av)
+{
+    std::vector<t_atom> out;
+    bool skipping = false;
+    for (long i = 0; i < ac; ++i) {
+        const t_atom &a = av[i];
+        if (a.a_type == ATOM_SYMBOL && a.a_w.w_sym && a.a_w.w_sym->s_name[0] == '@' && a.a_w.w_sym->s_name[1])
+            skipping = is_patcher_key(a);
+        if (!skipping)
+            out.push_back(a);
+    }
+    return out;
+}
 }
 
 void *object_new_typed_class(t_class *c, long ac, t_atom *av, long flags)
@@ -622,6 +649,14 @@ dictionary *object_dictionary_fromnewargs(t_object *patcher, t_class *c, long ac
         if (m && m->m_fun && m->m_fun != fn_cast<method>(method_false)) {
             long n = ((flags & 1) || (c->c_flags & CLASS_FLAG_STDARGS_ALL)) ? ac : attr_args_offset(ac, av);
             fn_cast<stdargsfun>(m->m_fun)(d, c->c_sym, n, av);
+        }
+        // The patcher entry is the loader's, never an argument's: text such
+        // as "@#P ..." would put words where a box reads its patcher.
+        std::vector<t_atom> kept;
+        if (names_patcher_entry(ac, av)) {
+            kept = without_patcher_entry(ac, av);
+            ac = static_cast<long>(kept.size());
+            av = kept.data();
         }
         attr_args_dictionary(d, ac, av);
     }

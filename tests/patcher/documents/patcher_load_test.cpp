@@ -14,6 +14,7 @@
 #include "support/file_tree.h"
 #include "support/kernel_fixture.h"
 #include "support/log_files.h"
+#include "support/path_helpers.h"
 #include "support/patcher_boxes.h"
 #include "support/search_path.h"
 #include "zov/atom.h"
@@ -23,6 +24,8 @@
 #include "zov/deprecated.h"
 #include "zov/dictionary.h"
 #include "zov/dispatch.h"
+#include "zov/jbox.h"
+#include "zov/jpatcher_api.h"
 #include "zov/jpatchline.h"
 #include "zov/json.h"
 #include "zov/object.h"
@@ -32,6 +35,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -468,6 +473,40 @@ TEST(patcher_load_documents_test, old_format_patchers_no_box_takes_are_left_out)
     }
 }
 
+
+// Words of a damaged old file can read as an "@#P" argument: the patcher a
+// box reads from its dictionary stays the one loading it.
+TEST(patcher_load_documents_test, a_damaged_old_file_loads_without_handing_a_box_another_patcher)
+{
+    std::ifstream in(zov_test::fixtures_root() / "oldformat/old-format-box-crash.pat", std::ios::binary);
+    const std::string damaged((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(damaged.empty());
+    const long before = jpatcher_instancecount();
+    zov_test::document_load load = zov_test::load_document("damaged.pat", damaged);
+    EXPECT_FALSE(load.loaded) << "no patcher of it is ever closed";
+    EXPECT_TRUE(zov_test::posted(load, "damaged.pat: a patcher outside any box is left out"));
+    EXPECT_EQ(jpatcher_instancecount(), before);
+}
+
+}
+
+TEST_F(patcher_load_test, an_argument_naming_the_patcher_entry_leaves_each_box_its_patcher)
+{
+    zov_internals_init();
+    std::string name = write("named.pat", "#N vpatcher 0 0 100 100;\n"
+                                          "#P message 40 80 60 196617 hello \\@#P newex 1 2;\n"
+                                          "#P newex 40 50 60 196617 t b @#P x y;\n"
+                                          "#P pop;\n");
+    zov_test::console_capture console;
+    auto *p = static_cast<t_object *>(fileload_type(name.c_str(), path_, kTEXT));
+    ASSERT_NE(p, nullptr);
+    long boxes = 0;
+    for (t_object *b = jpatcher_get_firstobject(p); b; b = jbox_get_nextobject(b)) {
+        EXPECT_EQ(jbox_get_patcher(b), p);
+        ++boxes;
+    }
+    EXPECT_EQ(boxes, 2);
+    object_free(p);
 }
 
 namespace {

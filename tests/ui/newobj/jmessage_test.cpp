@@ -103,6 +103,22 @@ TEST_F(jmessage_test, is_a_box_with_one_inlet_and_one_outlet)
     EXPECT_EQ(object_new_typed(_sym_box, s("message"), 1, &a), nullptr);
     EXPECT_EQ(console.texts(), (std::vector<std::string>{"no patcher in box dictionary constructor"}));
     object_free(d);
+
+    // Nor with another object where the patcher goes.
+    t_atom words[2];
+    atom_setsym(words, s("newex"));
+    atom_setlong(words + 1, 40);
+    for (t_object *other : {reinterpret_cast<t_object *>(atomarray_new(2, words)),
+                            reinterpret_cast<t_object *>(dictionary_new())}) {
+        console.clear();
+        d = box_dictionary({{"text", "1 2"}});
+        dictionary_appendobject_flags(d, s("#P"), other, CONTAINER_FLAG_REF);
+        atom_setobj(&a, d);
+        EXPECT_EQ(object_new_typed(_sym_box, s("message"), 1, &a), nullptr) << object_classname(other)->s_name;
+        EXPECT_EQ(console.texts(), (std::vector<std::string>{"no patcher in box dictionary constructor"}));
+        object_free(d);
+        object_free(other);
+    }
 }
 
 TEST_F(jmessage_test, what_arrives_fills_the_dollar_arguments_and_missing_ones_are_zero)
