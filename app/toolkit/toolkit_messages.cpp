@@ -25,7 +25,7 @@ extern "C" {
 
 void zov_set_maxdeferredpaintrects(t_object *, long n)
 {
-    post("Zez of %d paint rectangles will be deferred", static_cast<int>(n));
+    post("Maximum of %d paint rectangles will be deferred", static_cast<int>(n));
     // Without the toolkit there is no desktop to keep the limit.
     if (patcherview_jucerunning())
         juce::Desktop::getInstance().setMaxDeferredPaintRects(static_cast<int>(n));

@@ -202,6 +202,8 @@ t_atom_long midicommon_itemchosen(t_midicommon *x, t_atom_long i)
     // The letter of the port chosen before would bring it back on the next port change.
     if (p)
         x->m_abbrev = 0;
+    // As after a double click: views, the inspector and the patcher follow.
+    object_attr_touch(x, S("name"));
     return x->m_chosenport;
 }
 

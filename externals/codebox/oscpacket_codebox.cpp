@@ -4,6 +4,8 @@
 #include "oscpacket_codebox.h"
 #include "codebox_subclass.h"
 
+#include "platform/memory/readable_bytes.h"
+
 #include "zov/atom.h"
 #include "zov/class.h"
 #include "zov/dictionary.h"
@@ -11,9 +13,9 @@
 #include "zov/json.h"
 #include "zov/object.h"
 #include "zov/osc.h"
+#include "zov/post.h"
 #include "zov/qelem.h"
 #include "zov/symbol.h"
-#include "zov/sysmem.h"
 #include "zov/sysmem.h"
 #include "zov/zstring.h"
 
@@ -64,7 +66,15 @@ void oscpacket_refresh(t_oscpacket_codebox *x)
 void oscpacket_fullpacket(t_oscpacket_codebox *x, t_atom_long length, t_atom_long address)
 {
     const auto *bytes = reinterpret_cast<const char *>(address);
-    if (length < 16 || !bytes || std::memcmp(bytes, "#bundle", 8) != 0 || !x->refresh)
+    if (length < 16 || !bytes || !x->refresh)
+        return;
+    // The address is a number a message box can hold.
+    if (!zov_platform::bytes_readable(bytes, static_cast<size_t>(length))) {
+        object_error(reinterpret_cast<t_object *>(x), "FullPacket %lld %lld: no packet at that address",
+                     static_cast<long long>(length), static_cast<long long>(address));
+        return;
+    }
+    if (std::memcmp(bytes, "#bundle", 8) != 0)
         return;
     t_dictionary *decoded = dictionary_new();
     if (!decoded)

@@ -3,6 +3,7 @@
 // service are found once, at creation, and kept until one of them goes.
 #include "params_osc.h"
 
+#include "platform/memory/readable_bytes.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/attr_args.h"
@@ -147,12 +148,19 @@ void notify_modified(t_params_osc *x)
     object_notify(x->service, sym("modified_intern"), nullptr);
 }
 
-// The packet's bytes are the sender's, valid during the call.
+// The packet's bytes are the sender's, valid during the call. The address
+// is a number a message box can hold: nothing is read from where nothing
+// can be.
 void set_packet(t_params_osc *x, t_atom_long length, t_atom_long address, bool notify)
 {
     const auto *bytes = reinterpret_cast<const char *>(address);
     if (!usable(x) || length <= 0 || !bytes)
         return;
+    if (!zov_platform::bytes_readable(bytes, static_cast<size_t>(length))) {
+        object_error(&x->ob, "FullPacket %lld %lld: no packet at that address", static_cast<long long>(length),
+                     static_cast<long long>(address));
+        return;
+    }
     if (is_empty_bundle(static_cast<long>(length), bytes)) {
         params_osc_bang(x);
         return;

@@ -390,7 +390,9 @@ t_zov_err parse_json(const char *text, t_atom *result, char *errorstring)
     if (!r)
         return ERR_FAILED;
     t_zov_err err = jsonreader_parse(r, text, result);
-    if (err != ERR_NONE && errorstring)
+    // A text cut short parses without an error and gives nothing: the
+    // reader still explains where it stopped.
+    if (errorstring && (err != ERR_NONE || result->a_type == ATOM_NONE))
         jsonreader_errorstring(r, text, errorstring);
     object_free(r);
     return err;

@@ -238,8 +238,7 @@ void strings_to_symbols(long argc, t_atom *argv)
 // The arguments as a number's setter reads them: each string read as its
 // text's number, as a symbol would be, without becoming one, so that what
 // a peer sends is forgotten with its datagram. The setter reads the first
-// value: when it is a string that holds no number (read as 0), its text is
-// left in bad.
+// value: when it is a string that holds no number, its text is left in bad.
 std::vector<t_atom> strings_to_numbers(long argc, const t_atom *argv, const char **bad)
 {
     std::vector<t_atom> out(argv, argv + argc);
@@ -369,6 +368,9 @@ long set_reached(t_paraminfo *x, const std::vector<std::pair<t_symbol *, int>> &
     long calls = 0;
     for (auto [name, kind] : hits)
         calls += call_setter(x, name, kind == 2, argc, argv);
+    // Whatever route set them, the all-values packet no longer holds them.
+    if (calls)
+        paraminfo_invalidatecache(x);
     return calls;
 }
 
@@ -381,12 +383,15 @@ long set_decoded(t_paraminfo *x, const std::vector<std::pair<t_symbol *, int>> &
         (takes_numbers(x, hit.first, hit.second) ? numeric : other).push_back(hit);
     long calls = 0;
     if (!numeric.empty()) {
+        // A value the parameter cannot take sets nothing: the datagram
+        // leaves only the warning behind.
         const char *bad = nullptr;
         std::vector<t_atom> numbers = strings_to_numbers(argc, argv, &bad);
         if (bad)
             for (const auto &hit : numeric)
                 warn_bad_number(x, hit.first, bad);
-        calls += set_reached(x, numeric, argc, numbers.data());
+        else
+            calls += set_reached(x, numeric, argc, numbers.data());
     }
     if (!other.empty()) {
         strings_to_symbols(argc, argv);

@@ -22,7 +22,8 @@ void param_hub_summon(t_object *x)
     if (x && !patcher && class_is_box(object_class(x)))
         patcher = jbox_get_patcher(x);
     t_object *holder = patcher ? jpatcher_get_hubholder(patcher) : nullptr;
-    t_object *hub = holder ? parameter_get_hub_for_patcher(holder, 1) : nullptr;
+    // Only a hub there is: a patcher without parameters gets none made.
+    t_object *hub = holder ? parameter_get_hub_for_patcher(holder, 0) : nullptr;
     if (!hub) {
         zovcore_object_error_obtrusive(x, "parameter: missing parameter hub.");
         return;

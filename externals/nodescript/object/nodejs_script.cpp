@@ -256,6 +256,11 @@ void on_error(node_child_process_interface *, t_symbol *type, t_symbol *, t_dict
     auto *x = static_cast<t_nodejs_script *>(data);
     if (type == sym("terminated") || type == sym("manager"))
         set_running(x, 0);
+    // The manager's own errors (a script it gave up restarting) are told
+    // in the console too.
+    const char *details = nullptr;
+    if (type == sym("error") && dictionary_getstring(error, sym("details"), &details) == 0 && details && *details)
+        object_error(&x->ob, "%s", details);
     output_type_and_dictionary(x, type, sym("error"), error);
 }
 

@@ -28,18 +28,33 @@ const stdin = new PassThrough();
 stdout.on('data', (chunk) => stdin.write(chunk));
 Object.defineProperty(process, 'stdin', { value: stdin, configurable: true });
 process.stdout.write = (chunk, encoding, cb) => stdout.write(chunk, encoding, cb);
-process.stderr.write = (chunk, encoding, cb) => stderr.write(chunk, encoding, cb);
+// Our own standard error, a pipe to the manager, gets a copy: it names the
+// last error line when it gives up restarting us.
+process.stderr.on('error', () => {});
+const managerStderr = process.stderr.write.bind(process.stderr);
+process.stderr.write = (chunk, encoding, cb) => {
+  managerStderr(chunk, typeof encoding === 'string' ? encoding : undefined);
+  return stderr.write(chunk, encoding, cb);
+};
 
 let host = null; // the control connection of our host
 const pending = new Map(); // uid -> { resolve, reject }
+const waiting = []; // requests made before our host connected, in order
 const n4z = new EventEmitter();
 
+function send(type, payload, resolve, reject) {
+  const uid = frames.send(host, type, payload);
+  pending.set(uid, { resolve, reject });
+}
+
+// A script may post as it loads, before our host has connected: such
+// requests wait and go out once it has.
 function request(type, payload) {
-  if (!host)
-    return Promise.reject(new Error('n4z: not connected'));
   return new Promise((resolve, reject) => {
-    const uid = frames.send(host, type, payload);
-    pending.set(uid, { resolve, reject });
+    if (host)
+      send(type, payload, resolve, reject);
+    else
+      waiting.push([type, payload, resolve, reject]);
   });
 }
 
@@ -69,7 +84,7 @@ function answer(message) {
 }
 
 function fail(e) {
-  stderr.write(String(e && e.stack ? e.stack : e) + '\n', () => process.exit(1));
+  process.stderr.write(String(e && e.stack ? e.stack : e) + '\n', () => process.exit(1));
 }
 
 process.on('uncaughtException', fail);
@@ -102,7 +117,13 @@ try {
 const server = net.createServer((socket) => {
   host = socket;
   socket.on('error', () => {});
+  socket.on('close', () => {
+    if (host === socket)
+      host = null;
+  });
   frames.reader(socket, answer);
+  for (const [type, payload, resolve, reject] of waiting.splice(0))
+    send(type, payload, resolve, reject);
 });
 server.listen(control, () => {
   if (process.send)

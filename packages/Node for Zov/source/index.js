@@ -42,6 +42,13 @@ function openLog() {
 const children = new Map(); // id -> child record
 let nextChild = 1;
 
+// A child that crashes is started again after a pause that doubles with
+// each crash in a row, at most this many times; a run this long ends a row.
+const RESTART_LIMIT = 3;
+const RESTART_PAUSE_MS = 250;
+const HEALTHY_RUN_MS = 10000;
+const STDERR_KEPT = 4096; // bytes of a child's standard error kept
+
 function socketFolder() {
   return path.dirname(options.socket);
 }
@@ -63,9 +70,15 @@ function spawnChild(child) {
     N4Z_STDERR: child.stderr,
   });
   const args = [path.join(__dirname, 'child.js')].concat(child.options.map(String), [child.path], child.args.map(String));
-  const proc = childProcess.spawn(executable, args, { env: env, stdio: ['ignore', 'ignore', 'ignore', 'ipc'] });
+  const proc = childProcess.spawn(executable, args, { env: env, stdio: ['ignore', 'ignore', 'pipe', 'ipc'] });
   child.process = proc;
+  child.startedAt = Date.now();
+  child.stderrTail = '';
   proc.on('error', () => {});
+  proc.stderr.setEncoding('utf8');
+  proc.stderr.on('data', (text) => {
+    child.stderrTail = (child.stderrTail + text).slice(-STDERR_KEPT);
+  });
   proc.on('message', (m) => {
     if (m === 'listening' && child.onListening) {
       const fn = child.onListening;
@@ -73,11 +86,37 @@ function spawnChild(child) {
       fn();
     }
   });
-  proc.on('exit', () => childExited(child, proc));
+  // Once its standard error is read to the end.
+  proc.on('close', (code, signal) => childExited(child, proc, code, signal));
   return proc;
 }
 
-function childExited(child, proc) {
+// The last line written to standard error, stack frames left out: for an
+// uncaught error that is its message.
+function lastErrorLine(text) {
+  const lines = text.split('\n').map((l) => l.trimEnd()).filter((l) => l && !/^\s+at /.test(l));
+  return lines.length ? lines[lines.length - 1].trim() : '(nothing)';
+}
+
+function ended(child, willRestart) {
+  frames.send(child.owner, 'terminated', { id: child.id, willRestart: willRestart });
+  if (!willRestart)
+    children.delete(child.id);
+}
+
+// A stop or a closed host while a restart waits: the child ends there.
+function cancelRestart(child) {
+  if (!child.restartTimer)
+    return false;
+  clearTimeout(child.restartTimer);
+  child.restartTimer = null;
+  ended(child, 0);
+  return true;
+}
+
+// Only a crash is restarted: a child that ended with status 0, or that was
+// asked to stop, has finished.
+function childExited(child, proc, code, signal) {
   if (child.process !== proc)
     return;
   child.process = null;
@@ -86,15 +125,30 @@ function childExited(child, proc) {
   } catch (e) {
     // already gone
   }
-  const willRestart = child.restart && !child.stopping ? 1 : 0;
-  log('child ' + child.id + ' ended, restart ' + willRestart);
-  frames.send(child.owner, 'terminated', { id: child.id, willRestart: willRestart });
-  if (!willRestart) {
-    children.delete(child.id);
-    return;
+  const crashed = code !== 0 || signal !== null;
+  if (!child.restart || child.stopping || !crashed) {
+    log('child ' + child.id + ' ended, status ' + code);
+    return ended(child, 0);
   }
-  child.onListening = () => frames.send(child.owner, 'restarted', { id: child.id, pid: child.process.pid });
-  spawnChild(child);
+  if (Date.now() - child.startedAt >= HEALTHY_RUN_MS)
+    child.crashes = 0;
+  child.crashes += 1;
+  if (child.crashes > RESTART_LIMIT) {
+    const details = child.path + ' crashed ' + child.crashes + ' times in a row and is not restarted; ' +
+      'its last error line: ' + lastErrorLine(child.stderrTail);
+    log('child ' + child.id + ': ' + details);
+    frames.send(child.owner, 'error', { id: child.id, error: { code: 16, details: details } },
+      { status: frames.FAILURE });
+    return ended(child, 0);
+  }
+  const pause = RESTART_PAUSE_MS * 2 ** (child.crashes - 1);
+  log('child ' + child.id + ' crashed, restart in ' + pause + ' ms');
+  ended(child, 1);
+  child.restartTimer = setTimeout(() => {
+    child.restartTimer = null;
+    child.onListening = () => frames.send(child.owner, 'restarted', { id: child.id, pid: child.process.pid });
+    spawnChild(child);
+  }, pause);
 }
 
 function start(socket, request) {
@@ -117,6 +171,10 @@ function start(socket, request) {
     process: null,
     stopping: false,
     onListening: null,
+    crashes: 0,
+    startedAt: 0,
+    stderrTail: '',
+    restartTimer: null,
   };
   children.set(id, child);
   frames.send(socket, 'loadstart', { id: id });
@@ -137,6 +195,7 @@ function stop(socket, request) {
   if (child.process)
     child.process.kill('SIGTERM');
   frames.respond(socket, request, frames.SUCCESS, { id: child.id });
+  cancelRestart(child);
 }
 
 function processStatus(socket, request) {
@@ -190,17 +249,22 @@ function serve(socket) {
   });
   socket.on('error', () => {});
   socket.on('close', () => {
-    for (const child of children.values()) {
-      if (child.owner === socket && child.process) {
-        child.stopping = true;
+    for (const child of [...children.values()]) {
+      if (child.owner !== socket)
+        continue;
+      child.stopping = true;
+      if (child.process)
         child.process.kill('SIGTERM');
-      }
+      else
+        cancelRestart(child);
     }
   });
 }
 
 function endAll() {
   for (const child of children.values()) {
+    if (child.restartTimer)
+      clearTimeout(child.restartTimer);
     if (child.process) {
       child.stopping = true;
       child.process.kill('SIGTERM');

@@ -110,7 +110,7 @@ const column_row k_columns[] = {
     {"source", "Source", 60, false, false, true},
     {"parameter", "Parameter", 60, false, false, true},
     {"min", "Min.", 50, true, false, true},
-    {"zez", "Zez.", 50, true, false, true},
+    {"zez", "Max.", 50, true, false, true},
     {"exponent", "Exponent", 50, true, true, true},
     {"steps", "Steps", 40, true, true, true},
     {"relative", "Relative Mode", 70, true, true, true},

@@ -91,7 +91,7 @@ TEST_F(toolkit_start_test, setmaxdeferredpaintrects_posts_and_sets_the_desktops_
     for (long n : {3L, 0L, 10L}) {
         zov_test::console_capture console;
         send("setmaxdeferredpaintrects", n);
-        const std::string text = "Zez of " + std::to_string(n) + " paint rectangles will be deferred";
+        const std::string text = "Maximum of " + std::to_string(n) + " paint rectangles will be deferred";
         ASSERT_EQ(console.rows().size(), 1u);
         EXPECT_EQ(console.rows()[0].text, text);
         EXPECT_EQ(console.rows()[0].kind, 0);
@@ -252,7 +252,7 @@ TEST_F(toolkit_start_test, stops_and_starts_again)
         zov_test::console_capture console;
         send("setmaxdeferredpaintrects", 4);
         ASSERT_EQ(console.rows().size(), 1u);
-        EXPECT_EQ(console.rows()[0].text, "Zez of 4 paint rectangles will be deferred");
+        EXPECT_EQ(console.rows()[0].text, "Maximum of 4 paint rectangles will be deferred");
         send("enablefontfallback", 1);
     }
     patcherview_initjuce();

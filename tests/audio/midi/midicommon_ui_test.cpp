@@ -18,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -158,6 +160,42 @@ TEST_F(midicommon_ui_test, a_context_menu_item_sets_the_port_none_or_all_devices
     EXPECT_EQ(name_of(midiin), "none");
     EXPECT_EQ(zov_test::objectspecific_items(midiin),
               (std::vector<std::string>{"-", "!None", "-", "Keys", "Pads (disabled)"}));
+}
+
+// A choice from the menu tells the box's watchers of its new name, as a
+// double click does.
+TEST_F(midicommon_ui_test, a_choice_from_the_menu_touches_the_name)
+{
+    struct watcher {
+        t_object ob;
+        std::vector<std::string> *names;
+    };
+    static t_class *wc = [] {
+        t_class *c = class_new("midiuitest_watcher", nullptr, nullptr, sizeof(watcher), nullptr, 0);
+        class_addmethod(c, fn_cast<method>(+[](watcher *w, t_symbol *, t_symbol *msg, void *, void *data) {
+                            if (msg == S("attr_modified") && data)
+                                if (auto *n = static_cast<t_symbol *>(object_method(data, S("getname"))))
+                                    w->names->push_back(n->s_name);
+                            return static_cast<void *>(nullptr);
+                        }),
+                        "notify", ATOM_PRIVATE, 0);
+        return c;
+    }();
+    t_object *notein = box("notein");
+    ASSERT_NE(notein, nullptr);
+    std::vector<std::string> names;
+    auto *w = static_cast<watcher *>(object_alloc(wc));
+    w->names = &names;
+    object_attach_byptr_register(w, jbox_get_object(notein), _sym_box);
+    for (const auto &[item, name] : {std::pair{5L, "Keys"}, std::pair{1L, "none"}, std::pair{3L, "all"}}) {
+        SCOPED_TRACE(item);
+        names.clear();
+        choose(notein, item);
+        EXPECT_EQ(name_of(notein), name);
+        EXPECT_EQ(std::count(names.begin(), names.end(), "name"), 1);
+    }
+    object_detach_byptr(w, jbox_get_object(notein));
+    object_free(w);
 }
 
 TEST_F(midicommon_ui_test, a_port_chosen_from_the_menu_drops_the_letter_of_the_one_before)

@@ -7,6 +7,7 @@
 
 #include "core/sched/timing/sched_testing.h"
 #include "objects/data/dict_box.h"
+#include "support/console_capture.h"
 #include "support/kernel_fixture.h"
 #include "support/patcher_fixture.h"
 #include "ui/text/codebox.h"
@@ -349,6 +350,28 @@ TEST_F(CodeboxSubclasses, the_osc_box_shows_the_last_bundle_it_was_given)
     object_method(x, gensym("clear"));
     EXPECT_TRUE(sched_testing_pump());
     EXPECT_EQ(code(x), empty);
+}
+
+// A "FullPacket" typed into a message box, its address a number where
+// nothing can be read: an error names it, and the box shows what it showed.
+TEST_F(CodeboxSubclasses, the_osc_box_reads_nothing_at_a_typed_address_of_no_packet)
+{
+    t_codebox *x = make("oscpacket.codebox");
+    ASSERT_NE(x, nullptr);
+    const std::string before = code(x);
+    for (t_atom_long length : {16, 64}) {
+        SCOPED_TRACE(length);
+        zov_test::console_capture console;
+        t_atom av[2];
+        atom_setlong(av, length);
+        atom_setlong(av + 1, 12345);
+        object_method_typed(x, gensym("FullPacket"), 2, av, nullptr);
+        sched_testing_pump();
+        ASSERT_EQ(console.size(), 1u);
+        EXPECT_NE(console.texts()[0].find("FullPacket " + std::to_string(length) + " 12345"), std::string::npos)
+            << console.texts()[0];
+        EXPECT_EQ(code(x), before);
+    }
 }
 
 }

@@ -32,8 +32,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -374,6 +378,54 @@ TEST_F(ParamsOscTest, packets_and_address_messages_set_parameters)
     }
     object_detach_byptr(watcher, service);
     object_free(watcher);
+}
+
+// A "FullPacket" typed into a message box carries a number for an address:
+// where nothing can be read, an error names the message and nothing is
+// read; a packet that runs into a page that cannot be read is refused
+// whole. Real packets go on working.
+TEST_F(ParamsOscTest, a_typed_full_packet_at_no_packet_posts_and_reads_nothing)
+{
+    t_object *o = box("params.osc");
+    ASSERT_NE(o, nullptr);
+    const long page = sysconf(_SC_PAGESIZE);
+    void *pages =
+        mmap(nullptr, static_cast<size_t>(2 * page), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(pages, MAP_FAILED);
+    ASSERT_EQ(mprotect(static_cast<char *>(pages) + page, static_cast<size_t>(page), PROT_NONE), 0);
+    char *edge = static_cast<char *>(pages) + page - 16;
+    std::memcpy(edge, k_empty_bundle.data(), 16);
+    const t_atom_long at_edge = reinterpret_cast<t_atom_long>(edge);
+    const struct {
+        const char *selector;
+        t_atom_long length, address;
+    } rows[] = {
+        {"FullPacket", 16, 12345}, {"FullPacket", 64, 12345}, {"set", 16, 12345}, {"FullPacket", 64, at_edge},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(std::string(r.selector) + " " + std::to_string(r.length) + " " + std::to_string(r.address));
+        console_capture console;
+        if (std::string(r.selector) == "set") {
+            t_atom av[3] = {S("FullPacket"), L(r.length), L(r.address)};
+            object_method_typed(o, sym("set"), 3, av, nullptr);
+        } else {
+            t_atom av[2] = {L(r.length), L(r.address)};
+            object_method_typed(o, sym("FullPacket"), 2, av, nullptr);
+        }
+        const std::string error = "FullPacket " + std::to_string(r.length) + " " + std::to_string(r.address);
+        ASSERT_EQ(console.size(), 1u);
+        EXPECT_NE(console.texts()[0].find(error), std::string::npos) << console.texts()[0];
+        EXPECT_TRUE(sent().empty());
+    }
+    // The empty bundle wholly inside the readable page is a packet.
+    t_atom inside[2] = {L(16), L(at_edge)};
+    object_method_typed(o, sym("FullPacket"), 2, inside, nullptr);
+    EXPECT_EQ(sent().size(), 1u);
+    munmap(pages, static_cast<size_t>(2 * page));
+    full_packet(o, bundle_of("/synth/param/cutoff", 21));
+    pump();
+    ASSERT_FALSE(cutoff_->sent->empty());
+    EXPECT_DOUBLE_EQ(cutoff_->sent->back(), 21);
 }
 
 TEST_F(ParamsOscTest, the_empty_bundle_sends_the_current_values)

@@ -274,3 +274,17 @@ TEST_F(DictSyntaxTest, type_names_and_template_matching)
 }
 
 }
+
+// Every text that gives no dictionary tells why, one cut short included.
+TEST_F(DictSyntaxTest, a_text_that_does_not_parse_gives_the_parsers_reason)
+{
+    for (const char *text : {"{\"a\":", "{\"a\" 1}", "{ \"b\" : nope }", "{", "[1, 2"}) {
+        SCOPED_TRACE(text);
+        t_dictionary *d = nullptr;
+        char why[512] = "";
+        EXPECT_NE(dictobj_dictionaryfromstring(&d, text, 1, why), ERR_NONE);
+        EXPECT_EQ(d, nullptr);
+        EXPECT_NE(std::string(why), "");
+        EXPECT_EQ(std::string(why).find("error: none"), std::string::npos) << why;
+    }
+}

@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 #include <thread>
@@ -221,6 +222,21 @@ protected:
         pump();
     }
 
+    // Datagrams of one string each, text(i) for i in [from, to), the queue
+    // emptied after every thousand.
+    void receive_texts(const char *address, long from, long to, const std::function<std::string(long)> &text)
+    {
+        for (long i = from; i < to; ++i) {
+            const std::string m = text_message(address, {text(i)});
+            udpdatagram *d = udpdatagram_make(m.data(), static_cast<int32_t>(m.size()));
+            ASSERT_NE(d, nullptr);
+            paraminfo_enqueue_dgram(x_, &d->d_ob);
+            object_free(d);
+            if (i % 1000 == 999)
+                pump();
+        }
+        pump();
+    }
     void pump()
     {
         for (int i = 0; i < 4; ++i)
@@ -448,7 +464,7 @@ TEST_F(ParamInfoTest, addresses_and_strings_that_reach_nothing_keep_no_memory)
 }
 
 // A string for a number is read as its text's number, as a symbol holding
-// it would be; what holds none is read as 0 and warned about.
+// it would be; what holds none sets nothing and is warned about.
 TEST_F(ParamInfoTest, strings_for_numbers_are_read_as_their_numbers)
 {
     param_test_box *cutoff = add("cutoff");
@@ -467,8 +483,8 @@ TEST_F(ParamInfoTest, strings_for_numbers_are_read_as_their_numbers)
         {text_message("/synth/param/steps", {"7"}), steps, 7, {}},
         {text_message("/synth/param/shape", {"2"}), shape, 2, {}},
         {text_message("/synth/param/cutoff", {"12abc"}), cutoff, 12, {}},
-        {text_message("/synth/param/cutoff", {"loud"}), cutoff, 0, {"loud: bad number"}},
-        {text_message("/synth/param/steps/raw", {"x7"}), steps, 0, {"x7: bad number"}},
+        {text_message("/synth/param/cutoff", {"loud"}), cutoff, -1, {"loud: bad number"}}, // sets nothing
+        {text_message("/synth/param/steps/raw", {"x7"}), steps, -1, {"x7: bad number"}},
         {text_message("/synth/param/cutoff", {"nan"}), cutoff, -1, {}}, // sets nothing
         {text_message("/synth/param/cutoff", {"30", "later"}), cutoff, 30, {}}, // only the first is read
     };
@@ -489,16 +505,8 @@ TEST_F(ParamInfoTest, strings_for_numbers_keep_no_memory)
     param_test_box *cutoff = add("cutoff");
     loadbang();
     auto receive_all = [&](long from, long to) {
-        for (long i = from; i < to; ++i) {
-            const std::string m = text_message("/synth/param/cutoff", {std::to_string(i % 90) + "." + std::to_string(i)});
-            udpdatagram *d = udpdatagram_make(m.data(), static_cast<int32_t>(m.size()));
-            ASSERT_NE(d, nullptr);
-            paraminfo_enqueue_dgram(x_, &d->d_ob);
-            object_free(d);
-            if (i % 1000 == 999)
-                pump();
-        }
-        pump();
+        receive_texts("/synth/param/cutoff", from, to,
+                      [](long i) { return std::to_string(i % 90) + "." + std::to_string(i); });
     };
     receive_all(0, 2000);
     // Each datagram tells the observer once: its record is not the object's
@@ -509,6 +517,31 @@ TEST_F(ParamInfoTest, strings_for_numbers_keep_no_memory)
     const long long growth = static_cast<long long>(live_heap_bytes()) - static_cast<long long>(before);
     EXPECT_NEAR(cutoff->value, 21999 % 90 + 0.21999, 1e-3);
     EXPECT_LT(growth, 256 * 1024) << "20,000 datagrams left " << growth << " bytes behind";
+}
+
+// A string that holds no number is a value a number's parameter cannot
+// take: it sets nothing, and 50,000 fresh ones leave nothing behind.
+TEST_F(ParamInfoTest, strings_a_number_cannot_take_set_nothing_and_keep_no_memory)
+{
+    param_test_box *cutoff = add("cutoff");
+    loadbang();
+    receive(message("/synth/param/cutoff", {F(40)}));
+    ASSERT_DOUBLE_EQ(cutoff->value, 40);
+    auto receive_all = [&](long from, long to) {
+        receive_texts("/synth/param/cutoff", from, to, [](long i) {
+            const std::string n = std::to_string(i);
+            return "v" + std::string(29 - n.size(), 'x') + n; // 30 characters, each text new
+        });
+    };
+    receive_all(0, 2000);
+    watcher_->heard->reserve(watcher_->heard->size() + 60000);
+    const size_t told = extern_count();
+    const size_t before = live_heap_bytes();
+    receive_all(2000, 52000);
+    const long long growth = static_cast<long long>(live_heap_bytes()) - static_cast<long long>(before);
+    EXPECT_DOUBLE_EQ(cutoff->value, 40);
+    EXPECT_EQ(extern_count(), told) << "nothing was set";
+    EXPECT_LT(growth, 300 * 1024) << "50,000 datagrams left " << growth << " bytes behind";
 }
 
 // At most one warning a second for each parameter, the next one telling
@@ -558,6 +591,35 @@ TEST_F(ParamInfoTest, all_values_are_cached_until_something_changes)
     object_attr_setlong(p_.patcher(), sym("oscvaluemode"), 2);
     paraminfo_getoscvaluesforallparams(x_, &p);
     EXPECT_EQ(messages_of(p), (std::vector<std::string>{"/synth/param/alpha/raw 3", "/synth/param/beta/raw 0"}));
+    osc_packet_freecontents(&p);
+}
+
+// An address message sets its parameters as a packet does, and the next
+// all-values packet holds what it set.
+TEST_F(ParamInfoTest, all_values_follow_an_address_message)
+{
+    add("alpha");
+    add("beta");
+    loadbang();
+    const struct {
+        const char *address;
+        double value;
+        std::vector<std::string> all;
+    } rows[] = {
+        {"/synth/param/alpha", 33, {"/synth/param/alpha 33", "/synth/param/beta 0"}},
+        {"/synth/param/beta", 44, {"/synth/param/alpha 33", "/synth/param/beta 44"}},
+        {"/synth/param/*", 5, {"/synth/param/alpha 5", "/synth/param/beta 5"}},
+    };
+    t_osc_packet p{};
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.address);
+        paraminfo_getoscvaluesforallparams(x_, &p); // cached as it stands
+        t_atom a = F(r.value);
+        EXPECT_GT(paraminfo_dispatchmaxmsg(x_, sym(r.address), 1, &a), 0);
+        pump();
+        paraminfo_getoscvaluesforallparams(x_, &p);
+        EXPECT_EQ(messages_of(p), r.all);
+    }
     osc_packet_freecontents(&p);
 }
 

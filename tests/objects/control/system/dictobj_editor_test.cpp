@@ -227,6 +227,25 @@ TEST_F(dictobj_editor_test, a_saved_text_that_does_not_parse_keeps_the_dictionar
     }
 }
 
+// The dialog tells why, for a text cut short as for one that is wrong.
+TEST_F(dictobj_editor_test, the_error_dialog_shows_the_parsers_reason)
+{
+    t_object *jed = double_click();
+    ASSERT_NE(jed, nullptr);
+    zov_test::temp_folder files;
+    const short folder = zov_test::folder_id(files.path());
+    for (const char *text : {"{\"a\":", "{\"a\" 1}"}) {
+        SCOPED_TRACE(text);
+        type_text(jed, text);
+        alerts.alerts.clear();
+        alerts.answer = 1;
+        object_method(jed, S("saveto"), "bad.json", reinterpret_cast<void *>(static_cast<t_ptr_int>(folder)));
+        ASSERT_EQ(alerts.alerts.size(), 1u);
+        EXPECT_EQ(alerts.alerts[0].message, "Cannot Parse JSON: Please Fix The Errors");
+        EXPECT_NE(alerts.alerts[0].explanation.find("line=1"), std::string::npos) << alerts.alerts[0].explanation;
+    }
+}
+
 TEST_F(dictobj_editor_test, closing_takes_a_text_that_parses_and_asks_about_one_that_does_not)
 {
     t_object *jed = double_click();

@@ -293,6 +293,24 @@ TEST_F(param_hub_window_test, closing_keeps_the_rectangle_and_columns_for_the_ne
     EXPECT_EQ(r.height, 260);
 }
 
+// A patcher without parameters has no hub: the double click reports it and
+// makes none, so no empty window opens.
+TEST_F(param_hub_window_test, a_patcher_without_parameters_reports_the_missing_hub)
+{
+    patcher_fixture empty;
+    t_jbox *box = empty.make_at("param_tester", 10, 10);
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(parameter_get_hub_for_patcher(empty.patcher(), 0), nullptr);
+    console_capture console;
+    object_method(&box->b_ob, sym("dblclick"));
+    pump_windows();
+    EXPECT_EQ(parameter_get_hub_for_patcher(empty.patcher(), 0), nullptr);
+    bool reported = false;
+    for (const std::string &t : console.texts())
+        reported = reported || t.find("parameter: missing parameter hub.") != std::string::npos;
+    EXPECT_TRUE(reported);
+}
+
 TEST_F(param_hub_window_test, a_box_outside_a_patcher_reports_the_missing_hub)
 {
     console_capture console;

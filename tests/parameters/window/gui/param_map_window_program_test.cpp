@@ -188,7 +188,7 @@ TEST_F(param_map_window_program_test, mapping_mode_learns_a_key_that_the_window_
     zov_test::x_window_settled_bounds(display.get(), w);
     const std::string wid = std::to_string(static_cast<long>(w));
 
-    // The range's top, Zez., edited in its cell.
+    // The range's top, Max., edited in its cell.
     click_on(wid, "225", "84");
     click_on(wid, "225", "84", 2);
     xdotool({"type", "--window", wid, "0.5"});

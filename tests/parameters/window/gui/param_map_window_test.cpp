@@ -116,6 +116,9 @@ TEST_F(MapWindowTest, the_box_opens_a_window_of_the_midi_rows_and_the_tab_switch
     EXPECT_EQ(jdataview_getnumrows(grid(w)), 2);
     EXPECT_EQ(text(w, "parameter", 0), "vol");
     EXPECT_EQ(text(w, "min", 0), "0.000");
+    // The range's columns read as words.
+    for (auto [column, label] : {std::pair{"min", "Min."}, std::pair{"zez", "Max."}})
+        EXPECT_EQ(jcolumn_getlabel(jdataview_getnamedcolumn(grid(w), sym(column))), sym(label)) << column;
     t_object *tab = tab_box(view);
     ASSERT_NE(tab, nullptr);
     EXPECT_EQ(object_attr_getsym(tab, sym("activetabname")), sym("MIDI"));
