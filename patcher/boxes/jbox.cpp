@@ -6,6 +6,7 @@
 #include "core/object/messages/dispatch.h"
 #include "core/object/instances/object.h"
 #include "core/object/interfaces/debug_interface.h"
+#include "core/object/interfaces/jboxview_interface.h"
 #include "core/object/interfaces/zovcore_interface.h"
 #include "patcher/boxes/attr_flag_cache.h"
 #include "patcher/documents/dictionary_keys.h"
@@ -477,6 +478,9 @@ t_zov_err jbox_new_keyed(t_jbox *b, long flags, long argc, t_atom *argv, std::op
             jbox_cache_saved_attr_attributes(b, d);
             keys->forget_entries();
         }
+        // Kept until the box is ready: only then is it known whether it
+        // shows a contained view.
+        interface_jboxview_cachejboxviewattributes(b, d);
     }
 
     // A box whose text is its atoms and whose text colour is not set keeps
@@ -543,6 +547,8 @@ void jbox_ready(t_jbox *b)
 {
     jbox_apply_frozen_attributes(b);
     jbox_process_saved_attr_attributes(b);
+    if (interface_jboxview_can_display_containingview(b))
+        interface_jboxview_restorejboxviewattributes(b);
     jbox_io(b);
     if (b->b_textfield)
         textfield_setflag(b->b_textfield, textfield_flag::ready, 1);
@@ -568,6 +574,11 @@ void jbox_free(t_jbox *b)
     jbox_tell_free(b);
     if (b->b_patcher)
         jpatcher_unlinkbox(b->b_patcher, &b->b_ob);
+    // The contained views go with the record, before the box's own parts.
+    if (t_object *view = static_cast<t_object *>(jbox_get_jboxview(&b->b_ob))) {
+        object_obex_chuck(b, JBOX_SYM("jboxview"));
+        object_free(view);
+    }
     if (t_object *frozen = frozen_text_of(b)) {
         object_attr_setobj(b, _sym_frozen_text, nullptr);
         object_free(frozen);
@@ -606,6 +617,7 @@ void *jbox_notify(t_jbox *b, t_symbol *, t_symbol *msg, void *sender, void *data
         if (name == JBOX_SYM("viewvisibility")) {
             jbox_tell(b, JBOX_SYM("viewvisibilitychanged"));
         } else if (name == JBOX_SYM("locked_bgcolor") || name == JBOX_SYM("bgmode")) {
+            interface_jboxview_notifybgcolor(b);
             jbox_redraw(b);
             jbox_redrawpeers(b);
             return nullptr;
@@ -613,6 +625,8 @@ void *jbox_notify(t_jbox *b, t_symbol *, t_symbol *msg, void *sender, void *data
             jbox_tell(b, JBOX_SYM("inletoutlet"));
             jbox_redraw(b);
             return nullptr;
+        } else if (name == JBOX_SYM("enablehscroll") || name == JBOX_SYM("enablevscroll")) {
+            interface_jboxview_updatescrollbars(b);
         } else if (name == JBOX_SYM("textcolor")) {
             if (b->b_textfield && object_attr_getchar(b->b_textfield, JBOX_SYM("isediting")))
                 jbox_tell(b, JBOX_SYM("textchanged"));

@@ -7,6 +7,7 @@
 #include "core/object/messages/dispatch.h"
 #include "core/object/instances/object.h"
 #include "core/object/classes/object_attr.h"
+#include "core/object/interfaces/jboxview_interface.h"
 #include "patcher/boxes/attr_flag_cache.h"
 #include "zov/jgraphics_atoms.h"
 #include "patcher/boxes/jbox_internal.h"
@@ -167,6 +168,7 @@ void jbox_appendtodictionary(t_jbox *b, t_dictionary *d)
         dictionary_appendsym(d, JBOX_SYM("varname"), b->b_name);
     if (b->b_prototypename && b->b_prototypename->s_name[0])
         dictionary_appendsym(d, JBOX_SYM("prototypename"), b->b_prototypename);
+    jbox_append_boxview_attributes(b, d);
 
     t_object *field = jbox_textfield(b);
     bool saved_field = field && !object_attr_getchar(field, JBOX_SYM("dontsave"));
@@ -208,6 +210,12 @@ void jbox_appendtodictionary(t_jbox *b, t_dictionary *d)
     t_object *target = zgetfn_remembered(&b->b_ob, JBOX_SYM("jsave")) ? &b->b_ob : jbox_target(b);
     if (zgetfn_remembered(target, JBOX_SYM("jsave")))
         object_method(target, JBOX_SYM("jsave"), d);
+}
+
+void jbox_append_boxview_attributes(t_jbox *b, t_dictionary *d)
+{
+    if (b && d && interface_jboxview_can_display_containingview(b))
+        interface_jboxview_dictionary_appendattributes(b, d);
 }
 
 void jbox_appendattributes(t_jbox *b, t_dictionary *d)

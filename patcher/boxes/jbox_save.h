@@ -11,6 +11,8 @@ ZOV_API void jbox_getinstanceattributes(t_jbox *b, t_dictionary *d);
 ZOV_API void jbox_cache_saved_attr_attributes(t_jbox *b, t_dictionary *d);
 ZOV_API void jbox_process_saved_attr_attributes(t_jbox *b);
 ZOV_API void jbox_processlegacydefaults(t_object *x, t_dictionary *d, long force);
+// The contained-view attributes of a box that can show a contained view.
+ZOV_API void jbox_append_boxview_attributes(t_jbox *b, t_dictionary *d);
 
 }
 

@@ -11,6 +11,7 @@
 
 #include "core/containers/free_prefetch.h"
 #include "core/containers/jsonreader.h"
+#include "core/object/interfaces/jed_interface.h"
 #include "core/object/messages/dispatch.h"
 #include "core/object/classes/legacy_class.h"
 #include "core/path/files/fileformat.h"
@@ -203,6 +204,19 @@ bool starts_with_table(t_binbuf *b)
     return binbuf_getatom(b, &ti, &vo, &a) == 0 && a.a_type == ATOM_SYMBOL && a.a_w.w_sym == _sym_table;
 }
 
+// A file that is no patcher, asked to open as text: an old binary file's
+// text, unless the file is protected, or the file itself in the editor.
+void open_as_text(t_binbuf *b, const char *name, short path, uint32_t type)
+{
+    if (type != kzovb) {
+        interface_jed_openfile(name, path);
+    } else if (g_zov_no_unlock) {
+        error("%s: file is protected", name);
+    } else {
+        interface_jed_binbuf(b);
+    }
+}
+
 // The old message-text and binary formats; kind receives the load's kind.
 void *load_old_formats(const char *name, short path, uint32_t type, long argc, t_atom *argv, long openastext,
                        long *kind)
@@ -241,10 +255,9 @@ void *load_old_formats(const char *name, short path, uint32_t type, long argc, t
         free_unplaced_patchers(made, result, name);
         jpatcher_setmadelog(outer);
         *kind = type == kzovb ? 1 : 0;
+    } else if (!err && openastext) {
+        open_as_text(b, name, path, type);
     }
-    // A file that is no patcher goes to the text editor when asked; there
-    // is none yet, so it stays closed.
-    (void)openastext;
     object_free(b);
     return result;
 }

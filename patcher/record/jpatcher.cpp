@@ -31,6 +31,7 @@
 #include "patcher/record/jpatcher_script.h"
 #include "patcher/record/jpatcher_snapshot.h"
 #include "patcher/record/jpatcher_traverse.h"
+#include "patcher/record/jpatcher_views.h"
 #include "patcher/documents/loadbang_queue.h"
 #include "patcher/styles/objectdefaults.h"
 #include "patcher/documents/jpatcher_file.h"
@@ -41,6 +42,7 @@
 #include "zov/atomarray.h"
 #include "zov/attr.h"
 #include "zov/class.h"
+#include "zov/external.h"
 #include "zov/common_symbols.h"
 #include "zov/dispatch.h"
 #include "zov/eventcontext.h"
@@ -373,7 +375,16 @@ void *jpatcher_new(t_symbol *, long argc, t_atom *argv)
         jpatcher_init_snapshotlist(&x->p_ob, settings_of(d));
     const bool projectset = jpatcher_device_load_project(x, d, load);
 
-    // 16-17: no parameter connector.
+    // 16: the parameter connector, when its class is loaded (never looked
+    // for on disk: every patcher asks).
+    static t_symbol *const ps_paramconnector = sym("paramconnector");
+    if (class_getifloaded(_sym_nobox, ps_paramconnector)) {
+        t_atom patcher;
+        atom_setobj(&patcher, x);
+        x->p_paramconnector = static_cast<t_object *>(object_new_typed(_sym_nobox, ps_paramconnector, 1, &patcher));
+    }
+
+    // 17.
     long locked = 1, visible = 0;
     char presentation = 0;
     if (d) {
@@ -411,7 +422,9 @@ void *jpatcher_new(t_symbol *, long argc, t_atom *argv)
         if (!x->p_loadparent)
             x->p_path = path_getdefault();
     }
-    (void)visible; // showing arrives with the views
+    // 18: parameters belong to box patchers only.
+    if (x->p_classnamespace != _sym_box)
+        free_object(&x->p_paramconnector);
 
     // 19: the attribute definer.
     void *definer = nullptr;
@@ -438,6 +451,19 @@ void *jpatcher_new(t_symbol *, long argc, t_atom *argv)
     object_attr_setvalueof(x, _sym_locked, 1, &a);
     atom_setlong(&a, presentation);
     object_attr_setvalueof(x, _sym_presentation, 1, &a);
+
+    // 22: a patcher saved open opens again; a subpatcher keeps its window
+    // out of the workspace while it does.
+    if (visible && !jpatcher_get_dontshowsubpatcher() && !sym("inhibit_subpatcher_vis")->s_thing) {
+        const char workspace = x->p_workspacedisabled;
+        if (!toplevel)
+            x->p_workspacedisabled = 1;
+        bool begun = eventcontext_begin(EVENTCONTEXT_CLASS_UNKNOWN, 0, 0, &x->p_ob) != nullptr;
+        jpatcher_vis_imp(&x->p_ob, 1);
+        if (begun)
+            eventcontext_end();
+        x->p_workspacedisabled = workspace;
+    }
 
     // 23: dictionary and argument-less constructions end here.
     if (!x->p_oldformat) {

@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -852,6 +853,15 @@ t_zov_err jpatcher_classattrs_init(t_class *c)
               "category:Color|label:Unlocked Inlet Outlet Color|invisible");
     add_computed(c, "boguscolor", f64, 0, get_boguscolor, set_boguscolor,
                  "category:Color|label:Bogus Object Color|invisible");
+    // Named defaults: the object defaults list them, and a change there
+    // reaches every patcher still showing the old colour.
+    for (const auto &[name, colour] : {std::pair{"default_sigplcolor", "0.854 1. 0.514 1."},
+                                       std::pair{"default_matrixplcolor", "0.5 0.9 .5 1."},
+                                       std::pair{"default_multichannelplcolor", "0.43 0.85 1. 1."},
+                                       std::pair{"locked_iocolor", ".45 .45 .45 1."},
+                                       std::pair{"unlocked_iocolor", ".33 .33 .33 1."},
+                                       std::pair{"boguscolor", "0.73 0.62 0.52 0.35"}})
+        class_attr_addattr_parse(c, gensym(name), "defaultname", f64, 0, colour);
     add_stored(c, "inlettargetwidth", f64, AT(p_inlettargetwidth), 0, nullptr, "label:Inlet/Outlet Width|paint|invisible");
     add_stored(c, "inletscaleratio", f64, AT(p_inletscaleratio), 0, nullptr,
                "label:Inlet/Outlet Scale Ratio|paint|invisible");

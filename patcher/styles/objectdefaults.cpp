@@ -53,9 +53,49 @@ t_symbol *sym_value()
     return s;
 }
 
+// A default whose class value is an atom array keeps its own array as its
+// value; the others keep their atoms.
+t_object *value_object(t_object *defattr)
+{
+    static t_symbol *const atomarray = gensym("atomarray");
+    auto *o = static_cast<t_object *>(object_attr_getobj(defattr, sym_value()));
+    return o && object_valid(o) && object_classname(o) == atomarray ? o : nullptr;
+}
+
 std::vector<t_atom> attr_values_of_default(t_object *defattr)
 {
+    if (t_object *o = value_object(defattr)) {
+        long ac = 0;
+        t_atom *av = nullptr;
+        object_method(o, gensym("getatoms"), &ac, &av);
+        return av ? std::vector<t_atom>(av, av + ac) : std::vector<t_atom>{};
+    }
     return attr_values_of(defattr, sym_value());
+}
+
+// The number of atoms a value holds, one for a plain one.
+long value_size(t_object *defattr)
+{
+    t_object *o = value_object(defattr);
+    return o ? static_cast<long>(reinterpret_cast<t_ptr_int>(object_method(o, gensym("getsize")))) : 1;
+}
+
+t_object *clone_of(t_object *o)
+{
+    return o ? static_cast<t_object *>(object_clone(o)) : nullptr;
+}
+
+// Categories in the order first seen, each with the number of its defaults.
+std::vector<std::pair<t_symbol *, long>> s_categories;
+
+void count_category(t_symbol *category)
+{
+    for (auto &[name, count] : s_categories)
+        if (name == category) {
+            ++count;
+            return;
+        }
+    s_categories.emplace_back(category, 1);
 }
 
 t_symbol *sym_attr(t_object *defattr, const char *which)
@@ -70,6 +110,21 @@ t_defaults *as_defaults(t_object *d)
 
 t_zov_err defaults_attr_get(t_defaults *, t_object *defattr, long *ac, t_atom **av)
 {
+    if (t_object *o = value_object(defattr)) {
+        long n = 0;
+        t_atom *copy = nullptr;
+        object_method(o, gensym("copyatoms"), &n, &copy);
+        if (!copy)
+            return -1;
+        char alloc = 0;
+        t_zov_err err = atom_alloc_array(n, ac, av, &alloc) == 0 ? 0 : -1;
+        if (!err) {
+            *ac = n;
+            atom_copy(n, copy, *av);
+        }
+        sysmem_freeptr(copy);
+        return err;
+    }
     std::vector<t_atom> v = attr_values_of_default(defattr);
     if (v.empty())
         return -1;
@@ -94,20 +149,30 @@ t_zov_err defaults_attr_set(t_defaults *d, t_object *defattr, long ac, t_atom *a
     } else {
         object_notify(d, gensym("defaultvaluechanged"), &u);
     }
-    object_attr_setvalueof(defattr, sym_value(), ac, av);
+    if (t_object *o = value_object(defattr))
+        object_method(o, gensym("setatoms"), ac, av);
+    else
+        object_attr_setvalueof(defattr, sym_value(), ac, av);
     if (d == s_registry)
         s_modified = true;
     return 0;
 }
 
+// OBJECT, when given, becomes the value and belongs to the default.
 t_object *make_defattr(t_symbol *classname, t_symbol *attrname, const std::vector<t_atom> &value, t_symbol *label,
-                       t_symbol *style, t_symbol *category)
+                       t_symbol *style, t_symbol *category, t_object *object)
 {
     std::string name = std::string(classname->s_name) + "_" + attrname->s_name;
     t_object *a = attribute_new(name.c_str(), _sym_atom, 0, fn_cast<method>(defaults_attr_get),
                                 fn_cast<method>(defaults_attr_set));
-    object_addattr(a, attribute_new_atoms("value", _sym_atom, 0, static_cast<long>(value.size()),
-                                          const_cast<t_atom *>(value.data())));
+    if (object) {
+        t_atom held;
+        atom_setobj(&held, object);
+        object_addattr(a, attribute_new_atoms("value", _sym_object, 0, 1, &held));
+    } else {
+        object_addattr(a, attribute_new_atoms("value", _sym_atom, 0, static_cast<long>(value.size()),
+                                              const_cast<t_atom *>(value.data())));
+    }
     object_addattr(a, attribute_new_sym("label", _sym_symbol, 0, label ? label : _sym_nothing));
     object_addattr(a, attribute_new_sym("style", _sym_symbol, 0, style ? style : _sym_nothing));
     object_addattr(a, attribute_new_sym("classname", _sym_symbol, 0, classname));
@@ -131,6 +196,18 @@ std::vector<t_atom> class_prototype_value(t_class *c, t_symbol *attrname)
     if (av)
         sysmem_freeptr(av);
     return value;
+}
+
+// The class's prototype value when it is an atom array, else null.
+t_object *class_prototype_object(t_class *c, t_symbol *attrname)
+{
+    static t_symbol *const atomarray = gensym("atomarray");
+    auto *proto = static_cast<t_dictionary *>(class_extra_lookup(c, _sym_prototype));
+    t_atom a;
+    if (!proto || dictionary_getatom(proto, attrname, &a) != ERR_NONE || atom_gettype(&a) != ATOM_OBJECT)
+        return nullptr;
+    auto *o = static_cast<t_object *>(atom_getobj(&a));
+    return o && object_classname(o) == atomarray ? o : nullptr;
 }
 
 // A class drawn by an icon of its own name files its defaults under that
@@ -171,6 +248,9 @@ void copy_attr_attr(t_object *from, t_object *to, const char *which)
 
 void defaults_free(t_defaults *x)
 {
+    for (auto &[k, defattr] : x->state->attrs)
+        if (t_object *o = value_object(defattr))
+            object_free(o);
     delete x->state;
 }
 
@@ -181,8 +261,9 @@ void *defaults_initnameddefault(t_defaults *x, t_symbol *classname, t_symbol *at
     t_object *from = defaults_class_attr_get(&s_registry->ob, classname, attrname);
     if (!from)
         return nullptr;
+    // Never sharing the registry's array.
     t_object *copy = make_defattr(classname, attrname, attr_values_of_default(from), sym_attr(from, "label"),
-                                  sym_attr(from, "style"), sym_attr(from, "category"));
+                                  sym_attr(from, "style"), sym_attr(from, "category"), clone_of(value_object(from)));
     copy_attr_attr(from, copy, "enumvals");
     defaults_class_addattr(&x->ob, classname, copy);
     return nullptr;
@@ -355,13 +436,26 @@ void defaults_register(t_class *c, t_object *classattr)
         if (style && style != _sym_nothing)
             object_attr_setsym(known, _sym_style, style);
         object_attr_setsym(known, gensym("category"), category);
-        if (value.size() > 1 && attr_values_of_default(known).size() != value.size())
+        if (t_object *o = class_prototype_object(c, attrname)) {
+            if (static_cast<long>(reinterpret_cast<t_ptr_int>(object_method(o, gensym("getsize")))) !=
+                value_size(known)) {
+                t_object *previous = value_object(known);
+                t_atom held;
+                atom_setobj(&held, clone_of(o));
+                object_attr_setvalueof(known, sym_value(), 1, &held);
+                if (previous)
+                    object_free(previous);
+            }
+        } else if (value.size() > 1 && attr_values_of_default(known).size() != value.size()) {
             object_attr_setvalueof(known, sym_value(), static_cast<long>(value.size()), value.data());
+        }
         return;
     }
     if (object_attr_getlong(classattr, gensym("nodefaultname")))
         return;
-    t_object *defattr = make_defattr(classname, attrname, value, label, style, category);
+    count_category(category);
+    t_object *defattr =
+        make_defattr(classname, attrname, value, label, style, category, clone_of(class_prototype_object(c, attrname)));
     copy_attr_attr(classattr, defattr, "enumvals");
     s_factory[static_cast<t_symbol *>(object_method(defattr, _sym_getname))] = value;
     defaults_class_addattr(&reg->ob, classname, defattr);
@@ -374,6 +468,13 @@ long defaults_attr_getvalueof(t_object *o, t_symbol *attrname, long *ac, t_atom 
         return -1;
     *ac = 0;
     *av = nullptr;
+    // An array answers its own atoms, which the caller leaves alone.
+    if (t_object *held = value_object(a)) {
+        object_method(held, gensym("getatoms"), ac, av);
+        if (mustfree)
+            *mustfree = 0;
+        return *av ? 0 : -1;
+    }
     if (object_attr_getvalueof(a, sym_value(), ac, av) != 0)
         return -1;
     if (mustfree)
@@ -446,6 +547,15 @@ long defaults_modified(void)
 {
     return s_modified;
 }
+
+}
+
+std::vector<std::pair<t_symbol *, long>> defaults_categories()
+{
+    return s_categories;
+}
+
+extern "C" {
 
 void defaults_startup(void)
 {

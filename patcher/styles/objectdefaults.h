@@ -8,6 +8,7 @@
 #include "zov/class.h"
 #include "zov/types.h"
 
+#include <utility>
 #include <vector>
 
 // One changed default, announced as "defaultvaluechanged".
@@ -44,6 +45,10 @@ ZOV_API long defaults_modified(void);
 ZOV_API long defaults_commontab_filter(t_object *x, t_object *attr);
 
 }
+
+// The categories of the registered defaults, in the order first seen, each
+// with the number of its defaults.
+std::vector<std::pair<t_symbol *, long>> defaults_categories();
 
 // The "inspector_..." methods of the class "defaults".
 void defaults_addinspectormethods(t_class *c);

@@ -15,6 +15,7 @@
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/common_symbols.h"
+#include "zov/dataobj.h"
 #include "zov/dispatch.h"
 #include "zov/dictionary.h"
 #include "zov/hashtab.h"
@@ -184,8 +185,9 @@ bool loading_fill_dictionary(t_symbol *name, bool *modern)
     return true;
 }
 
-// A plain colour for a fill: the object's own fill (the default gradient
-// when it has none) becomes that colour, clamped to 0..1.
+// A fill from a dictionary, a named dictionary or a plain colour: for a
+// colour the object's own fill (the default gradient when it has none)
+// becomes that colour, clamped to 0..1.
 void fill_setvalueof(t_object *x, t_symbol *name, long ac, t_atom *av)
 {
     if (ac <= 0)
@@ -195,8 +197,14 @@ void fill_setvalueof(t_object *x, t_symbol *name, long ac, t_atom *av)
         inheritab_setfill(x, name, dictionary_clone(static_cast<t_dictionary *>(atom_getobj(av))));
         return;
     }
-    if (ac == 2 && atom_gettype(av + 1) == ATOM_SYMBOL)
-        return; // named dictionaries are not registered yet: nothing changes
+    // A named dictionary's fill: a copy, so later changes to it stay there.
+    if (ac == 2 && atom_gettype(av + 1) == ATOM_SYMBOL) {
+        if (t_dictionary *named = dictobj_findregistered_retain(atom_getsym(av + 1))) {
+            inheritab_setfill(x, name, dictionary_clone(named));
+            dictobj_release(named);
+        }
+        return;
+    }
     // A modern box dictionary's fill comes whole through its dictionary.
     if (bool modern = false; loading_fill_dictionary(name, &modern) && modern)
         return;

@@ -648,7 +648,10 @@ void jboxview_dictionary_appendattributes(t_object *box, dictionary *d)
     for (const char *name : k_names) {
         long ac = 0;
         t_atom *av = nullptr;
-        if (object_attr_get(box, S(name)) && object_attr_getvalueof(box, S(name), &ac, &av) == ERR_NONE && ac > 0)
+        // One value is saved as a plain value, as every other attribute is.
+        if (object_attr_get(box, S(name)) && object_attr_getvalueof(box, S(name), &ac, &av) == ERR_NONE && ac == 1)
+            dictionary_appendatom(d, S(name), av);
+        else if (ac > 1)
             dictionary_appendatoms(d, S(name), ac, av);
         if (av)
             sysmem_freeptr(av);

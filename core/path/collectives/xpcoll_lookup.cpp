@@ -5,6 +5,7 @@
 #include "core/object/interfaces/xpcoll_interface.h"
 #include "core/path/files/locatefile.h"
 #include "core/path/files/suffix_completion.h"
+#include "core/path/paths/path_context.h"
 #include "zov/attr.h"
 #include "zov/eventcontext.h"
 #include "zov/logging.h"
@@ -56,18 +57,10 @@ t_symbol *key(const char *name)
 // whose patcher has one.
 short loading_volume()
 {
-    // Asked by every file lookup of a load.
-    static t_symbol *const ps_jpatcher = gensym("jpatcher"), *const ps_patcher = gensym("#P"),
-                           *const ps_vol = gensym("vol"), *const ps_filename = gensym("filename");
+    static t_symbol *const ps_vol = gensym("vol"), *const ps_filename = gensym("filename");
     for (t_eventcontext *ec = eventcontext_get(); ec; ec = ec->ec_previous) {
-        if (ec->ec_class != EVENTCONTEXT_CLASS_LOADING || !ec->ec_object)
-            continue;
-        t_object *patcher = nullptr;
-        if (!object_valid(ec->ec_object))
-            continue;
-        if (object_classname(ec->ec_object) == ps_jpatcher)
-            patcher = ec->ec_object;
-        else if (object_obex_lookup(ec->ec_object, ps_patcher, &patcher) != ERR_NONE || !patcher)
+        t_object *patcher = path_eventcontext_loadingpatcher(ec);
+        if (!patcher)
             continue;
         t_atom_long vol = object_attr_getlong(patcher, ps_vol);
         if (vol > 0)

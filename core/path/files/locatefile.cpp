@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -49,6 +50,30 @@ bool has_separator(const char *name)
 {
     return std::strpbrk(name, "/:\\") != nullptr;
 }
+
+// The folders the current event puts before the default and search lists
+// (the temporary folder of the collective being loaded, the current
+// project's folders), chained as a list.
+class context_folders {
+public:
+    context_folders()
+    {
+        short *paths = nullptr;
+        short count = 0;
+        path_getsearchpath_forcontext(&count, &paths);
+        links_.resize(static_cast<size_t>(count > 0 ? count : 0));
+        for (size_t i = 0; i < links_.size(); ++i) {
+            links_[i].l_path = paths[i];
+            links_[i].l_next = i + 1 < links_.size() ? &links_[i + 1] : nullptr;
+        }
+        if (paths)
+            sysmem_freeptr(paths);
+    }
+    t_pathlink *list() { return links_.empty() ? nullptr : links_.data(); }
+
+private:
+    std::vector<t_pathlink> links_;
+};
 
 bool describe_plain(const char *name, short path, const uint32_t *types, short count, t_fileinfo *info)
 {
@@ -128,9 +153,11 @@ short locatefile(char *name, short *outvol, short *binflag)
         object_error(nullptr, "%s: can't find in collective", name);
         return 1;
     }
-    if (path_searchzovfile(path_defaultlist, name, outvol, binflag) == 0)
-        return 0;
-    return path_searchzovfile(path_searchlist, name, outvol, binflag);
+    context_folders context;
+    for (t_pathlink *list : {context.list(), path_defaultlist, path_searchlist})
+        if (path_searchzovfile(list, name, outvol, binflag) == 0)
+            return 0;
+    return 1;
 }
 
 short locatefiletype(char *name, short *outvol, uint32_t filetype, uint32_t creator)
@@ -147,7 +174,8 @@ short locatefiletype(char *name, short *outvol, uint32_t filetype, uint32_t crea
         return 0;
     if (g_collective_exclusive)
         return hit ? 0 : 1;
-    for (t_pathlink *list : {path_defaultlist, path_searchlist}) {
+    context_folders context;
+    for (t_pathlink *list : {context.list(), path_defaultlist, path_searchlist}) {
         for (t_pathlink *l = list; l; l = l->l_next) {
             if (l->l_path > 0) {
                 char buf[MAX_PATH_CHARS];
@@ -185,7 +213,8 @@ short locateanyfile(const char *name, char *outname, short *outvol)
         }
         path_lastname(name, outname);
     }
-    for (t_pathlink *list : {path_defaultlist, path_searchlist}) {
+    context_folders context;
+    for (t_pathlink *list : {context.list(), path_defaultlist, path_searchlist}) {
         for (t_pathlink *l = list; l; l = l->l_next) {
             short sub = 0;
             if (path_findfile(outname, l->l_path, &sub, nullptr, nullptr, 0, 0, 1) == 0) {

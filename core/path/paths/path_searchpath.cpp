@@ -1,7 +1,41 @@
-// The search path's start-up steps.
+// The search path's start-up steps, and the folders that stand in for it
+// while a collective's patcher loads or a project is current.
+#include "core/path/paths/path_context.h"
 #include "core/path/paths/pathlist.h"
 
+#include "core/object/interfaces/xpcoll_interface.h"
 #include "core/object/interfaces/zovcore_interface.h"
+#include "zov/attr.h"
+#include "zov/dispatch.h"
+#include "zov/obex.h"
+#include "zov/object.h"
+#include "zov/symbol.h"
+#include "zov/sysmem.h"
+
+t_object *path_eventcontext_loadingpatcher(const t_eventcontext *ec)
+{
+    // Asked by every file lookup of a load.
+    static t_symbol *const ps_jpatcher = gensym("jpatcher"), *const ps_patcher = gensym("#P");
+    if (!ec || ec->ec_class != EVENTCONTEXT_CLASS_LOADING || !ec->ec_object || !object_valid(ec->ec_object))
+        return nullptr;
+    if (object_classname(ec->ec_object) == ps_jpatcher)
+        return ec->ec_object;
+    t_object *patcher = nullptr;
+    return object_obex_lookup(ec->ec_object, ps_patcher, &patcher) == ERR_NONE ? patcher : nullptr;
+}
+
+namespace {
+
+// The volume of the collective a load record's patcher was read from, or 0.
+short collective_of(const t_eventcontext *ec)
+{
+    static t_symbol *const ps_vol = gensym("vol");
+    t_object *patcher = path_eventcontext_loadingpatcher(ec);
+    t_atom_long vol = patcher ? object_attr_getlong(patcher, ps_vol) : 0;
+    return vol > 0 ? static_cast<short>(vol) : 0;
+}
+
+}
 
 extern "C" {
 
@@ -33,14 +67,41 @@ void path_buildresources(void)
     path_skip_set(false, nullptr);
 }
 
-// No collective or project replaces the search path yet.
+// Innermost record first: a collective's load gives its own temporary
+// folder; while a project is current the first record gives the project's.
 short path_getsearchpath_forcontext(short *count, short **paths)
 {
+    short found = 0;
+    short *folders = nullptr;
+    t_object *project = zovcore_event_getproject(nullptr);
+    static t_symbol *const ps_getsearchpath = gensym("getsearchpath");
+    for (t_eventcontext *ec = eventcontext_get(); ec; ec = ec->ec_previous) {
+        if (short vol = collective_of(ec)) {
+            short temp = interface_xpcoll_gettemppath_forinstance(interface_xpcoll_fromvolid(vol));
+            if (temp && (folders = static_cast<short *>(sysmem_newptr(sizeof(short))))) {
+                folders[0] = temp;
+                found = 1;
+            }
+            break;
+        }
+        if (project) {
+            long n = 0;
+            object_method(project, ps_getsearchpath, &n, &folders);
+            found = folders && n > 0 ? static_cast<short>(n) : 0;
+            if (!found && folders) {
+                sysmem_freeptr(folders);
+                folders = nullptr;
+            }
+            break;
+        }
+    }
     if (count)
-        *count = 0;
+        *count = found;
     if (paths)
-        *paths = nullptr;
-    return 0;
+        *paths = folders;
+    else if (folders)
+        sysmem_freeptr(folders);
+    return found;
 }
 
 }

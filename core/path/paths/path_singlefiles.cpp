@@ -3,6 +3,7 @@
 #include "core/path/paths/pathcache.h"
 #include "core/path/paths/pathlist.h"
 #include "core/path/paths/pathobject.h"
+#include "core/object/interfaces/project_interface.h"
 #include "core/object/interfaces/zovdb_interface.h"
 
 #include "core/path/files/fileformat.h"
@@ -246,7 +247,11 @@ long path_inprojectfolder(short path)
 {
     if (!path || path_isknownlocation(path))
         return 0;
-    // No project folders are defined here; only a project file marks one.
+    // The folders new projects and devices are made in hold projects even
+    // before any project file is there.
+    for (bool device : {false, true})
+        if (short made = interface_project_getdefaultpotentialvol(device); made && path_inpath(path, made))
+            return 1;
     if (path_inprojectfolder_test(path))
         return 1;
     char name[MAX_PATH_CHARS];

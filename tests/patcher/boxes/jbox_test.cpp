@@ -1,6 +1,7 @@
 #include "zov/jbox.h"
 
 #include "core/object/instances/object.h"
+#include "core/object/interfaces/jboxview_interface.h"
 #include "core/object/messages/dispatch.h"
 #include "support/console_capture.h"
 #include "support/patcher_fixture.h"
@@ -431,6 +432,89 @@ TEST_F(jbox_test, patcher_arguments_replace_only_values_that_name_one)
             holds_seven = holds_seven || (atom_gettype(now + i) == ATOM_LONG && atom_getlong(now + i) == 7);
         EXPECT_EQ(holds_seven, c.replaced);
         object_release(reinterpret_cast<t_object *>(d));
+    }
+}
+
+// The contained-view code as the box reaches it: what it was asked, a
+// record of its own it keeps on the box, and one key it saves.
+class recording_jboxview final : public interface_jboxview {
+public:
+    recording_jboxview() { set_jboxview_interface(this); }
+    ~recording_jboxview() { set_jboxview_interface(nullptr); }
+    void jboxview_cachejboxviewattributes(_jbox *, dictionary *d) override
+    {
+        t_atom_long x = 0;
+        calls.push_back(dictionary_getlong(d, gensym("viewx"), &x) == ERR_NONE ? "cache " + std::to_string(x)
+                                                                                 : std::string("cache"));
+    }
+    bool jboxview_can_display_containingview(_jbox *) override
+    {
+        calls.push_back("can");
+        return can;
+    }
+    long jboxview_restorejboxviewattributes(_jbox *box) override
+    {
+        calls.push_back("restore");
+        object_obex_store(box, gensym("jboxview"), static_cast<t_object *>(object_alloc(record_class())));
+        return 1;
+    }
+    void jboxview_updatescrollbars(_jbox *) override { calls.push_back("scrollbars"); }
+    void jboxview_notifybgcolor(_jbox *) override { calls.push_back("bgcolor"); }
+    void jboxview_dictionary_appendattributes(_jbox *, dictionary *d) override
+    {
+        dictionary_appendlong(d, gensym("viewx"), 20);
+    }
+    static t_class *record_class()
+    {
+        static t_class *c = [] {
+            t_class *k = class_new("jboxviewprobe", nullptr, fn_cast<method>(+[](t_object *) { ++freed; }),
+                                   sizeof(t_object), nullptr, 0);
+            class_register(_sym_nobox, k);
+            return k;
+        }();
+        return c;
+    }
+    static inline long freed = 0;
+    bool can = true;
+    std::vector<std::string> calls;
+};
+
+TEST_F(jbox_test, a_box_that_can_show_a_contained_view_hands_its_view_keys_to_the_view_code)
+{
+    for (bool can : {true, false}) {
+        SCOPED_TRACE(can);
+        patcher_fixture p(1);
+        recording_jboxview views;
+        views.can = can;
+        recording_jboxview::freed = 0;
+        t_jbox *b = p.make("jboxtestplain", box_dictionary({{"viewx", "20"}, {"varname", "v"}}));
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(views.calls, can ? (std::vector<std::string>{"cache 20", "can", "restore"})
+                                   : (std::vector<std::string>{"cache 20", "can"}));
+
+        t_dictionary *saved = dictionary_new();
+        jbox_appendtodictionary(b, saved);
+        long n = 0;
+        t_symbol **keys = nullptr;
+        dictionary_getkeys_ordered(saved, &n, &keys);
+        std::vector<std::string> names;
+        for (long i = 0; i < n && names.size() < 3; ++i)
+            names.push_back(keys[i]->s_name);
+        if (keys)
+            dictionary_freekeys(saved, n, keys);
+        object_free(saved);
+        EXPECT_EQ(names, can ? (std::vector<std::string>{"zovclass", "varname", "viewx"})
+                             : (std::vector<std::string>{"zovclass", "varname", "patching_rect"}));
+
+        views.calls.clear();
+        for (const char *name : {"bgmode", "locked_bgcolor", "enablehscroll", "enablevscroll", "border"})
+            object_addattr(b, attribute_new(name, _sym_long, 0, nullptr, nullptr));
+        for (const char *name : {"bgmode", "locked_bgcolor", "enablehscroll", "enablevscroll", "border"})
+            jbox_notify(b, nullptr, _sym_attr_modified, b, object_attr_get(b, gensym(name)));
+        jbox_notify(b, nullptr, _sym_attr_modified, p.patcher(), object_attr_get(b, gensym("bgmode")));
+        EXPECT_EQ(views.calls, (std::vector<std::string>{"bgcolor", "bgcolor", "scrollbars", "scrollbars"}));
+        object_free(b);
+        EXPECT_EQ(recording_jboxview::freed, can ? 1 : 0) << "the record goes with the box";
     }
 }
 

@@ -3,6 +3,7 @@
 #include "zov/loader.h"
 
 #include "core/containers/dictionary.h"
+#include "core/object/interfaces/jed_interface.h"
 #include "core/object/messages/dispatch.h"
 #include "core/sched/timing/sched_poll.h"
 #include "objects/control/common/internals.h"
@@ -374,6 +375,58 @@ TEST_F(patcher_load_test, reference_pages_go_to_the_documentation_viewer)
     object_free(app);
     ASSERT_EQ(s_shown.size(), 1u);
     EXPECT_NE(s_shown[0].find("thing.zovref.xml"), std::string::npos);
+}
+
+// The text editor as the loader reaches it: what it was asked to open.
+class recording_jed final : public interface_jed {
+public:
+    recording_jed() { set_jed_interface(this); }
+    ~recording_jed() { set_jed_interface(nullptr); }
+    long jed_openfile(const char *name, short path) override
+    {
+        opened.push_back(std::string(name) + "@" + std::to_string(path));
+        return 0;
+    }
+    void *jed_binbuf(binbuf *) override
+    {
+        opened.push_back("buffer");
+        return nullptr;
+    }
+    std::vector<std::string> opened;
+};
+
+TEST_F(patcher_load_test, a_file_that_is_no_patcher_opens_in_the_text_editor_when_asked)
+{
+    const std::string at = "@" + std::to_string(path_);
+    const struct {
+        const char *name;
+        std::string bytes;
+        uint32_t type;
+        long openastext;
+        std::vector<std::string> opened;
+    } cases[] = {
+        {"notes.txt", "just some words", kTEXT, 1, {"notes.txt" + at}},
+        {"late.json", document_with_key_at(300), kTEXT, 1, {"late.json" + at}},
+        {"quiet.txt", "just some words", kTEXT, 0, {}},
+        {"manual.zovref.xml", "<c74object/>", kTEXT, 1, {}},
+        {"real.zovpat", document_with_key_at(1), kJSON, 1, {}},
+    };
+    for (const auto &c : cases) {
+        recording_jed jed;
+        write(c.name, c.bytes);
+        zov_test::console_capture console;
+        void *p = lowload_type(c.name, path_, c.type, 0, nullptr, c.openastext);
+        EXPECT_EQ(jed.opened, c.opened) << c.name;
+        if (!c.opened.empty()) {
+            EXPECT_EQ(p, nullptr) << c.name;
+        }
+        if (p)
+            object_free(p);
+    }
+    // The plain file-opening road asks for it.
+    recording_jed jed;
+    EXPECT_EQ(fileload("notes.txt", path_), nullptr);
+    EXPECT_EQ(jed.opened, std::vector<std::string>{"notes.txt" + at});
 }
 
 TEST_F(patcher_load_test, name_driven_loads_find_the_file_on_the_search_path)

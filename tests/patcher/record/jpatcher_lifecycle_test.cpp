@@ -1,12 +1,17 @@
 // Construction, ids, freeing and the attributes of patchers.
 #include "patcher/record/jpatcher.h"
 
+#include "core/object/messages/dispatch.h"
+#include "patcher/record/jpatcher_prototypes.h"
+#include "patcher/record/jpatcher_views.h"
+
 #include "patcher/documents/loadbang_queue.h"
 #include "patcher/styles/objectdefaults.h"
 #include "support/console_capture.h"
 #include "support/document_load.h"
 #include "support/patcher_fixture.h"
 #include "zov/atom.h"
+#include "zov/class.h"
 #include "zov/attr.h"
 #include "zov/common_symbols.h"
 #include "zov/dictionary.h"
@@ -110,6 +115,146 @@ TEST_F(jpatcher_lifecycle_test, dictionary_and_old_format_constructions_end_diff
     object_free(old);
     object_free(fromdict);
     object_free(d);
+}
+
+// Stand-ins for the parameter connector and the patcher view classes: each
+// records the patcher it was made for.
+struct made_for {
+    t_object ob;
+    t_object *patcher;
+};
+std::vector<std::string> s_made;
+std::vector<t_object *> s_views;
+
+t_class *standin_class(const char *name)
+{
+    t_class *c = class_findbyname(_sym_nobox, s(name));
+    if (c)
+        return c;
+    c = class_new(name, fn_cast<method>(+[](t_symbol *cls, long ac, t_atom *av) -> void * {
+                      auto *x = static_cast<made_for *>(object_alloc(class_findbyname(_sym_nobox, cls)));
+                      x->patcher = ac > 0 ? static_cast<t_object *>(atom_getobj(av)) : nullptr;
+                      auto *p = reinterpret_cast<t_jpatcher *>(x->patcher);
+                      s_made.push_back(std::string(cls->s_name) + (p && p->p_workspacedisabled ? " outside" : ""));
+                      if (cls == s("patcherview"))
+                          s_views.push_back(&x->ob);
+                      return x;
+                  }),
+                  fn_cast<method>(+[](made_for *x) {
+                      s_made.push_back(std::string(object_classname(x)->s_name) + " freed");
+                  }),
+                  sizeof(made_for), nullptr, ATOM_VARARGS, 0);
+    class_register(_sym_nobox, c);
+    return c;
+}
+
+t_jpatcher *patcher_from(std::initializer_list<std::pair<const char *, t_atom_long>> numbers,
+                         const char *classnamespace = nullptr)
+{
+    t_dictionary *d = dictionary_new();
+    for (const auto &[key, value] : numbers)
+        dictionary_appendlong(d, s(key), value);
+    if (classnamespace)
+        dictionary_appendsym(d, s("classnamespace"), s(classnamespace));
+    t_atom a;
+    atom_setobj(&a, d);
+    t_jpatcher *x = new_patcher(1, &a);
+    object_free(d);
+    return x;
+}
+
+TEST_F(jpatcher_lifecycle_test, a_box_patcher_makes_its_parameter_connector_and_a_saved_open_one_opens)
+{
+    // Without the class there is none, and nothing is posted.
+    {
+        zov_test::console_capture console;
+        t_jpatcher *x = patcher_from({});
+        EXPECT_EQ(x->p_paramconnector, nullptr);
+        object_free(x);
+        EXPECT_TRUE(console.rows().empty());
+    }
+    standin_class("paramconnector");
+    s_made.clear();
+    t_jpatcher *box = patcher_from({});
+    ASSERT_NE(box->p_paramconnector, nullptr);
+    EXPECT_EQ(reinterpret_cast<made_for *>(box->p_paramconnector)->patcher, &box->p_ob);
+    t_jpatcher *other = patcher_from({}, "dsp.gen");
+    EXPECT_EQ(other->p_paramconnector, nullptr);
+    EXPECT_EQ(s_made, (std::vector<std::string>{"paramconnector", "paramconnector", "paramconnector freed"}));
+    object_free(other);
+    object_free(box);
+    EXPECT_EQ(s_made.back(), "paramconnector freed");
+
+    // Saved open: shown at once, outside the workspace; closed: not.
+    standin_class("patcherview");
+    s_made.clear();
+    t_jpatcher *shown = patcher_from({{"visible", 1}});
+    t_jpatcher *hidden = patcher_from({{"visible", 0}});
+    jpatcher_set_dontshowsubpatcher(1);
+    t_jpatcher *held = patcher_from({{"visible", 1}});
+    jpatcher_set_dontshowsubpatcher(0);
+    EXPECT_EQ(std::count(s_made.begin(), s_made.end(), "patcherview"), 1);
+    EXPECT_EQ(shown->p_workspacedisabled, 0) << "restored";
+    for (t_jpatcher *x : {shown, hidden, held})
+        object_free(x);
+    for (t_object *v : s_views)
+        object_free(v);
+    s_views.clear();
+}
+
+std::vector<double> colour_of(t_object *o, const char *attr)
+{
+    long ac = 0;
+    t_atom *av = nullptr;
+    object_attr_getvalueof(o, s(attr), &ac, &av);
+    std::vector<double> out;
+    for (long i = 0; i < ac; ++i)
+        out.push_back(atom_getfloat(av + i));
+    if (av)
+        sysmem_freeptr(av);
+    return out;
+}
+
+TEST_F(jpatcher_lifecycle_test, the_patcher_colours_with_a_named_default_are_listed_and_followed)
+{
+    const struct {
+        const char *attr;
+        std::vector<double> colour;
+    } named[] = {
+        {"default_sigplcolor", {0.854, 1, 0.514, 1}},   {"default_matrixplcolor", {0.5, 0.9, 0.5, 1}},
+        {"default_multichannelplcolor", {0.43, 0.85, 1, 1}}, {"locked_iocolor", {0.45, 0.45, 0.45, 1}},
+        {"unlocked_iocolor", {0.33, 0.33, 0.33, 1}},    {"boguscolor", {0.73, 0.62, 0.52, 0.35}},
+    };
+    // The program's start-up builds the class's prototype when it registers it.
+    class_buildprototype(class_findbyname(_sym_nobox, s("jpatcher")));
+    t_object *registry = defaults_getinstance();
+    for (const auto &n : named) {
+        t_object *d = defaults_class_attr_get(registry, s("jpatcher"), s(n.attr));
+        ASSERT_NE(d, nullptr) << n.attr;
+        EXPECT_EQ(colour_of(registry, ("jpatcher_" + std::string(n.attr)).c_str()), n.colour) << n.attr;
+        EXPECT_EQ(object_attr_getsym(d, s("category")), s("Patcher")) << n.attr;
+    }
+    EXPECT_EQ(defaults_class_attr_get(registry, s("jpatcher"), s("default_plcolor")), nullptr) << "a plain default";
+
+    // A patcher still showing the old default follows a change; one set apart stays.
+    t_jpatcher *plain = new_patcher(), *own = new_patcher();
+    t_atom red[4];
+    for (int i = 0; i < 4; ++i)
+        atom_setfloat(red + i, i == 0 || i == 3 ? 1. : 0.);
+    object_attr_setvalueof(own, s("default_sigplcolor"), 4, red);
+    t_atom blue[4];
+    for (int i = 0; i < 4; ++i)
+        atom_setfloat(blue + i, i >= 2 ? 1. : 0.);
+    object_attr_setvalueof(registry, s("jpatcher_default_sigplcolor"), 4, blue);
+    EXPECT_EQ(colour_of(&plain->p_ob, "default_sigplcolor"), (std::vector<double>{0, 0, 1, 1}));
+    EXPECT_EQ(colour_of(&own->p_ob, "default_sigplcolor"), (std::vector<double>{1, 0, 0, 1}));
+    t_jpatcher *later = new_patcher();
+    EXPECT_EQ(colour_of(&later->p_ob, "default_sigplcolor"), (std::vector<double>{0, 0, 1, 1}));
+    t_atom rv;
+    object_method_typed(registry, s("defaultdefaults"), 0, nullptr, &rv);
+    EXPECT_EQ(colour_of(&plain->p_ob, "default_sigplcolor"), (std::vector<double>{0.854, 1, 0.514, 1}));
+    for (t_jpatcher *x : {plain, own, later})
+        object_free(x);
 }
 
 TEST_F(jpatcher_lifecycle_test, a_patcher_without_a_load_parent_owns_its_scheduler)

@@ -12,6 +12,7 @@
 #include "zov/attr.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
+#include "zov/dataobj.h"
 #include "zov/dictionary.h"
 #include "zov/dispatch.h"
 #include "zov/obex.h"
@@ -102,6 +103,22 @@ TEST_F(fill_attr, an_entry_written_on_an_inherited_fill_gives_the_object_its_own
     sysmem_freeptr(av);
     style_remove(nullptr, gensym("fillattrstyle"), 0);
     object_free(style);
+}
+
+TEST_F(fill_attr, a_fill_named_by_a_registered_dictionary_is_a_copy_of_it)
+{
+    t_symbol *name = gensym("fillattr_named");
+    t_dictionary *named = dictobj_register(gradient_fill(30), &name);
+    ASSERT_NE(named, nullptr);
+    object_attr_setvalueof(x, gensym("bgfillcolor"), 2, std::vector<t_atom>{S("dictionary"), S(name->s_name)}.data());
+    EXPECT_EQ(attr_floats(x, "bgfillcolor_angle"), (std::vector<double>{30}));
+    EXPECT_EQ(attr_floats(x, "bgfillcolor_color2"), (std::vector<double>{0, 0, 1, 1}));
+    dictionary_appendfloat(named, gensym("angle"), 60);
+    EXPECT_EQ(attr_floats(x, "bgfillcolor_angle"), (std::vector<double>{30})) << "its own copy";
+    // No dictionary of that name: the fill stays.
+    object_attr_setvalueof(x, gensym("bgfillcolor"), 2, std::vector<t_atom>{S("dictionary"), S("nosuchfill")}.data());
+    EXPECT_EQ(attr_floats(x, "bgfillcolor_angle"), (std::vector<double>{30}));
+    object_free(named);
 }
 
 TEST_F(fill_attr, bgcolor_of_a_fill_class_is_the_plain_colour_of_its_fill)

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -304,10 +305,77 @@ TEST_F(objectdefaults, a_named_default_takes_the_prototype_value_and_an_icon_cla
     class_buildprototype(k);
     t_object *a = defaults_class_attr_get(reg, gensym("objectdefaultsiconbox"), gensym("tint"));
     ASSERT_TRUE(a);
-    EXPECT_EQ(zov_test::attr_values(a, "value"), (std::vector<double>{0, 0.5, 1, 1}));
+    EXPECT_EQ(zov_test::attr_values(reg, "objectdefaultsiconbox_tint"), (std::vector<double>{0, 0.5, 1, 1}));
     EXPECT_EQ(object_attr_getsym(a, gensym("category")), gensym("objectdefaultsiconbox.svg"));
     EXPECT_EQ(object_attr_getsym(a, gensym("label")), gensym("Tint"));
     zov_test::search_path_set({});
+}
+
+// A class's list value is an atom array in its prototype: the default
+// holds an array of its own, read, set and compared through it.
+TEST_F(objectdefaults, an_atom_array_default_keeps_an_array_of_its_own)
+{
+    struct listbox {
+        t_object ob;
+        void *obex;
+        double levels[3];
+    };
+    t_class *k = class_new("objectdefaultslistbox", nullptr, nullptr, sizeof(listbox), nullptr, 0, 0);
+    class_obexoffset_set(k, offsetof(listbox, obex));
+    class_addattr(k, attr_offset_array_new("levels", _sym_float64, 3, 0, nullptr, nullptr, 0,
+                                           offsetof(listbox, levels)));
+    class_attr_addattr_parse(k, gensym("levels"), "defaultname", _sym_float64, 0, "0.25 0.5 0.75");
+    class_buildprototype(k);
+    t_object *a = defaults_class_attr_get(reg, gensym("objectdefaultslistbox"), gensym("levels"));
+    ASSERT_TRUE(a);
+    auto *held = static_cast<t_object *>(object_attr_getobj(a, gensym("value")));
+    ASSERT_TRUE(held);
+    EXPECT_EQ(object_classname(held), gensym("atomarray"));
+    auto *proto = dictionary_prototypefromclass(k);
+    t_atom in_proto;
+    ASSERT_EQ(dictionary_getatom(proto, gensym("levels"), &in_proto), ERR_NONE);
+    EXPECT_NE(atom_getobj(&in_proto), held) << "a clone, not the prototype's array";
+    EXPECT_EQ(zov_test::attr_values(reg, "objectdefaultslistbox_levels"), (std::vector<double>{0.25, 0.5, 0.75}));
+
+    // Set: announced with the old atoms, stored in the same array.
+    object_attr_setvalueof(reg, gensym("objectdefaultslistbox_levels"), 3, std::vector<t_atom>{F(1), F(2), F(3)}.data());
+    EXPECT_EQ(object_attr_getobj(a, gensym("value")), held);
+    EXPECT_EQ(zov_test::attr_values(reg, "objectdefaultslistbox_levels"), (std::vector<double>{1, 2, 3}));
+    auto *x = static_cast<listbox *>(object_alloc(k));
+    object_obex_enforce(x);
+    long ac = 0;
+    t_atom *av = nullptr;
+    char mustfree = 1;
+    ASSERT_EQ(defaults_attr_getvalueof(&x->ob, gensym("levels"), &ac, &av, &mustfree), 0);
+    EXPECT_EQ(ac, 3);
+    EXPECT_EQ(mustfree, 0) << "the array's own atoms";
+    EXPECT_DOUBLE_EQ(atom_getfloat(av + 2), 3);
+
+    // Registered again: same size keeps the value set, another size takes the class's.
+    class_buildprototype(k);
+    EXPECT_EQ(zov_test::attr_values(reg, "objectdefaultslistbox_levels"), (std::vector<double>{1, 2, 3}));
+    t_atom five[5];
+    for (int i = 0; i < 5; ++i)
+        atom_setfloat(five + i, 0.1 * (i + 1));
+    dictionary_appendatoms(proto, gensym("levels"), 5, five);
+    defaults_register(k, class_attr_get(k, gensym("levels")));
+    EXPECT_EQ(zov_test::attr_values(reg, "objectdefaultslistbox_levels").size(), 5u);
+
+    // Named defaults take a clone of their own.
+    t_object *named = defaults_new();
+    object_method(named, gensym("initnameddefault"), gensym("objectdefaultslistbox"), gensym("levels"));
+    t_object *b = defaults_class_attr_get(named, gensym("objectdefaultslistbox"), gensym("levels"));
+    ASSERT_TRUE(b);
+    EXPECT_NE(object_attr_getobj(b, gensym("value")), object_attr_getobj(a, gensym("value")));
+    EXPECT_EQ(zov_test::attr_values(named, "objectdefaultslistbox_levels").size(), 5u);
+    object_free(named);
+    object_free(x);
+
+    const auto categories = defaults_categories();
+    auto it = std::find_if(categories.begin(), categories.end(),
+                           [](const auto &c) { return c.first == gensym("objectdefaultslistbox"); });
+    ASSERT_NE(it, categories.end());
+    EXPECT_EQ(it->second, 1);
 }
 
 TEST_F(objectdefaults, the_registry_and_each_default_use_their_attribute_tables_unlocked)

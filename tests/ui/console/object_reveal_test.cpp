@@ -81,7 +81,11 @@ protected:
     // A box in the patcher: an object of the patcher's own, or a subpatcher.
     t_object *box_in(t_object *p, const char *text, double x)
     {
-        return newobject_sprintf(p, "@zovclass newobj @text \"%s\" @patching_rect %g 10 60 20", text, x);
+        // A new subpatcher opens its window; here only what is revealed shows.
+        jpatcher_set_dontshowsubpatcher(1);
+        t_object *box = newobject_sprintf(p, "@zovclass newobj @text \"%s\" @patching_rect %g 10 60 20", text, x);
+        jpatcher_set_dontshowsubpatcher(0);
+        return box;
     }
     PatcherTabbedComponent *tabs() const { return view->patcherframe->getTabs(); }
     t_object *front_view() const { return view->patcherframe->getActivePatcherview(); }

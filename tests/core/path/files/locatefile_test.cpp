@@ -166,10 +166,18 @@ public:
             *lowpriority = it->second.low;
         return 0;
     }
-    t_xpcoll *xpcoll_fromvolid(short) override { return nullptr; }
+    // One open collective, on the volume given, with its temporary folder.
+    short open_vol = 0, temp_folder = 0;
+    t_xpcoll *xpcoll_fromvolid(short vol) override
+    {
+        return vol && vol == open_vol ? reinterpret_cast<t_xpcoll *>(this) : nullptr;
+    }
     short xpcoll_getpath(t_xpcoll *) override { return 0; }
     short xpcoll_getvol(t_xpcoll *) override { return 0; }
-    short xpcoll_gettemppath_forinstance(t_xpcoll *) override { return 0; }
+    short xpcoll_gettemppath_forinstance(t_xpcoll *x) override
+    {
+        return x == reinterpret_cast<t_xpcoll *>(this) ? temp_folder : 0;
+    }
     short xpcoll_gettype(const char *, short, const uint32_t *, short, uint32_t *) override { return -1; }
     long xpcoll_openfile(const char *, short, t_filehandle *, short) override { return -1; }
     short xpcoll_sourcetype(const char *, short) override { return 0; }
@@ -531,6 +539,38 @@ TEST_F(FileLocation, a_patcher_loaded_from_a_collective_finds_its_files_there_fi
     ASSERT_EQ(locatefile_extended(name, &vol, &type, &kJson, 1), 0);
     EXPECT_EQ(labels[vol], "a");
     eventcontext_end();
+}
+
+TEST_F(FileLocation, the_older_lookups_look_in_the_temporary_folder_of_the_collective_being_loaded)
+{
+    temp_folder extracted;
+    touch(extracted / "sound.aif");
+    touch(extracted / "old.txt");
+    touch(b / "old.txt");
+    collectives.open_vol = kVolume;
+    collectives.temp_folder = id_of(extracted.path());
+    const short temp = collectives.temp_folder;
+    zov_test::patcher_fixture loaded;
+    loaded.record()->p_path = kVolume;
+    auto lookups = [&](short expected) {
+        char name[MAX_PATH_CHARS] = "";
+        short vol = 0;
+        EXPECT_EQ(locateanyfile("sound.aif", name, &vol), expected ? 0 : 1);
+        EXPECT_EQ(vol, expected);
+        std::strcpy(name, "sound.aif");
+        vol = 0;
+        EXPECT_EQ(locatefiletype(name, &vol, 0, 0), expected ? 0 : 1);
+        EXPECT_EQ(vol, expected);
+        std::strcpy(name, "old.txt");
+        short binary = 0;
+        ASSERT_EQ(locatefile(name, &vol, &binary), 0);
+        EXPECT_EQ(vol, expected ? expected : id_of(b.path())) << "ahead of the search path";
+    };
+    lookups(0);
+    eventcontext_begin(EVENTCONTEXT_CLASS_LOADING, EVENTCONTEXT_VARIANT_CONSTRUCTION, 0, loaded.patcher());
+    lookups(temp);
+    eventcontext_end();
+    lookups(0);
 }
 
 TEST_F(FileLocation, an_alias_reports_its_target_and_a_refused_one_changes_nothing)

@@ -1,5 +1,6 @@
 #include "zov/path.h"
 
+#include "support/current_project.h"
 #include "support/file_tree.h"
 #include "support/kernel_fixture.h"
 #include "support/log_files.h"
@@ -50,6 +51,32 @@ TEST_F(NameInPathTest, a_parent_limits_the_walk_to_it_and_its_sub_folders)
     ASSERT_EQ(path_nameinpath("nested", nested, &id), 0);
     EXPECT_EQ(id, nested);
     EXPECT_NE(path_nameinpath("interfaces", nested, &id), 0);
+}
+
+TEST_F(NameInPathTest, the_current_project_s_folders_are_asked_after_the_search_path)
+{
+    for (const char *f : {"p/media", "p/code", "q/media"})
+        std::filesystem::create_directories(tmp / f);
+    short media = zov_test::folder_id(tmp / "p/media"), code = zov_test::folder_id(tmp / "p/code"),
+          other = zov_test::folder_id(tmp / "q/media");
+    short id = 0;
+    EXPECT_NE(nameinpath("media", &id), 0);
+    zov_test::current_project project({code, media, other});
+    ASSERT_EQ(nameinpath("media", &id), 0);
+    EXPECT_EQ(id, media);
+    ASSERT_EQ(path_nameinpath("code", 0, &id), 0);
+    EXPECT_EQ(id, code);
+    // A folder of the search path of that name comes first.
+    ASSERT_EQ(path_nameinpath("interfaces", 0, &id), 0);
+    EXPECT_EQ(id, zov_test::folder_id(tmp / "a/interfaces"));
+    // With a parent only the project's entry for it is compared.
+    ASSERT_EQ(path_nameinpath("media", other, &id), 0);
+    EXPECT_EQ(id, other);
+    id = 7;
+    EXPECT_NE(path_nameinpath("code", media, &id), 0);
+    EXPECT_NE(nameinpath("Media", &id), 0);
+    EXPECT_NE(nameinpath("", &id), 0);
+    EXPECT_EQ(id, 7);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "support/singleton_db.h"
 #include "support/temp_home.h"
 #include "core/path/paths/pathcache.h"
+#include "core/object/interfaces/project_interface.h"
 #include "zov/kernel.h"
 #include "zov/path.h"
 
@@ -19,6 +20,20 @@ using zov_test::disk;
 using zov_test::folder_id;
 
 namespace {
+
+// The folders new projects and devices are made in.
+class project_folders final : public interface_project {
+public:
+    short project_getdefaultpotentialvol(bool device) override { return device ? devices : projects; }
+    long project_object_locatefile(t_object *, char *, short *, uint32_t *, const uint32_t *, short, long) override
+    {
+        return -1;
+    }
+    t_object *project_newfrompatcherdictionary(t_object *, dictionary *) override { return nullptr; }
+    t_object *project_newfromdevicepatcher(t_symbol *, t_object *) override { return nullptr; }
+    short project_getpackagepath(const char *) override { return 0; }
+    short projects = 0, devices = 0;
+};
 
 class SingleFiles : public testing::Test {
 protected:
@@ -84,6 +99,26 @@ TEST_F(SingleFiles, folders_inside_the_user_folder_or_a_project_are_refused)
     EXPECT_FALSE(path_canaddpath(folder_id(home / "search"))); // already cached
     fs::create_directories(home / "beside");
     EXPECT_TRUE(path_canaddpath(folder_id(home / "beside")));
+}
+
+TEST_F(SingleFiles, the_folders_for_new_projects_and_devices_and_what_lies_inside_are_project_folders)
+{
+    for (const char *f : {"Projects/song/media/deep", "Devices/kit", "elsewhere/inner"})
+        fs::create_directories(home / f);
+    project_folders table;
+    table.projects = folder_id(home / "Projects");
+    table.devices = folder_id(home / "Devices");
+    set_project_interface(&table);
+    const struct {
+        const char *folder;
+        long inproject;
+    } cases[] = {{"Projects", 1}, {"Projects/song/media/deep", 1}, {"Devices", 1}, {"Devices/kit", 1},
+                 {"elsewhere/inner", 0}, {"elsewhere", 0}};
+    for (const auto &c : cases)
+        EXPECT_EQ(path_inprojectfolder(folder_id(home / c.folder)), c.inproject) << c.folder;
+    EXPECT_FALSE(path_canaddpath(folder_id(home / "Projects/song")));
+    set_project_interface(nullptr);
+    EXPECT_EQ(path_inprojectfolder(folder_id(home / "Projects/song/media/deep")), 0);
 }
 
 TEST_F(SingleFiles, inpath_walks_up_through_the_parents)
