@@ -307,12 +307,13 @@ void chooser_anything(t_chooser *x, t_symbol *s, long ac, t_atom *av)
         select_and_out(x, found);
 }
 
+// The empty symbol is an item of its own (a menu's blank first row); only
+// an append without atoms adds nothing.
 void chooser_append(t_chooser *x, t_symbol *, long ac, t_atom *av)
 {
-    std::string text = atoms_text(ac, av);
-    if (text.empty())
+    if (ac <= 0 || !av)
         return;
-    append_text(x, std::move(text));
+    append_text(x, atoms_text(ac, av));
     schedule_update(x);
 }
 

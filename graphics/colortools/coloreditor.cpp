@@ -184,8 +184,22 @@ void add_style_attrs()
     object_free(d);
 }
 
+// The class is registered before the start-up reads the interface colours
+// into the table: its colour attributes are made with the one editor, once
+// every theme colour id is there.
+void add_colour_attrs_once()
+{
+    static bool added = false;
+    if (added)
+        return;
+    added = true;
+    add_theme_attrs();
+    add_style_attrs();
+}
+
 void *coloreditor_new()
 {
+    add_colour_attrs_once();
     auto *x = static_cast<t_object *>(object_alloc(s_class));
     if (!x)
         return nullptr;
@@ -264,8 +278,6 @@ void coloreditor_initclass(void)
     s_class = class_new("coloreditor", fn_cast<method>(coloreditor_new), nullptr, sizeof(t_object), nullptr, 0, 0);
     s_offnames = hashtab_new(0);
     hashtab_flags(s_offnames, CONTAINER_FLAG_REF);
-    add_theme_attrs();
-    add_style_attrs();
     class_addmethod(s_class, fn_cast<method>(inspector_title), "inspector_title", ATOM_PRIVATE, 0);
     class_addmethod(s_class, fn_cast<method>(inspector_customize), "inspector_customize", ATOM_PRIVATE, 0);
     class_addmethod(s_class, fn_cast<method>(inspector_toolbarid), "inspector_toolbarid", ATOM_PRIVATE, 0);

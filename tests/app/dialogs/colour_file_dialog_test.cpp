@@ -8,6 +8,7 @@
 #include "graphics/colortools/coloreditor.h"
 
 #include "support/interface_colours.h"
+#include "support/net_helpers.h"
 #include "support/menu_fakes.h"
 #include "support/menu_texts.h"
 #include "support/temp_home.h"
@@ -22,9 +23,12 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
+
 
 namespace {
 
@@ -46,6 +50,30 @@ void type_name(juce::AlertWindow &w)
             field->insertTextAtCaret(s_typed.c_str());
         }
         static_cast<juce::Component *>(window.getComponent())->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+    });
+}
+
+// Real keys: once the dialog's window has the display's focus, the name is
+// typed and Return pressed through the X server, on a thread of their own
+// while the dialog runs.
+std::thread s_typist;
+
+void type_with_keys(juce::AlertWindow &w)
+{
+    const auto window = reinterpret_cast<uintptr_t>(w.getPeer() ? w.getPeer()->getNativeHandle() : nullptr);
+    s_typist = std::thread([window] {
+        for (int i = 0; i < 2000; ++i) {
+            zov_test::child_process focus({"xdotool", "getwindowfocus"});
+            if (focus.read_line(5000) == std::to_string(window))
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        for (const std::vector<std::string> &args :
+             {std::vector<std::string>{"xdotool", "type", "--delay", "30", s_typed},
+              std::vector<std::string>{"xdotool", "key", "Return"}}) {
+            zov_test::child_process run(args);
+            run.wait(20000);
+        }
     });
 }
 
@@ -133,6 +161,25 @@ TEST_F(colour_file_dialog_test, a_named_save_is_listed_in_the_menu_and_loading_i
     EXPECT_DOUBLE_EQ(now.blue, 0.75);
     object_free(window);
     object_free(menu);
+}
+
+// The field has the keyboard focus as the dialog opens: what is typed
+// replaces "untitled".
+TEST_F(colour_file_dialog_test, the_name_typed_with_real_keys_names_the_file)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "runs under scripts/with-display";
+    alert_window_setonshow(type_with_keys);
+    s_typed = "dark";
+    object_method(coloreditor_get(), gensym("savecolors"));
+    if (s_typist.joinable())
+        s_typist.join();
+    const short folder = zov_colortools::coloreditor_savefolder();
+    char path[MAX_PATH_CHARS] = "";
+    path_toabsolutesystempath(folder, "", path);
+    std::vector<std::string> files;
+    for (const auto &entry : std::filesystem::directory_iterator(path))
+        files.push_back(entry.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{"dark.zovcolors"});
 }
 
 TEST_F(colour_file_dialog_test, a_cancelled_dialog_saves_nothing)
