@@ -531,7 +531,7 @@ void chooser_getcelltext(t_chooser *x, t_symbol *, t_rowref rr, char *text, long
 void chooser_getrowcolor(t_chooser *x, t_rowref, long odd, t_jrgba *c)
 {
     if (c)
-        *c = odd ? x->bgcolor : x->stripecolor;
+        *c = chooser_colour(x, odd ? "bgcolor" : "stripecolor");
 }
 
 void user_selected(t_chooser *x, long row, bool dbl)
@@ -640,7 +640,8 @@ void chooser_paint(t_chooser *x, t_object *pv)
         return;
     t_rect r{};
     jbox_get_rect_for_view(&x->box.b_ob, pv, &r);
-    jgraphics_set_source_jrgba(g, &x->bgcolor);
+    const t_jrgba back = chooser_colour(x, "bgcolor");
+    jgraphics_set_source_jrgba(g, &back);
     jgraphics_rectangle(g, 0, 0, r.width, r.height);
     jgraphics_fill(g);
 }
