@@ -5,6 +5,7 @@
 // headers: it brings Xlib.
 #pragma once
 
+#include "support/file_tree.h"
 #include "support/log_files.h"
 #include "support/path_helpers.h"
 #include "support/program_run.h"
@@ -12,6 +13,7 @@
 #include "support/wait_until.h"
 #include "support/x_errors.h"
 #include "support/xdotool.h"
+#include "tests/graphics/draw/golden_compare.h"
 
 #include <signal.h>
 
@@ -25,13 +27,22 @@ namespace zov_test {
 
 class preset_fixture_program {
 public:
-    preset_fixture_program()
+    // The fixture, or a patcher of the test's own in its place (with the
+    // red preset box at 20, 220 as well).
+    explicit preset_fixture_program(const std::string &patcher = {})
     {
         ignore_x_errors();
-        std::filesystem::copy_file(source_folder("tests/fixtures/patchers/preset/presets.zovpat"),
-                                   std::filesystem::path(files.path()) / "presets.zovpat");
+        const std::filesystem::path file = std::filesystem::path(files.path()) / "presets.zovpat";
+        if (patcher.empty())
+            std::filesystem::copy_file(source_folder("tests/fixtures/patchers/preset/presets.zovpat"), file);
+        else
+            write_file(file.string(), patcher);
         out = home / "stdout.txt";
     }
+    pid_t process() const { return pid; }
+    // Once the pid is no longer ours to stop.
+    void forget_process() { pid = -1; }
+    Display *x() const { return display.get(); }
     ~preset_fixture_program()
     {
         if (pid > 0) {
