@@ -241,7 +241,8 @@ void savecolors(t_object *)
     zov_colortools::coloreditor_savefile(text.c_str());
 }
 
-void loadcolorfile(t_object *x, t_symbol *name)
+// A menu's item brings its text (the file name), then its id and data.
+void loadcolorfile(t_object *x, t_symbol *name, t_atom_long, t_atom_long)
 {
     if (!name || !*name->s_name)
         return;
@@ -282,7 +283,8 @@ void coloreditor_initclass(void)
     class_addmethod(s_class, fn_cast<method>(inspector_customize), "inspector_customize", ATOM_PRIVATE, 0);
     class_addmethod(s_class, fn_cast<method>(inspector_toolbarid), "inspector_toolbarid", ATOM_PRIVATE, 0);
     class_addmethod(s_class, fn_cast<method>(savecolors), "savecolors", ATOM_VARARGS, 0);
-    class_addmethod(s_class, fn_cast<method>(loadcolorfile), "loadcolorfile", ATOM_SYMBOL, 0);
+    class_addmethod(s_class, fn_cast<method>(loadcolorfile), "loadcolorfile", ATOM_SYMBOL, ATOM_DEFAULT_LONG,
+                    ATOM_DEFAULT_LONG, 0);
     class_register(gensym("nobox"), s_class);
 }
 
@@ -301,6 +303,8 @@ long coloreditor_filefilter(uint32_t, const char *name, short)
 
 void coloreditor_listcolorfiles(t_jmenu *menu, t_jcommand *command)
 {
+    // The listed files load into the editor, the menu command's target.
+    coloreditor_get();
     short interfaces = zov_colortools::coloreditor_interfacesfolder();
     short customized = zov_colortools::coloreditor_savefolder();
     if (s_menutable)
