@@ -618,6 +618,23 @@ void jmenu_popup(t_jmenu *menu, t_object *window, long x, long y, t_symbol *comm
     jmenu_settargetwind(oldwind);
 }
 
+void jmenu_command_popup(t_jcommand *command, t_object *window, long x, long y)
+{
+    if (!command || !jcommand_isenumerated(command))
+        return;
+    // A menu of the command's own items, outside the menu tables, gone once
+    // the chosen item has run; they go in the menu itself, not a submenu.
+    t_jmenu *menu = menu_alloc(command->message, command->label, 0);
+    if (!menu)
+        return;
+    const t_atom_long flags = command->flags;
+    command->flags &= ~JCOMMAND_FLAG_OWNSUBMENU;
+    jmenu_add(menu, command);
+    command->flags = flags;
+    jmenu_popup(menu, window, x, y, nullptr);
+    object_free(menu);
+}
+
 t_object *jmenu_popuptarget()
 {
     return s_popuptarget;

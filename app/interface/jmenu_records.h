@@ -159,6 +159,9 @@ t_atom_long jmenuitem_getdata(t_jmenuitem *item);
 void jmenuitem_setdataobject(t_jmenuitem *item, t_object *owner);
 void jmenu_renumber(t_jmenu *menu);
 void jmenu_popup(t_jmenu *menu, t_object *window, long x, long y, t_symbol *command);
+// Pops up the items of an enumerated command, which has none of its own,
+// for the window; the chosen one runs.
+void jmenu_command_popup(t_jcommand *command, t_object *window, long x, long y);
 t_jmenu *jmenu_native_owner(t_jm *native);
 t_jmenuitem *jmenu_sharedseparator();
 void jmenu_add_unique(std::vector<t_jmenu *> *list, t_jmenu *menu);

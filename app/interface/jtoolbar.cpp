@@ -162,7 +162,11 @@ void jtoolbaritem_processclick(t_jtoolbaritem *x, t_object *window, t_object *ow
             jmenu_popup(x->menu, window, h, v, x->name);
         return;
     }
-    if (x->command)
+    // An enumerated command run as it stands would send no item: its items
+    // pop up, and the chosen one runs.
+    if (x->command && jcommand_isenumerated(x->command))
+        jmenu_command_popup(x->command, window, h, v);
+    else if (x->command)
         jmenuitem_process(x->command, jmenuitem_fromid(x->command->cmdid), x->command->cmdid, window);
 }
 

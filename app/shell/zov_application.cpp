@@ -234,6 +234,9 @@ void ZovApplication::anotherInstanceStarted(const juce::String &commandLine)
 
 void ZovApplication::systemRequestedQuit()
 {
+    // An open menu holds the windows under it, which then refuse to close;
+    // one under the pointer would stay open and the quit be lost.
+    juce::PopupMenu::dismissAllActiveMenus();
     if (auto *zov = static_cast<t_object *>(gensym("zov")->s_thing))
         object_method(zov, gensym("quit"));
 }

@@ -307,12 +307,13 @@ void chooser_anything(t_chooser *x, t_symbol *s, long ac, t_atom *av)
         select_and_out(x, found);
 }
 
+// The empty symbol is an item of its own (a menu's blank first row); only
+// an append without atoms adds nothing.
 void chooser_append(t_chooser *x, t_symbol *, long ac, t_atom *av)
 {
-    std::string text = atoms_text(ac, av);
-    if (text.empty())
+    if (ac <= 0 || !av)
         return;
-    append_text(x, std::move(text));
+    append_text(x, atoms_text(ac, av));
     schedule_update(x);
 }
 
@@ -530,7 +531,7 @@ void chooser_getcelltext(t_chooser *x, t_symbol *, t_rowref rr, char *text, long
 void chooser_getrowcolor(t_chooser *x, t_rowref, long odd, t_jrgba *c)
 {
     if (c)
-        *c = odd ? x->bgcolor : x->stripecolor;
+        *c = chooser_colour(x, odd ? "bgcolor" : "stripecolor");
 }
 
 void user_selected(t_chooser *x, long row, bool dbl)
@@ -639,7 +640,8 @@ void chooser_paint(t_chooser *x, t_object *pv)
         return;
     t_rect r{};
     jbox_get_rect_for_view(&x->box.b_ob, pv, &r);
-    jgraphics_set_source_jrgba(g, &x->bgcolor);
+    const t_jrgba back = chooser_colour(x, "bgcolor");
+    jgraphics_set_source_jrgba(g, &back);
     jgraphics_rectangle(g, 0, 0, r.width, r.height);
     jgraphics_fill(g);
 }

@@ -137,6 +137,8 @@ void chooser_paintitem(t_chooser *x, t_object *pv, t_symbol *col, t_rowref rr, l
                        long selected);
 // The box font's line height, measured.
 double chooser_lineheight(t_chooser *x);
+// The colour attribute as the box shows it: its own value, else its style's.
+t_jrgba chooser_colour(t_chooser *x, const char *name);
 // The grid's row height and the text margin from the box font.
 void chooser_measure_rows(t_chooser *x);
 

@@ -10,6 +10,8 @@
 #include "zov/symbol.h"
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <string>
 
 namespace zov_chooser {
@@ -42,7 +44,7 @@ t_jgraphics_text_justification justification(t_chooser *x)
 void paint_play_button(t_chooser *x, t_jgraphics *g, long index, double h)
 {
     const double m = static_cast<double>(x->textmargin);
-    t_jrgba c = x->textcolor;
+    t_jrgba c = chooser_colour(x, "textcolor");
     if (!x->player)
         c.alpha = 0.5;
     jgraphics_set_source_jrgba(g, &c);
@@ -82,6 +84,22 @@ void paint_play_button(t_chooser *x, t_jgraphics *g, long index, double h)
 
 }
 
+// Through the attribute's getter: a colour not set on the box is its
+// style's and the theme's, which the field never holds.
+t_jrgba chooser_colour(t_chooser *x, const char *name)
+{
+    t_jrgba c{};
+    if (object_attr_getjrgba(x, gensym(name), &c) == ERR_NONE)
+        return c;
+    const t_jrgba t_chooser::*fields[] = {&t_chooser::bgcolor, &t_chooser::stripecolor, &t_chooser::textcolor,
+                                          &t_chooser::selectioncolor};
+    const char *names[] = {"bgcolor", "stripecolor", "textcolor", "selectioncolor"};
+    for (size_t i = 0; i < std::size(names); ++i)
+        if (!std::strcmp(name, names[i]))
+            return x->*fields[i];
+    return c;
+}
+
 double chooser_lineheight(t_chooser *x)
 {
     double w = 0, h = 0;
@@ -102,9 +120,9 @@ void chooser_paintitem(t_chooser *x, t_object *pv, t_symbol *, t_rowref rr, long
     const long index = static_cast<long>(reinterpret_cast<t_atom_long>(rr)) - 1;
     t_jrgba back{0, 0, 0, 0};
     if (selected)
-        back = x->useselectioncolor ? x->selectioncolor : t_jrgba{0, 0, 0, 0};
+        back = x->useselectioncolor ? chooser_colour(x, "selectioncolor") : t_jrgba{0, 0, 0, 0};
     else
-        back = index % 2 == 0 ? x->stripecolor : x->bgcolor;
+        back = chooser_colour(x, index % 2 == 0 ? "stripecolor" : "bgcolor");
     jgraphics_set_source_jrgba(g, &back);
     jgraphics_rectangle(g, 0, 0, static_cast<double>(width), static_cast<double>(height));
     jgraphics_fill(g);
@@ -141,7 +159,7 @@ void chooser_paintitem(t_chooser *x, t_object *pv, t_symbol *, t_rowref rr, long
     if (layout) {
         jtextlayout_set(layout, text.c_str(), font, m + offset, 0, static_cast<double>(width) - (2 * m + offset),
                         static_cast<double>(height), justification(x), JGRAPHICS_TEXTLAYOUT_USEELLIPSIS);
-        t_jrgba c = x->textcolor;
+        t_jrgba c = chooser_colour(x, "textcolor");
         if (disabled)
             c.alpha *= 0.5;
         jtextlayout_settextcolor(layout, &c);

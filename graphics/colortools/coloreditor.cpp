@@ -184,8 +184,22 @@ void add_style_attrs()
     object_free(d);
 }
 
+// The class is registered before the start-up reads the interface colours
+// into the table: its colour attributes are made with the one editor, once
+// every theme colour id is there.
+void add_colour_attrs_once()
+{
+    static bool added = false;
+    if (added)
+        return;
+    added = true;
+    add_theme_attrs();
+    add_style_attrs();
+}
+
 void *coloreditor_new()
 {
+    add_colour_attrs_once();
     auto *x = static_cast<t_object *>(object_alloc(s_class));
     if (!x)
         return nullptr;
@@ -227,7 +241,8 @@ void savecolors(t_object *)
     zov_colortools::coloreditor_savefile(text.c_str());
 }
 
-void loadcolorfile(t_object *x, t_symbol *name)
+// A menu's item brings its text (the file name), then its id and data.
+void loadcolorfile(t_object *x, t_symbol *name, t_atom_long, t_atom_long)
 {
     if (!name || !*name->s_name)
         return;
@@ -264,13 +279,12 @@ void coloreditor_initclass(void)
     s_class = class_new("coloreditor", fn_cast<method>(coloreditor_new), nullptr, sizeof(t_object), nullptr, 0, 0);
     s_offnames = hashtab_new(0);
     hashtab_flags(s_offnames, CONTAINER_FLAG_REF);
-    add_theme_attrs();
-    add_style_attrs();
     class_addmethod(s_class, fn_cast<method>(inspector_title), "inspector_title", ATOM_PRIVATE, 0);
     class_addmethod(s_class, fn_cast<method>(inspector_customize), "inspector_customize", ATOM_PRIVATE, 0);
     class_addmethod(s_class, fn_cast<method>(inspector_toolbarid), "inspector_toolbarid", ATOM_PRIVATE, 0);
     class_addmethod(s_class, fn_cast<method>(savecolors), "savecolors", ATOM_VARARGS, 0);
-    class_addmethod(s_class, fn_cast<method>(loadcolorfile), "loadcolorfile", ATOM_SYMBOL, 0);
+    class_addmethod(s_class, fn_cast<method>(loadcolorfile), "loadcolorfile", ATOM_SYMBOL, ATOM_DEFAULT_LONG,
+                    ATOM_DEFAULT_LONG, 0);
     class_register(gensym("nobox"), s_class);
 }
 
@@ -289,6 +303,8 @@ long coloreditor_filefilter(uint32_t, const char *name, short)
 
 void coloreditor_listcolorfiles(t_jmenu *menu, t_jcommand *command)
 {
+    // The listed files load into the editor, the menu command's target.
+    coloreditor_get();
     short interfaces = zov_colortools::coloreditor_interfacesfolder();
     short customized = zov_colortools::coloreditor_savefolder();
     if (s_menutable)

@@ -82,6 +82,12 @@ void jmessage_bang(t_jmessage *x)
     evaluate(x, 0, nullptr);
 }
 
+// A click in a locked view sends the message as a bang does.
+void jmessage_mousedown(t_jmessage *x, t_object *, t_pt, long)
+{
+    evaluate(x, 0, nullptr);
+}
+
 void jmessage_int(t_jmessage *x, t_atom_long n)
 {
     t_atom a;
@@ -207,6 +213,7 @@ void jmessage_initclass(void)
     class_addmethod(c, fn_cast<method>(jmessage_anything), "anything", ATOM_VARARGS, 0);
     class_addmethod(c, fn_cast<method>(jmessage_set), "set", ATOM_VARARGS, 0);
     class_addmethod(c, fn_cast<method>(jmessage_enter), "enter", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(jmessage_mousedown), "mousedown", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(jmessage_stdargs), "stdargs", ATOM_PRIVATE, 0);
     class_register(_sym_box, c);
     s_jmessage_class = c;

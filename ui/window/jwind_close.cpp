@@ -236,7 +236,8 @@ bool blocked_by_modal(t_jwind *x)
     return juce::Component::getNumCurrentlyModalComponents() > 0;
 }
 
-long close_typed(t_jwind *x)
+// A menu's close command brings the item's number along; it changes nothing.
+long close_typed(t_jwind *x, t_atom_long)
 {
     return jwind_close(x);
 }
@@ -303,7 +304,7 @@ long jwind_openexternaleditor(t_jwind *x)
 
 void jwind_close_addmethods(t_class *c)
 {
-    class_addmethod(c, fn_cast<method>(close_typed), "close", 0);
+    class_addmethod(c, fn_cast<method>(close_typed), "close", ATOM_DEFAULT_LONG, 0);
     class_addmethod(c, fn_cast<method>(jwind_closeall), "closeall", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(jwind_save_message), "save", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(jwind_saveas_message), "saveas", ATOM_PRIVATE, 0);

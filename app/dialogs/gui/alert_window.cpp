@@ -58,6 +58,10 @@ int run(juce::AlertWindow &w, void *view)
         w.centreAroundComponent(owner, w.getWidth(), w.getHeight());
     w.setAlwaysOnTop(true);
     w.enterModalState(true);
+    // Showing gives the focus to the first button; a name is typed into the
+    // field. Only a shown component can take it.
+    if (juce::TextEditor *e = w.getTextEditor("text"))
+        e->grabKeyboardFocus();
     if (s_onshow)
         s_onshow(w);
     return w.runModalLoop();
@@ -115,8 +119,6 @@ text_answer alert_window_showtext(const text_request &r)
     const char *labels[3] = {r.yes, r.no, r.cancel};
     const bool enabled[3] = {true, true, true};
     add_buttons(w, labels, enabled, 3);
-    if (juce::TextEditor *e = w.getTextEditor("text"))
-        e->grabKeyboardFocus();
     const int result = run(w, nullptr);
     answer.button = result - 1;
     answer.checked = check.getToggleState();

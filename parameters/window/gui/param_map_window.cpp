@@ -497,6 +497,10 @@ t_object *window_makepatcherview(t_parameter_map_window *x, long flag)
     t_object *view = sidebar_view_replace(&x->ob, x->view, x->patcher, flag != 0);
     if (!view)
         return nullptr;
+    // Made here rather than by showing the patcher, the view's window never
+    // sees the words the patcher keeps for its first showing.
+    if (!flag)
+        param_window_gui::window_without_menu(view);
     t_rect r{0, 0, 600, 600};
     object_method(view, _sym_getvisiblecanvasrect, &r);
     x->line = newobject_sprintf(x->patcher, "@zovclass dova.line @patching_rect 0. %.2f %.2f 2. @linecolor 0.5 0.5 0.5 1.0",

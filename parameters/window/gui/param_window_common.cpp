@@ -28,9 +28,18 @@ t_object *make_patcher(char *text)
     jpatcher_set_locked(p, 1);
     object_attr_setlong(p, gensym("enablehscroll"), 0);
     object_attr_setlong(p, gensym("enablevscroll"), 0);
-    object_method(p, gensym("window"), gensym("nomenu"));
-    object_method(p, gensym("window"), gensym("exec"));
+    window_without_menu(p);
     return p;
+}
+
+void window_without_menu(t_object *o)
+{
+    // "window" takes a typed list: a plain call would hand it no word at all.
+    for (const char *word : {"nomenu", "exec"}) {
+        t_atom a;
+        atom_setsym(&a, gensym(word));
+        object_method_typed(o, gensym("window"), 1, &a, nullptr);
+    }
 }
 
 }

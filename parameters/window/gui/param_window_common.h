@@ -24,6 +24,10 @@ namespace param_window_gui {
 // (cut at 256 bytes), its menu bar left out; null when none is made.
 t_object *make_patcher(char *text);
 
+// "window nomenu" and "window exec" to a patcher or a view: a patcher
+// without a view keeps them until it is first shown.
+void window_without_menu(t_object *o);
+
 template <typename Window>
 struct window_messages {
     static void *getviewer(Window *x, t_object **out)

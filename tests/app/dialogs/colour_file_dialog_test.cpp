@@ -8,6 +8,7 @@
 #include "graphics/colortools/coloreditor.h"
 
 #include "support/interface_colours.h"
+#include "support/net_helpers.h"
 #include "support/menu_fakes.h"
 #include "support/menu_texts.h"
 #include "support/temp_home.h"
@@ -22,9 +23,13 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
+
 
 namespace {
 
@@ -46,6 +51,30 @@ void type_name(juce::AlertWindow &w)
             field->insertTextAtCaret(s_typed.c_str());
         }
         static_cast<juce::Component *>(window.getComponent())->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+    });
+}
+
+// Real keys: once the dialog's window has the display's focus, the name is
+// typed and Return pressed through the X server, on a thread of their own
+// while the dialog runs.
+std::thread s_typist;
+
+void type_with_keys(juce::AlertWindow &w)
+{
+    const auto window = reinterpret_cast<uintptr_t>(w.getPeer() ? w.getPeer()->getNativeHandle() : nullptr);
+    s_typist = std::thread([window] {
+        for (int i = 0; i < 2000; ++i) {
+            zov_test::child_process focus({"xdotool", "getwindowfocus"});
+            if (focus.read_line(5000) == std::to_string(window))
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        for (const std::vector<std::string> &args :
+             {std::vector<std::string>{"xdotool", "type", "--delay", "30", s_typed},
+              std::vector<std::string>{"xdotool", "key", "Return"}}) {
+            zov_test::child_process run(args);
+            run.wait(20000);
+        }
     });
 }
 
@@ -119,20 +148,69 @@ TEST_F(colour_file_dialog_test, a_named_save_is_listed_in_the_menu_and_loading_i
     t_jmenu *menu = jmenu_new(gensym("cfd_menu"), gensym("Load Color File"), nullptr, nullptr, nullptr, nullptr,
                               nullptr, nullptr, 0, 0, 0, nullptr);
     jmenu_add(menu, load);
-    const std::vector<std::string> listed = zov_test::menu_texts(menu);
+    // The files go into a submenu of their own.
+    t_jmenu *files = jmenu_lookup(gensym("cfd_menu_loadcolorfile_submenu"));
+    ASSERT_NE(files, nullptr);
+    const std::vector<std::string> listed = zov_test::menu_texts(files);
     ASSERT_EQ(std::count(listed.begin(), listed.end(), "dusk.zovcolors"), 1) << ::testing::PrintToString(listed);
 
     // Chosen in the colour editor's window, the item goes to the editor.
     zov_test::menu_window *window = zov_test::menu_window_new(editor);
-    t_jmenuitem *item = item_named(menu, "dusk.zovcolors");
+    t_jmenuitem *item = item_named(files, "dusk.zovcolors");
     ASSERT_NE(item, nullptr);
-    EXPECT_EQ(jmenu_processitem(menu, item->cmdid, &window->ob), ERR_NONE);
+    EXPECT_EQ(jmenu_processitem(files, item->cmdid, &window->ob), ERR_NONE);
     const t_jrgba now = colour_of(id);
     EXPECT_DOUBLE_EQ(now.red, 0.25);
     EXPECT_DOUBLE_EQ(now.green, 0.5);
     EXPECT_DOUBLE_EQ(now.blue, 0.75);
     object_free(window);
     object_free(menu);
+}
+
+// The application's Options menu lists the colour files under "Load Color
+// File"; the chosen one loads into the editor whatever window is in front.
+TEST_F(colour_file_dialog_test, the_options_menu_lists_the_colour_files_and_loads_the_chosen_one)
+{
+    const std::vector<std::string> ids = zov_test::shipped_colour_ids();
+    ASSERT_FALSE(ids.empty());
+    t_symbol *id = gensym(ids.front().c_str());
+    const t_jrgba saved{0.125, 0.25, 0.375, 1};
+    ASSERT_EQ(jcolor_setcolor(id, &saved, nullptr), ERR_NONE);
+    coloreditor_get();
+    ASSERT_EQ(zov_colortools::coloreditor_savefile("evening"), 0);
+    const t_jrgba other{1, 0, 0, 1};
+    jcolor_setcolor(id, &other, nullptr);
+
+    t_jmenu *options = jmenu_lookup(gensym("optionsmenu"));
+    ASSERT_NE(options, nullptr);
+    jmenu_invalidate(options, nullptr);
+    const std::vector<std::string> texts = zov_test::menu_texts(options);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Load Color File"), texts.end()) << ::testing::PrintToString(texts);
+    t_jmenu *files = jmenu_lookup(gensym("optionsmenu_loadcolorfile_submenu"));
+    ASSERT_NE(files, nullptr);
+    t_jmenuitem *item = item_named(files, "evening.zovcolors");
+    ASSERT_NE(item, nullptr) << ::testing::PrintToString(zov_test::menu_texts(files));
+    EXPECT_EQ(jmenu_processitem(files, item->cmdid, nullptr), ERR_NONE);
+    EXPECT_DOUBLE_EQ(colour_of(id).blue, 0.375);
+}
+
+// The field has the keyboard focus as the dialog opens: what is typed
+// replaces "untitled".
+TEST_F(colour_file_dialog_test, the_name_typed_with_real_keys_names_the_file)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "runs under scripts/with-display";
+    alert_window_setonshow(type_with_keys);
+    s_typed = "dark";
+    object_method(coloreditor_get(), gensym("savecolors"));
+    if (s_typist.joinable())
+        s_typist.join();
+    const short folder = zov_colortools::coloreditor_savefolder();
+    char path[MAX_PATH_CHARS] = "";
+    path_toabsolutesystempath(folder, "", path);
+    std::vector<std::string> files;
+    for (const auto &entry : std::filesystem::directory_iterator(path))
+        files.push_back(entry.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{"dark.zovcolors"});
 }
 
 TEST_F(colour_file_dialog_test, a_cancelled_dialog_saves_nothing)

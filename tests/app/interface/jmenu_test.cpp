@@ -3,6 +3,7 @@
 #include "support/console_capture.h"
 #include "support/kernel_fixture.h"
 #include "support/menu_fakes.h"
+#include "support/menu_texts.h"
 #include "ui/menu/jm_menu.h"
 #include "zov/atom.h"
 #include "zov/object.h"
@@ -16,6 +17,7 @@
 
 namespace {
 
+using zov_test::choose_text;
 using zov_test::menu_target;
 using zov_test::name_binding;
 
@@ -177,18 +179,6 @@ TEST_F(jmenu_test, submenu_items_follow_their_enabler_or_refresh_their_submenu)
 }
 
 // Picks the item whose text is the context's.
-t_atom_long choose_text(t_jm *menu, void *context)
-{
-    const std::string wanted = static_cast<const char *>(context);
-    for (long i = 1; i <= jm_itemcount(menu); ++i) {
-        jm_itemstate st;
-        jm_getitemstate(menu, i, &st);
-        if (st.text == wanted)
-            return st.id;
-    }
-    return 0;
-}
-
 TEST_F(jmenu_test, a_popup_runs_the_chosen_command_for_the_window)
 {
     menu_target *assoc = zov_test::menu_target_new();

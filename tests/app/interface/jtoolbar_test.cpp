@@ -2,6 +2,7 @@
 
 #include "support/kernel_fixture.h"
 #include "support/menu_fakes.h"
+#include "support/menu_texts.h"
 #include "zov/atom.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
@@ -136,6 +137,23 @@ TEST_F(jtoolbar_test, a_click_runs_the_items_command)
     jtoolbaritem_processclick(item, nullptr, nullptr, 0, 0, 0);
     ASSERT_EQ(target->received->size(), 1u);
     EXPECT_EQ(target->received->front().rfind("tb_click ", 0), 0u);
+}
+
+// An enumerated command has no item of its own: the click pops up its
+// items (in the menu itself, not the submenu it has in menus), and the
+// chosen one runs with its text.
+TEST_F(jtoolbar_test, a_click_on_an_enumerated_command_runs_the_item_chosen_from_its_popup)
+{
+    jcommand_new(gensym("tb_enum"), gensym("Enum"), gensym("tbtest_target"), gensym("tb_no_filler"), gensym("fill"),
+                 nullptr, nullptr, nullptr, 8, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0,
+                 nullptr);
+    t_jtoolbaritem *item = jtoolbaritem_new(gensym("tb_enum"));
+    // Without a filler the command enumerates one item, "standin".
+    jm_popup_settestchooser(zov_test::choose_text, const_cast<char *>("standin"));
+    jtoolbaritem_processclick(item, nullptr, nullptr, 0, 0, 0);
+    jm_popup_settestchooser(nullptr, nullptr);
+    ASSERT_EQ(target->received->size(), 1u);
+    EXPECT_EQ(target->received->front().rfind("tb_enum standin ", 0), 0u) << target->received->front();
 }
 
 TEST_F(jtoolbar_test, command_groups_hold_names_and_ignore_unknown_ids)

@@ -152,6 +152,7 @@ TEST_F(chooser_messages, messages_send_item_then_index_and_change_the_list)
         {"insert negative", 0, "insert", {L(-4), S("pink")}, {}, {"pink", "red", "green", "blue"}},
         {"insert one argument", 0, "insert", {L(1)}, {}, {"red", "green", "blue"}},
         {"append texts-less", 0, "append", {}, {}, {"red", "green", "blue"}},
+        {"append the empty symbol", 0, "append", {S("")}, {}, {"red", "green", "blue", ""}},
         {"count", 0, "count", {}, {"5: [count 3]"}, {"red", "green", "blue"}},
         {"matched message", 0, "blue", {}, {"1: [blue]", "0: int 2"}, {"red", "green", "blue"}},
         {"unmatched message", 0, "Blue", {}, {}, {"red", "green", "blue"}},

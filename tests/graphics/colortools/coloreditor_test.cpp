@@ -17,9 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace zov_colortools;
@@ -65,6 +67,9 @@ protected:
         jcolor_new(gensym("cetest_text"), &on, &off, 0, "Test Text", "Testing", nullptr);
         jcolor_new(gensym("cetest_plain"), &on, &off, JCOLOR_FLAG_NOOFFCOLOR, nullptr, nullptr, nullptr);
         coloreditor_initclass();
+        // The start-up reads the interface colours after the class is registered.
+        jcolor_new(gensym("cetest_late_b"), &on, &off, 0, "Late B", "Testing", nullptr);
+        jcolor_new(gensym("cetest_late_a"), &on, &off, JCOLOR_FLAG_NOOFFCOLOR, "Late A", "Testing", nullptr);
         s_listener_class = class_new("cetest_listener", nullptr, nullptr, sizeof(colour_listener), nullptr, 0, 0);
         class_addmethod(s_listener_class, fn_cast<method>(listener_notify), "notify", ATOM_PRIVATE, 0);
         class_register(gensym("nobox"), s_listener_class);
@@ -116,6 +121,38 @@ TEST_F(coloreditor_test, one_instance_with_an_attribute_per_colour_and_off_colou
     t_symbol *title = nullptr;
     object_method(editor, gensym("inspector_title"), &title);
     EXPECT_STREQ(title->s_name, "Interface Colors");
+}
+
+// Every theme colour id, in the table's order, ids made after the class
+// was registered included.
+TEST_F(coloreditor_test, every_theme_colour_is_an_attribute_and_saved_in_the_table_order)
+{
+    long count = 0;
+    t_symbol **names = nullptr;
+    jcolor_getnames(&count, &names);
+    std::vector<std::string> ids;
+    for (long i = 0; i < count; ++i)
+        ids.push_back(names[i]->s_name);
+    sysmem_freeptr(names);
+    ASSERT_NE(std::find(ids.begin(), ids.end(), "cetest_late_b"), ids.end());
+    for (const std::string &id : ids)
+        EXPECT_NE(object_attr_get(editor, gensym(id.c_str())), nullptr) << id;
+    EXPECT_NE(object_attr_get(editor, gensym("cetest_late_b_off")), nullptr);
+    EXPECT_EQ(object_attr_get(editor, gensym("cetest_late_a_off")), nullptr);
+
+    ASSERT_EQ(coloreditor_savefile("ordered"), 0);
+    t_dictionary *d = nullptr;
+    ASSERT_EQ(dictionary_read("ordered.zovcolors", coloreditor_savefolder(), &d), 0);
+    long n = 0;
+    t_symbol **keys = nullptr;
+    dictionary_getkeys_ordered(d, &n, &keys);
+    std::vector<std::string> saved;
+    for (long i = 0; i < n; ++i)
+        if (std::find(ids.begin(), ids.end(), keys[i]->s_name) != ids.end())
+            saved.push_back(keys[i]->s_name);
+    dictionary_freekeys(d, n, keys);
+    object_free(d);
+    EXPECT_EQ(saved, ids);
 }
 
 TEST_F(coloreditor_test, saving_writes_every_colour_and_no_fill_keys)

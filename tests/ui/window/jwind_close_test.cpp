@@ -3,7 +3,9 @@
 
 #include "app/object/zov_quit.h"
 
+#include "app/interface/jmenu_records.h"
 #include "support/console_capture.h"
+#include "support/interface_colours.h"
 #include "support/shell_recorder.h"
 #include "zov/msg_stack.h"
 #include "zov/binbuf.h"
@@ -267,6 +269,20 @@ TEST_F(closing, legacy_window_messages_collect_until_exec)
         {"hasgrow", 0}, {"floating", 1}, {"hasclose", 0}, {"hastitlebar", 0}};
     for (const auto &[name, value] : after)
         EXPECT_EQ(attr(v, name), value) << name;
+}
+
+// Ctrl+W runs the menu's close command, which brings its item's number.
+TEST_F(closing, the_close_command_closes_without_a_word)
+{
+    ASSERT_EQ(jmenu_interface_fromfile("zovinterface.json", zov_test::folder_id(zov_test::shipped_interfaces_folder())),
+              ERR_NONE);
+    t_jcommand *command = jcommand_lookup(gensym("close"));
+    ASSERT_NE(command, nullptr);
+    auto *v = make_view();
+    zov_test::console_capture console;
+    EXPECT_EQ(jmenu_command_process(command, command->cmdid, v->wind), ERR_NONE);
+    EXPECT_EQ(v->wind, nullptr) << "closed";
+    EXPECT_EQ(console.texts(), strings{});
 }
 
 TEST_F(closing, legacy_window_messages_with_bad_arguments_are_errors)

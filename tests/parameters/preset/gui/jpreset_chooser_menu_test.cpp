@@ -6,27 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
 using namespace zov_test;
-
-// The chooser's items in one line, "," between items (the blank first
-// item has no words).
-std::string items_of(t_object *chooser)
-{
-    long ac = 0;
-    t_atom *av = nullptr;
-    std::string out;
-    if (object_attr_getvalueof(chooser, gensym("items"), &ac, &av) != ERR_NONE)
-        return "<none>";
-    for (long i = 0; i < ac; ++i)
-        out += (i ? " " : "") + (atom_gettype(av + i) == ATOM_LONG ? std::to_string(atom_getlong(av + i))
-                                 : av[i].a_type == ATOM_COMMA         ? std::string(",")
-                                                                     : std::string(atom_getsym(av + i)->s_name));
-    sysmem_freeptr(av);
-    return out;
-}
 
 class jpreset_chooser_menu_test : public jpreset_test {
 protected:
@@ -44,12 +28,38 @@ TEST_F(jpreset_chooser_menu_test, the_chooser_lists_the_slots_after_a_store_and_
     t_object *chooser = make_chooser(p, {});
     ASSERT_NE(chooser, nullptr);
     p.cord(reinterpret_cast<t_jbox *>(chooser), preset, 0, 0);
-    EXPECT_EQ(items_of(chooser), "<empty>") << "the blank item alone";
+    using rows = std::vector<std::string>;
+    EXPECT_EQ(zov_chooser::chooser_texts(chooser), rows{""}) << "the blank item alone";
     send(preset, "store", {n(1)});
     send(preset, "store", {n(2), s("Soft")});
-    EXPECT_EQ(items_of(chooser), "1 , 2: Soft");
+    EXPECT_EQ(zov_chooser::chooser_texts(chooser), (rows{"", "1", "2: Soft"}));
     send(preset, "clear", {n(2)});
-    EXPECT_EQ(items_of(chooser), "1 , 2");
+    EXPECT_EQ(zov_chooser::chooser_texts(chooser), (rows{"", "1", "2"}));
+}
+
+// Row n of the menu is slot n: the blank row 0 keeps the slots' rows on
+// their numbers.
+TEST_F(jpreset_chooser_menu_test, each_row_recalls_the_slot_it_reads)
+{
+    t_jbox *preset = make_preset(dictionary_new());
+    slider *a = as_slider(p.make("tslider"));
+    t_object *chooser = make_chooser(p, {});
+    ASSERT_NE(chooser, nullptr);
+    p.cord(reinterpret_cast<t_jbox *>(chooser), preset, 0, 0);
+    for (t_atom_long slot = 1; slot <= 4; ++slot) {
+        a->value = static_cast<long>(slot * 10);
+        send(preset, "store", {n(slot)});
+    }
+    a->value = 50;
+    send(preset, "store", {n(5), s("Soft")});
+    const std::vector<std::string> texts = zov_chooser::chooser_texts(chooser);
+    ASSERT_EQ(texts.size(), 6u);
+    EXPECT_EQ(texts[5], "5: Soft");
+    for (t_atom_long row = 1; row <= 5; ++row) {
+        a->got->clear();
+        send(reinterpret_cast<t_jbox *>(chooser), "int", {n(row)});
+        EXPECT_EQ(*a->got, (std::vector<t_atom_long>{row * 10})) << "the row reading " << texts[size_t(row)];
+    }
 }
 
 }

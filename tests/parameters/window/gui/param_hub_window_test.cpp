@@ -175,6 +175,18 @@ TEST_F(param_hub_window_test, opens_one_row_per_parameter_with_the_columns)
     write_png(shot, golden_output_folder() / "param_hub_window_three_rows.png");
 }
 
+// "window nomenu": the window has no menu bar of its own.
+TEST_F(param_hub_window_test, the_window_has_no_menu_bar)
+{
+    open();
+    auto *view = reinterpret_cast<t_patcherview *>(window()->view);
+    auto *holder = view ? reinterpret_cast<t_jwind *>(view->holder) : nullptr;
+    ASSERT_NE(holder, nullptr);
+    EXPECT_EQ(object_attr_getlong(holder, sym("hasmenu")), 0);
+    ASSERT_NE(holder->component, nullptr);
+    EXPECT_EQ(holder->component->getMenuBarComponent(), nullptr);
+}
+
 TEST_F(param_hub_window_test, a_long_name_edited_in_its_cell_renames_the_parameter_undoably)
 {
     open();

@@ -187,10 +187,12 @@ TEST_F(param_map_window_program_test, mapping_mode_learns_a_key_that_the_window_
     ASSERT_NE(w, 0u) << zov_test::read_file(out);
     zov_test::x_window_settled_bounds(display.get(), w);
     const std::string wid = std::to_string(static_cast<long>(w));
+    zov_test::write_png(zov_test::x_window_image(display.get(), w),
+                        zov_test::golden_output_folder() / "param_map_window_program.png");
 
-    // The range's top, Max., edited in its cell.
-    click_on(wid, "225", "84");
-    click_on(wid, "225", "84", 2);
+    // The range's top, Max., edited in its cell (the first row, with no menu bar above).
+    click_on(wid, "225", "60");
+    click_on(wid, "225", "60", 2);
     xdotool({"type", "--window", wid, "0.5"});
     xdotool({"key", "--window", wid, "Return"});
     auto save = [&] {
@@ -213,7 +215,7 @@ TEST_F(param_map_window_program_test, mapping_mode_learns_a_key_that_the_window_
     // Remove all, then undo: the mapping is back.
     auto toolbar = [&](const char *x) {
         click_on(wid, "300", "400");
-        click_on(wid, x, "641");
+        click_on(wid, x, "617");
     };
     toolbar("55");
     ASSERT_TRUE(zov_test::wait_until(

@@ -143,6 +143,21 @@ TEST_F(MapWindowTest, the_box_opens_a_window_of_the_midi_rows_and_the_tab_switch
     EXPECT_EQ(again, w);
 }
 
+// "window nomenu": the window has no menu bar of its own.
+TEST_F(MapWindowTest, the_window_has_no_menu_bar)
+{
+    t_object *w = open_from_box();
+    ASSERT_NE(w, nullptr);
+    auto *view = static_cast<t_object *>(object_method(w, sym("getpatcherview")));
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(wait_for_windows([&] { return patcherview_get_visible(view); }));
+    auto *holder = reinterpret_cast<t_jwind *>(reinterpret_cast<t_patcherview *>(view)->holder);
+    ASSERT_NE(holder, nullptr);
+    EXPECT_EQ(object_attr_getlong(holder, sym("hasmenu")), 0);
+    ASSERT_NE(holder->component, nullptr);
+    EXPECT_EQ(holder->component->getMenuBarComponent(), nullptr);
+}
+
 TEST_F(MapWindowTest, edits_go_to_the_store_and_rows_are_removed)
 {
     t_object *w = open_from_box();
