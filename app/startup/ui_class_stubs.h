@@ -1,13 +1,11 @@
-// User-interface classes whose modules do not exist yet: each step of the
-// class start-up is an empty function of its name, so the order around
-// them is already the final one.
+// The class start-up's steps that their modules define without a header of
+// their own; a program without a module finds its step weak and skips it.
 #pragma once
 
 extern "C" {
 
 void jdatatest_initclass(void);
 void jinspector_initclass(void);
-void dictionaryview_initclass(void);
 void toolbarmeterslider_initclass(void);
 void toolbarpexostatus_initclass(void);
 void toolbarsearchbar_initclass(void);

@@ -127,3 +127,21 @@ void ModalEditorWindow::paint(juce::Graphics &g)
 {
     g.fillAll(theme_colour("projectwindow_background"));
 }
+
+long modal_editor_window_run(juce::Component *boxcomponent, const std::string &text, const std::string &title,
+                             long flag, std::string &edited)
+{
+    ModalEditorWindow window(boxcomponent, juce::String::fromUTF8(text.c_str()), juce::String::fromUTF8(title.c_str()),
+                             (flag & 1) != 0);
+    // Closing a patcher window passes this one by its identifier.
+    window.setComponentID("ModalEditorWindow");
+    window.addToDesktop(juce::ComponentPeer::windowHasTitleBar);
+    window.setVisible(true);
+    const int result = window.runModalLoop();
+    if (result == 0)
+        return 0;
+    juce::String now;
+    window.getEditorText(now);
+    edited = now.toStdString();
+    return 1;
+}

@@ -5,6 +5,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <string>
+
 class ModalEditorWindow;
 
 class ModalEditorComponent : public juce::Component,
@@ -47,3 +49,9 @@ public:
     juce::Component *owner; // not owned
     ModalEditorComponent *content; // owned as the content component
 };
+
+/** Runs the editor over a box's component with the title as its prompt and
+    the text to edit; bit 0 of the flag lets Return confirm. Nonzero when the
+    user accepted, the edited text (UTF-8) then in `edited`. */
+long modal_editor_window_run(juce::Component *boxcomponent, const std::string &text, const std::string &title,
+                             long flag, std::string &edited);

@@ -26,8 +26,7 @@
 namespace {
 
 // One browser category. Each owner class registers itself from its row and
-// enters its constructor under the command; rows without a registration
-// are the owners not built yet.
+// enters its constructor under the command.
 struct category_row {
     const char *classname;
     const char *command; // none: entered at run time (modules, extensions)
@@ -67,12 +66,11 @@ void browsercategories_initclass(void)
 {
     gensym("displayname");
     gensym("recentdrags");
-    for (const category_row &row : k_categories)
-        if (row.initclass) {
-            row.initclass();
-            if (row.command)
-                categoryowner_addbrowsercommand(gensym(row.command), gensym_tr(row.label));
-        }
+    for (const category_row &row : k_categories) {
+        row.initclass();
+        if (row.command)
+            categoryowner_addbrowsercommand(gensym(row.command), gensym_tr(row.label));
+    }
 }
 
 void categoryowner_addbrowsercommand(t_symbol *command, t_symbol *label)

@@ -1,5 +1,5 @@
-// Least forms of the documentation database's paths and answers, until the
-// database itself lands: there is no database.
+// The documentation's paths and answers where the file database does not run,
+// and the database's completion notice to the search side bar.
 #pragma once
 
 #include "zov/types.h"

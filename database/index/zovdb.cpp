@@ -578,6 +578,9 @@ void zovdb_init(void)
         userdb_open();
     s_userdb_rwlock->give(1);
     s_inited = true;
+    // The export compiler's package hands its object list over by name.
+    for (const char *name : {"zovdb_addpexoobjects", "##zovdb_addpexoobjects##"})
+        gensym(name)->s_thing = reinterpret_cast<t_object *>(reinterpret_cast<void *>(zovdb_addpexoobjects));
 }
 
 void zovdb_new(void)

@@ -12,9 +12,11 @@
 #include "zov/external.h"
 #include "zov/linklist.h"
 #include "zov/class.h"
+#include "zov/sched.h"
 #include "zov/dictionary_text.h"
 #include "zov/nametab.h"
 #include "zov/object.h"
+#include "zov/packages.h"
 #include "zov/path.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
@@ -28,9 +30,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-// The export compiler's objects are not read: no such package is installed
-// here.
 
 namespace {
 
@@ -481,9 +480,100 @@ void apply_tags(t_dictionary *config)
     });
 }
 
+// The meta text of an export compiler object with a help page.
+std::string helpname_meta(const std::string &helpname)
+{
+    std::string quoted;
+    for (const char c : helpname) {
+        if (c == '"' || c == '\\')
+            quoted += '\\';
+        quoted += c;
+    }
+    return "{ \"helpname\" : \"" + quoted + "\" }";
+}
+
+std::string tag_text(t_dictionary *tags)
+{
+    t_object *list = zovdb_tags_new();
+    if (!list)
+        return "";
+    long n = 0;
+    t_symbol **keys = nullptr;
+    if (tags && dictionary_getkeys_ordered(tags, &n, &keys) == 0) {
+        for (long i = 0; i < n; ++i)
+            zovdb_tags_append(list, keys[i]->s_name);
+        dictionary_freekeys(tags, n, keys);
+    }
+    const char *text = zovdb_tags_tostring(list);
+    std::string out = text ? text : "";
+    object_free(list);
+    return out;
+}
+
+void insert_pexoobject(t_symbol *name, t_dictionary *d)
+{
+    const std::string classname = entry_text(d, "classname"), digest = entry_text(d, "digest"),
+                      helpname = entry_text(d, "helpname");
+    t_object *tags = nullptr;
+    dictionary_getdictionary(d, gensym("tags"), &tags);
+    const std::string tagged = tag_text(reinterpret_cast<t_dictionary *>(tags));
+    const std::string meta = helpname.empty() ? "" : helpname_meta(helpname);
+    const std::string added = zovdb_update_datetime();
+    const char *row[] = {name->s_name, classname.empty() ? name->s_name : classname.c_str(),
+                         s_app_created.c_str(), s_app_modified.c_str(), added.c_str(), digest.c_str(),
+                         tagged.c_str(), meta.c_str()};
+    zovdb_query_bound_nofb(nullptr,
+                           "INSERT INTO _things (_name, _filename, _kind, _typedesc, _created, _modified, _added, "
+                           "_used, _desc, _tags, _package, _status, _meta) VALUES (?, ?, 'pexoobject', "
+                           "'Pexo Object', ?, ?, ?, 0, ?, ?, 'Pexo', '', ?)",
+                           8, row);
+}
+
+void acquire_deferred(void *, t_symbol *, long, t_atom *)
+{
+    zovdb_acquirepexoobjects();
+}
+
 } // namespace
 
 extern "C" {
+
+void zovdb_addpexoobjects(t_dictionary *objects)
+{
+    if (!zovdb_gate())
+        return;
+    app_dates();
+    zovdb_query_nofb(nullptr, "DELETE from _things WHERE _kind = 'pexoobject';");
+    if (!objects)
+        return;
+    zovdb_update_datetime_set();
+    long n = 0;
+    t_symbol **keys = nullptr;
+    if (dictionary_getkeys_ordered(objects, &n, &keys) == 0) {
+        for (long i = 0; i < n; ++i) {
+            t_object *entry = nullptr;
+            if (dictionary_getdictionary(objects, keys[i], &entry) == 0 && entry)
+                insert_pexoobject(keys[i], reinterpret_cast<t_dictionary *>(entry));
+        }
+        dictionary_freekeys(objects, n, keys);
+    }
+    // The compiler's reference pages are indexed with its package.
+    const short package = packages_getpackagepath("Pexo");
+    short docs = 0;
+    if (package && path_getpath(package, "docs", &docs) == 0 && docs) {
+        const zovdb_folder_request request{docs, 2, nullptr, nullptr, gensym("Pexo"), nullptr};
+        zovdb_addfolder_ext(&request);
+    }
+}
+
+void zovdb_acquirepexoobjects(void)
+{
+    auto ready = reinterpret_cast<long (*)(long)>(gensym("##pexobuildserver_ready##")->s_thing);
+    auto *refdict = gensym("##pexo_refdict##")->s_thing;
+    if (!ready || !ready(0) || !refdict || object_classname(refdict) != gensym("dictionary"))
+        return;
+    zovdb_addpexoobjects(reinterpret_cast<t_dictionary *>(refdict));
+}
 
 void zovdb_config(void)
 {
@@ -563,6 +653,7 @@ void zovdb_config(void)
     }
     fakeobject_zovdb_add();
     zovdb_getdb_stop(0);
+    defer_low(nullptr, reinterpret_cast<method>(reinterpret_cast<void (*)()>(acquire_deferred)), nullptr, 0, nullptr);
 }
 
 void zovdb_config_free(void)

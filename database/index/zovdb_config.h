@@ -13,6 +13,14 @@ extern "C" {
 // can be written.
 void zovdb_config(void);
 void zovdb_config_free(void);
+// Replaces the export compiler's object rows with the entries of its
+// dictionary (none: only removes them); bound to "zovdb_addpexoobjects" and
+// "##zovdb_addpexoobjects##" for the compiler's package.
+ZOV_API void zovdb_addpexoobjects(t_dictionary *objects);
+// After each configuration pass, on the main thread: the compiler's objects
+// when its build server says it is ready ("##pexobuildserver_ready##", a
+// function asked with 0) and "##pexo_refdict##" holds its dictionary.
+ZOV_API void zovdb_acquirepexoobjects(void);
 // Stores a filter ("ignore", "include") for files of a kind ("folder" or
 // "*": the folder itself) in a folder path.
 ZOV_API void zovdb_filter(t_symbol *filter, t_symbol *path, t_symbol *kind);

@@ -4,8 +4,10 @@
 #include "core/object/interfaces/project_interface.h"
 #include "database/packages/packages_content.h"
 #include "database/packages/packages_install.h"
+#include "database/packages/packages_paths.h"
 #include "database/packages/startup_doload.h"
 #include "patcher/record/jpatcher.h"
+#include "projects/lessons/lessonlist.h"
 #include "zov/atom.h"
 #include "zov/class.h"
 #include "zov/dictionary_text.h"
@@ -27,6 +29,12 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+// The toolkit's font registration (app/toolkit/font_folders.h) and the lesson
+// browser are the application's: a program without them registers no font
+// and collects no lesson.
+__attribute__((weak)) void iterateFontsFolder(short path);
+#pragma weak lessonbrowser_harvestlessons
 
 namespace {
 
@@ -119,6 +127,36 @@ short subfolder(short parent, const char *name)
     return found;
 }
 
+// A lessons folder with a lesson in it: the lesson browser collects by the
+// files' suffix, so a lesson the file types do not know counts too.
+bool has_lessons(short folder)
+{
+    constexpr uint32_t k_lesson_type = 'z' << 24 | 'L' << 16 | 's' << 8 | 'n';
+    t_folderstate *f = folder ? path_openfolder(folder) : nullptr;
+    if (!f)
+        return false;
+    char entry[MAX_PATH_CHARS];
+    uint32_t type = 0;
+    bool found = false;
+    while (!found && path_foldernextfile(f, &type, entry, 0)) {
+        const size_t len = std::strlen(entry);
+        found = type == k_lesson_type || (len > 10 && std::strcmp(entry + len - 10, ".zovlesson") == 0);
+    }
+    path_closefolder(f);
+    return found;
+}
+
+void register_package_fonts()
+{
+    if (!iterateFontsFolder)
+        return;
+    linklist *folders = packages_createsubpathlist("fonts", 0);
+    for (long i = 0, n = folders ? linklist_getsize(folders) : 0; i < n; ++i)
+        iterateFontsFolder(static_cast<short>(reinterpret_cast<t_atom_long>(linklist_getindex(folders, i))));
+    if (folders)
+        object_free(folders);
+}
+
 void send_page_changed()
 {
     if (t_object *page = static_cast<t_object *>(sym("##nesvara_pman##")->s_thing))
@@ -183,6 +221,7 @@ void packages_startup(void)
     packages_initpaths();
     packages_install_startup();
     s_instartup = false;
+    register_package_fonts();
 }
 
 long packages_suspend_startup(void)
@@ -417,12 +456,17 @@ void packages_enablepackage_internal(t_symbol *name, long state, long notify)
                 if (short ext = subfolder(folder, "extensions"))
                     startup_doload(ext);
         }
-        return;
+    } else {
+        packages_uncachepathsforpackage(name);
+        remove_from_searchpath(folder);
+        if (notify)
+            send_page_changed();
     }
-    packages_uncachepathsforpackage(name);
-    remove_from_searchpath(folder);
-    if (notify)
-        send_page_changed();
+    // The lesson list gains or loses the package's lessons.
+    // A package enabled now is found by the rebuild.
+    const short where = folder ? folder : folder_of(name);
+    if (!s_instartup && lessonbrowser_harvestlessons && has_lessons(subfolder(where, "lessons")))
+        lessonbrowser_harvestlessons();
 }
 
 void packages_enablepackage(t_symbol *name, long flag)

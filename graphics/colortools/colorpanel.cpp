@@ -4,13 +4,21 @@
 
 #include "app/platform/cocoa_utils_panels.h"
 #include "core/object/messages/dispatch.h"
+#include "patcher/styles/style_hooks.h"
 #include "ui/patcherview/component/patcher_component.h"
+#include "zov/atom.h"
+#include "zov/attr.h"
 #include "zov/class.h"
 #include "zov/dispatch.h"
 #include "zov/registration.h"
+#include "zov/jpatcher_api.h"
+#include "zov/jpatchercontroller.h"
 #include "zov/symbol.h"
+#include "zov/sysmem.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <vector>
 
 // Set during automated runs: the colour tools leave the desktop's colour
 // window alone. Weak: the dialog layer's own definition wins when it has one.
@@ -118,6 +126,72 @@ void proxy_free(t_colorproxy *x)
     colorpanel_stoptracking();
     if (s_panel && s_panel->proxy == x)
         colorpanel_detach(x);
+}
+
+// The selected boxes and cords of the patcher view the top non-floating
+// window commands, boxes first; empty when the top window is no patcher's.
+std::vector<t_atom> front_selection(t_object **view_out)
+{
+    auto *app = static_cast<t_object *>(sym("zov")->s_thing);
+    t_object *wind = app ? object_attr_getobj(app, sym("activenonfloatingwindow")) : nullptr;
+    if (!wind || object_classname(wind) != sym("jwind"))
+        return {};
+    t_object *view = object_attr_getobj(wind, sym("commandtarget"));
+    if (!view || object_classname(view) != sym("patcherview"))
+        return {};
+    std::vector<t_atom> chosen;
+    for (const char *name : {"selectedboxes", "selectedlines"}) {
+        long ac = 0;
+        t_atom *av = nullptr;
+        if (object_attr_getvalueof(view, sym(name), &ac, &av) == ERR_NONE)
+            for (long i = 0; i < ac; ++i)
+                if (atom_gettype(av + i) == ATOM_OBJECT && atom_getobj(av + i))
+                    chosen.push_back(av[i]);
+        if (av)
+            sysmem_freeptr(av);
+    }
+    *view_out = view;
+    return chosen;
+}
+
+// The attribute a picked colour goes to: the object's own colour attribute,
+// else "color", else what its style map names for "color".
+t_symbol *colour_attribute(t_object *o)
+{
+    t_symbol *name = object_attr_getsym(o, sym("colorattrname"));
+    if (!name || !*name->s_name)
+        name = sym("color");
+    if (object_attr_get(o, name))
+        return name;
+    return object_attr_attrname_forstylemap(o, sym("color"));
+}
+
+// A colour picked with no client colours the front patcher's selection, as
+// one step of its undo history, joined to the step before it (a drag in the
+// panel gives many colours).
+void colour_selection(const t_jrgba *color)
+{
+    t_object *view = nullptr;
+    std::vector<t_atom> chosen = front_selection(&view);
+    t_object *patcher = view ? patcherview_get_patcher(view) : nullptr;
+    t_object *controller = patcher ? jpatcher_get_controller(patcher) : nullptr;
+    if (chosen.empty() || !controller)
+        return;
+    jpatchercontroller_coalesce_next_transaction(controller);
+    for (t_atom &a : chosen)
+        object_attr_setchar(atom_getobj(&a), sym("editactive"), 1);
+    jpatchercontroller_begintransaction_localized(controller, sym("colorchange"));
+    t_atom rgba[4];
+    atom_setfloat(rgba, color->red);
+    atom_setfloat(rgba + 1, color->green);
+    atom_setfloat(rgba + 2, color->blue);
+    atom_setfloat(rgba + 3, color->alpha);
+    for (t_atom &a : chosen)
+        if (t_symbol *name = colour_attribute(static_cast<t_object *>(atom_getobj(&a))))
+            jpatchercontroller_setattr(controller, 1, &a, name, 0, 4, rgba);
+    for (t_atom &a : chosen)
+        object_attr_setchar(atom_getobj(&a), sym("editactive"), 0);
+    jpatchercontroller_endtransaction(controller);
 }
 
 }
@@ -239,8 +313,7 @@ void colorpanel_colorchanged(t_colorpanel *x, t_jrgba *color)
         object_notify(x, sym("colorchanged"), color);
         return;
     }
-    // Without a client the colour would go to the front patcher's selection,
-    // which needs the window layer's front window: dropped until it exists.
+    colour_selection(color);
 }
 
 void colorpanel_panelclosing(t_colorpanel *x)

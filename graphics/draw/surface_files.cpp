@@ -4,10 +4,14 @@
 #include "graphics/draw/fallback_image.h"
 #include "graphics/draw/jgraphics_juce.h"
 
+#include "core/object/interfaces/zov_core_init.h"
 #include "core/path/paths/path_replacefile.h"
 #include "platform/bundle/bundle.h"
 #include "zov/atom.h"
+#include "zov/attr.h"
+#include "zov/dispatch.h"
 #include "zov/hashtab.h"
+#include "zov/object.h"
 #include "zov/path.h"
 #include "zov/post.h"
 #include "zov/symbol.h"
@@ -121,10 +125,40 @@ void surface_cache_forget(t_jsurface *s)
 
 }
 
-// This platform has no video engine: no movie gives a frame.
-t_jsurface *jgraphics_image_surface_create_from_vdr_movie(const char *)
+// A frame read through the matrix engine's movie box. Without a "vdr.movie"
+// class or a bound engine the answer is null. One read at a time: the box's
+// own loading may open images again.
+t_jsurface *jgraphics_image_surface_create_from_vdr_movie(const char *fullpath)
 {
-    return nullptr;
+    static bool reading = false;
+    if (reading || !fullpath)
+        return nullptr;
+    reading = true;
+    auto *box = static_cast<t_object *>(object_new_typed(gensym("box"), gensym("vdr.movie"), 0, nullptr));
+    const auto inner_of = reinterpret_cast<void *(*)(void *)>(obex_vdr_init() ? obex_vdr_entry(VDR_OBEX_VDROB_GET)
+                                                                                 : nullptr);
+    if (!box || !inner_of) {
+        if (box)
+            object_free(box);
+        reading = false;
+        return nullptr;
+    }
+    t_jsurface *surface = nullptr;
+    if (void *movie = inner_of(box)) {
+        object_attr_setchar(movie, gensym("forceloadwithengine"), 1);
+        t_atom args[4], result;
+        atom_setsym(args, gensym(fullpath));
+        atom_setfloat(args + 1, 0.0);
+        atom_setlong(args + 2, 0);
+        atom_setlong(args + 3, 0);
+        atom_setobj(&result, nullptr);
+        if (object_method_typed(movie, gensym("frameasjsurface"), 4, args, &result) == ERR_NONE)
+            surface = static_cast<t_jsurface *>(atom_getobj(&result));
+        object_method(movie, gensym("dispose"));
+    }
+    object_free(box);
+    reading = false;
+    return surface;
 }
 
 t_jsurface *jgraphics_image_surface_create_from_base64(const char *text, long length)

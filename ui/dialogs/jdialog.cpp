@@ -4,6 +4,7 @@
 #include "ui/dialogs/native_dialog_window.h"
 
 #include "app/dialogs/alerts.h"
+#include "app/ui/modal_editor.h"
 #include "app/platform/file_panels.h"
 #include "graphics/draw/jgraphics_juce.h"
 #include "zov/dispatch.h"
@@ -14,6 +15,10 @@
 #include "zov/sysmem.h"
 
 #include <cstring>
+
+// The box editor window is the shell's: a program without it has no editor.
+__attribute__((weak)) long modal_editor_window_run(juce::Component *boxcomponent, const std::string &text,
+                                                   const std::string &title, long flag, std::string &edited);
 
 namespace {
 
@@ -140,11 +145,12 @@ long jdialog_boxeditorwindow(t_object *box, t_object *patcherview, const char *t
     }
     if (!view || !component_answer(view, "patchercomponent", nullptr))
         return -1;
-    juce::Component *boxcomponent = component_answer(box, "boxcomponent", view);
+    // The view knows its boxes' components.
+    juce::Component *boxcomponent = component_answer(view, "boxcomponent", box);
     if (!boxcomponent)
         return -1;
     std::string edited;
-    if (!modal_editor_window_run(boxcomponent, text ? text : "", title ? title : "", flags & 1, edited))
+    if (!modal_editor_window_run || !modal_editor_window_run(boxcomponent, text ? text : "", title ? title : "", flags & 1, edited))
         return -1;
     if (outtext) {
         *outtext = static_cast<char *>(sysmem_newptr(static_cast<t_ptr_size>(edited.size() + 1)));

@@ -35,9 +35,3 @@ __attribute__((weak)) short cocoa_utils_openmultiplefiledialog(const char *, sho
 }
 
 }
-
-__attribute__((weak)) long modal_editor_window_run(juce::Component *, const std::string &, const std::string &, long,
-                                                   std::string &)
-{
-    return 0;
-}

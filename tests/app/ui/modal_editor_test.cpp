@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 namespace {
 
 class ModalEditor : public zov_test::toolkit_test {
@@ -82,6 +85,40 @@ TEST_F(ModalEditor, follows_the_component_that_opened_it)
     ModalEditorWindow editor(&window, "", "Text", false);
     window.setTopLeftPosition(200, 150);
     EXPECT_EQ(editor.getPosition(), juce::Point<int>(225, 175));
+}
+
+// The box editor's run: the window opens over the box's component with the
+// title as its prompt, its loop runs until OK or Cancel, and OK hands the
+// edited text back.
+TEST_F(ModalEditor, the_run_answers_the_edited_text_on_ok_only)
+{
+    struct row {
+        bool ok;
+        long answer;
+        std::string edited;
+    };
+    for (const row &r : {row{true, 1, "new text"}, row{false, 0, "unchanged"}}) {
+        std::string seen_prompt, seen_text;
+        // What a user does once the window shows: reads it, types, clicks.
+        std::function<void()> act = [&] {
+            auto *editor = dynamic_cast<ModalEditorWindow *>(juce::Component::getCurrentlyModalComponent());
+            if (!editor) {
+                juce::Timer::callAfterDelay(5, act);
+                return;
+            }
+            seen_prompt = editor->content->promptLabel->getText().toStdString();
+            seen_text = editor->content->editor->getText().toStdString();
+            editor->content->editor->setText("new text");
+            (r.ok ? editor->content->okButton : editor->content->cancelButton)->triggerClick();
+        };
+        juce::MessageManager::callAsync(act);
+        std::string edited = "unchanged";
+        EXPECT_EQ(modal_editor_window_run(&window, "old text", "menubar script", 0, edited), r.answer);
+        EXPECT_EQ(edited, r.edited);
+        EXPECT_EQ(seen_prompt, "menubar script");
+        EXPECT_EQ(seen_text, "old text");
+        EXPECT_EQ(juce::Component::getCurrentlyModalComponent(), nullptr) << "the window is gone";
+    }
 }
 
 }

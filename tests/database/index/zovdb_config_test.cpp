@@ -11,6 +11,10 @@
 #include "support/search_path.h"
 #include "support/temp_home.h"
 #include "support/zovdb_fixture.h"
+#include "core/sched/timing/sched_poll.h"
+#include "zov/dictionary_text.h"
+#include "zov/object.h"
+#include "zov/symbol.h"
 #include "zov/sysmem.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +25,16 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The export compiler's build server as its package binds it.
+long s_server_ready = 0;
+long s_server_asked = -1;
+
+long server_ready(long arg)
+{
+    s_server_asked = arg;
+    return s_server_ready;
+}
 
 void write(const fs::path &file, const std::string &text = "{}")
 {
@@ -200,6 +214,53 @@ TEST_F(zovdb_configuration, aliases_operators_pseudo_objects_and_metadata)
     EXPECT_EQ(rows("SELECT _name FROM _search WHERE _search MATCH 'plus'"), std::vector<std::string>{"plus"});
     EXPECT_EQ(rows("SELECT _name || ':' || _tags FROM _things WHERE _name IN ('meta1', 'meta2') ORDER BY _name"),
               (std::vector<std::string>{"meta1:Shiny", "meta2:Shiny"}));
+}
+
+// After each pass the export compiler's objects are asked for; its rows are
+// replaced by each list and removed with none.
+TEST_F(zovdb_configuration, the_export_compilers_objects_follow_its_list)
+{
+    write(tree / "interfaces/zov.db.json", R"({"zovdb": {}})");
+    using fn = void (*)(t_dictionary *);
+    for (const char *name : {"zovdb_addpexoobjects", "##zovdb_addpexoobjects##"})
+        EXPECT_EQ(reinterpret_cast<fn>(reinterpret_cast<void *>(gensym(name)->s_thing)), zovdb_addpexoobjects) << name;
+
+    t_dictionary *list = dictionary_fromjson(
+        "{\"px.gate\": {\"classname\": \"pexo_gate\", \"digest\": \"Pass or block\", \"helpname\": \"gate\", "
+        "\"tags\": {\"Control\": 1, \"Audio\": 1}}, \"px.plain\": {}, \"notanobject\": 3}");
+    ASSERT_NE(list, nullptr);
+    gensym("##pexobuildserver_ready##")->s_thing = reinterpret_cast<t_object *>(reinterpret_cast<void *>(server_ready));
+    gensym("##pexo_refdict##")->s_thing = reinterpret_cast<t_object *>(list);
+    const auto pexo_rows = [] {
+        return rows("SELECT _name || '|' || _filename || '|' || _typedesc || '|' || _desc || '|' || _tags || '|' || "
+                    "_package || '|' || _meta FROM _things WHERE _kind = 'pexoobject' ORDER BY _name");
+    };
+    const auto pass = [&] {
+        crawl({tree / "interfaces"});
+        for (int i = 0; i < 10; ++i)
+            sched_dequeue();
+        zovdb_transaction_flush();
+    };
+
+    s_server_ready = 0;
+    pass();
+    EXPECT_EQ(s_server_asked, 0);
+    EXPECT_TRUE(pexo_rows().empty()) << "the server is not ready";
+
+    s_server_ready = 1;
+    pass();
+    EXPECT_EQ(pexo_rows(), (std::vector<std::string>{
+                               "px.gate|pexo_gate|Pexo Object|Pass or block|Audio,Control|Pexo|{ \"helpname\" : \"gate\" }",
+                               "px.plain|px.plain|Pexo Object|||Pexo|"}));
+    pass();
+    EXPECT_EQ(pexo_rows().size(), 2u) << "replaced, not added again";
+
+    zovdb_addpexoobjects(nullptr);
+    zovdb_transaction_flush();
+    EXPECT_TRUE(pexo_rows().empty());
+    gensym("##pexobuildserver_ready##")->s_thing = nullptr;
+    gensym("##pexo_refdict##")->s_thing = nullptr;
+    object_free(list);
 }
 
 TEST_F(zovdb_configuration, collapsed_json_text)

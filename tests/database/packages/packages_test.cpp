@@ -25,8 +25,27 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
+
+// The toolkit's font registration and the lesson browser, which the
+// application's library reaches by name: here they note what reached them.
+std::vector<std::string> g_font_folders;
+int g_harvests = 0;
+
+void iterateFontsFolder(short path)
+{
+    char name[MAX_PATH_CHARS] = "";
+    path_topathname(path, "", name);
+    g_font_folders.push_back(name);
+}
+
+extern "C" void lessonbrowser_harvestlessons(void)
+{
+    ++g_harvests;
+}
 
 namespace {
 
@@ -448,6 +467,40 @@ TEST_F(packages_test, a_delayed_start_up_builds_nothing_until_resumed)
     EXPECT_EQ(packages_suspend_startup(), -1);
     packages_path_build();
     EXPECT_NE(packages_getpackageinfo(gensym("Later")), nullptr);
+}
+
+TEST_F(packages_test, start_up_registers_the_fonts_of_enabled_packages)
+{
+    fs::create_directories(app() / "Typo/fonts");
+    fs::create_directories(app() / "Plain/help");
+    fs::create_directories(app() / "Hidden/fonts");
+    write(prefs_file(), R"({"Hidden": {"enable": 0}})");
+    g_font_folders.clear();
+    // The search path is built first, as in the program.
+    packages_path_build();
+    packages_startup();
+    ASSERT_EQ(g_font_folders.size(), 1u);
+    EXPECT_NE(g_font_folders[0].find((app() / "Typo/fonts").string()), std::string::npos) << g_font_folders[0];
+}
+
+// Enabling or disabling a package with lessons has the lesson browser
+// collect again; a package without a lesson, or start-up itself, does not.
+TEST_F(packages_test, a_package_with_lessons_has_them_collected_again)
+{
+    write(app() / "Teach/lessons/first.zovlesson");
+    fs::create_directories(app() / "Empty/lessons");
+    write(app() / "Empty/lessons/notes.txt");
+    write(prefs_file(), R"({"Teach": {"enable": 0}})");
+    g_harvests = 0;
+    packages_startup();
+    EXPECT_EQ(g_harvests, 0) << "nothing while starting";
+    packages_enablepackage(gensym("Teach"), 1);
+    EXPECT_EQ(g_harvests, 1);
+    packages_enablepackage(gensym("Teach"), 0);
+    EXPECT_EQ(g_harvests, 2);
+    packages_enablepackage(gensym("Empty"), 0);
+    packages_enablepackage(gensym("Empty"), 1);
+    EXPECT_EQ(g_harvests, 2) << "no lesson in it";
 }
 
 TEST_F(packages_test, nothing_in_safe_mode)

@@ -842,6 +842,17 @@ void notify(controller *x, t_symbol *, t_symbol *msg, void *sender, void *data)
             }
         } else if (msg == _sym_free) {
             x->repler = nullptr;
+        } else if (msg == _sym_attr_modified && !x->fontguard) {
+            // A font set on the command line becomes the console's; the guard
+            // keeps the command line's own "setfont" from coming round again.
+            auto *name = static_cast<t_symbol *>(object_method(data, _sym_getname));
+            if (name == S("fontname") || name == S("fontsize")) {
+                t_symbol *font = object_attr_getsym(x->repler, S("fontname"));
+                const double size = object_attr_getfloat(x->repler, S("fontsize"));
+                x->fontguard = 1;
+                zovwindowcontroller_setfont(&x->ob, font && *font->s_name ? font : nullptr, size);
+                x->fontguard = 0;
+            }
         }
         return;
     }

@@ -2,6 +2,7 @@
 // own menu and installs it at load; the item's key, typed into the patcher's
 // window, reaches the menu's outlet through the bar the window shows.
 #include "support/log_files.h"
+#include "support/path_helpers.h"
 #include "support/net_helpers.h"
 #include "support/program_run.h"
 #include "support/temp_home.h"
@@ -12,7 +13,7 @@
 
 #include <signal.h>
 
-#include <fstream>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -21,23 +22,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-// loadbang describes menu 5 with the item 3 "Run" on the key j, installs the
-// bar, then says so; the item's number goes to "print chosen".
-const char *kPatcher = R"({"patcher": {"fileversion": 1, "rect": [100.0, 100.0, 400.0, 300.0], "boxes": [
- {"box": {"id": "obj-1", "zovclass": "newobj", "text": "loadbang", "patching_rect": [20.0, 20.0, 80.0, 22.0]}},
- {"box": {"id": "obj-2", "zovclass": "newobj", "text": "t b b", "patching_rect": [20.0, 50.0, 60.0, 22.0]}},
- {"box": {"id": "obj-3", "zovclass": "message",
-          "text": "about About Mine, menutitle 5 Tools, item 5 3 Run/j, end, 1",
-          "patching_rect": [20.0, 80.0, 300.0, 22.0]}},
- {"box": {"id": "obj-4", "zovclass": "newobj", "text": "menubar 5", "patching_rect": [20.0, 120.0, 200.0, 22.0]}},
- {"box": {"id": "obj-5", "zovclass": "newobj", "text": "print chosen", "patching_rect": [20.0, 160.0, 90.0, 22.0]}},
- {"box": {"id": "obj-6", "zovclass": "newobj", "text": "print shown", "patching_rect": [200.0, 160.0, 90.0, 22.0]}}],
- "lines": [{"patchline": {"source": ["obj-1", 0], "destination": ["obj-2", 0]}},
-           {"patchline": {"source": ["obj-2", 1], "destination": ["obj-3", 0]}},
-           {"patchline": {"source": ["obj-2", 0], "destination": ["obj-6", 0]}},
-           {"patchline": {"source": ["obj-3", 0], "destination": ["obj-4", 0]}},
-           {"patchline": {"source": ["obj-4", 4], "destination": ["obj-5", 0]}}]}})";
 
 void xdotool(const std::vector<std::string> &args)
 {
@@ -53,7 +37,9 @@ TEST(menubar_program, the_installed_bar_takes_its_items_keys_in_the_window)
     zov_test::ignore_x_errors();
     zov_test::temp_home home;
     zov_test::temp_folder files;
-    std::ofstream(files / "bar.zovpat") << kPatcher;
+    // loadbang describes menu 5 with item 3 "Run" on the key j and installs
+    // the bar; the chosen item's number goes to "print chosen".
+    std::filesystem::copy_file(zov_test::fixtures_root() / "menubar/bar.zovpat", files / "bar.zovpat");
     const std::string out = home / "stdout.txt";
     const pid_t pid = zov_test::start_program_on_display({"bar.zovpat"}, files.path(), out);
     ASSERT_GT(pid, 0);

@@ -15,6 +15,7 @@
 #include "ui/console/repler_shortcuts.h"
 #include "ui/inspector/gui/fontpanel.h"
 
+#include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/jbox.h"
 #include "zov/jpopupmenu.h"
@@ -389,6 +390,77 @@ TEST_F(controller_test, the_font_window_sets_the_viewer_and_command_line_font)
     EXPECT_EQ(jbox_get_fontname(box), gensym("DejaVu Sans"));
     EXPECT_DOUBLE_EQ(jbox_get_fontsize(box), 11);
     EXPECT_DOUBLE_EQ(object_attr_getfloat(repl, gensym("fontsize")), 11);
+}
+
+// The command line's own font change (its inspector, a message to it)
+// becomes the console's: the viewer follows, and the command line keeps it.
+TEST_F(controller_test, a_font_set_on_the_command_line_becomes_the_consoles)
+{
+    if (!object_findbyname(patcher_of, "zovwindowrepler"))
+        command("showrepl");
+    t_object *repl = object_findbyname(patcher_of, "zovwindowrepler");
+    ASSERT_NE(repl, nullptr);
+    object_attr_setsym(repl, gensym("fontname"), gensym("DejaVu Sans Mono"));
+    EXPECT_EQ(jbox_get_fontname(box), gensym("DejaVu Sans Mono"));
+    object_attr_setfloat(repl, gensym("fontsize"), 17);
+    EXPECT_DOUBLE_EQ(jbox_get_fontsize(box), 17);
+    EXPECT_EQ(object_attr_getsym(repl, gensym("fontname")), gensym("DejaVu Sans Mono"));
+    EXPECT_DOUBLE_EQ(object_attr_getfloat(repl, gensym("fontsize")), 17);
+}
+
+// Only this patcher: the root view's front tab's patcher filters the rows, a
+// tab change moves the filter, and switching it off shows every row again.
+TEST_F(controller_test, only_this_patcher_follows_the_front_tab)
+{
+    t_object *first = patcher(), *second = patcher();
+    post_global(poster("metro", first), 0, "from first");
+    post_global(poster("metro", second), 0, "from second");
+    auto *root = static_cast<tinge_view *>(object_alloc(tinge_view_class()));
+    auto *tab = static_cast<tinge_view *>(object_alloc(tinge_view_class()));
+    root->tab = tab;
+    tab->patcher = first;
+    object_attr_setobj(c, gensym("rootpatcherview"), &root->ob);
+    command("sidebarpatcherzovwindow");
+    EXPECT_EQ(shown(), (strings{"from first"}));
+    tab->patcher = second;
+    object_method(c, gensym("notify"), _sym_nobox, gensym("activetabviewchanged"), &root->ob, &tab->ob);
+    EXPECT_EQ(shown(), (strings{"from second"}));
+    command("sidebarpatcherzovwindow");
+    EXPECT_EQ(shown(), (strings{"from first", "from second"}));
+    // Off, a tab change leaves the list alone.
+    tab->patcher = first;
+    object_method(c, gensym("notify"), _sym_nobox, gensym("activetabviewchanged"), &root->ob, &tab->ob);
+    EXPECT_EQ(shown(), (strings{"from first", "from second"}));
+    object_attr_setobj(c, gensym("rootpatcherview"), nullptr);
+    object_free(tab);
+    object_free(root);
+}
+
+TEST_F(controller_test, the_search_text_filters_the_rows)
+{
+    post_global(nullptr, 0, "tick one");
+    post_global(nullptr, 0, "tock");
+    post_global(nullptr, 0, "tick two");
+    object_method(c, gensym("performsearch"), "tick");
+    EXPECT_EQ(shown(), (strings{"tick one", "tick two"}));
+    object_method(c, gensym("performsearch"), "");
+    EXPECT_EQ(shown(), (strings{"tick one", "tock", "tick two"}));
+}
+
+TEST_F(controller_test, now_and_the_window_save_commands)
+{
+    EXPECT_EQ(object_attr_getlong(c, gensym("now")), 1) << "on at creation";
+    command("now");
+    EXPECT_EQ(object_attr_getlong(c, gensym("now")), 0);
+    command("now");
+    EXPECT_EQ(object_attr_getlong(c, gensym("now")), 1);
+    // The window's save commands answer 1, a window or not.
+    for (const char *name : {"windsave", "windsaveas"}) {
+        t_atom rv;
+        atom_setlong(&rv, 0);
+        object_handlecommand(c, gensym(name), 0, nullptr, &rv);
+        EXPECT_EQ(atom_getlong(&rv), 1) << name;
+    }
 }
 
 TEST_F(controller_test, file_type_answers)
