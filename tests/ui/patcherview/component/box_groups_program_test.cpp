@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -154,12 +155,12 @@ protected:
             return {"<not saved>"};
         return saved_ids();
     }
-    strings saved_ids() const
+    // Calls fn with each box dictionary of the saved file; false when it cannot be read.
+    bool each_saved_box(const std::function<void(t_dictionary *box, t_symbol *id)> &fn) const
     {
-        strings out;
         t_dictionary *d = nullptr;
         if (dictionary_read("grp.zovpat", zov_test::folder_id(files.path()), &d) != ERR_NONE || !d)
-            return {"<unreadable>"};
+            return false;
         t_dictionary *patcher = nullptr;
         t_atom a;
         if (dictionary_getdictionary(d, gensym("patcher"), reinterpret_cast<t_object **>(&patcher)) == ERR_NONE &&
@@ -174,10 +175,38 @@ protected:
                 t_symbol *id = nullptr;
                 if (dictionary_getdictionary(entry, gensym("box"), reinterpret_cast<t_object **>(&box)) == ERR_NONE &&
                     dictionary_getsym(box, gensym("id"), &id) == ERR_NONE && id)
-                    out.push_back(id->s_name);
+                    fn(box, id);
             }
         }
         object_free(d);
+        return true;
+    }
+    // Saves and gives the saved "patching_rect" and "fontsize" (0 when not saved) of the box.
+    std::vector<double> saved_after_save(const char *id)
+    {
+        xdotool({"key", "ctrl+s"});
+        if (!wait_for("grp (unlocked)"))
+            return {};
+        std::vector<double> out;
+        each_saved_box([&](t_dictionary *box, t_symbol *name) {
+            if (name != gensym(id))
+                return;
+            long rc = 0;
+            t_atom *rv = nullptr;
+            if (dictionary_getatoms(box, gensym("patching_rect"), &rc, &rv) == ERR_NONE)
+                for (long k = 0; k < rc; ++k)
+                    out.push_back(atom_getfloat(rv + k));
+            double size = 0;
+            dictionary_getfloat(box, gensym("fontsize"), &size);
+            out.push_back(size);
+        });
+        return out;
+    }
+    strings saved_ids() const
+    {
+        strings out;
+        if (!each_saved_box([&](t_dictionary *, t_symbol *id) { out.push_back(id->s_name); }))
+            return {"<unreadable>"};
         std::sort(out.begin(), out.end());
         return out;
     }
@@ -224,6 +253,52 @@ TEST_F(box_groups_program_test, a_shift_click_adds_the_whole_group)
     xdotool({"keyup", "shift"});
     settle("box_groups_shift_click");
     EXPECT_EQ(delete_and_save(), (strings{"obj-5"}));
+}
+
+// The selected group's outline has handles: its bottom-right one drawn to
+// one and a half times the group's width scales the members' spacing; with
+// command it scales their sizes and fonts too, and command let go before
+// the end puts sizes and fonts back.
+TEST_F(box_groups_program_test, the_groups_outline_scales_the_spacing_and_with_command_the_sizes)
+{
+    const struct {
+        bool command, releasedFirst;
+        const char *picture;
+        double x, width; // of obj-2
+        bool fontScaled;
+    } cases[] = {
+        {false, false, "box_groups_scale_spacing", 175, 60, false},
+        {true, false, "box_groups_scale_sizes", 175, 90, true},
+        {true, true, "box_groups_scale_sizes_put_back", 175, 60, false},
+    };
+    for (const auto &c : cases) {
+        TearDown();
+        SetUp();
+        click_box(130, 40);
+        settle("box_groups_scale_selected");
+        // The group spans 40 … 280 across and 40 … 62 down.
+        move_to(280, 62);
+        if (c.command)
+            xdotool({"keydown", "ctrl"});
+        xdotool({"mousedown", "1"});
+        move_to(320, 62);
+        move_to(400, 62);
+        if (c.releasedFirst) {
+            xdotool({"keyup", "ctrl"});
+            move_to(401, 62);
+        }
+        shown = image();
+        xdotool({"mouseup", "1"});
+        if (c.command && !c.releasedFirst)
+            xdotool({"keyup", "ctrl"});
+        settle(c.picture);
+        ASSERT_NE(wait_for("*grp (unlocked)"), 0u) << c.picture;
+        const std::vector<double> box2 = saved_after_save("obj-2");
+        ASSERT_EQ(box2.size(), 5u) << c.picture;
+        EXPECT_NEAR(box2[0], c.x, 1) << c.picture;
+        EXPECT_NEAR(box2[2], c.width, 1) << c.picture;
+        EXPECT_EQ(box2[4] > 13, c.fontScaled) << c.picture << " font " << box2[4];
+    }
 }
 
 }
