@@ -15,6 +15,7 @@
 #include "patcher/record/jpatcher_traverse.h"
 #include "zov/atom.h"
 #include "zov/binbuf.h"
+#include "zov/jboxgroup.h"
 #include "zov/clipboard.h"
 #include "zov/common_symbols.h"
 #include "zov/dictionary.h"
@@ -294,9 +295,11 @@ long jpatchercontroller_pastefromdictionary(t_object *controller, t_dictionary *
         save_view_selection(x);
     t_dictionary *group = jpatcher_subdictionary(d, sym("group"));
     jpatcher_beginlognewobjects(x->patcher);
+    jboxgroup_beginlognewgroups();
     const long result = jpatcher_pastefromdictionary(x->patcher, group ? group : d);
     jpatchercontroller_processnewobjects(controller, x->view, flags);
     jpatchercontroller_processnewgroups(controller);
+    jboxgroup_endlognewgroups();
     jpatcher_endlognewobjects(x->patcher);
     jpatchercontroller_endtransaction(controller);
     free_saved_selection(x);
@@ -330,9 +333,22 @@ long jpatchercontroller_duplicateboxes(t_object *controller, long count, t_atom 
     return result;
 }
 
-// Box groups are not logged during pastes yet: nothing to record.
-long jpatchercontroller_processnewgroups(t_object *)
+// The groups a paste made become part of its undo step, after the boxes.
+long jpatchercontroller_processnewgroups(t_object *controller)
 {
+    t_jpatchercontroller *x = controller_cast(controller);
+    const long n = jboxgroup_loggedgroupscount();
+    if (!x || n <= 0 || !recording(x))
+        return 0;
+    jpatchercontroller_begintransaction_localized(controller, sym("boxgroup_create_wrapper"));
+    for (long i = 0; i < n; ++i) {
+        long count = 0;
+        t_atom *boxes = nullptr;
+        if (jboxgroup_boxes_forloggedgroup(i, &count, &boxes) == 0)
+            jpatchercontroller_jboxgroup_newcreateinvocations(controller, count, boxes);
+        sysmem_freeptr(boxes);
+    }
+    jpatchercontroller_endtransaction(controller);
     return 0;
 }
 

@@ -11,8 +11,6 @@ namespace zov_editing {
 void *setboxrect_message(t_jpatchercontroller *x, t_symbol *s, long ac, t_atom *av);
 void *setattr_message(t_jpatchercontroller *x, t_symbol *s, long ac, t_atom *av);
 void *setpatcherattr_message(t_jpatchercontroller *x, t_symbol *s, long ac, t_atom *av);
-void *removelines_message(t_jpatchercontroller *x, t_symbol *s, long ac, t_atom *av);
-void *completeconnection_message(t_jpatchercontroller *x, t_symbol *s, long ac, t_atom *av);
 
 // "fixwidth", "alignboxes", "alignboxes_specific", "distribute".
 void register_geometry_messages(t_class *c);

@@ -88,8 +88,7 @@ void BoxGroupComponent::setSelected(bool on)
     selected = on;
     if (owner) {
         if (on) {
-            // No selection of single members inside a group yet: a selected group shows its handles.
-            setWantsRectangles(true);
+            setWantsRectangles(owner->getGroupIndividualSelection() == nullptr);
             if (juce::Component *layer = owner->getHideWhenDraggingLayer()) {
                 const bool visible = isVisible();
                 layer->addChildComponent(this);

@@ -616,16 +616,25 @@ bool DataViewComponent::handle(t_symbol *s, void *data, bool &update, bool &repa
         break;
     }
     case notice::rowenabled:
-        // Only grid cells are enabled or disabled; there are none yet.
+        if (cell) {
+            const juce::TableHeaderComponent &header = list->getHeader();
+            for (int i = 0, columns = header.getNumColumns(true); i < columns; ++i)
+                if (DataTableComponent *w =
+                        cellWidget(cell->section, static_cast<int>(cell->row), header.getColumnIdOfIndex(i, true)))
+                    w->setEnabled(cell->data != 0);
+        }
         break;
     case notice::cellenabled:
+        if (cell)
+            if (DataTableComponent *w =
+                    cellWidget(cell->section, static_cast<int>(cell->row), static_cast<int>(cell->column)))
+                w->setEnabled(cell->data != 0);
         list->repaint();
         break;
     case notice::editcell:
         if (cell) {
             list->selectRowInSection(cell->section, static_cast<int>(cell->row), false, true);
-            // No grid cell can take the editor yet: the row is shown.
-            list->scrollToEnsureSectionRowIsOnscreen(cell->section, static_cast<int>(cell->row));
+            editSectionCell(cell->section, static_cast<int>(cell->row), static_cast<int>(cell->column));
         }
         break;
     case notice::keyfocuschanged: {

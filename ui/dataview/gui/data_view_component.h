@@ -61,6 +61,8 @@ public:
     static void setCellMaker(CellMaker maker);
     /** The cell component of a kind, null for none. */
     DataTableComponent *newCustomComponent(long kind, long flags, t_symbol *options);
+    /** Tells the cell's grid-cell component to edit, scrolling its row into view when it has none yet. */
+    void editSectionCell(void *section, int row, int columnId);
     /** A cell's click: the row's selection by the modifiers, then "selected". */
     void notifySectionCellClicked(void *section, int row, int columnId);
     /** A typed text as a cell's value: one string object, one symbol, or its atoms. */

@@ -32,6 +32,20 @@ DataTableComponent *DataViewComponent::cellWidget(void *section, int row, int co
     return list ? dynamic_cast<DataTableComponent *>(list->getSectionCellComponent(section, row, columnId)) : nullptr;
 }
 
+void DataViewComponent::editSectionCell(void *section, int row, int columnId)
+{
+    if (!list)
+        return;
+    DataTableComponent *cell = cellWidget(section, row, columnId);
+    if (!cell) {
+        // A row off screen has no cell components until it is shown.
+        list->scrollToEnsureSectionRowIsOnscreen(section, row);
+        cell = cellWidget(section, row, columnId);
+    }
+    if (cell)
+        cell->edit();
+}
+
 int DataViewComponent::fillColumnMenu(juce::PopupMenu &menu, void *section, int row, int columnId)
 {
     long argc = 0;

@@ -39,6 +39,7 @@
 #pragma weak zovworkspace_removedata
 #pragma weak zovworkspace_set_inside_restore
 #pragma weak project_load
+#pragma weak project_open_patcher
 #pragma weak templates_load
 #pragma weak jwind_getuntitledprefix
 #pragma weak jwind_setuntitlednum_inuse
@@ -177,14 +178,17 @@ bool keep_for_device(t_dictionary *e, const char *file, short path)
 
 t_object *open_patcher(t_dictionary *e)
 {
-    const std::string project = text_of(e, "projectfilepath");
-    if (!project.empty()) {
+    // A project that cannot be loaded only loses the project: the patcher
+    // then opens on its own.
+    const std::string projectfile = text_of(e, "projectfilepath");
+    t_project *project = nullptr;
+    if (!projectfile.empty()) {
         char rest[MAX_PATH_CHARS];
         short path = 0;
-        if (path_frompathname(project.c_str(), &path, rest) == 0 && project_load)
-            project_load(rest, path);
-        // Projects are not kept yet: the patcher opens without one.
-        post("crash recovery: unable to load project from path [%s]", project.c_str());
+        if (path_frompathname(projectfile.c_str(), &path, rest) == 0 && project_load)
+            project = project_load(rest, path);
+        if (!project)
+            post("crash recovery: unable to load project from path [%s]", projectfile.c_str());
     }
     const std::string file = text_of(e, "filepath");
     char name[MAX_PATH_CHARS] = "";
@@ -192,6 +196,12 @@ t_object *open_patcher(t_dictionary *e)
     if (!file.empty() && path_frompathname(file.c_str(), &path, name) != 0) {
         post("crash recovery: patcher no longer exists at path [%s]", file.c_str());
         return nullptr;
+    }
+    if (project) {
+        t_object *p = project_open_patcher ? project_open_patcher(project, gensym(name), 0) : nullptr;
+        if (!p)
+            post("crash recovery: unable to open patcher [%s] from project [%s]", file.c_str(), projectfile.c_str());
+        return p;
     }
     if (keep_for_device(e, name[0] ? name : nullptr, path))
         return nullptr;

@@ -141,7 +141,14 @@ public:
     bool keyPressed(const juce::KeyPress &key) override;
     bool keyStateChanged(bool isDown) override;
     void focusLost(juce::Component::FocusChangeType cause) override;
-    void focusGained(juce::Component::FocusChangeType cause) override;
+    /** The focus reached this box or a child of it, or left them. */
+    void focusOfChildComponentChanged(juce::Component::FocusChangeType cause) override;
+    /** When the owner lets the box keep the focus: "focusgained" to the box and text editing begun. */
+    void handleFocusGained(juce::Component::FocusChangeType cause);
+    /** Ends an unlocked interaction and sends "focuslost" when "focusgained" went. */
+    void handleFocusLost(juce::Component::FocusChangeType cause);
+    /** A box selected loses its focus message; one deselected in an auto-locking view keeps the focus. */
+    void selectionStatusChanged(bool selected) override;
 
     /* Overlays (boxoverlays/). */
     /** Shows, updates or removes the badge of the first outlet with held calls. */
@@ -214,6 +221,7 @@ private:
     t_object *valuePopup = nullptr;
     std::vector<std::pair<int, int>> pressedSources; // (type, index) of the sources down on the box
     bool gestureOpen = false;
+    bool focusMessageSent = false; // "focusgained" went, "focuslost" is owed
     juce::Point<float> lastDragPosition;
     juce::Component::SafePointer<juce::Component> unlockedTarget;
     juce::MouseCursor savedCursor;

@@ -4,7 +4,14 @@
 
 #include "ui/patcherview/component/patcher_component.h"
 #include "app/plugin/plugin_build.h"
+#include "ui/text/textfield_component.h"
+#include "zov/attr.h"
+#include "zov/dispatch.h"
+#include "zov/jbox.h"
+#include "zov/jtextfield_api.h"
+#include "zov/object.h"
 #include "zov/parameter.h"
+#include "zov/registration.h"
 #include "zov/symbol.h"
 #include "zov/usergesture.h"
 
@@ -29,6 +36,13 @@ PatcherComponent *owner_of(const juce::Component *c)
 bool inside_host()
 {
     return zov_plugin_build && zov_plugin_build();
+}
+
+// Messages the box lacks are skipped.
+void send_to_box(t_object *box, const char *message)
+{
+    if (box && zgetfn(box, gensym(message)))
+        object_method(box, gensym(message));
 }
 
 // The patcher component that holds every other one around c.
@@ -70,13 +84,76 @@ bool BoxComponent::keyPressed(const juce::KeyPress &key)
     return false;
 }
 
-void BoxComponent::focusGained(juce::Component::FocusChangeType cause)
+void BoxComponent::focusOfChildComponentChanged(juce::Component::FocusChangeType cause)
 {
-    // The host learns of a selected parameter its own views do not show.
-    if (!inside_host())
+    if (hasKeyboardFocus(true))
+        handleFocusGained(cause);
+    else
+        handleFocusLost(cause);
+}
+
+void BoxComponent::handleFocusGained(juce::Component::FocusChangeType cause)
+{
+    PatcherComponent *owner = owner_of(this);
+    if (!owner)
         return;
-    if (PatcherComponent *owner = owner_of(this); owner && owner->focusGained(cause, this))
-        object_parameter_box_selected(box);
+    juce::Component::SafePointer<BoxComponent> alive(this);
+    t_object *view = getView();
+    if (owner->focusGained(cause, this)) {
+        // The host learns of a selected parameter its own views do not show.
+        if (inside_host())
+            object_parameter_box_selected(box);
+        if (alive)
+            send_to_box(box, "focusgained");
+        if (!alive)
+            return;
+        focusMessageSent = true;
+        if (textField && !doesDisplayPatcherView()) {
+            t_object *tf = jbox_get_textfield(box);
+            if (!tf || !(textfield_get_noactivate(tf) || object_attr_getlong(tf, gensym("editwhenunlocked"))))
+                textField->beginEdit(nullptr);
+        }
+    } else {
+        repaint();
+    }
+    if (alive && view)
+        object_notify(view, gensym("focusgained"), nullptr);
+}
+
+void BoxComponent::handleFocusLost(juce::Component::FocusChangeType)
+{
+    PatcherComponent *owner = owner_of(this);
+    juce::Component::SafePointer<BoxComponent> alive(this);
+    t_object *view = getView();
+    if (unlockedTarget) {
+        if (juce::Component *c = getContainedComponent(); c && owner && !owner->getLocked())
+            c->setInterceptsMouseClicks(false, false);
+        unlockedTarget = nullptr;
+        if (view)
+            object_attr_setchar(view, gensym("unlockedinteraction"), 0);
+        if (owner)
+            owner->setCurrentUseBox(nullptr);
+    }
+    repaint();
+    if (focusMessageSent) {
+        focusMessageSent = false;
+        send_to_box(box, "focuslost");
+    }
+    if (alive && view)
+        object_notify(view, gensym("focuslost"), nullptr);
+}
+
+void BoxComponent::selectionStatusChanged(bool selected)
+{
+    if (selected && focusMessageSent) {
+        focusMessageSent = false;
+        send_to_box(box, "focuslost");
+    } else if (!selected && hasKeyboardFocus(false)) {
+        if (PatcherComponent *owner = owner_of(this); owner && owner->getAutoLockUnselected(box)) {
+            focusMessageSent = true;
+            send_to_box(box, "focusgained");
+        }
+    }
 }
 
 bool BoxComponent::keyStateChanged(bool)

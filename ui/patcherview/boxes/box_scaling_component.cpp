@@ -2,7 +2,10 @@
 
 #include "ui/patcherview/component/patcher_component.h"
 
+#include "app/prefs/preferences.h"
+#include "app/ui/bubble_component.h"
 #include "graphics/draw/jgraphics_juce.h"
+#include "ui/clue/jclue.h"
 #include "patcher/record/jpatcher_views.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
@@ -13,9 +16,11 @@
 #include "zov/object.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
+#include "zov/utils.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -82,21 +87,56 @@ BoxScalingComponent::BoxScalingComponent(PatcherComponent *o, int mode, std::vec
 {
     setWantsKeyboardFocus(false);
     setMouseClickGrabsKeyboardFocus(false);
-    if (framed.empty() && owner)
-        framed = owner->getSelectedBoxObjects();
-    updateBoxes(framed);
-    if (add && owner)
-        if (juce::Component *layer = owner->getHideWhenDraggingLayer()) {
-            layer->addAndMakeVisible(this);
-            updateLayout();
-            updateComponentBounds();
+    juce::Component *layer = nullptr;
+    if (scaleMode == moveBelowRight) {
+        if (owner) {
+            const juce::Point<double> at = owner->contentToCanvas(owner->mouseDownPosition.toDouble());
+            span = {at.x, at.y, 20, 20};
+            selectObjectsBelowAndToTheRight();
+            layer = owner->getPatchingToolsLayer();
         }
+    } else {
+        if (framed.empty() && owner)
+            framed = owner->getSelectedBoxObjects();
+        updateBoxes(framed);
+        layer = owner ? owner->getHideWhenDraggingLayer() : nullptr;
+    }
+    if (add && layer) {
+        layer->addAndMakeVisible(this);
+        updateLayout();
+        updateComponentBounds();
+    }
 }
 
-BoxScalingComponent::~BoxScalingComponent() = default;
+BoxScalingComponent::~BoxScalingComponent()
+{
+    dropBubble();
+}
+
+void BoxScalingComponent::selectObjectsBelowAndToTheRight()
+{
+    boxes.clear();
+    cords.clear();
+    if (!owner || !owner->patcher)
+        return;
+    t_symbol *attr = owner->getPresentation() ? S("presentation_rect") : S("patching_rect");
+    std::vector<t_atom> picked;
+    for (t_object *b = jpatcher_get_firstobject(owner->patcher); b; b = jbox_get_nextobject(b)) {
+        t_rect r{};
+        jbox_get_rect_for_sym(b, attr, &r);
+        if (span.x <= r.x + 0.66 * r.width && span.y <= r.y + 0.66 * r.height) {
+            boxes.push_back(b);
+            picked.emplace_back();
+            atom_setobj(&picked.back(), b);
+        }
+    }
+    owner->setSelectedBoxes(static_cast<long>(picked.size()), picked.data());
+}
 
 void BoxScalingComponent::updateBoxes(std::vector<t_object *> framed)
 {
+    if (scaleMode == moveBelowRight)
+        return;
     boxes = std::move(framed);
     cords.clear();
     t_object *patcher = owner ? owner->patcher : nullptr;
@@ -112,13 +152,74 @@ void BoxScalingComponent::updateBoxes(std::vector<t_object *> framed)
 
 void BoxScalingComponent::updateLayout()
 {
-    span = {};
-    if (!owner || boxes.empty())
+    // The frame below and to the right is where the user drags it, not the boxes' span.
+    if (scaleMode != moveBelowRight) {
+        span = {};
+        if (owner && !boxes.empty()) {
+            std::vector<t_atom> av(boxes.size());
+            for (size_t i = 0; i < boxes.size(); ++i)
+                atom_setobj(&av[i], boxes[i]);
+            jpatcher_boxspan(owner->patcher, owner->patcherView, static_cast<long>(av.size()), av.data(), &span);
+        }
+    }
+    if (dragging)
+        tellFeedback(commandAtDrag);
+}
+
+void BoxScalingComponent::tellFeedback(bool command)
+{
+    const bool moving = activeMode == 8 || scaleMode == moveBelowRight;
+    const t_rect &s = spanAtMouseDown;
+    char text[256];
+    if (activeMode == 8)
+        std::snprintf(text, sizeof text, "\u0394x=%.0f \u0394y=%.0f", span.x - s.x, span.y - s.y);
+    else
+        std::snprintf(text, sizeof text, "%s=%.1f%% %s=%.1f%%", str_tr("width"),
+                      s.width != 0 ? span.width * 100 / s.width : 100.0, str_tr("height"),
+                      s.height != 0 ? span.height * 100 / s.height : 100.0);
+    feedbackText = juce::String::fromUTF8(text);
+    const bool sizes = scalesSizes(command);
+    if (preferences_class() && preferences_getlong("layoutbubbles") != 0) {
+        const char *word = moving ? "move" : sizes ? "scale" : "scale spacing";
+        if (!bubble)
+            makeScaleAssistanceComponent();
+        showScaleAssistanceComponentAt(span, juce::String::fromUTF8(str_tr(word)) + ": " + feedbackText);
+    } else {
+        const char *title = moving ? "Move Objects" : sizes ? "Scale Objects" : "Scale Object Spacing";
+        jclue_writetext(0, nullptr, str_tr(title), text);
+    }
+}
+
+void BoxScalingComponent::makeScaleAssistanceComponent()
+{
+    dropBubble();
+    auto *b = new MyBubbleMessageComponent();
+    bubble = b;
+    b->setFadeTimes(0, 0);
+    b->addToDesktop(juce::ComponentPeer::windowIsTemporary | juce::ComponentPeer::windowIgnoresMouseClicks |
+                    juce::ComponentPeer::windowIgnoresKeyPresses);
+}
+
+void BoxScalingComponent::showScaleAssistanceComponentAt(const t_rect &r, const juce::String &text)
+{
+    auto *b = dynamic_cast<MyBubbleMessageComponent *>(bubble.getComponent());
+    if (!b || !owner)
         return;
-    std::vector<t_atom> av(boxes.size());
-    for (size_t i = 0; i < boxes.size(); ++i)
-        atom_setobj(&av[i], boxes[i]);
-    jpatcher_boxspan(owner->patcher, owner->patcherView, static_cast<long>(av.size()), av.data(), &span);
+    int ax = 0, ay = 0, bx = 0, by = 0;
+    owner->canvasToScreen(r.x, r.y, ax, ay);
+    owner->canvasToScreen(r.x + r.width, r.y + r.height, bx, by);
+    b->showAt(juce::Rectangle<int>(ax, ay, std::max(bx - ax, -20), std::max(by - ay, -20)).expanded(10), text);
+}
+
+void BoxScalingComponent::dropBubble()
+{
+    if (auto *b = dynamic_cast<MyBubbleMessageComponent *>(bubble.getComponent())) {
+        if (b->fadeOutMs > 0)
+            b->fadeOutAndDelete();
+        else
+            delete b;
+    }
+    bubble = nullptr;
 }
 
 juce::Rectangle<double> BoxScalingComponent::getTargetBoundsCanvasRelative() const
@@ -176,8 +277,9 @@ void BoxScalingComponent::mouseDrag(const juce::MouseEvent &e)
     if (!owner || activeMode == 9 || !e.mouseWasDraggedSinceMouseDown())
         return;
     const double z = controller ? controller->getZoom() : 1.0;
+    commandAtDrag = e.mods.isCommandDown();
     if (!dragging) {
-        owner->beginMoveBoxes(boxes, "Scale", true);
+        owner->beginMoveBoxes(boxes, scaleMode == moveBelowRight ? "Move" : "Scale", true);
         dragging = true;
         startRects.clear();
         t_symbol *attr = owner->getPresentation() ? S("presentation_rect") : S("patching_rect");
@@ -189,22 +291,33 @@ void BoxScalingComponent::mouseDrag(const juce::MouseEvent &e)
         repaint();
     }
     const juce::Point<float> d = e.getOffsetFromDragStart().toFloat();
-    if (activeMode == 8) {
-        owner->moveBoxes(d.x / z, d.y / z);
+    const double dx = d.x / z, dy = d.y / z;
+    if (activeMode == 8 || scaleMode == moveBelowRight) {
+        owner->moveBoxes(dx, dy);
+        if (scaleMode == moveBelowRight) {
+            span = spanAtMouseDown;
+            if (activeMode == 8) {
+                span.x += dx;
+                span.y += dy;
+            } else {
+                span.width += dx;
+                span.height += dy;
+            }
+        }
     } else {
         const t_rect &s = spanAtMouseDown;
         double L = s.x, T = s.y, R = s.x + s.width, B = s.y + s.height;
         if (moves_left(activeMode))
-            L += d.x / z;
+            L += dx;
         if (moves_right(activeMode))
-            R += d.x / z;
+            R += dx;
         if (moves_top(activeMode))
-            T += d.y / z;
+            T += dy;
         if (moves_bottom(activeMode))
-            B += d.y / z;
+            B += dy;
         if (e.mods.isShiftDown())
             PatcherComponent::constrainAspectRatio(activeMode, L, T, R, B, spanAtMouseDown);
-        scaleTo(L, T, R, B, e.mods.isCommandDown());
+        scaleTo(L, T, R, B, commandAtDrag);
     }
     updateLayout();
     updateComponentBounds();
@@ -224,7 +337,25 @@ void BoxScalingComponent::scaleTo(double L, double T, double R, double B, bool c
         if (!owner->getBoxComponent(b))
             continue;
         const t_rect &r = startRects[i];
-        const bool sizes = !jbox_get_nogrow(b) && (scaleMode == scale ? !command : command);
+        const bool sizes = !jbox_get_nogrow(b) && scalesSizes(command);
+        const bool plain = !jbox_get_growy(b) && !jbox_get_growboth(b);
+        t_atom a;
+        atom_setobj(&a, b);
+        // The font follows the width of a plain box; the first scaling step
+        // keeps its size for undo, and a step without scaling puts it back.
+        juce::NamedValueSet &props = owner->getBoxComponent(b)->getProperties();
+        double F = props.contains(PatcherComponent::PROP_START_FONTSIZE)
+                       ? static_cast<double>(props[PatcherComponent::PROP_START_FONTSIZE])
+                       : 0.0;
+        if (sizes && plain) {
+            if (F == 0) {
+                F = jbox_get_fontsize(b);
+                jpatchercontroller_saveattr(owner->controller, 0, 1, &a, S("fontsize"));
+                props.set(PatcherComponent::PROP_START_FONTSIZE, F);
+            }
+        } else if (F > 0) {
+            jbox_set_fontsize(b, F);
+        }
         double px = L + (r.x - x0) * sx, py = T + (r.y - y0) * sy;
         double w = r.width, h = r.height;
         if (sizes) {
@@ -239,8 +370,6 @@ void BoxScalingComponent::scaleTo(double L, double T, double R, double B, bool c
         owner->quantizeCanvasPositionForCurrentZoomFactor(px, py);
         owner->quantizeCanvasPositionForCurrentZoomFactor(w, h);
         t_rect to{px, py, w, h};
-        t_atom a;
-        atom_setobj(&a, b);
         jpatchercontroller_setboxrect(owner->controller, sizes ? 3 : 1, &a, attr, &to);
     }
     if (!midpointsTaken) {
@@ -271,6 +400,7 @@ void BoxScalingComponent::mouseUp(const juce::MouseEvent &)
     if (dragging && owner)
         owner->endMoveBoxes(false);
     dragging = false;
+    dropBubble();
     midpoints.clear();
     midpointsTaken = false;
     startRects.clear();

@@ -17,9 +17,11 @@ class PatcherComponent;
 
 class BoxScalingComponent : public ZoomableComponent {
 public:
-    enum Mode { scale = 0, scaleSpace = 1 };
+    enum Mode { scale = 0, scaleSpace = 1, moveBelowRight = 2 };
 
-    /** Frames the boxes, or the owner's selected boxes when none are given. */
+    /** Frames the boxes, or the owner's selected boxes when none are given; the
+        move below and to the right starts 20 by 20 at the owner's mouse-down
+        and takes the boxes there. */
     BoxScalingComponent(PatcherComponent *owner, int mode, std::vector<t_object *> boxes, bool addToLayer);
     ~BoxScalingComponent() override;
 
@@ -31,10 +33,15 @@ public:
     void setAllowMoveSizingMode(bool on) noexcept { allowMove = on; }
     /** The frame's colour instead of the editing background's contrast. */
     void setCustomColour(juce::Colour c) noexcept { customColour = c; }
-    /** Takes the boxes again, with their span and the cords between them. */
+    /** Takes the boxes again, with their span and the cords between them (not below and to the right). */
     void updateBoxes(std::vector<t_object *> boxes);
-    /** The span of the boxes now. */
+    /** The span of the boxes now; while dragging, what the drag does, told in
+        the bubble or the clue bar. */
     void updateLayout();
+    /** Selects, and takes, every box whose rectangle lies mostly below and to the right of the frame's corner. */
+    void selectObjectsBelowAndToTheRight();
+    /** The drag's text as the last updateLayout made it (empty when not dragging). */
+    const juce::String &getFeedbackText() const noexcept { return feedbackText; }
     /** 0 … 7 a handle (top-left, clockwise), 8 inside, 9 nothing; component
         pixels. Without rectangles no handle, without moving no inside. */
     int sizingModeForPosition(float x, float y) const;
@@ -52,6 +59,12 @@ public:
 
 private:
     void scaleTo(double L, double T, double R, double B, bool command);
+    /** Sizes scale in scale mode without command and in spacing mode with it. */
+    bool scalesSizes(bool command) const noexcept { return scaleMode == scale ? !command : command; }
+    void makeScaleAssistanceComponent();
+    void showScaleAssistanceComponentAt(const t_rect &r, const juce::String &text);
+    void dropBubble();
+    void tellFeedback(bool command);
 
     PatcherComponent *owner;
     int scaleMode;
@@ -67,4 +80,7 @@ private:
     bool wantsRectangles = true;
     bool allowMove = true;
     std::optional<juce::Colour> customColour;
+    juce::Component::SafePointer<juce::Component> bubble;
+    juce::String feedbackText;
+    bool commandAtDrag = false;
 };

@@ -56,8 +56,8 @@ void PatcherComponent::selectWithin(bool doBoxes, bool doCords, const juce::Rect
                 const bool touching = !area.isEmpty() && area.intersects(rect->toDouble());
                 on = touching != (toggle && selected_at_drag_start(*b));
             }
-            if (on)
-                chosen.add(b.get());
+            if (on && !handleBoxGroup(b.get(), &chosen))
+                chosen.addIfNotAlreadyThere(b.get());
         }
         boxSelection.setSelectedComponents(chosen);
     }

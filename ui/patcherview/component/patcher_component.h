@@ -175,8 +175,13 @@ public:
     /** The selected boxes' objects, in selection order. */
     std::vector<t_object *> getSelectedBoxObjects() const;
     std::vector<t_object *> getSelectedCordObjects() const;
-    /** 1 deselects the boxes, 2 the cords, anything else nothing. */
+    /** 1 deselects the boxes (and the group member selected on its own), 2 the cords, anything else nothing. */
     void deselectAll(int which);
+    /** The grouped box selected on its own by a double click, or null. */
+    BoxComponent *getGroupIndividualSelection() const { return groupIndividualSelection.getComponent(); }
+    /** Adds the box's group to the array, or selects it when there is none; false when the box is in no group.
+        Inside a group whose member is selected on its own, the box becomes that member alone. */
+    bool handleBoxGroup(BoxComponent *box, juce::Array<SelectableComponent *> *array);
     void updateSelectedBoxesForView() { boxSelection.updateSelectionForView(); }
     /** Forgets the last duplicate span and marks a canvas drag's selection as changed. */
     void notifySelectionChanged(t_symbol *kind);
@@ -647,6 +652,7 @@ private:
     SelectedComponentSet boxSelection;
     SelectedComponentSet cordSelection;
     juce::Component::SafePointer<BoxComponent> currentUseBox;
+    juce::Component::SafePointer<BoxComponent> groupIndividualSelection;
     t_object *editBox = nullptr;
     t_object *learningFocusBox = nullptr; // not owned
     t_qelem *boundsQelem = nullptr;

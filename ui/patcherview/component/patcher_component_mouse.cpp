@@ -9,6 +9,7 @@
 #include "zov/attr.h"
 #include "zov/dispatch.h"
 #include "zov/jbox.h"
+#include "zov/jboxgroup.h"
 #include "zov/jinput.h"
 #include "zov/jmenu.h"
 #include "zov/jpatcher_api.h"
@@ -263,17 +264,24 @@ bool PatcherComponent::mouseDown(const juce::MouseEvent &e, BoxComponent *box, i
             const bool wasSelected = box->isSelected();
             if (shift && !option) {
                 if (!wasSelected) {
-                    boxSelection.addToSelection(box);
+                    juce::Array<SelectableComponent *> chosen(boxSelection.getItemArray());
+                    if (!handleBoxGroup(box, &chosen))
+                        chosen.addIfNotAlreadyThere(box);
+                    boxSelection.setSelectedComponents(chosen);
                     addedOnMouseDown = true;
                 }
             } else if (!wasSelected || e.getNumberOfClicks() >= 3) {
-                deselectAll(selectionCords);
-                boxSelection.selectOnly(box);
+                if (!handleBoxGroup(box, nullptr)) {
+                    deselectAll(selectionCords);
+                    groupIndividualSelection = nullptr;
+                    boxSelection.selectOnly(box);
+                }
             }
             const bool anyModifier = mods & (eShiftKey | eControlKey | eAltKey | eCommandKey);
+            const bool editableInGroup = !jboxgroup_boxisgrouped(box->box) || getGroupIndividualSelection() == box;
             editOnMouseUp = box->canEdit() &&
                             (wasSelected || zov_selecttextonclick_get()) &&
-                            mayEdit && !anyModifier &&
+                            mayEdit && !anyModifier && editableInGroup &&
                             (e.getNumberOfClicks() == 1 || !autoLock || !box->boxWantsDoubleClick());
         }
     }
@@ -429,6 +437,16 @@ bool PatcherComponent::mouseDoubleClick(const juce::MouseEvent &e, BoxComponent 
     if (getLocked())
         return true;
     const bool command = engine_modifiers(e) & eCommandKey;
+    // A double click inside a group selects that member on its own.
+    if (!command) {
+        if (jboxgroup_boxisgrouped(box->box)) {
+            deselectAll(selectionBoxes);
+            groupIndividualSelection = box;
+            boxSelection.addToSelection(box);
+            return false;
+        }
+        groupIndividualSelection = nullptr;
+    }
     if (command || (getAutoLockUnselected(box->box) && box->boxWantsDoubleClick()))
         return true;
     return box == getCurrentUseBox();

@@ -11,9 +11,11 @@
 #include "zov/attr.h"
 #include "zov/dispatch.h"
 #include "zov/jbox.h"
+#include "zov/jboxgroup.h"
 #include "zov/jpatcher_api.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
+#include "zov/sysmem.h"
 
 namespace {
 
@@ -89,10 +91,42 @@ std::vector<t_object *> PatcherComponent::getSelectedCordObjects() const
 
 void PatcherComponent::deselectAll(int which)
 {
-    if (which == selectionBoxes)
+    if (which == selectionBoxes) {
+        groupIndividualSelection = nullptr;
         boxSelection.deselectAll();
-    else if (which == selectionCords)
+    } else if (which == selectionCords) {
         cordSelection.deselectAll();
+    }
+}
+
+bool PatcherComponent::handleBoxGroup(BoxComponent *box, juce::Array<SelectableComponent *> *array)
+{
+    long count = 0;
+    t_atom *members = nullptr;
+    if (!box || jboxgroup_boxes_forbox(box->box, &count, &members) != 0)
+        return false;
+    juce::Array<SelectableComponent *> chosen;
+    BoxComponent *individual = getGroupIndividualSelection();
+    bool inThisGroup = false;
+    for (long i = 0; individual && i < count; ++i)
+        inThisGroup = inThisGroup || atom_getobj(members + i) == individual->box;
+    if (inThisGroup) {
+        groupIndividualSelection = box;
+        chosen.add(box);
+    } else {
+        groupIndividualSelection = nullptr;
+        for (long i = 0; i < count; ++i)
+            if (BoxComponent *b = getBoxComponent(static_cast<t_object *>(atom_getobj(members + i))))
+                chosen.add(b);
+    }
+    sysmem_freeptr(members);
+    if (array) {
+        for (SelectableComponent *c : chosen)
+            array->addIfNotAlreadyThere(c);
+    } else {
+        boxSelection.setSelectedComponents(chosen);
+    }
+    return true;
 }
 
 bool PatcherComponent::isBoxMapped(BoxComponent *box, t_symbol *srctype) const

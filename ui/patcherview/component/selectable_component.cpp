@@ -8,6 +8,7 @@
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/jbox.h"
+#include "zov/jboxgroup.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
 
@@ -82,10 +83,12 @@ void SelectedComponentSet::updateComponent(SelectableComponent *c)
     if (!b || !owner)
         return;
     owner->freeBoxSizingComponentsForBoxComponent(b);
-    // Scale modes and box groups are not there yet: every selected box gets its handles.
-    if (!b->isSelected())
+    if (!b->isSelected() || owner->isScaleActive() || owner->isScaleSpaceActive())
         return;
     t_object *box = b->getObject();
+    // A group's members are sized through its outline, unless one is selected on its own.
+    if (jboxgroup_boxisgrouped(box) && owner->getGroupIndividualSelection() != b)
+        return;
     const bool growy = jbox_get_growy(box) != 0, growboth = jbox_get_growboth(box) != 0;
     struct handle {
         int mode, position;

@@ -83,9 +83,27 @@ void refreshtoolbars(view *x)
             f->toolbarChanged();
 }
 
-// The toolbars keep no items of their own to refresh or lay out yet.
-void own_toolbars(view *)
+template <typename Fn>
+void each_own_toolbar(view *x, Fn &&fn)
 {
+    PatcherFrameComponent *f = frame(x);
+    if (!f)
+        return;
+    for (auto p : {PatcherToolbarComponent::bottom, PatcherToolbarComponent::top, PatcherToolbarComponent::left,
+                   PatcherToolbarComponent::right})
+        if (PatcherToolbarComponent *bar = f->getToolbar(p))
+            fn(*bar);
+}
+
+void invalidatetoolbar(view *x)
+{
+    each_own_toolbar(x, [](PatcherToolbarComponent &bar) { bar.updateItemStates(); });
+}
+
+// Laying the items out asks each again whether its command shows.
+void updatevisibletoolbarcommands(view *x)
+{
+    each_own_toolbar(x, [](PatcherToolbarComponent &bar) { bar.resized(); });
 }
 
 void toolbarclick(view *, t_object *)
@@ -269,8 +287,8 @@ void patcherview_addtoolbarmessages(t_class *c)
         {"gettoolbaritemscreenbounds", fn_cast<method>(screenbounds)},
         {"gettoolbaritemcanvasboundsandbar", fn_cast<method>(canvasbounds_and_bar)},
         {"gettoolbaritemcanvasbounds", fn_cast<method>(canvasbounds)},
-        {"invalidatetoolbar", fn_cast<method>(own_toolbars)},
-        {"updatevisibletoolbarcommands", fn_cast<method>(own_toolbars)},
+        {"invalidatetoolbar", fn_cast<method>(invalidatetoolbar)},
+        {"updatevisibletoolbarcommands", fn_cast<method>(updatevisibletoolbarcommands)},
         {"refreshtoolbars", fn_cast<method>(refreshtoolbars)},
         {"toolbarclick", fn_cast<method>(toolbarclick)},
         {"toolbarcommandvisible", fn_cast<method>(toolbarcommandvisible)},

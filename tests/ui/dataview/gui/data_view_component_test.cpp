@@ -11,6 +11,7 @@
 #include "support/console_capture.h"
 #include "support/message_loop_wait.h"
 #include "support/patcher_fixture.h"
+#include "support/sched_driver.h"
 #include "zov/linklist.h"
 
 namespace {
@@ -303,25 +304,27 @@ TEST_F(data_view_component_test, a_user_selection_tells_the_client)
 
 namespace {
 
-// Cells with components: the list's rows own them, so a redrawn column
-// whose components go away leaves no row holding a deleted one.
-class data_view_cell_owner_test : public zov_test::grid_test {
+// A grid whose columns ask the client for cell components, shown in a view
+// of the given height.
+class cell_components_test : public zov_test::grid_test {
 protected:
     static void SetUpTestSuite() { zov_test::ui_services_init(); }
-    void SetUp() override
+    void show(std::initializer_list<const char *> columns, long kind, int height)
     {
-        grid_test::SetUp();
-        t_jcolumn *column = jdataview_addcolumn(grid, gensym("number"), nullptr, 0);
-        jcolumn_setrowcomponentmsg(column, gensym("getcellcomponent"));
-        id = static_cast<int>(jcolumn_getid(column));
-        data = {{"b", 2}, {"c", 0}, {"a", 3}};
+        for (const char *name : columns)
+            jcolumn_setrowcomponentmsg(jdataview_addcolumn(grid, gensym(name), nullptr, 0),
+                                       gensym("getcellcomponent"));
         add_rows(data);
-        client->kind = 1;
+        client->kind = kind;
         view = std::make_unique<DataViewComponent>(grid);
         jdataview_attachview(grid, view.get(), nullptr, nullptr);
-        view->setSize(300, 200);
+        view->setSize(300, height);
         view->getList()->updateContent();
         section = jdataview_getnthsection(grid, 0);
+    }
+    int column_id(const char *name) const
+    {
+        return static_cast<int>(jcolumn_getid(jdataview_getnamedcolumn(grid, gensym(name))));
     }
     void TearDown() override
     {
@@ -329,10 +332,23 @@ protected:
         view.reset();
         grid_test::TearDown();
     }
-    int id = 0;
     std::vector<zov_test::grid_row> data;
     std::unique_ptr<DataViewComponent> view;
     t_jsection *section = nullptr;
+};
+
+// Cells with components: the list's rows own them, so a redrawn column
+// whose components go away leaves no row holding a deleted one.
+class data_view_cell_owner_test : public cell_components_test {
+protected:
+    void SetUp() override
+    {
+        grid_test::SetUp();
+        data = {{"b", 2}, {"c", 0}, {"a", 3}};
+        show({"number"}, JCOLUMN_COMPONENT_CHECKBOX, 200);
+        id = column_id("number");
+    }
+    int id = 0;
 };
 
 TEST_F(data_view_cell_owner_test, a_redrawn_column_replaces_its_cells_through_the_rows)
@@ -351,6 +367,69 @@ TEST_F(data_view_cell_owner_test, a_redrawn_column_replaces_its_cells_through_th
     zov_test::pump_low_priority_queue();
     for (int row = 0; row < 3; ++row)
         EXPECT_NE(component(row), nullptr) << row;
+}
+
+}
+
+namespace {
+
+// Text cells in a grid of more rows than the view shows: the grid's
+// "editcell", "rowenabled" and "cellenabled" reach the cells' components.
+class data_view_grid_cells_test : public cell_components_test {
+protected:
+    void SetUp() override
+    {
+        grid_test::SetUp();
+        for (int i = 0; i < 40; ++i)
+            data.push_back({"row" + std::to_string(i), static_cast<double>(i)});
+        show({"text", "number"}, JCOLUMN_COMPONENT_TEXTEDITOR, 120);
+    }
+    DataTableComponent *cell(const char *column, int row) const
+    {
+        return dynamic_cast<DataTableComponent *>(
+            view->getList()->getSectionCellComponent(section, row, column_id(column)));
+    }
+};
+
+TEST_F(data_view_grid_cells_test, editcell_opens_the_cells_editor_and_scrolls_an_unseen_row_in)
+{
+    // The client lets only the number column be edited; the grid starts an
+    // edit 300 ms after it is asked (the driver's times count from its start).
+    zov_test::sched_driver driver;
+    ASSERT_NE(cell("number", 1), nullptr);
+    jdataview_editcell(grid, gensym("number"), &data[1]);
+    ASSERT_TRUE(driver.advance(320));
+    zov_test::pump_low_priority_queue();
+    ASSERT_NE(cell("number", 1), nullptr);
+    EXPECT_TRUE(cell("number", 1)->isEditing());
+    EXPECT_FALSE(cell("text", 1)->isEditing());
+    t_rowref *rows = jdataview_getselectedrows(grid);
+    ASSERT_NE(rows, nullptr);
+    EXPECT_EQ(rows[0], &data[1]);
+    EXPECT_EQ(rows[1], nullptr);
+    sysmem_freeptr(rows);
+
+    // Row 35 has no component until it is scrolled into view.
+    ASSERT_EQ(cell("number", 35), nullptr);
+    jdataview_editcell(grid, gensym("number"), &data[35]);
+    ASSERT_TRUE(driver.advance(640));
+    zov_test::pump_low_priority_queue();
+    ASSERT_NE(cell("number", 35), nullptr);
+    EXPECT_TRUE(cell("number", 35)->isEditing());
+}
+
+TEST_F(data_view_grid_cells_test, rowenabled_and_cellenabled_switch_the_cells_components)
+{
+    jdataview_enablerow(grid, &data[2], 0);
+    zov_test::pump_low_priority_queue();
+    ASSERT_NE(cell("text", 2), nullptr);
+    EXPECT_FALSE(cell("text", 2)->isEnabled());
+    EXPECT_FALSE(cell("number", 2)->isEnabled());
+    EXPECT_TRUE(cell("text", 3)->isEnabled());
+    jdataview_enablecell(grid, gensym("number"), &data[2], 1);
+    zov_test::pump_low_priority_queue();
+    EXPECT_FALSE(cell("text", 2)->isEnabled());
+    EXPECT_TRUE(cell("number", 2)->isEnabled());
 }
 
 }

@@ -10,7 +10,10 @@
 #include "support/param_fakes.h"
 #include "ui/boxgroup/jboxgroup_internal.h"
 #include "ui/editing/undo_records.h"
+#include "patcher/documents/jpatcher_dictionary.h"
 #include "zov/dictionary.h"
+#include "zov/jboxgroup.h"
+#include "zov/jpatcher_api.h"
 #include "zov/kernel.h"
 #include "zov/param_banks.h"
 #include "zov/parameter_map.h"
@@ -388,6 +391,41 @@ TEST_F(group_edits_test, appending_boxes_of_two_groups_fails_and_leaves_no_step)
     jpatchercontroller_undo(controller());
     for (t_jboxgroup *g : zov_boxgroup::groups_of(patcher()))
         EXPECT_FALSE(zov_boxgroup::has_member(g, e));
+}
+
+// A pasted pair that was grouped comes back grouped, and its group is part
+// of the paste's one undo step: undo takes the copies and their group away,
+// redo brings both back.
+TEST_F(group_edits_test, a_pasted_group_is_undone_and_redone_with_its_boxes)
+{
+    t_object *a = box_at(0, 0), *b = box_at(0, 40);
+    auto r = refs({a, b});
+    ASSERT_EQ(jboxgroup_newforpatcherview(nullptr, patcher(), 2, r.data()), 0);
+    t_dictionary *d = dictionary_new();
+    jpatcher_appendboxestodictionary(patcher(), d, 2, r.data());
+    jboxgroup_appendtodictionary(patcher(), d);
+    const auto box_count = [&] {
+        long n = 0;
+        for (t_object *o = jpatcher_get_firstobject(patcher()); o; o = jbox_get_nextobject(o))
+            ++n;
+        return n;
+    };
+    const size_t before = depth();
+    const long boxes = box_count();
+    jpatchercontroller_pastefromdictionary(controller(), d, 0x13);
+    object_free(d);
+    EXPECT_EQ(box_count(), boxes + 2);
+    EXPECT_EQ(groups(), 2u);
+    EXPECT_EQ(depth(), before + 1);
+    jpatchercontroller_undo(controller());
+    EXPECT_EQ(box_count(), boxes);
+    EXPECT_EQ(groups(), 1u);
+    jpatchercontroller_redo(controller());
+    EXPECT_EQ(box_count(), boxes + 2);
+    ASSERT_EQ(groups(), 2u);
+    t_jboxgroup *copies = zov_boxgroup::groups_of(patcher()).back();
+    EXPECT_FALSE(zov_boxgroup::has_member(copies, a));
+    EXPECT_FALSE(zov_boxgroup::has_member(copies, b));
 }
 
 class mapping_edits_test : public paramedits_test {

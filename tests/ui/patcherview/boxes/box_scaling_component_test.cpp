@@ -4,8 +4,11 @@
 // command), and the corners of the cords between them.
 #include "tests/ui/patcherview/shown_view_support.h"
 
+#include "ui/clue/jclue.h"
 #include "zov/attr.h"
 #include "zov/jbox.h"
+#include "zov/jpatcher_api.h"
+#include "zov/jpatchercontroller.h"
 
 #include <vector>
 
@@ -127,4 +130,98 @@ TEST_F(box_scaling_component_test, corners_of_cords_between_the_boxes_scale_with
     EXPECT_NEAR((m1[0] - before.x) / w1, fx, 1e-9);
     EXPECT_NEAR((m1[1] - before.y) / h1, fy, 1e-9);
 }
+}
+
+namespace {
+
+// Scaling sizes scales a plain box's font with its width; a step without
+// size scaling (command in scale mode) puts the font back, and undo takes
+// the whole drag back, font and all.
+TEST_F(box_scaling_component_test, sizes_scaled_scale_the_font_and_command_restores_it)
+{
+    static const bool made = [] {
+        zov_test::test_box_class("vdt_font", JBOX_CLASSBIT16 | JBOX_FONTATTR | JBOX_TEXTFIELD, 1, 1);
+        return true;
+    }();
+    (void)made;
+    t_object *a = box("vdt_font", "20 20 40 20");
+    t_object *b = box("vdt_box", "120 20 40 20");
+    jbox_set_fontsize(a, 10);
+    PatcherComponent *pc = show();
+    const rect start = rect_of(a); // a text box fits its own height
+    select_boxes(v, {a, b});
+    pc->handle_scale_menu(0);
+    ASSERT_NE(pc->getBoxScaling(), nullptr);
+    mouse(160, 40, false);
+    mouse(160, 40, true);
+    mouse(230, 50, true);
+    mouse(300, 60, true);
+    EXPECT_GT(jbox_get_fontsize(a), 15);
+    EXPECT_EQ(pc->getBoxScaling()->getFeedbackText(), "width=200.0% height=200.0%");
+    EXPECT_EQ(zov_clue::last().headline, "Scale Objects");
+    const juce::ModifierKeys command = juce::ModifierKeys::commandModifier;
+    mouse(300, 61, true, command);
+    EXPECT_DOUBLE_EQ(jbox_get_fontsize(a), 10);
+    EXPECT_EQ(rect_of(a)[2], start[2]) << "the size stays";
+    EXPECT_EQ(zov_clue::last().headline, "Scale Object Spacing");
+    mouse(300, 60, true);
+    mouse(300, 60, false);
+    EXPECT_GT(jbox_get_fontsize(a), 15);
+    jpatchercontroller_undo(jpatcher_get_controller(patcher.patcher()));
+    EXPECT_DOUBLE_EQ(jbox_get_fontsize(a), 10);
+    EXPECT_EQ(rect_of(a), start);
+}
+
+// Dragging inside the frame moves the boxes and tells the displacement.
+TEST_F(box_scaling_component_test, a_drag_inside_tells_how_far_the_boxes_moved)
+{
+    t_object *a = box("vdt_box", "20 20 40 20");
+    t_object *b = box("vdt_box", "120 20 40 20");
+    PatcherComponent *pc = show();
+    select_boxes(v, {a, b});
+    pc->handle_scale_menu(1);
+    ASSERT_NE(pc->getBoxScaling(), nullptr);
+    mouse(90, 30, false);
+    mouse(90, 30, true);
+    mouse(100, 35, true);
+    mouse(120, 40, true);
+    EXPECT_EQ(pc->getBoxScaling()->getFeedbackText(), juce::String::fromUTF8("\u0394x=30 \u0394y=10"));
+    EXPECT_EQ(zov_clue::last().headline, "Move Objects");
+    mouse(120, 40, false);
+    EXPECT_EQ(rect_of(a), (rect{50, 30, 40, 20}));
+}
+
+// The frame below and to the right starts 20 by 20 at the mouse-down point
+// and takes the boxes lying mostly below and to the right of it.
+TEST_F(box_scaling_component_test, the_move_below_and_to_the_right_takes_the_boxes_past_its_corner)
+{
+    t_object *left = box("vdt_box", "20 20 40 20");    // 20 + 0.66 * 40 < 100
+    t_object *above = box("vdt_box", "300 10 40 20");  // 10 + 0.66 * 20 < 30
+    t_object *below = box("vdt_box", "120 60 40 20");
+    t_object *across = box("vdt_box", "90 40 40 20");  // begins left of the corner
+    PatcherComponent *pc = show();
+    select_boxes(v, {below});
+    pc->mouseDownPosition = pc->canvasToContent({100, 30}).toFloat();
+    pc->handle_scale_menu(BoxScalingComponent::moveBelowRight);
+    BoxScalingComponent *frame = pc->getBoxScaling();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->getParentComponent(), pc->getPatchingToolsLayer());
+    const t_rect span = frame->getSpan();
+    EXPECT_EQ(rect({span.x, span.y, span.width, span.height}), (rect{100, 30, 20, 20}));
+    EXPECT_EQ(pc->getSelectedBoxObjects().size(), 2u);
+    // Inside the frame: everything taken moves with it.
+    mouse(110, 40, false);
+    mouse(110, 40, true);
+    mouse(120, 50, true);
+    mouse(140, 60, true);
+    EXPECT_EQ(zov_clue::last().headline, "Move Objects");
+    mouse(140, 60, false);
+    EXPECT_EQ(rect_of(below), (rect{150, 80, 40, 20}));
+    EXPECT_EQ(rect_of(across), (rect{120, 60, 40, 20}));
+    EXPECT_EQ(rect_of(left), (rect{20, 20, 40, 20}));
+    EXPECT_EQ(rect_of(above), (rect{300, 10, 40, 20}));
+    const t_rect moved = frame->getSpan();
+    EXPECT_EQ(rect({moved.x, moved.y, moved.width, moved.height}), (rect{130, 50, 20, 20}));
+}
+
 }

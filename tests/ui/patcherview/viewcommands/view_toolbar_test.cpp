@@ -4,7 +4,11 @@
 #include "tests/ui/patcherview/view_test_support.h"
 #include "ui/patcherview/patcherview_internal.h"
 
+#include "app/interface/jmenu_records.h"
 #include "app/interface/jtoolbar.h"
+#include "ui/toolbar/patcher_toolbar_component.h"
+#include "ui/toolbar/patcher_toolbar_item_component.h"
+#include "ui/window/patcher_frame_component.h"
 #include "patcher/record/jpatcher.h"
 
 #include <gtest/gtest.h>
@@ -126,6 +130,44 @@ TEST_F(view_toolbar_test, the_remote_build_bar_shows_the_owners_percent)
     object_attr_setobj(&v->ob, gensym("owner"), nullptr);
     object_free(v);
     object_free(o);
+}
+
+// A view in a window of its own, its frame's bottom toolbar showing two
+// commands: "invalidatetoolbar" refreshes their states and
+// "updatevisibletoolbarcommands" asks again which of them show.
+TEST_F(view_toolbar_test, the_own_frames_toolbars_refresh_and_lay_out_again)
+{
+    for (const char *message : {"pvtb_ticked", "pvtb_shown"})
+        jcommand_new(gensym(message), gensym(message), gensym("owner"), nullptr, nullptr, nullptr, nullptr, nullptr,
+                     0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr);
+    t_atom entries[2];
+    atom_setsym(entries, gensym("pvtb_ticked"));
+    atom_setsym(entries + 1, gensym("pvtb_shown"));
+    jtoolbar_new(gensym("pvtb_bar"), 2, entries);
+    t_atom a;
+    atom_setobj(&a, patcher);
+    auto *v = static_cast<view *>(object_new_typed(_sym_nobox, gensym("patcherview"), 1, &a));
+    ASSERT_NE(v, nullptr);
+    ASSERT_NE(v->patcherframe, nullptr);
+    object_attr_setsym(&v->ob, gensym("toolbarid"), gensym("pvtb_bar"));
+    v->patcherframe->toolbarChanged();
+    PatcherToolbarComponent *bar = v->patcherframe->getToolbar(PatcherToolbarComponent::bottom);
+    PatcherToolbarItemComponent *ticked = bar->getItemForCommand(gensym("pvtb_ticked"));
+    PatcherToolbarItemComponent *shown = bar->getItemForCommand(gensym("pvtb_shown"));
+    ASSERT_NE(ticked, nullptr);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_FALSE(ticked->getToggleState());
+    EXPECT_TRUE(shown->isVisible());
+
+    jcommand_lookup(gensym("pvtb_ticked"))->state = 1;
+    group("patchereditor_hidden", "pvtb_shown");
+    object_method(&v->ob, gensym("invalidatetoolbar"));
+    EXPECT_TRUE(ticked->getToggleState());
+    EXPECT_TRUE(shown->isVisible()) << "refreshing lays nothing out";
+    object_method(&v->ob, gensym("updatevisibletoolbarcommands"));
+    EXPECT_FALSE(shown->isVisible());
+    jcommand_lookup(gensym("pvtb_ticked"))->state = 0;
+    object_free(v);
 }
 
 }
