@@ -6,6 +6,10 @@ OPT_DIR := build/opt
 LTO_DIR := build/lto
 DEV_DIR := build/dev
 
+# Every XDG folder follows from HOME.
+OWN_HOME := env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_STATE_HOME -u XDG_CACHE_HOME \
+	-u XDG_DOCUMENTS_DIR -u XDG_DESKTOP_DIR
+
 .PHONY: run test bench dev lto-check test-sanitized test-optimised plugin
 
 # The program alone, its libraries as archives; the tests are `make test`'s.
@@ -55,14 +59,17 @@ test-optimised:
 
 # The development program: the editor's flags (0x20), which edit, undo and
 # save patchers; it keeps no preferences and has no file database. It runs
-# the example once, so a program that does not start fails here.
+# the example once, so a program that does not start fails here; that run
+# keeps its documents folder and log in a home of its own in the tree, as
+# the tests do, since `make test` leaves the user's home as it found it.
 dev:
 	scripts/install-deps
 	cmake -S . -B $(DEV_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOV_SANITIZE=OFF \
 		-DZOV_DEVELOPMENT_BUILD=ON -DZOV_BUILD_TESTS=OFF -DZOV_SHARED_LIBS=OFF -DZOV_BUILD_BENCH=OFF \
 		-DZOV_LINE_TABLES_ONLY=ON
 	cmake --build $(DEV_DIR) -j $(JOBS) --target zov
-	$(DEV_DIR)/app/bin/zov --quit-after 1000 examples/hello.zovpat
+	mkdir -p $(DEV_DIR)/home
+	$(OWN_HOME) HOME=$(CURDIR)/$(DEV_DIR)/home $(DEV_DIR)/app/bin/zov --quit-after 1000 examples/hello.zovpat
 
 # Links the program with link-time optimisation only to compare every
 # translation unit's declarations: a function or type declared differently

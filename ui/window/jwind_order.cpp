@@ -182,16 +182,24 @@ t_jwind *jwind_getactive(void)
     return nullptr;
 }
 
+// The platform's list holds other programs' windows too (and menus of
+// ours that have no window object): the front-most and back-most of ours
+// are the first and last entries that name one.
 t_jwind *jwind_gettopwindow(void)
 {
-    const auto order = zov_ewmh::windows_front_to_back();
-    return order.empty() ? nullptr : wind_of_native(order.front());
+    for (uintptr_t native : zov_ewmh::windows_front_to_back())
+        if (t_jwind *w = wind_of_native(native))
+            return w;
+    return nullptr;
 }
 
 t_jwind *jwind_getbottomwindow(void)
 {
     const auto order = zov_ewmh::windows_front_to_back();
-    return order.empty() ? nullptr : wind_of_native(order.back());
+    for (auto it = order.rbegin(); it != order.rend(); ++it)
+        if (t_jwind *w = wind_of_native(*it))
+            return w;
+    return nullptr;
 }
 
 t_jwind *jwind_getnext(t_jwind *x)

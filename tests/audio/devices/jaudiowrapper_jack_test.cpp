@@ -190,7 +190,8 @@ TEST_F(JAudioWrapperJackTest, plays_into_the_chosen_output_hears_the_chosen_inpu
     call(x.get(), "setsamplerate", arg(48000));
     call(x.get(), "setvectorsize", arg(256));
     call(x.get(), "start");
-    ASSERT_TRUE(rec.connected("zov:out_1", rec.name() + ":in_1"));
+    // A connection reaches the other clients with the server's next graph.
+    ASSERT_TRUE(zov_test::pump_until([&] { return rec.connected("zov:out_1", rec.name() + ":in_1"); }));
     ASSERT_TRUE(zov_test::pump_until([&] { return rec.heard(0) == 0.25f && rec.heard(1) == 0.5f; }));
     ASSERT_TRUE(zov_test::pump_until([] { return s_io.input0.load() == 0.5f && s_io.input1.load() == -0.125f; }));
     EXPECT_EQ(s_io.noutputs.load(), 2);

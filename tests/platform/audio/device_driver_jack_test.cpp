@@ -133,7 +133,8 @@ TEST_F(device_driver_jack_test, plays_through_the_server_at_its_rate_and_block_s
     EXPECT_EQ(object_attr_getlong(dsp(), gensym("attr_iovs")), 256);
     EXPECT_EQ(sys_getsr(), 48000.0f);
     EXPECT_EQ(console.texts(), std::vector<std::string>{});
-    ASSERT_TRUE(rec.connected("zov:out_1", rec.name() + ":in_1"));
+    // A connection reaches the other clients with the server's next graph.
+    ASSERT_TRUE(zov_test::pump_until([&] { return rec.connected("zov:out_1", rec.name() + ":in_1"); }));
     EXPECT_TRUE(zov_test::pump_until([&] { return rec.heard(0) == 0.25f; }));
     // The device made offers its own rate and sizes; the outputs name the
     // server's clients.

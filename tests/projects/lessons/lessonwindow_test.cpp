@@ -421,29 +421,35 @@ TEST_F(lessonwindow_test, the_side_bar_draws_the_transport_of_the_lesson)
     ASSERT_GT(r.width, 100);
     lessonwindow_playpause(w);
     play_to(65000);
-    pump_for(300);
     auto *view = reinterpret_cast<t_patcherview *>(x->workview);
     juce::Component *top = view->patcherframe->getTopLevelComponent();
     ASSERT_NE(top, nullptr);
     x_display display;
-    const juce::Image image =
-        x_window_image(display.get(), reinterpret_cast<Window>(top->getWindowHandle()));
-    ASSERT_TRUE(image.isValid());
-    keep_picture(image, "lessonwindow.png");
     // The play button's disc (left of its triangle) stands out of the side
-    // bar's background beside it.
+    // bar's background beside it, once the window is painted: under load its
+    // first paint comes late.
     t_rect play{};
     jbox_get_patching_rect(w->playbutton, &play);
-    const int side = image.getWidth() - static_cast<int>(r.width);
     const int cy = static_cast<int>(play.y + play.height / 2);
-    const juce::Colour disc = image.getPixelAt(side + static_cast<int>(play.x + 8), cy);
-    const juce::Colour ground = image.getPixelAt(side + static_cast<int>(play.x - 6), cy);
     const auto apart = [](juce::Colour a, juce::Colour b) {
         return std::abs(a.getRed() - b.getRed()) + std::abs(a.getGreen() - b.getGreen()) +
                std::abs(a.getBlue() - b.getBlue());
     };
-    EXPECT_GT(apart(disc, ground), 60) << disc.toString() << " on " << ground.toString();
-    EXPECT_EQ(text_of(w->timelabel), "01:05 / 10:00");
+    juce::Image image;
+    juce::Colour disc, ground;
+    const bool drawn = pump_until([&] {
+        image = x_window_image(display.get(), reinterpret_cast<Window>(top->getWindowHandle()));
+        if (!image.isValid())
+            return false;
+        const int side = image.getWidth() - static_cast<int>(r.width);
+        disc = image.getPixelAt(side + static_cast<int>(play.x + 8), cy);
+        ground = image.getPixelAt(side + static_cast<int>(play.x - 6), cy);
+        return apart(disc, ground) > 60;
+    });
+    ASSERT_TRUE(image.isValid());
+    keep_picture(image, "lessonwindow.png");
+    EXPECT_TRUE(drawn) << disc.toString() << " on " << ground.toString();
+    EXPECT_TRUE(pump_until([&] { return text_of(w->timelabel) == "01:05 / 10:00"; })) << text_of(w->timelabel);
 }
 
 // The step popup's boxes, found by class.
@@ -568,19 +574,28 @@ TEST_F(lessonwindow_test, the_step_card_draws_its_title_band_over_its_gradient)
     ASSERT_NE(w->steppopup, nullptr);
     auto *view = reinterpret_cast<t_patcherview *>(object_attr_getobj(w->steppopup, S("view")));
     ASSERT_NE(view, nullptr);
-    pump_for(700);
-    ASSERT_NE(view->holder, nullptr);
-    juce::ComponentPeer *peer = nullptr;
-    object_method(view->holder, S("getcomponentpeer"), &peer);
-    ASSERT_NE(peer, nullptr);
+    // The title's pill in its theme colour, at its left end, once the card's
+    // window is shown and painted.
+    t_jrgba pill{};
+    ASSERT_EQ(jcolor_getcolor(S("lesson_step_circle"), &pill, nullptr), 0);
+    const auto pill_drawn = [&](juce::Colour c) {
+        return std::abs(c.getFloatRed() - pill.red) <= 0.02 && std::abs(c.getFloatGreen() - pill.green) <= 0.02 &&
+               std::abs(c.getFloatBlue() - pill.blue) <= 0.02;
+    };
     x_display display;
-    const juce::Image image = x_window_image(display.get(), reinterpret_cast<Window>(peer->getNativeHandle()));
+    juce::Image image;
+    pump_until([&] {
+        juce::ComponentPeer *peer = nullptr;
+        if (view->holder)
+            object_method(view->holder, S("getcomponentpeer"), &peer);
+        if (!peer)
+            return false;
+        image = x_window_image(display.get(), reinterpret_cast<Window>(peer->getNativeHandle()));
+        return image.isValid() && image.getWidth() == 220 && pill_drawn(image.getPixelAt(4, 11));
+    });
     ASSERT_TRUE(image.isValid());
     keep_picture(image, "lessonstep.png");
     EXPECT_EQ(image.getWidth(), 220);
-    // The title's pill in its theme colour, at its left end.
-    t_jrgba pill{};
-    ASSERT_EQ(jcolor_getcolor(S("lesson_step_circle"), &pill, nullptr), 0);
     const juce::Colour at = image.getPixelAt(4, 11);
     EXPECT_NEAR(at.getFloatRed(), pill.red, 0.02);
     EXPECT_NEAR(at.getFloatGreen(), pill.green, 0.02);

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -39,6 +41,20 @@ protected:
         return v;
     }
 
+    // Two windows, b in front of a. Which of two windows mapped at once ends
+    // in front is the manager's focus policy and its timing: once both are
+    // listed, b is asked forward.
+    void show_a_behind_b(t_testview *&a, t_testview *&b)
+    {
+        a = shown("a");
+        b = shown("b");
+        ASSERT_TRUE(zov_test::pump_until([&] {
+            return jwind_gettopwindow() && jwind_getbottomwindow() && jwind_gettopwindow() != jwind_getbottomwindow();
+        })) << listed({a, b});
+        object_method(b->wind, gensym("bringtofront"));
+        ASSERT_TRUE(zov_test::pump_until([&] { return jwind_gettopwindow() == wind_of(b); })) << listed({a, b});
+    }
+
     static uintptr_t native(t_testview *v)
     {
         return reinterpret_cast<uintptr_t>(wind_of(v)->component->getPeer()->getNativeHandle());
@@ -61,15 +77,8 @@ protected:
 
 TEST_F(jwind_order, windows_follow_the_managers_front_to_back_order)
 {
-    auto *a = shown("a");
-    auto *b = shown("b");
-    // Which of two windows mapped at once ends in front is the manager's
-    // focus policy and its timing: once both are listed, b is asked forward.
-    ASSERT_TRUE(zov_test::pump_until([&] {
-        return jwind_gettopwindow() && jwind_getbottomwindow() && jwind_gettopwindow() != jwind_getbottomwindow();
-    })) << listed({a, b});
-    object_method(b->wind, gensym("bringtofront"));
-    ASSERT_TRUE(zov_test::pump_until([&] { return jwind_gettopwindow() == wind_of(b); })) << listed({a, b});
+    t_testview *a = nullptr, *b = nullptr;
+    ASSERT_NO_FATAL_FAILURE(show_a_behind_b(a, b));
     EXPECT_EQ(jwind_getbottomwindow(), wind_of(a));
     EXPECT_EQ(jwind_getnext(wind_of(b)), wind_of(a));
     EXPECT_EQ(jwind_getnext(wind_of(a)), nullptr);
@@ -83,6 +92,32 @@ TEST_F(jwind_order, windows_follow_the_managers_front_to_back_order)
     // The back-most window's next is the front-most, which comes forward.
     object_method_typed(b->wind, gensym("nextwindow"), 0, nullptr, nullptr);
     EXPECT_TRUE(zov_test::pump_until([&] { return jwind_gettopwindow() == wind_of(a); }));
+}
+
+// Another program's window, in front or behind, is no window of ours: the
+// front-most and back-most are still ours.
+TEST_F(jwind_order, another_programs_window_leaves_ours_front_and_back)
+{
+    t_testview *a = nullptr, *b = nullptr;
+    ASSERT_NO_FATAL_FAILURE(show_a_behind_b(a, b));
+
+    Display *other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    const Window theirs = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 120, 80, 0, 0, 0);
+    XMapRaised(other, theirs);
+    XFlush(other);
+    auto listed_at = [&](bool front) {
+        const auto order = zov_ewmh::windows_front_to_back();
+        return !order.empty() && (front ? order.front() : order.back()) == theirs;
+    };
+    EXPECT_TRUE(zov_test::pump_until([&] { return listed_at(true); })) << listed({a, b});
+    EXPECT_EQ(jwind_gettopwindow(), wind_of(b));
+    XLowerWindow(other, theirs);
+    XFlush(other);
+    EXPECT_TRUE(zov_test::pump_until([&] { return listed_at(false); })) << listed({a, b});
+    EXPECT_EQ(jwind_getbottomwindow(), wind_of(a));
+    XDestroyWindow(other, theirs);
+    XCloseDisplay(other);
 }
 
 TEST_F(jwind_order, full_screen_is_the_managers_state_and_zoomed_reads_it)
