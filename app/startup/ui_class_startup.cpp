@@ -210,6 +210,7 @@ constexpr class_stub_name k_tours[] = {
 };
 
 constexpr class_stub_name k_chooser[] = {{"box", "chooser"}};
+constexpr class_stub_name k_markup[] = {{"nobox", "markuplayout"}, {"box", "markup"}};
 
 const ui_step k_steps[] = {
     {"jboxview_init", jboxview_init, k_plain},
@@ -277,7 +278,8 @@ const ui_step k_steps[] = {
     {"jaudiowrapper_initclass", [] { run_if(jaudiowrapper_initclass); }, k_plain},
     {"jipcwrapper_initclass", [] { run_if(jipcwrapper_initclass); }, k_plain},
     {"colorpanel_initclass", colorpanel_initclass, k_plain},
-    {"markup_initclass", markup_initclass, k_plain},
+    // Its layouts and boxes are made by name.
+    {"markup_initclass", [] { class_setup_waits(markup_initclass, k_markup, std::size(k_markup)); }, k_plain},
     // The dictionary view is our dictview class.
     {"dictionaryview_initclass", [] { run_if(dictview_initclass); }, k_plain},
     {"helpover_initclass", helpover_initclass, k_plain},
