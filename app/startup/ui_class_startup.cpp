@@ -6,6 +6,7 @@
 #include "app/startup/startup_hooks.h"
 #include "app/startup/startup_step.h"
 #include "app/startup/ui_class_stubs.h"
+#include "core/object/classes/class_stubs.h"
 #include "ui/clue/window/jclue_window.h"
 
 #include "app/platform/jglbox.h"
@@ -93,6 +94,7 @@
 #include "zov/qd.h"
 #include "zov/wiretap.h"
 
+#include <iterator>
 #include <string_view>
 
 // The system's audio devices: the programs link them, the plug-in library not.
@@ -193,6 +195,23 @@ void run_if(void (*fn)())
         fn();
 }
 
+// The small interface boxes, as uiboxes_initclasses registers them.
+constexpr class_stub_name k_uiboxes[] = {
+    {"box", "sw2"},         {"box", "sw3"},    {"box", "sw4"},        {"box", "sw5"},
+    {"box", "comment"},     {"box", "slider"}, {"box", "tab"},        {"box", "dova.line"},
+    {"box", "searchentry"}, {"box", "flonum"}, {"box", "panel"},      {"box", "radiogroup"},
+    {"box", "rslider"},     {"box", "fpic"},   {"box", "textbutton"}, {"box", "umenu"},
+};
+
+// The tour's classes, as tourguide_initclass registers them.
+constexpr class_stub_name k_tours[] = {
+    {"box", "tourguide"}, {"box", "tourpatcher"}, {"box", "tourlistener"},
+    {"box", "tourmask"},  {"box", "tourbutton"},  {"nobox", "tourholder"},
+};
+
+constexpr class_stub_name k_chooser[] = {{"box", "chooser"}};
+constexpr class_stub_name k_markup[] = {{"nobox", "markuplayout"}, {"box", "markup"}};
+
 const ui_step k_steps[] = {
     {"jboxview_init", jboxview_init, k_plain},
     {"jpatcher_syms_init", jpatcher_syms_init, k_plain},
@@ -259,7 +278,8 @@ const ui_step k_steps[] = {
     {"jaudiowrapper_initclass", [] { run_if(jaudiowrapper_initclass); }, k_plain},
     {"jipcwrapper_initclass", [] { run_if(jipcwrapper_initclass); }, k_plain},
     {"colorpanel_initclass", colorpanel_initclass, k_plain},
-    {"markup_initclass", markup_initclass, k_plain},
+    // Its layouts and boxes are made by name.
+    {"markup_initclass", [] { class_setup_waits(markup_initclass, k_markup, std::size(k_markup)); }, k_plain},
     // The dictionary view is our dictview class.
     {"dictionaryview_initclass", [] { run_if(dictview_initclass); }, k_plain},
     {"helpover_initclass", helpover_initclass, k_plain},
@@ -309,11 +329,13 @@ const ui_step k_steps[] = {
      },
      k_plain},
     // Also builds the colour palettes, once the popup holder is registered;
-    // its small interface boxes follow it.
+    // its small interface boxes follow it, set up when a name of theirs is
+    // first looked up (each class pointer is its file's own, read by its
+    // constructor only).
     {"colorpopup_initclass",
      [] {
          colorpopup_initclass();
-         uiboxes_initclasses();
+         class_setup_waits(uiboxes_initclasses, k_uiboxes, std::size(k_uiboxes));
      },
      k_plain},
     {"objectsearch_initclass", [] { run_if(objectsearch_initclass); }, k_plain},
@@ -326,10 +348,22 @@ const ui_step k_steps[] = {
     {"toolbardebug_initclass", [] { run_if(toolbardebug_initclass); }, k_plain},
     {"jpatcher_registerfileformats", jpatcher_registerfileformats, k_plain},
     {"jboxgroup_initclass", jboxgroup_initclass, k_plain},
-    {"tourguide_initclass", [] { run_if(tourguide_initclass); }, k_plain},
+    // Made by name only, when a tour is shown.
+    {"tourguide_initclass",
+     [] {
+         if (tourguide_initclass)
+             class_setup_waits(tourguide_initclass, k_tours, std::size(k_tours));
+     },
+     k_plain},
     // Also a kernel step; the class registers once.
     {"jmidifile_initclass", jmidifile_initclass, k_plain},
-    {"chooser_initclass", [] { run_if(chooser_initclass); }, k_plain},
+    // Its one box class, made by name.
+    {"chooser_initclass",
+     [] {
+         if (chooser_initclass)
+             class_setup_waits(chooser_initclass, k_chooser, std::size(k_chooser));
+     },
+     k_plain},
     {"toolbarpatcherviewmode_initclass", [] { run_if(toolbarpatcherviewmode_initclass); }, k_plain},
     {"valuepopup_initclass", [] { run_if(valuepopup_initclass); }, k_plain},
     {"topbarextension_initclass", [] { run_if(topbarextension_initclass); }, k_plain},

@@ -2,6 +2,7 @@
 #include "core/object/classes/class_word.h"
 
 #include "core/object/classes/class_attrs_waiting.h"
+#include "core/object/classes/class_stubs.h"
 
 #include "core/containers/hashtab.h"
 #include "core/object/messages/dispatch.h"
@@ -646,10 +647,12 @@ t_class *loaded_class(t_symbol *name_space, t_symbol *classname)
 {
     hashtab *table = kept_namespace_table(name_space);
     if (!table)
-        table = class_namespace_fromsym(name_space);
+        table = class_namespace_table(name_space);
     void *c = nullptr;
     if (!table || !table_read(table, classname, &c))
         return nullptr;
+    if (class_stub_is(c)) [[unlikely]]
+        return class_stub_resolve(table, classname, c);
     return static_cast<t_class *>(c);
 }
 
@@ -945,11 +948,18 @@ t_zov_err class_doregister(t_symbol *name_space, t_class *c)
         post("registering class %s in %s", c->c_sym->s_name, name_space->s_name);
         hashtab_print(c->c_attributes);
     }
-    hashtab *table = class_namespace_fromsym(name_space);
+    hashtab *table = class_namespace_table(name_space);
     if (!table)
         return ERR_FAILED;
-    if (hashtab_hasentry(table, c->c_sym))
+    void *held = nullptr;
+    const bool present = table_read(table, c->c_sym, &held);
+    // A stub gives its place to the class of its name, whether its set-up
+    // or a direct call of the same init function registers it (an init
+    // function registers once; run later, it finds its class made). The
+    // name was queued for its reference page with the stub.
+    if (present && !class_stub_is(held))
         return ERR_DUPLICATE;
+    const bool queued = present;
     hashtab_storeflags(table, c->c_sym, c, CONTAINER_FLAG_OBJ);
     g_class_registrations.fetch_add(1, std::memory_order_release);
 
@@ -968,7 +978,7 @@ t_zov_err class_doregister(t_symbol *name_space, t_class *c)
                                    CONTAINER_FLAG_DATA);
     }
 
-    if (name_space == syms().box)
+    if (name_space == syms().box && !queued)
         refpage_loader_enqueue(c);
     return ERR_NONE;
 }
@@ -1018,7 +1028,17 @@ t_zov_err class_copy(t_symbol *src_name_space, t_symbol *src_classname, t_symbol
     return err;
 }
 
+// Its values are classes: the set-ups still waiting for a name of it run
+// first.
 hashtab *class_namespace_fromsym(t_symbol *name_space)
+{
+    hashtab *table = class_namespace_table(name_space);
+    if (table)
+        class_stubs_setup_all(table);
+    return table;
+}
+
+hashtab *class_namespace_table(t_symbol *name_space)
 {
     if (hashtab *kept = kept_namespace_table(name_space))
         return kept;
@@ -1053,7 +1073,7 @@ t_zov_err class_namespace_getclassnames(t_symbol *name_space, long *kc, t_symbol
         return ERR_BAD_POINTER;
     *kc = 0;
     *kv = nullptr;
-    hashtab *table = class_namespace_fromsym(name_space ? name_space : syms().nobox);
+    hashtab *table = class_namespace_table(name_space ? name_space : syms().nobox);
     if (!table)
         return ERR_FAILED;
     return hashtab_getkeys(table, kc, kv);

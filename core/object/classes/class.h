@@ -25,6 +25,10 @@ void class_attrs_freeze(t_class *c);
 
 extern "C" {
 
+// The name space's table, made on first use, as it stands: a value may be
+// the stub of a class whose set-up waits (class_stubs.h).
+hashtab *class_namespace_table(t_symbol *name_space);
+
 // Makes _class_namespace once; 0, or -1 when the table cannot be made.
 long class_namespace_init(void);
 

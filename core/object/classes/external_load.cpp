@@ -1,6 +1,7 @@
 #include "core/object/classes/external_load.h"
 
 #include "core/object/classes/class.h"
+#include "core/object/classes/class_stubs.h"
 #include "core/object/classes/external_bundle_check.h"
 #include "core/object/messages/dispatch.h"
 #include "core/object/classes/legacy_class.h"
@@ -118,6 +119,8 @@ t_class *lookup(hashtab *table, t_symbol *name)
     void *c = nullptr;
     if (!table_read(table, name, &c))
         return nullptr;
+    if (class_stub_is(c))
+        return class_stub_resolve(table, name, c);
     return static_cast<t_class *>(c);
 }
 
@@ -153,8 +156,12 @@ t_class *lookup_casefree(hashtab *table, t_symbol *name)
         void *found = nullptr;
         if (slot && linklist_findfirst(slot, &found, fn_cast<method>(entry_key_is_cb),
                                        const_cast<char *>(name->s_name)) >= 0 &&
-            found)
-            return static_cast<t_class *>(static_cast<hashtab_entry *>(found)->he_value);
+            found) {
+            auto *e = static_cast<hashtab_entry *>(found);
+            if (class_stub_is(e->he_value))
+                return class_stub_resolve(table, e->he_key, e->he_value);
+            return static_cast<t_class *>(e->he_value);
+        }
     }
     misses.names.insert({table, name});
     return nullptr;
@@ -162,7 +169,7 @@ t_class *lookup_casefree(hashtab *table, t_symbol *name)
 
 hashtab *class_table(t_symbol *name_space)
 {
-    return class_namespace_fromsym(name_space ? name_space : gensym("nobox"));
+    return class_namespace_table(name_space ? name_space : gensym("nobox"));
 }
 
 // class_getifloaded_casefree's lookups after the exact one of name missed:
@@ -798,8 +805,12 @@ void class_ref_loader_qfn(t_object *o)
 
 void class_ref_loader_enqueue(t_class *c)
 {
-    if (!c)
-        return;
+    if (c)
+        class_ref_loader_enqueue_name(c->c_sym);
+}
+
+void class_ref_loader_enqueue_name(t_symbol *name)
+{
     if (!s_class_ref_loader_class) {
         t_class *lc = class_new("class_ref_loader", fn_cast<method>(class_ref_loader_new),
                                 fn_cast<method>(class_ref_loader_free), sizeof(class_ref_loader), nullptr, 0);
@@ -815,9 +826,9 @@ void class_ref_loader_enqueue(t_class *c)
     unsigned int flags = zov_target_flags_get();
     if ((flags & ZOV_TARGET_EDITOR_NODB) || !(flags & ZOV_TARGET_EDITOR))
         return;
-    if (!c->c_sym || c->c_sym == ps_ || !s_class_ref_loader->pending)
+    if (!name || name == ps_ || !s_class_ref_loader->pending)
         return;
-    linklist_append(s_class_ref_loader->pending, c->c_sym);
+    linklist_append(s_class_ref_loader->pending, name);
     if (s_class_ref_loader->qelem)
         qelem_set(s_class_ref_loader->qelem);
 }

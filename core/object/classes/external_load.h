@@ -77,6 +77,8 @@ void class_ref_loader_qfn(t_object *x);
 // For each newly registered box class: queues its name in an editor with
 // its database. Makes the loader on first need.
 void class_ref_loader_enqueue(t_class *c);
+// The same by name: for a class whose set-up waits.
+void class_ref_loader_enqueue_name(t_symbol *name);
 // Frees the loader at shut-down; 1 when there was one.
 long class_ref_loader_shutdown(void);
 
