@@ -182,8 +182,7 @@ void request_refpage_info(t_symbol *classname)
     defer_low(nullptr, fn_cast<method>(refpage_lookup), gensym("idlepriority"), 1, &a);
 }
 
-// Object names that the class name table lists for a bundle become aliases;
-// the table arrives with the class name tables.
+// Object names that the class name table lists for a bundle become aliases.
 void make_nametab_aliases(t_class * /*c*/, t_symbol *filename)
 {
     if (!filename)
