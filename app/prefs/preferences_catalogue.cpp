@@ -8,6 +8,7 @@
 #include "app/prefs/preferences_oscquery.h"
 #include "app/prefs/simple_prefs.h"
 
+#include "core/object/classes/external_load.h"
 #include "core/object/messages/dispatch.h"
 #include "core/object/messages/outlet.h"
 #include "patcher/documents/jpatcher_save.h"
@@ -86,6 +87,12 @@ t_zov_err get_defaultpatchersize(t_object *, t_object *, long *ac, t_atom **av)
 void eventprobing_changed(t_object *, signed char on)
 {
     g_outlet_cache.store(on);
+}
+
+// Class loading reads the kernel's switch, not the preference byte.
+void prioritizeexterns_changed(t_object *, signed char on)
+{
+    g_zov_externalpriority = on ? 1 : 0;
 }
 
 // In definition order, category by category.
@@ -293,11 +300,12 @@ void define_row(t_class *c, const row &r)
 {
     t_object *attr = nullptr;
     if (std::string(r.type) == "option") {
-        preferences_notifier notifier = r.option == &g_prefs.eventprobing     ? eventprobing_changed
-                                        : r.option == &g_prefs.oscqueryenable ? preferences_attr_oscqueryenable
-                                        : r.option == &g_prefs.overdrive      ? preferences_preempt
-                                        : r.option == &g_prefs.colortitlebar  ? preferences_colortitlebar
-                                                                              : nullptr;
+        preferences_notifier notifier = r.option == &g_prefs.eventprobing        ? eventprobing_changed
+                                        : r.option == &g_prefs.oscqueryenable    ? preferences_attr_oscqueryenable
+                                        : r.option == &g_prefs.overdrive         ? preferences_preempt
+                                        : r.option == &g_prefs.colortitlebar     ? preferences_colortitlebar
+                                        : r.option == &g_prefs.prioritizeexterns ? prioritizeexterns_changed
+                                                                                 : nullptr;
         attr = preferences_defineoption(r.key, r.label, r.category, r.option, notifier, r.flags);
     } else {
         if (!class_attr_get(c, gensym(r.key))) {

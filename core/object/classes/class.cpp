@@ -405,7 +405,7 @@ method transform_parse_method()
 }
 
 // The reference-page loader queues new box classes for the application in
-// editor targets; it arrives with the scheduler's queue elements.
+// editor targets.
 void refpage_loader_enqueue(t_class *c)
 {
     class_ref_loader_enqueue(c);

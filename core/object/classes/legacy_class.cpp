@@ -15,6 +15,7 @@
 #include "zov/linklist.h"
 #include "zov/nametab.h"
 #include "zov/object.h"
+#include "zov/path.h"
 #include "zov/post.h"
 #include "zov/sched.h"
 #include "zov/symbol.h"
@@ -181,8 +182,7 @@ void request_refpage_info(t_symbol *classname)
     defer_low(nullptr, fn_cast<method>(refpage_lookup), gensym("idlepriority"), 1, &a);
 }
 
-// Object names that the class name table lists for a bundle become aliases;
-// the table arrives with the class name tables.
+// Object names that the class name table lists for a bundle become aliases.
 void make_nametab_aliases(t_class * /*c*/, t_symbol *filename)
 {
     if (!filename)
@@ -190,13 +190,6 @@ void make_nametab_aliases(t_class * /*c*/, t_symbol *filename)
     t_linklist *entries = nametab_oblist(filename->s_name, nullptr);
     for (t_atom_long i = 0, n = entries ? linklist_getsize(entries) : 0; i < n; ++i)
         nametab_makealias(static_cast<t_nametab_entry *>(linklist_getindex(entries, i)));
-}
-
-// The default folder of the search path; the path table arrives with the
-// search paths, and an empty default list answers 0.
-short default_path()
-{
-    return 0;
 }
 
 t_symbol *strip_external_suffix(const char *name)
@@ -615,7 +608,7 @@ void *newinstance(t_symbol *s, short argc, t_atom *argv)
 
 short defvolume(void)
 {
-    return default_path();
+    return path_getdefault();
 }
 
 long zovversion(void)

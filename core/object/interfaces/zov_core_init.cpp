@@ -61,8 +61,7 @@ void obex_init_step()
     obex_init();
 }
 
-// The timed steps, in the order they must run. Steps marked "stub" stand for
-// subsystems that do not exist yet and do nothing.
+// The timed steps, in the order they must run.
 const init_step s_steps[] = {
     {"path_getappfileref", path_getappfileref},
     {"utils_init", utils_init},

@@ -5,6 +5,7 @@
 #include "app/prefs/preferences_options.h"
 #include "app/prefs/simple_prefs.h"
 
+#include "core/object/classes/external_load.h"
 #include "patcher/documents/jpatcher_save.h"
 #include "support/atom_builders.h"
 #include "support/console_capture.h"
@@ -109,6 +110,16 @@ TEST_F(preferences_test, option_preferences_write_their_byte_and_a_missing_value
     object_attr_setlong(app(), gensym("snaptopixelbydefault"), 0);
     object_attr_setlong(app(), gensym("savesingletons"), 0);
     EXPECT_EQ(g_jpatcher_savesingletons, 0);
+}
+
+TEST_F(preferences_test, prioritize_externals_reaches_class_loading)
+{
+    EXPECT_EQ(g_zov_externalpriority, 1);
+    object_attr_setlong(app(), gensym("prioritizeexterns"), 0);
+    EXPECT_EQ(g_prefs.prioritizeexterns, 0);
+    EXPECT_EQ(g_zov_externalpriority, 0);
+    object_attr_setlong(app(), gensym("prioritizeexterns"), 1);
+    EXPECT_EQ(g_zov_externalpriority, 1);
 }
 
 TEST_F(preferences_test, defaultpatchersize_is_bound_as_the_size_itself)

@@ -4,6 +4,8 @@
 #include "core/object/messages/dispatch.h"
 #include "support/console_capture.h"
 #include "support/kernel_fixture.h"
+#include "support/log_files.h"
+#include "zov/path.h"
 #include "zov/common_symbols.h"
 #include "zov/object.h"
 #include "zov/post.h"
@@ -375,7 +377,18 @@ TEST_F(legacy_classes, version_and_default_volume)
     zovversion_set(original + 0x4000);
     EXPECT_EQ(zovversion(), original + 0x4000);
     zovversion_set(original);
-    EXPECT_EQ(defvolume(), 0);
+
+    // The default volume is the search path's default folder.
+    const short before = path_getdefault();
+    zov_test::temp_folder folder;
+    short path = 0;
+    char file[2048] = "";
+    ASSERT_EQ(path_frompathname(folder.path().c_str(), &path, file), 0);
+    path_setdefault(path, 0);
+    EXPECT_NE(defvolume(), 0);
+    EXPECT_EQ(defvolume(), path);
+    path_setdefault(before, 0);
+    EXPECT_EQ(defvolume(), path_getdefault());
 }
 
 }
