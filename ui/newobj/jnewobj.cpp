@@ -295,6 +295,11 @@ t_object *make_newest(t_jnewobj *x, const dictionary_keyset &keys, t_object *pat
         // there is an earlier record's, in its patcher: not ours to take.
         if (g_zov_newest && class_is_ui(object_class_of(g_zov_newest)))
             g_zov_newest = nullptr;
+        // Nor the old preset data waiting under "#X" for its preset box,
+        // which frees it once read.
+        if (g_zov_newest && g_zov_newest == gensym("#X")->s_thing &&
+            object_classname(g_zov_newest) == gensym("vpreset"))
+            g_zov_newest = nullptr;
         if (taken_by_tree(g_zov_newest, patcher)) {
             object_error(&b->b_ob, "%s", str_tr("object already in this patcher: not taken again"));
             g_zov_newest = nullptr;

@@ -667,6 +667,25 @@ TEST_F(patcher_load_test, an_inlet_comment_is_no_box_object)
     }
 }
 
+// Old preset data waits under "#X" for its preset box: an object box record
+// before it does not take it as its object (the preset box frees it).
+TEST_F(patcher_load_test, an_object_box_record_leaves_the_waiting_preset_data_to_its_preset_box)
+{
+    zov_internals_init();
+    std::string name = write("preset.pat", "#N vpatcher 0 5 0 4;\n#N vpreset;#P newobj,preset;\n#P pop;\n");
+    zov_test::console_capture console;
+    auto *p = static_cast<t_object *>(fileload_type(name.c_str(), path_, kTEXT));
+    ASSERT_NE(p, nullptr);
+    long boxes = 0;
+    for (t_object *b = jpatcher_get_firstobject(p); b; b = jbox_get_nextobject(b), ++boxes) {
+        t_object *o = jbox_get_object(b);
+        ASSERT_TRUE(object_valid(o));
+        EXPECT_NE(object_classname(o), gensym("vpreset"));
+    }
+    EXPECT_EQ(boxes, 2);
+    object_free(p);
+}
+
 // An old preset record bound to "#X" that no box takes.
 TEST_F(patcher_load_test, an_old_preset_no_box_takes_is_freed_with_the_load)
 {
