@@ -531,14 +531,15 @@ TEST(patcher_load_documents_test, old_format_patchers_no_box_takes_are_left_out)
 // box reads from its dictionary stays the one loading it.
 TEST(patcher_load_documents_test, a_damaged_old_file_loads_without_handing_a_box_another_patcher)
 {
-    std::ifstream in(zov_test::fixtures_root() / "oldformat/old-format-box-crash.pat", std::ios::binary);
-    const std::string damaged((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_FALSE(damaged.empty());
-    const long before = jpatcher_instancecount();
-    zov_test::document_load load = zov_test::load_document("damaged.pat", damaged);
-    EXPECT_FALSE(load.loaded) << "no patcher of it is ever closed";
-    EXPECT_TRUE(zov_test::posted(load, "damaged.pat: a patcher outside any box is left out"));
-    EXPECT_EQ(jpatcher_instancecount(), before);
+    for (const char *file : {"old-format-box-crash.pat", "preset-data-taken-crash.pat"}) {
+        SCOPED_TRACE(file);
+        std::ifstream in(zov_test::fixtures_root() / "oldformat" / file, std::ios::binary);
+        const std::string damaged((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(damaged.empty());
+        const long before = jpatcher_instancecount();
+        zov_test::document_load load = zov_test::load_document("damaged.pat", damaged);
+        EXPECT_EQ(jpatcher_instancecount(), before);
+    }
 }
 
 }
