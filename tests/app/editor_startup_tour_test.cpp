@@ -20,6 +20,26 @@ using zov_test::editor_home;
 
 constexpr const char *k_title = "Welcome to Zov";
 
+// The tour's windows of that process alone: other tests' programs on the
+// shared display show their own.
+std::vector<Window> tour_windows(Display *d, pid_t pid)
+{
+    std::vector<Window> mine;
+    const Atom wm_pid = XInternAtom(d, "_NET_WM_PID", 0);
+    for (Window w : zov_test::x_windows_titled(d, k_title)) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char *data = nullptr;
+        if (XGetWindowProperty(d, w, wm_pid, 0, 1, 0, XA_CARDINAL, &type, &format, &count, &after, &data) == 0 &&
+            data && count == 1 && static_cast<pid_t>(*reinterpret_cast<unsigned long *>(data)) == pid)
+            mine.push_back(w);
+        if (data)
+            XFree(data);
+    }
+    return mine;
+}
+
 // Starts the program and answers whether the tour's window showed before
 // the index was done and the tour had its time; a picture of it for a
 // folder named by ZOV_EDITOR_SHOTS.
@@ -37,14 +57,13 @@ bool tour_shown(editor_home &home)
     // ends later still, so its row is the sign that no tour will come.
     zov_test::wait_until(
         [&] {
-            found = zov_test::x_windows_titled(d.get(), k_title);
+            found = tour_windows(d.get(), pid);
             return !found.empty() ||
                    zov_test::read_file(logs / "zov.log").find(editor_home::k_indexed) != std::string::npos;
         },
         120000, 20);
     if (found.empty())
-        zov_test::wait_until([&] { return !(found = zov_test::x_windows_titled(d.get(), k_title)).empty(); }, 2000,
-                             20);
+        zov_test::wait_until([&] { return !(found = tour_windows(d.get(), pid)).empty(); }, 2000, 20);
     if (!found.empty())
         if (const char *shots = std::getenv("ZOV_EDITOR_SHOTS")) {
             zov_test::x_window_settled_bounds(d.get(), found.front());
