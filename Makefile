@@ -5,12 +5,13 @@ TEST_DIR := build/test
 OPT_DIR := build/opt
 LTO_DIR := build/lto
 DEV_DIR := build/dev
+EDITOR_DIR := build/editor
 
 # Every XDG folder follows from HOME.
 OWN_HOME := env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_STATE_HOME -u XDG_CACHE_HOME \
 	-u XDG_DOCUMENTS_DIR -u XDG_DESKTOP_DIR
 
-.PHONY: run test bench dev lto-check test-sanitized test-optimised plugin
+.PHONY: run test bench dev editor lto-check test-sanitized test-optimised plugin
 
 # The program alone, its libraries as archives; the tests are `make test`'s.
 run:
@@ -39,9 +40,10 @@ bench:
 # Every test twice: with the sanitizers (debug), then optimised as the
 # program is built; then the check that every function has one declaration,
 # and that the program exports what the test bundles need and no more;
-# then the development program, so that its recipe stays whole.
+# then the development program and the editing program, so that their
+# recipes stay whole.
 # The tests run on one Xvfb of their own, so windows show on any machine.
-test: test-sanitized test-optimised lto-check dev
+test: test-sanitized test-optimised lto-check dev editor
 
 test-sanitized:
 	scripts/install-deps
@@ -70,6 +72,18 @@ dev:
 	cmake --build $(DEV_DIR) -j $(JOBS) --target zov
 	mkdir -p $(DEV_DIR)/home
 	$(OWN_HOME) HOME=$(CURDIR)/$(DEV_DIR)/home $(DEV_DIR)/app/bin/zov --quit-after 1000 examples/hello.zovpat
+
+# The editing program: the editor's own flags (0x01), with the file database,
+# the browsers, packages, reference pages and saved preferences. It runs the
+# example once, so a program that does not start fails here.
+editor:
+	scripts/install-deps
+	cmake -S . -B $(EDITOR_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOV_SANITIZE=OFF \
+		-DZOV_EDITOR_BUILD=ON -DZOV_BUILD_TESTS=OFF -DZOV_SHARED_LIBS=OFF -DZOV_BUILD_BENCH=OFF \
+		-DZOV_LINE_TABLES_ONLY=ON
+	cmake --build $(EDITOR_DIR) -j $(JOBS) --target zov
+	mkdir -p $(EDITOR_DIR)/home
+	$(OWN_HOME) HOME=$(CURDIR)/$(EDITOR_DIR)/home $(EDITOR_DIR)/app/bin/zov --quit-after 1000 examples/hello.zovpat
 
 # Links the program with link-time optimisation only to compare every
 # translation unit's declarations: a function or type declared differently

@@ -47,9 +47,12 @@
 
 namespace {
 
-// The development program is the editor without the file database and
-// saving; the others run patchers as a stand-alone runtime.
-#ifdef ZOV_DEVELOPMENT_BUILD
+// The editing program has the whole editor; the development program is the
+// editor without the file database and saved preferences; the others run
+// patchers as a stand-alone runtime.
+#if defined(ZOV_EDITOR_BUILD)
+constexpr int kProgramFlags = ZOV_TARGET_EDITOR;
+#elif defined(ZOV_DEVELOPMENT_BUILD)
 constexpr int kProgramFlags = ZOV_TARGET_EDITOR_NODB;
 #else
 constexpr int kProgramFlags = ZOV_TARGET_RTAPP | ZOV_TARGET_RUNTIME;

@@ -336,13 +336,16 @@ void close_index()
 
 enum class schema_state { fresh, rebuild, keep };
 
-// Runs on the read side; the rebuild gives it up first and takes the write
-// side, which no thread holding the read side may ask for.
-void create_schema()
+// What the index file holds: a damaged file (one the engine cannot read
+// as a database: cut short, overwritten) is set aside and built anew like
+// one of another version.
+schema_state read_schema_state(t_database *db)
 {
-    t_database *db = zovdb_getdb_start_internal(0);
-    if (!db)
-        return;
+    if (db_query_silent(db, nullptr, "SELECT count(*) FROM sqlite_master") != 0) {
+        cpost("zovdb: the index %s is damaged; it is kept as %s.old and built anew.\n", s_sym_dbpath->s_name,
+              s_sym_dbpath->s_name);
+        return schema_state::rebuild;
+    }
     db_query(db, nullptr, "%s", k_pragmas);
     db_transaction_start(db);
     db_query(db, nullptr, "%s", k_environment);
@@ -363,6 +366,17 @@ void create_schema()
     }
     if (r)
         object_free(r);
+    return state;
+}
+
+// Runs on the read side; the rebuild gives it up first and takes the write
+// side, which no thread holding the read side may ask for.
+void create_schema()
+{
+    t_database *db = zovdb_getdb_start_internal(0);
+    if (!db)
+        return;
+    const schema_state state = read_schema_state(db);
     if (state == schema_state::rebuild) {
         cpost("WARNING! Your database needs to be regenerated.  It will be backed up and then we will rebuild a new "
               "db for you.\n");

@@ -15,6 +15,8 @@
 
 #include <cstdio>
 #include <initializer_list>
+#include <set>
+#include <string>
 #include <strings.h>
 
 namespace {
@@ -30,7 +32,14 @@ void admit_folder(short root, short folder, const char *entry)
     char name[512];
     std::snprintf(name, sizeof name, "%.511s", entry);
     t_dictionary *read = nullptr;
-    dictionary_read("package-info.json", folder, &read);
+    // One that does not parse counts as missing, but the user is told which,
+    // once: the packages are walked again at every path build.
+    if (dictionary_read("package-info.json", folder, &read) != ERR_NONE && !read) {
+        static std::set<std::string> told;
+        t_fileinfo info = {};
+        if (path_fileinfo("package-info.json", folder, &info) == 0 && told.insert(full).second)
+            error("packages: %s/package-info.json does not parse; package %s read without it", full, name);
+    }
     if (const char *given = packages_record_text(read, "name")) {
         if (strcasecmp(given, name) != 0) {
             cpost("packages: package name (%s) is different from folder name (%s)\n", given, name);

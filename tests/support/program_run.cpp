@@ -28,6 +28,12 @@ std::string zov_development_program()
     return std::string(dir ? dir : ".") + "/tests/fixtures/programs/development/zov";
 }
 
+std::string zov_editor_program()
+{
+    const char *dir = std::getenv("ZOV_TEST_BINARY_DIR");
+    return std::string(dir ? dir : ".") + "/tests/fixtures/programs/editor/zov";
+}
+
 std::string zov_midiloop_program()
 {
     const char *dir = std::getenv("ZOV_TEST_BINARY_DIR");

@@ -15,6 +15,8 @@ namespace zov_test {
 std::string zov_program();
 // The development program the test tree builds beside it.
 std::string zov_development_program();
+// The editing program (the editor's own flags), also in the test tree.
+std::string zov_editor_program();
 // The program over the loopback MIDI driver, also in the test tree.
 std::string zov_midiloop_program();
 

@@ -1,0 +1,91 @@
+// The editing program run on a HOME of its own under the display: started,
+// waited for until its log shows a row (the index's crawl done, by default),
+// ended with SIGTERM as a user's quit; its files read back.
+#pragma once
+
+#include "support/log_files.h"
+#include "support/program_run.h"
+#include "support/temp_home.h"
+#include "support/wait_until.h"
+
+#include <signal.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace zov_test {
+
+// A file of the source tree.
+inline std::string editor_source_file(const std::string &relative)
+{
+    const char *src = std::getenv("ZOV_TEST_SOURCE_DIR");
+    return std::string(src ? src : ".") + "/" + relative;
+}
+
+struct editor_run {
+    int status = -1;
+    std::string log;
+};
+
+class editor_home : public temp_home {
+public:
+    static constexpr const char *k_indexed = "Zov: zovdb update complete";
+
+    // Each run logs into a folder of its own, so one run's rows are read.
+    editor_run run_until(const std::string &row, const std::vector<std::string> &files = {})
+    {
+        temp_folder logs;
+        scoped_env folder("ZOV_LOG_FOLDER", (logs.path() + "/").c_str());
+        const std::string log = logs / "zov.log";
+        editor_run r;
+        const pid_t pid = start_other_program_on_display(zov_editor_program(), files, path(), *this / "stdout.txt");
+        if (pid <= 0)
+            return r;
+        const bool seen = wait_until([&] { return read_file(log).find(row) != std::string::npos; }, 120000, 20);
+        using namespace std::chrono_literals;
+        const bool blocked = wait_for_blocked_signals(pid, {SIGTERM}, 60s, zov_editor_program());
+        kill(pid, SIGTERM);
+        r.status = finish_program(pid, 120s);
+        r.log = read_file(log);
+        if (!seen || !blocked)
+            r.status = -2;
+        return r;
+    }
+    editor_run run_until_indexed(const std::vector<std::string> &files = {}) { return run_until(k_indexed, files); }
+
+    std::string database_folder() const { return *this / ".local/share/Orvane/Zov 9/Database"; }
+    std::string preferences_file() const { return settings() + "/zovpreferences.zovpref"; }
+    // The program's index, named after its place (not the user database,
+    // the lock files or a copy set aside).
+    std::string index_file() const
+    {
+        std::error_code ec;
+        for (const auto &e : std::filesystem::directory_iterator(database_folder(), ec)) {
+            const std::string name = e.path().filename();
+            if (name.size() > 10 && name.ends_with(".x64.zovdb"))
+                return e.path();
+        }
+        return {};
+    }
+    // The first field of the first row, or empty.
+    static std::string query(const std::string &file, const std::string &sql)
+    {
+        sqlite3 *db = nullptr;
+        std::string out;
+        if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_stmt *st = nullptr;
+            if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+                if (const unsigned char *t = sqlite3_column_text(st, 0))
+                    out = reinterpret_cast<const char *>(t);
+            sqlite3_finalize(st);
+        }
+        sqlite3_close(db);
+        return out;
+    }
+};
+
+}
