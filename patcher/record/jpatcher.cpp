@@ -590,6 +590,10 @@ void jpatcher_free(t_jpatcher *x)
     free_object(&x->p_controller);
     jpatcher_setcoll(&x->p_ob, nullptr);
     free_list(&x->p_boxlisteners);
+    if (x->p_dspchain) {
+        object_method(x->p_dspchain, sym("derefpatcher"), x);
+        x->p_dspchain = nullptr;
+    }
     free_object(&x->p_redrawq);
     if (x->p_mixerownerq) {
         qelem_free(x->p_mixerownerq);

@@ -202,6 +202,28 @@ TEST_F(jpatcher_lifecycle_test, a_box_patcher_makes_its_parameter_connector_and_
     s_views.clear();
 }
 
+TEST_F(jpatcher_lifecycle_test, freeing_leaves_the_audio_chain)
+{
+    t_class *chain = standin_class("lifechain");
+    class_addmethod(chain, fn_cast<method>(+[](made_for *, t_object *p) {
+                        s_made.push_back(p ? "refpatcher" : "refpatcher null");
+                    }),
+                    "refpatcher", ATOM_PRIVATE, 0);
+    class_addmethod(chain, fn_cast<method>(+[](made_for *, t_object *p) {
+                        s_made.push_back(p ? "derefpatcher" : "derefpatcher null");
+                    }),
+                    "derefpatcher", ATOM_PRIVATE, 0);
+    auto *c = static_cast<t_object *>(object_new_typed(_sym_nobox, s("lifechain"), 0, nullptr));
+    s_made.clear();
+
+    t_jpatcher *x = patcher_from({});
+    object_method(x, s("setdspchain"), c);
+    object_free(x);
+    std::erase_if(s_made, [](const std::string &m) { return m.find("refpatcher") == std::string::npos; });
+    EXPECT_EQ(s_made, (std::vector<std::string>{"refpatcher", "derefpatcher"}));
+    object_free(c);
+}
+
 std::vector<double> colour_of(t_object *o, const char *attr)
 {
     long ac = 0;
