@@ -2,6 +2,7 @@
 #include "patcher/record/jpatcher.h"
 
 #include "core/object/messages/dispatch.h"
+#include "core/object/interfaces/preferences_interface.h"
 #include "patcher/record/jpatcher_prototypes.h"
 #include "patcher/record/jpatcher_views.h"
 
@@ -222,6 +223,50 @@ TEST_F(jpatcher_lifecycle_test, freeing_leaves_the_audio_chain)
     std::erase_if(s_made, [](const std::string &m) { return m.find("refpatcher") == std::string::npos; });
     EXPECT_EQ(s_made, (std::vector<std::string>{"refpatcher", "derefpatcher"}));
     object_free(c);
+}
+
+// The application's font and coordinate preferences; the rest built in.
+class patcher_prefs final : public interface_preferences {
+public:
+    t_symbol *preferences_getdefaultfontname() override { return gensym("Lato Regular"); }
+    t_symbol *preferences_getsystemfontname() override { return base()->preferences_getsystemfontname(); }
+    double preferences_getdefaultfontsize() override { return 14.5; }
+    bool preferences_getdefaultjpatcherintegercoordinates() override { return true; }
+    long preferences_attr_gettemplate_enum(t_object *x, t_object *attr, long *ac, t_atom **av) override
+    {
+        return base()->preferences_attr_gettemplate_enum(x, attr, ac, av);
+    }
+    t_object *preferences_define(const char *name, const char *type, const char *label, const char *style,
+                                 const char *category, long attrflags, method get, method set, long flags) override
+    {
+        return base()->preferences_define(name, type, label, style, category, attrflags, get, set, flags);
+    }
+    t_object *preferences_defineoption(const char *name, const char *label, const char *category, char *option,
+                                       method notify, long flags) override
+    {
+        return base()->preferences_defineoption(name, label, category, option, notify, flags);
+    }
+
+private:
+    static interface_preferences *base() { return preferences_builtin_interface(); }
+};
+
+TEST_F(jpatcher_lifecycle_test, a_new_patcher_takes_its_font_and_coordinates_from_the_preferences)
+{
+    patcher_prefs prefs;
+    set_preferences_interface(&prefs);
+    t_jpatcher *x = new_patcher();
+    set_preferences_interface(nullptr);
+    EXPECT_EQ(x->p_fontname, s("Lato Regular"));
+    EXPECT_EQ(x->p_fontsize, 14.5);
+    EXPECT_EQ(x->p_integercoordinates, 1);
+    object_free(x);
+
+    t_jpatcher *plain = new_patcher();
+    EXPECT_EQ(plain->p_fontname, s("Arial"));
+    EXPECT_EQ(plain->p_fontsize, 12);
+    EXPECT_EQ(plain->p_integercoordinates, 0);
+    object_free(plain);
 }
 
 std::vector<double> colour_of(t_object *o, const char *attr)
