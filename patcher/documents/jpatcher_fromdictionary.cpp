@@ -15,6 +15,7 @@
 #include "patcher/documents/jpatcher_file.h"
 #include "patcher/documents/document_spans.h"
 #include "patcher/documents/loader_globals.h"
+#include "core/object/interfaces/jfont_interface.h"
 #include "core/object/interfaces/jpatcher_interface.h"
 #include "core/object/interfaces/zovpatcher_interface.h"
 #include "zov/loader.h"
@@ -85,10 +86,19 @@ void read_fontsize(t_jpatcher *x, t_dictionary *d)
         set_from(x, d, "default_fontsize", "fontsize");
         return;
     }
-    // No fonts can be made here, so the size keeps the value it was saved with.
+    // Older files gave the size in points of another measure: it is scaled by
+    // the font's own proportions when the font can be made.
     double f = 0;
-    if (get_number(d, "default_fontsize", &f))
-        x->p_fontsize = f;
+    if (!get_number(d, "default_fontsize", &f))
+        return;
+    const char *family = x->p_fontname ? x->p_fontname->s_name : "";
+    if (_jfont *font = interface_jfont_create(family, 0, 0, f)) {
+        const double ratio = interface_jfont_get_heighttocharheightratio(font);
+        if (ratio > 0)
+            f = f * 1.333333333333 / ratio;
+        interface_jfont_destroy(font);
+    }
+    x->p_fontsize = f;
 }
 
 void read_file(t_jpatcher *x, t_dictionary *d)

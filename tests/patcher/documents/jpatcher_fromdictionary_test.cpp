@@ -1,6 +1,7 @@
 // Reading the patcher dictionary: the settings a patcher takes from it, the
 // contents pasted in array order, and the round trip through the writer.
 #include "patcher/documents/jpatcher_dictionary.h"
+#include "core/object/interfaces/jfont_interface.h"
 
 #include "patcher/record/jpatcher.h"
 #include "support/console_capture.h"
@@ -219,6 +220,35 @@ TEST_F(jpatcher_fromdictionary_test, an_old_dictionary_takes_the_fallback_versio
     for (const char *key : {"name", "imprint", "visible", "gridonopen", "gridsnaponopen"})
         EXPECT_FALSE(f.written(key)) << key;
     EXPECT_TRUE(f.written("rect"));
+}
+
+// Fonts whose line is 1.25 times their character height; each one made is
+// counted until it is destroyed.
+class ratio_fonts final : public interface_jfont {
+public:
+    _jfont *jfont_create(const char *family, long, long, double size) override
+    {
+        made.push_back(std::string(family) + " " + std::to_string(static_cast<int>(size)));
+        ++live;
+        return reinterpret_cast<_jfont *>(this);
+    }
+    void jfont_destroy(_jfont *) override { --live; }
+    double jfont_get_heighttocharheightratio(_jfont *) override { return 1.25; }
+    std::vector<std::string> made;
+    int live = 0;
+};
+
+TEST_F(jpatcher_fromdictionary_test, an_old_font_size_is_scaled_by_the_font_made_for_it)
+{
+    ratio_fonts fonts;
+    set_jfont_interface(&fonts);
+    read_fixture f("noappversion.json");
+    set_jfont_interface(nullptr);
+    ASSERT_NE(f.x, nullptr);
+    EXPECT_DOUBLE_EQ(f.x->p_fontsize, 10 * 1.333333333333 / 1.25);
+    ASSERT_FALSE(fonts.made.empty());
+    EXPECT_EQ(fonts.made.front(), std::string(f.x->p_fontname->s_name) + " 10");
+    EXPECT_EQ(fonts.live, 0);
 }
 
 TEST_F(jpatcher_fromdictionary_test, only_two_turns_a_grid_flag_on_and_snapshots_keep_their_rows)
