@@ -173,6 +173,9 @@ void write_snippet(t_jpatcher *x, t_dictionary *d)
         return;
     if (t_dictionary *told = dictionary_clone(x->p_snippetinfo)) {
         t_atom a[2];
+        if (x->p_filename && x->p_filename->s_name[0] && x->p_path)
+            if (void *id = zovpatcher_snippet_file_to_dbid(x->p_filename->s_name, x->p_path))
+                dictionary_appendlong(told, sym("id"), reinterpret_cast<t_atom_long>(id));
         atom_setsym(a, sym("snippet_edited"));
         atom_setobj(a + 1, told);
         object_method_typed(browser, sym("snippet_callback"), 2, a, nullptr);

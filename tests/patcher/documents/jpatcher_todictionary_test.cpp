@@ -1,6 +1,7 @@
 // Writing the patcher dictionary: the settings rows in order and condition,
 // the box and cord arrays, selections and the version records.
 #include "patcher/documents/jpatcher_dictionary.h"
+#include "core/object/interfaces/zovpatcher_interface.h"
 
 #include "core/object/messages/dispatch.h"
 #include "patcher/record/jpatcher.h"
@@ -160,6 +161,44 @@ t_class *stand_in(const char *name, method m, const char *selector, long type)
     return c;
 }
 
+// The file database knows "pad.zovsnip" in folder 3 as 42; every other slot
+// as the kernel answers.
+class snippet_ids final : public zovpatcher_interface {
+public:
+    t_object *jmouse_getobject() override { return b()->jmouse_getobject(); }
+    void jboxgroup_restorefromdictionary(t_object *p, dictionary *d) override { b()->jboxgroup_restorefromdictionary(p, d); }
+    void jboxgroup_appendtodictionary(t_object *p, dictionary *d) override { b()->jboxgroup_appendtodictionary(p, d); }
+    void *jbox_invalidate_layer(t_object *x, t_object *v, t_symbol *l) override
+    {
+        return b()->jbox_invalidate_layer(x, v, l);
+    }
+    void fillspec_getfillcolor_atposition(_fillspec *sp, double pos, _jrgba *c) override
+    {
+        b()->fillspec_getfillcolor_atposition(sp, pos, c);
+    }
+    long appbuilder_logfile_forstandalonecopy(const char *n, short p, uint32_t t) override
+    {
+        return b()->appbuilder_logfile_forstandalonecopy(n, p, t);
+    }
+    void *packages_getserverpackages() override { return b()->packages_getserverpackages(); }
+    void *snippet_file_to_dbid(const char *n, short p) override
+    {
+        return std::string(n) == "pad.zovsnip" && p == 3 ? reinterpret_cast<void *>(42) : nullptr;
+    }
+    void templates_applyattributes(t_object *p, t_symbol *n) override { b()->templates_applyattributes(p, n); }
+    t_object *templates_loaddefault(t_symbol *n) override { return b()->templates_loaddefault(n); }
+    void *recent_add(const char *n, short p, uint32_t t, long f) override { return b()->recent_add(n, p, t, f); }
+    void jgraphics_path_destroy(_jpath *p) override { b()->jgraphics_path_destroy(p); }
+    void jgraphics_destroy(_jgraphics *g) override { b()->jgraphics_destroy(g); }
+    long jdialog_showtext(const char *m, const char *d, long n, const char **bs) override
+    {
+        return b()->jdialog_showtext(m, d, n, bs);
+    }
+
+private:
+    static zovpatcher_interface *b() { return zovpatcher_builtin_interface(); }
+};
+
 TEST_F(jpatcher_todictionary_test, an_owned_project_is_written_and_a_snippet_edit_is_told_to_the_file_browser)
 {
     static t_class *project = stand_in("savedproject", fn_cast<method>(+[](t_object *) -> void * {
@@ -170,11 +209,14 @@ TEST_F(jpatcher_todictionary_test, an_owned_project_is_written_and_a_snippet_edi
                                        "serialize", ATOM_PRIVATE);
     static t_class *browser = stand_in("savedbrowser", fn_cast<method>(+[](t_object *, t_symbol *, long ac, t_atom *av) {
                                            const char *tags = nullptr;
-                                           if (ac == 2)
-                                               dictionary_getstring(static_cast<t_dictionary *>(atom_getobj(av + 1)),
-                                                                    s("tags"), &tags);
+                                           t_atom_long id = 0;
+                                           if (ac == 2) {
+                                               auto *d = static_cast<t_dictionary *>(atom_getobj(av + 1));
+                                               dictionary_getstring(d, s("tags"), &tags);
+                                               dictionary_getlong(d, s("id"), &id);
+                                           }
                                            s_told.push_back(std::string(atom_getsym(av)->s_name) + " " +
-                                                            (tags ? tags : "-"));
+                                                            (tags ? tags : "-") + " " + std::to_string(id));
                                        }),
                                        "snippet_callback", ATOM_VARARGS);
     auto *proj = static_cast<t_object *>(object_alloc(project));
@@ -192,6 +234,15 @@ TEST_F(jpatcher_todictionary_test, an_owned_project_is_written_and_a_snippet_edi
     dictionary_appendstring(x->p_snippetinfo, s("tags"), "drum");
     s("##nesvara_file##")->s_thing = files;
     top = patcher_to_dictionary(p.patcher());
+    object_free(top);
+    // Saved as a file the database knows: the browser is told its id.
+    snippet_ids ids;
+    zovpatcher_set_interface(&ids);
+    x->p_filename = s("pad.zovsnip");
+    x->p_path = 3;
+    top = patcher_to_dictionary(p.patcher());
+    zovpatcher_set_interface(nullptr);
+    x->p_path = 0;
     s("##nesvara_file##")->s_thing = nullptr;
     t_dictionary *saved = jpatcher_subdictionary(settings_of(top), s("project"));
     ASSERT_NE(saved, nullptr);
@@ -202,7 +253,7 @@ TEST_F(jpatcher_todictionary_test, an_owned_project_is_written_and_a_snippet_edi
     auto at = [&](const char *k) { return std::find(keys.begin(), keys.end(), k) - keys.begin(); };
     EXPECT_LT(at("lines"), at("project"));
     EXPECT_LT(at("project"), at("snippetinfo"));
-    EXPECT_EQ(s_told, (std::vector<std::string>{"snippet_edited drum"}));
+    EXPECT_EQ(s_told, (std::vector<std::string>{"snippet_edited drum 0", "snippet_edited drum 42"}));
     object_free(top);
 
     x->p_project = nullptr;
