@@ -1,12 +1,12 @@
 // Writing the patcher dictionary: the settings rows in order and condition,
 // the box and cord arrays, selections and the version records.
 #include "patcher/documents/jpatcher_dictionary.h"
-#include "core/object/interfaces/zovpatcher_interface.h"
 
 #include "core/object/messages/dispatch.h"
 #include "patcher/record/jpatcher.h"
 #include "patcher/documents/jpatcher_newobject.h"
 #include "patcher/styles/style.h"
+#include "support/builtin_tables.h"
 #include "support/patcher_boxes.h"
 #include "support/patcher_fixture.h"
 #include "zov/atom.h"
@@ -163,40 +163,12 @@ t_class *stand_in(const char *name, method m, const char *selector, long type)
 
 // The file database knows "pad.zovsnip" in folder 3 as 42; every other slot
 // as the kernel answers.
-class snippet_ids final : public zovpatcher_interface {
+class snippet_ids final : public zovpatcher_table {
 public:
-    t_object *jmouse_getobject() override { return b()->jmouse_getobject(); }
-    void jboxgroup_restorefromdictionary(t_object *p, dictionary *d) override { b()->jboxgroup_restorefromdictionary(p, d); }
-    void jboxgroup_appendtodictionary(t_object *p, dictionary *d) override { b()->jboxgroup_appendtodictionary(p, d); }
-    void *jbox_invalidate_layer(t_object *x, t_object *v, t_symbol *l) override
-    {
-        return b()->jbox_invalidate_layer(x, v, l);
-    }
-    void fillspec_getfillcolor_atposition(_fillspec *sp, double pos, _jrgba *c) override
-    {
-        b()->fillspec_getfillcolor_atposition(sp, pos, c);
-    }
-    long appbuilder_logfile_forstandalonecopy(const char *n, short p, uint32_t t) override
-    {
-        return b()->appbuilder_logfile_forstandalonecopy(n, p, t);
-    }
-    void *packages_getserverpackages() override { return b()->packages_getserverpackages(); }
     void *snippet_file_to_dbid(const char *n, short p) override
     {
         return std::string(n) == "pad.zovsnip" && p == 3 ? reinterpret_cast<void *>(42) : nullptr;
     }
-    void templates_applyattributes(t_object *p, t_symbol *n) override { b()->templates_applyattributes(p, n); }
-    t_object *templates_loaddefault(t_symbol *n) override { return b()->templates_loaddefault(n); }
-    void *recent_add(const char *n, short p, uint32_t t, long f) override { return b()->recent_add(n, p, t, f); }
-    void jgraphics_path_destroy(_jpath *p) override { b()->jgraphics_path_destroy(p); }
-    void jgraphics_destroy(_jgraphics *g) override { b()->jgraphics_destroy(g); }
-    long jdialog_showtext(const char *m, const char *d, long n, const char **bs) override
-    {
-        return b()->jdialog_showtext(m, d, n, bs);
-    }
-
-private:
-    static zovpatcher_interface *b() { return zovpatcher_builtin_interface(); }
 };
 
 TEST_F(jpatcher_todictionary_test, an_owned_project_is_written_and_a_snippet_edit_is_told_to_the_file_browser)

@@ -2,12 +2,12 @@
 #include "patcher/record/jpatcher.h"
 
 #include "core/object/messages/dispatch.h"
-#include "core/object/interfaces/preferences_interface.h"
 #include "patcher/record/jpatcher_prototypes.h"
 #include "patcher/record/jpatcher_views.h"
 
 #include "patcher/documents/loadbang_queue.h"
 #include "patcher/styles/objectdefaults.h"
+#include "support/builtin_tables.h"
 #include "support/console_capture.h"
 #include "support/document_load.h"
 #include "support/patcher_fixture.h"
@@ -226,29 +226,11 @@ TEST_F(jpatcher_lifecycle_test, freeing_leaves_the_audio_chain)
 }
 
 // The application's font and coordinate preferences; the rest built in.
-class patcher_prefs final : public interface_preferences {
+class patcher_prefs final : public zov_test::preferences_table {
 public:
     t_symbol *preferences_getdefaultfontname() override { return gensym("Lato Regular"); }
-    t_symbol *preferences_getsystemfontname() override { return base()->preferences_getsystemfontname(); }
     double preferences_getdefaultfontsize() override { return 14.5; }
     bool preferences_getdefaultjpatcherintegercoordinates() override { return true; }
-    long preferences_attr_gettemplate_enum(t_object *x, t_object *attr, long *ac, t_atom **av) override
-    {
-        return base()->preferences_attr_gettemplate_enum(x, attr, ac, av);
-    }
-    t_object *preferences_define(const char *name, const char *type, const char *label, const char *style,
-                                 const char *category, long attrflags, method get, method set, long flags) override
-    {
-        return base()->preferences_define(name, type, label, style, category, attrflags, get, set, flags);
-    }
-    t_object *preferences_defineoption(const char *name, const char *label, const char *category, char *option,
-                                       method notify, long flags) override
-    {
-        return base()->preferences_defineoption(name, label, category, option, notify, flags);
-    }
-
-private:
-    static interface_preferences *base() { return preferences_builtin_interface(); }
 };
 
 TEST_F(jpatcher_lifecycle_test, a_new_patcher_takes_its_font_and_coordinates_from_the_preferences)
