@@ -15,6 +15,8 @@
 #include "patcher/documents/jpatcher_file.h"
 #include "patcher/documents/document_spans.h"
 #include "patcher/documents/loader_globals.h"
+#include "core/path/files/fileformat.h"
+#include "zov/path.h"
 #include "core/object/interfaces/jfont_interface.h"
 #include "core/object/interfaces/jpatcher_interface.h"
 #include "core/object/interfaces/zovpatcher_interface.h"
@@ -38,6 +40,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -115,6 +118,33 @@ void read_file(t_jpatcher *x, t_dictionary *d)
         x->p_path = static_cast<short>(vol);
 }
 
+// A snippet file saved without its information gets an empty one, named
+// after the patcher without the file's extension.
+void read_snippetinfo(t_jpatcher *x, t_dictionary *d)
+{
+    if (t_dictionary *info = jpatcher_subdictionary(d, sym("snippetinfo"))) {
+        if (x->p_snippetinfo)
+            object_free(x->p_snippetinfo);
+        x->p_snippetinfo = dictionary_clone(info);
+        return;
+    }
+    constexpr uint32_t snippet = 0x7a536e70, json = 0x4a534f4e; // 'zSnp', 'JSON'
+    uint32_t type = 0;
+    if (x->p_snippetinfo || !x->p_filename || !x->p_filename->s_name[0] || !x->p_path ||
+        getfiletype(x->p_filename->s_name, x->p_path, &type) != 0 || type != snippet)
+        return;
+    x->p_snippetinfo = dictionary_new();
+    if (!x->p_snippetinfo || !x->p_name || !x->p_name->s_name[0])
+        return;
+    std::string name = x->p_name->s_name;
+    if (const size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0) {
+        const uint32_t named = fileformat_suffixtotype(sym(name.c_str() + dot));
+        if (named == snippet || named == json)
+            name.resize(dot);
+    }
+    dictionary_appendsym(x->p_snippetinfo, sym("name"), sym(name.c_str()));
+}
+
 void read_defrect_from_openrect(t_jpatcher *x)
 {
     const t_rect &r = x->p_openrect;
@@ -181,11 +211,7 @@ void apply_settings(t_jpatcher *x, t_dictionary *d)
         object_attr_setvalueof(view, sym("rect"), 4, r);
     }
     read_file(x, d);                                                          // 23
-    if (t_dictionary *info = jpatcher_subdictionary(d, sym("snippetinfo"))) {         // 24
-        if (x->p_snippetinfo)
-            object_free(x->p_snippetinfo);
-        x->p_snippetinfo = dictionary_clone(info);
-    }
+    read_snippetinfo(x, d);                                                   // 24
     jpatcher_stylecolors_fromdictionary(&x->p_ob, d);                          // 25
     interface_jpatcher_toolbarmods_fromdictionary(&x->p_ob, d);
     object_process_saved_attr_attributes(&x->p_ob, d);

@@ -2,9 +2,11 @@
 // contents pasted in array order, and the round trip through the writer.
 #include "patcher/documents/jpatcher_dictionary.h"
 #include "core/object/interfaces/jfont_interface.h"
+#include "core/path/files/fileformat.h"
 
 #include "patcher/record/jpatcher.h"
 #include "support/console_capture.h"
+#include "support/file_tree.h"
 #include "support/patcher_boxes.h"
 #include "zov/atom.h"
 #include "zov/atomarray.h"
@@ -16,6 +18,7 @@
 #include "zov/jpatchline.h"
 #include "zov/symbol.h"
 #include "zov/nametab.h"
+#include "zov/path.h"
 #include "zov/object.h"
 
 #include <gtest/gtest.h>
@@ -249,6 +252,52 @@ TEST_F(jpatcher_fromdictionary_test, an_old_font_size_is_scaled_by_the_font_made
     ASSERT_FALSE(fonts.made.empty());
     EXPECT_EQ(fonts.made.front(), std::string(f.x->p_fontname->s_name) + " 10");
     EXPECT_EQ(fonts.live, 0);
+}
+
+TEST_F(jpatcher_fromdictionary_test, a_snippet_file_without_its_information_gets_one_named_after_it)
+{
+    fileformat_add(s(".zovsnip"), s("zSnp"), 0, s("Zov snippet"), s("snippetfile"));
+    temp_folder folder;
+    write_file(folder / "pad.zovsnip", "{}");
+    write_file(folder / "pad.json", "{}");
+    short vol = 0;
+    char leaf[512];
+    ASSERT_EQ(path_frompathname(folder.path().c_str(), &vol, leaf), 0);
+    struct row {
+        const char *file;
+        bool saved_info;
+        const char *expected; // the name in the information; null for none
+    } rows[] = {
+        {"pad.zovsnip", false, "pad"},
+        {"pad.zovsnip", true, "saved"},
+        {"pad.json", false, nullptr},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.file);
+        t_dictionary *top = dictionary_new();
+        t_dictionary *settings = dictionary_new();
+        dictionary_appendlong(settings, s("fileversion"), 1);
+        dictionary_appendsym(settings, s("filename"), s(r.file));
+        dictionary_appendlong(settings, s("vol"), vol);
+        dictionary_appendsym(settings, s("name"), s(r.file));
+        if (r.saved_info) {
+            t_dictionary *info = dictionary_new();
+            dictionary_appendsym(info, s("name"), s("saved"));
+            dictionary_appenddictionary(settings, s("snippetinfo"), reinterpret_cast<t_object *>(info));
+        }
+        dictionary_appenddictionary(top, s("patcher"), reinterpret_cast<t_object *>(settings));
+        t_object *p = patcher_from_dictionary(top);
+        ASSERT_NE(p, nullptr);
+        t_dictionary *info = reinterpret_cast<t_jpatcher *>(p)->p_snippetinfo;
+        if (r.expected) {
+            ASSERT_NE(info, nullptr);
+            EXPECT_EQ(dict_symbol(info, "name"), s(r.expected));
+        } else {
+            EXPECT_EQ(info, nullptr);
+        }
+        object_free(p);
+        object_free(top);
+    }
 }
 
 TEST_F(jpatcher_fromdictionary_test, only_two_turns_a_grid_flag_on_and_snapshots_keep_their_rows)
