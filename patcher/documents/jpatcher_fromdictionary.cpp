@@ -33,6 +33,7 @@
 #include "zov/common_symbols.h"
 #include "zov/dispatch.h"
 #include "zov/eventcontext.h"
+#include "zov/fileusage.h"
 #include "zov/obex.h"
 #include "zov/object.h"
 #include "zov/sysmem.h"
@@ -493,6 +494,13 @@ t_zov_err jpatcher_fromdictionary(t_object *patcher, t_dictionary *settings)
     t_symbol *boxkey = sym("###box###");
     if (dictionary_getobject(settings, boxkey, &holder) == ERR_NONE && holder)
         object_obex_storeflags(x, boxkey, holder, CONTAINER_FLAG_REF);
+    if (fileutils_is_lowload_zdev(patcher)) {                                 // 3
+        // The editor adds the attribute; without it the field stands.
+        if (object_attr_get(x, sym("toolbarid")))
+            object_attr_setsym(x, sym("toolbarid"), sym("projectpatcher"));
+        else
+            x->p_toolbarid = sym("projectpatcher");
+    }
     long ac = 0;                                                              // 4
     t_atom *av = nullptr;
     if (dictionary_getatoms(settings, sym("arguments"), &ac, &av) == ERR_NONE && ac > 0)

@@ -14,6 +14,7 @@
 #include "zov/common_symbols.h"
 #include "zov/dictionary.h"
 #include "zov/dictionary_text.h"
+#include "zov/eventcontext.h"
 #include "zov/jbox.h"
 #include "zov/jpatchline.h"
 #include "zov/symbol.h"
@@ -298,6 +299,31 @@ TEST_F(jpatcher_fromdictionary_test, a_snippet_file_without_its_information_gets
         object_free(p);
         object_free(top);
     }
+}
+
+TEST_F(jpatcher_fromdictionary_test, a_device_patcher_takes_the_project_toolbar)
+{
+    auto load = [](bool device) {
+        t_dictionary *top = dictionary_new();
+        t_dictionary *settings = dictionary_new();
+        dictionary_appendlong(settings, s("fileversion"), 1);
+        dictionary_appenddictionary(top, s("patcher"), reinterpret_cast<t_object *>(settings));
+        t_dictionary *info = dictionary_new();
+        if (device)
+            eventcontext_begin(EVENTCONTEXT_CLASS_LOADING, EVENTCONTEXT_VARIANT_ZDEV, 0,
+                               reinterpret_cast<t_object *>(info));
+        t_object *p = patcher_from_dictionary(top);
+        if (device)
+            eventcontext_end();
+        t_symbol *toolbar = p ? reinterpret_cast<t_jpatcher *>(p)->p_toolbarid : nullptr;
+        if (p)
+            object_free(p);
+        object_free(info);
+        object_free(top);
+        return toolbar;
+    };
+    EXPECT_EQ(load(true), s("projectpatcher"));
+    EXPECT_NE(load(false), s("projectpatcher"));
 }
 
 TEST_F(jpatcher_fromdictionary_test, only_two_turns_a_grid_flag_on_and_snapshots_keep_their_rows)
