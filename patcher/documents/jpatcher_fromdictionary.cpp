@@ -15,6 +15,9 @@
 #include "patcher/documents/jpatcher_file.h"
 #include "patcher/documents/document_spans.h"
 #include "patcher/documents/loader_globals.h"
+#include "core/path/files/fileformat.h"
+#include "zov/path.h"
+#include "core/object/interfaces/jfont_interface.h"
 #include "core/object/interfaces/jpatcher_interface.h"
 #include "core/object/interfaces/zovpatcher_interface.h"
 #include "zov/loader.h"
@@ -30,6 +33,7 @@
 #include "zov/common_symbols.h"
 #include "zov/dispatch.h"
 #include "zov/eventcontext.h"
+#include "zov/fileusage.h"
 #include "zov/obex.h"
 #include "zov/object.h"
 #include "zov/sysmem.h"
@@ -37,6 +41,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -85,10 +90,19 @@ void read_fontsize(t_jpatcher *x, t_dictionary *d)
         set_from(x, d, "default_fontsize", "fontsize");
         return;
     }
-    // No fonts can be made here, so the size keeps the value it was saved with.
+    // Older files gave the size in points of another measure: it is scaled by
+    // the font's own proportions when the font can be made.
     double f = 0;
-    if (get_number(d, "default_fontsize", &f))
-        x->p_fontsize = f;
+    if (!get_number(d, "default_fontsize", &f))
+        return;
+    const char *family = x->p_fontname ? x->p_fontname->s_name : "";
+    if (_jfont *font = interface_jfont_create(family, 0, 0, f)) {
+        const double ratio = interface_jfont_get_heighttocharheightratio(font);
+        if (ratio > 0)
+            f = f * 1.333333333333 / ratio;
+        interface_jfont_destroy(font);
+    }
+    x->p_fontsize = f;
 }
 
 void read_file(t_jpatcher *x, t_dictionary *d)
@@ -103,6 +117,33 @@ void read_file(t_jpatcher *x, t_dictionary *d)
         jpatcher_filename(&x->p_ob, name, static_cast<short>(vol));
     else
         x->p_path = static_cast<short>(vol);
+}
+
+// A snippet file saved without its information gets an empty one, named
+// after the patcher without the file's extension.
+void read_snippetinfo(t_jpatcher *x, t_dictionary *d)
+{
+    if (t_dictionary *info = jpatcher_subdictionary(d, sym("snippetinfo"))) {
+        if (x->p_snippetinfo)
+            object_free(x->p_snippetinfo);
+        x->p_snippetinfo = dictionary_clone(info);
+        return;
+    }
+    constexpr uint32_t snippet = 0x7a536e70, json = 0x4a534f4e; // 'zSnp', 'JSON'
+    uint32_t type = 0;
+    if (x->p_snippetinfo || !x->p_filename || !x->p_filename->s_name[0] || !x->p_path ||
+        getfiletype(x->p_filename->s_name, x->p_path, &type) != 0 || type != snippet)
+        return;
+    x->p_snippetinfo = dictionary_new();
+    if (!x->p_snippetinfo || !x->p_name || !x->p_name->s_name[0])
+        return;
+    std::string name = x->p_name->s_name;
+    if (const size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0) {
+        const uint32_t named = fileformat_suffixtotype(sym(name.c_str() + dot));
+        if (named == snippet || named == json)
+            name.resize(dot);
+    }
+    dictionary_appendsym(x->p_snippetinfo, sym("name"), sym(name.c_str()));
 }
 
 void read_defrect_from_openrect(t_jpatcher *x)
@@ -171,11 +212,7 @@ void apply_settings(t_jpatcher *x, t_dictionary *d)
         object_attr_setvalueof(view, sym("rect"), 4, r);
     }
     read_file(x, d);                                                          // 23
-    if (t_dictionary *info = jpatcher_subdictionary(d, sym("snippetinfo"))) {         // 24
-        if (x->p_snippetinfo)
-            object_free(x->p_snippetinfo);
-        x->p_snippetinfo = dictionary_clone(info);
-    }
+    read_snippetinfo(x, d);                                                   // 24
     jpatcher_stylecolors_fromdictionary(&x->p_ob, d);                          // 25
     interface_jpatcher_toolbarmods_fromdictionary(&x->p_ob, d);
     object_process_saved_attr_attributes(&x->p_ob, d);
@@ -457,6 +494,13 @@ t_zov_err jpatcher_fromdictionary(t_object *patcher, t_dictionary *settings)
     t_symbol *boxkey = sym("###box###");
     if (dictionary_getobject(settings, boxkey, &holder) == ERR_NONE && holder)
         object_obex_storeflags(x, boxkey, holder, CONTAINER_FLAG_REF);
+    if (fileutils_is_lowload_zdev(patcher)) {                                 // 3
+        // The editor adds the attribute; without it the field stands.
+        if (object_attr_get(x, sym("toolbarid")))
+            object_attr_setsym(x, sym("toolbarid"), sym("projectpatcher"));
+        else
+            x->p_toolbarid = sym("projectpatcher");
+    }
     long ac = 0;                                                              // 4
     t_atom *av = nullptr;
     if (dictionary_getatoms(settings, sym("arguments"), &ac, &av) == ERR_NONE && ac > 0)

@@ -167,6 +167,29 @@ void write_snippet(t_jpatcher *x, t_dictionary *d)
     }
     if (t_dictionary *copy = dictionary_clone(x->p_snippetinfo))
         dictionary_appenddictionary(d, sym("snippetinfo"), reinterpret_cast<t_object *>(copy));
+    // The file browser lists snippets by their information: it hears of the edit.
+    auto *browser = static_cast<t_object *>(sym("##nesvara_file##")->s_thing);
+    if (!browser || !object_valid(browser) || !zgetfn(browser, sym("snippet_callback")))
+        return;
+    if (t_dictionary *told = dictionary_clone(x->p_snippetinfo)) {
+        t_atom a[2];
+        if (x->p_filename && x->p_filename->s_name[0] && x->p_path)
+            if (void *id = zovpatcher_snippet_file_to_dbid(x->p_filename->s_name, x->p_path))
+                dictionary_appendlong(told, sym("id"), reinterpret_cast<t_atom_long>(id));
+        atom_setsym(a, sym("snippet_edited"));
+        atom_setobj(a + 1, told);
+        object_method_typed(browser, sym("snippet_callback"), 2, a, nullptr);
+        object_free(told);
+    }
+}
+
+// A project the patcher owns travels inside it.
+void write_project(t_jpatcher *x, t_dictionary *d)
+{
+    if (!x->p_ownsproject || !x->p_project || !zgetfn(x->p_project, sym("serialize")))
+        return;
+    if (auto *pd = static_cast<t_dictionary *>(object_method(x->p_project, sym("serialize"))))
+        dictionary_appenddictionary(d, sym("project"), reinterpret_cast<t_object *>(pd));
 }
 
 void write_attributedefiner(t_jpatcher *x, t_dictionary *d)
@@ -232,6 +255,7 @@ void write_settings(t_jpatcher *x, t_dictionary *s, bool visible)
     parameter_map_appendtodictionary(&x->p_ob, s);
     interface_jpatcher_doappenddependencycachetodictionary(&x->p_ob, s, 1);                // 28
     write_attributedefiner(x, s);                                                          // 29
+    write_project(x, s);                                                                   // 30
     write_snippet(x, s);                                                                   // 31-32
     jpatcher_snapshot_appendtodictionary(&x->p_ob, s);                                     // 33
     zovpatcher_jboxgroup_appendtodictionary(&x->p_ob, s);                                  // 34

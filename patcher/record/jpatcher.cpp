@@ -21,6 +21,7 @@
 #include "core/object/messages/dispatch.h"
 #include "core/object/instances/object.h"
 #include "core/object/interfaces/patcher_query.h"
+#include "core/object/interfaces/preferences_interface.h"
 #include "core/object/interfaces/debug_interface.h"
 #include "core/object/interfaces/jpatcher_interface.h"
 #include "core/object/interfaces/zovpatcher_interface.h"
@@ -590,6 +591,10 @@ void jpatcher_free(t_jpatcher *x)
     free_object(&x->p_controller);
     jpatcher_setcoll(&x->p_ob, nullptr);
     free_list(&x->p_boxlisteners);
+    if (x->p_dspchain) {
+        object_method(x->p_dspchain, sym("derefpatcher"), x);
+        x->p_dspchain = nullptr;
+    }
     free_object(&x->p_redrawq);
     if (x->p_mixerownerq) {
         qelem_free(x->p_mixerownerq);
@@ -993,9 +998,8 @@ void jpatcher_initdefaults(t_jpatcher *x)
     x->p_enablehscroll = x->p_enablevscroll = 1;
     x->p_boxanimatetime = 200;
     x->p_openinpresentation = 0;
-    // No preference service yet: the default font.
-    x->p_fontname = sym("Arial");
-    x->p_fontsize = 12;
+    x->p_fontname = interface_preferences_getdefaultfontname();
+    x->p_fontsize = interface_preferences_getdefaultfontsize();
     x->p_fontface = 0;
     x->p_viewdragging = 0;
     x->p_globalpatchername = empty;
@@ -1051,7 +1055,7 @@ void jpatcher_initdefaults(t_jpatcher *x)
     x->p_lefttoolbarpinned = x->p_toptoolbarpinned = x->p_righttoolbarpinned = x->p_bottomtoolbarpinned = 0;
     t_jpatcher *parent = jpatcher_cast(x->p_loadparent);
     x->p_boxidprefix = parent && parent->p_boxidprefix ? parent->p_boxidprefix : empty;
-    x->p_integercoordinates = 0;
+    x->p_integercoordinates = interface_preferences_getdefaultjpatcherintegercoordinates() ? 1 : 0;
     x->p_imprint = 0;
 }
 

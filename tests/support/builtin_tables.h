@@ -5,7 +5,9 @@
 
 #include "core/object/interfaces/dialog_interface.h"
 #include "core/object/interfaces/jpatcher_interface.h"
+#include "core/object/interfaces/preferences_interface.h"
 #include "core/object/interfaces/wind_interface.h"
+#include "core/object/interfaces/zovpatcher_interface.h"
 
 namespace zov_test {
 
@@ -87,6 +89,67 @@ public:
 
 private:
     static interface_wind *b() { return wind_builtin_interface(); }
+};
+
+class zovpatcher_table : public zovpatcher_interface {
+public:
+    t_object *jmouse_getobject() override { return b()->jmouse_getobject(); }
+    void jboxgroup_restorefromdictionary(t_object *p, dictionary *d) override { b()->jboxgroup_restorefromdictionary(p, d); }
+    void jboxgroup_appendtodictionary(t_object *p, dictionary *d) override { b()->jboxgroup_appendtodictionary(p, d); }
+    void *jbox_invalidate_layer(t_object *x, t_object *v, t_symbol *l) override
+    {
+        return b()->jbox_invalidate_layer(x, v, l);
+    }
+    void fillspec_getfillcolor_atposition(_fillspec *s, double pos, _jrgba *c) override
+    {
+        b()->fillspec_getfillcolor_atposition(s, pos, c);
+    }
+    long appbuilder_logfile_forstandalonecopy(const char *n, short p, uint32_t t) override
+    {
+        return b()->appbuilder_logfile_forstandalonecopy(n, p, t);
+    }
+    void *packages_getserverpackages() override { return b()->packages_getserverpackages(); }
+    void *snippet_file_to_dbid(const char *n, short p) override { return b()->snippet_file_to_dbid(n, p); }
+    void templates_applyattributes(t_object *p, t_symbol *n) override { b()->templates_applyattributes(p, n); }
+    t_object *templates_loaddefault(t_symbol *n) override { return b()->templates_loaddefault(n); }
+    void *recent_add(const char *n, short p, uint32_t t, long f) override { return b()->recent_add(n, p, t, f); }
+    void jgraphics_path_destroy(_jpath *p) override { b()->jgraphics_path_destroy(p); }
+    void jgraphics_destroy(_jgraphics *g) override { b()->jgraphics_destroy(g); }
+    long jdialog_showtext(const char *m, const char *d, long n, const char **bs) override
+    {
+        return b()->jdialog_showtext(m, d, n, bs);
+    }
+
+private:
+    static zovpatcher_interface *b() { return zovpatcher_builtin_interface(); }
+};
+
+class preferences_table : public interface_preferences {
+public:
+    t_symbol *preferences_getdefaultfontname() override { return b()->preferences_getdefaultfontname(); }
+    t_symbol *preferences_getsystemfontname() override { return b()->preferences_getsystemfontname(); }
+    double preferences_getdefaultfontsize() override { return b()->preferences_getdefaultfontsize(); }
+    bool preferences_getdefaultjpatcherintegercoordinates() override
+    {
+        return b()->preferences_getdefaultjpatcherintegercoordinates();
+    }
+    long preferences_attr_gettemplate_enum(t_object *x, t_object *attr, long *ac, t_atom **av) override
+    {
+        return b()->preferences_attr_gettemplate_enum(x, attr, ac, av);
+    }
+    t_object *preferences_define(const char *name, const char *type, const char *label, const char *style,
+                                 const char *category, long attrflags, method get, method set, long flags) override
+    {
+        return b()->preferences_define(name, type, label, style, category, attrflags, get, set, flags);
+    }
+    t_object *preferences_defineoption(const char *name, const char *label, const char *category, char *option,
+                                       method notify, long flags) override
+    {
+        return b()->preferences_defineoption(name, label, category, option, notify, flags);
+    }
+
+private:
+    static interface_preferences *b() { return preferences_builtin_interface(); }
 };
 
 }

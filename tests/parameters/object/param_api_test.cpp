@@ -3,8 +3,8 @@
 #include "parameters/parameter_hub.h"
 #include "parameters/record/param_object.h"
 #include "parameters/object/param_box.h"
-#include "core/object/interfaces/zovpatcher_interface.h"
 #include "core/object/messages/dispatch.h"
+#include "support/builtin_tables.h"
 #include "support/console_capture.h"
 #include "support/host_box.h"
 #include "support/message_receiver.h"
@@ -264,38 +264,10 @@ TEST_F(ApiTest, the_provider_describes_one_parameter)
 }
 
 // Answers the object under the mouse; every other slot as the kernel does.
-class mouse_table final : public zovpatcher_interface {
+class mouse_table final : public zov_test::zovpatcher_table {
 public:
     t_object *under = nullptr;
     t_object *jmouse_getobject() override { return under; }
-    void jboxgroup_restorefromdictionary(t_object *p, dictionary *d) override { b()->jboxgroup_restorefromdictionary(p, d); }
-    void jboxgroup_appendtodictionary(t_object *p, dictionary *d) override { b()->jboxgroup_appendtodictionary(p, d); }
-    void *jbox_invalidate_layer(t_object *x, t_object *v, t_symbol *l) override
-    {
-        return b()->jbox_invalidate_layer(x, v, l);
-    }
-    void fillspec_getfillcolor_atposition(_fillspec *s, double pos, _jrgba *c) override
-    {
-        b()->fillspec_getfillcolor_atposition(s, pos, c);
-    }
-    long appbuilder_logfile_forstandalonecopy(const char *n, short p, uint32_t t) override
-    {
-        return b()->appbuilder_logfile_forstandalonecopy(n, p, t);
-    }
-    void *packages_getserverpackages() override { return b()->packages_getserverpackages(); }
-    void *snippet_file_to_dbid(const char *n, short p) override { return b()->snippet_file_to_dbid(n, p); }
-    void templates_applyattributes(t_object *p, t_symbol *n) override { b()->templates_applyattributes(p, n); }
-    t_object *templates_loaddefault(t_symbol *n) override { return b()->templates_loaddefault(n); }
-    void *recent_add(const char *n, short p, uint32_t t, long f) override { return b()->recent_add(n, p, t, f); }
-    void jgraphics_path_destroy(_jpath *p) override { b()->jgraphics_path_destroy(p); }
-    void jgraphics_destroy(_jgraphics *g) override { b()->jgraphics_destroy(g); }
-    long jdialog_showtext(const char *m, const char *d, long n, const char **bs) override
-    {
-        return b()->jdialog_showtext(m, d, n, bs);
-    }
-
-private:
-    static zovpatcher_interface *b() { return zovpatcher_builtin_interface(); }
 };
 
 // The host program's kernel: keeps what "clearhelptext" was given.

@@ -1,9 +1,12 @@
 // Reading the patcher dictionary: the settings a patcher takes from it, the
 // contents pasted in array order, and the round trip through the writer.
 #include "patcher/documents/jpatcher_dictionary.h"
+#include "core/object/interfaces/jfont_interface.h"
+#include "core/path/files/fileformat.h"
 
 #include "patcher/record/jpatcher.h"
 #include "support/console_capture.h"
+#include "support/file_tree.h"
 #include "support/patcher_boxes.h"
 #include "zov/atom.h"
 #include "zov/atomarray.h"
@@ -11,10 +14,12 @@
 #include "zov/common_symbols.h"
 #include "zov/dictionary.h"
 #include "zov/dictionary_text.h"
+#include "zov/eventcontext.h"
 #include "zov/jbox.h"
 #include "zov/jpatchline.h"
 #include "zov/symbol.h"
 #include "zov/nametab.h"
+#include "zov/path.h"
 #include "zov/object.h"
 
 #include <gtest/gtest.h>
@@ -219,6 +224,106 @@ TEST_F(jpatcher_fromdictionary_test, an_old_dictionary_takes_the_fallback_versio
     for (const char *key : {"name", "imprint", "visible", "gridonopen", "gridsnaponopen"})
         EXPECT_FALSE(f.written(key)) << key;
     EXPECT_TRUE(f.written("rect"));
+}
+
+// Fonts whose line is 1.25 times their character height; each one made is
+// counted until it is destroyed.
+class ratio_fonts final : public interface_jfont {
+public:
+    _jfont *jfont_create(const char *family, long, long, double size) override
+    {
+        made.push_back(std::string(family) + " " + std::to_string(static_cast<int>(size)));
+        ++live;
+        return reinterpret_cast<_jfont *>(this);
+    }
+    void jfont_destroy(_jfont *) override { --live; }
+    double jfont_get_heighttocharheightratio(_jfont *) override { return 1.25; }
+    std::vector<std::string> made;
+    int live = 0;
+};
+
+TEST_F(jpatcher_fromdictionary_test, an_old_font_size_is_scaled_by_the_font_made_for_it)
+{
+    ratio_fonts fonts;
+    set_jfont_interface(&fonts);
+    read_fixture f("noappversion.json");
+    set_jfont_interface(nullptr);
+    ASSERT_NE(f.x, nullptr);
+    EXPECT_DOUBLE_EQ(f.x->p_fontsize, 10 * 1.333333333333 / 1.25);
+    ASSERT_FALSE(fonts.made.empty());
+    EXPECT_EQ(fonts.made.front(), std::string(f.x->p_fontname->s_name) + " 10");
+    EXPECT_EQ(fonts.live, 0);
+}
+
+TEST_F(jpatcher_fromdictionary_test, a_snippet_file_without_its_information_gets_one_named_after_it)
+{
+    fileformat_add(s(".zovsnip"), s("zSnp"), 0, s("Zov snippet"), s("snippetfile"));
+    temp_folder folder;
+    write_file(folder / "pad.zovsnip", "{}");
+    write_file(folder / "pad.json", "{}");
+    short vol = 0;
+    char leaf[512];
+    ASSERT_EQ(path_frompathname(folder.path().c_str(), &vol, leaf), 0);
+    struct row {
+        const char *file;
+        bool saved_info;
+        const char *expected; // the name in the information; null for none
+    } rows[] = {
+        {"pad.zovsnip", false, "pad"},
+        {"pad.zovsnip", true, "saved"},
+        {"pad.json", false, nullptr},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.file);
+        t_dictionary *top = dictionary_new();
+        t_dictionary *settings = dictionary_new();
+        dictionary_appendlong(settings, s("fileversion"), 1);
+        dictionary_appendsym(settings, s("filename"), s(r.file));
+        dictionary_appendlong(settings, s("vol"), vol);
+        dictionary_appendsym(settings, s("name"), s(r.file));
+        if (r.saved_info) {
+            t_dictionary *info = dictionary_new();
+            dictionary_appendsym(info, s("name"), s("saved"));
+            dictionary_appenddictionary(settings, s("snippetinfo"), reinterpret_cast<t_object *>(info));
+        }
+        dictionary_appenddictionary(top, s("patcher"), reinterpret_cast<t_object *>(settings));
+        t_object *p = patcher_from_dictionary(top);
+        ASSERT_NE(p, nullptr);
+        t_dictionary *info = reinterpret_cast<t_jpatcher *>(p)->p_snippetinfo;
+        if (r.expected) {
+            ASSERT_NE(info, nullptr);
+            EXPECT_EQ(dict_symbol(info, "name"), s(r.expected));
+        } else {
+            EXPECT_EQ(info, nullptr);
+        }
+        object_free(p);
+        object_free(top);
+    }
+}
+
+TEST_F(jpatcher_fromdictionary_test, a_device_patcher_takes_the_project_toolbar)
+{
+    auto load = [](bool device) {
+        t_dictionary *top = dictionary_new();
+        t_dictionary *settings = dictionary_new();
+        dictionary_appendlong(settings, s("fileversion"), 1);
+        dictionary_appenddictionary(top, s("patcher"), reinterpret_cast<t_object *>(settings));
+        t_dictionary *info = dictionary_new();
+        if (device)
+            eventcontext_begin(EVENTCONTEXT_CLASS_LOADING, EVENTCONTEXT_VARIANT_ZDEV, 0,
+                               reinterpret_cast<t_object *>(info));
+        t_object *p = patcher_from_dictionary(top);
+        if (device)
+            eventcontext_end();
+        t_symbol *toolbar = p ? reinterpret_cast<t_jpatcher *>(p)->p_toolbarid : nullptr;
+        if (p)
+            object_free(p);
+        object_free(info);
+        object_free(top);
+        return toolbar;
+    };
+    EXPECT_EQ(load(true), s("projectpatcher"));
+    EXPECT_NE(load(false), s("projectpatcher"));
 }
 
 TEST_F(jpatcher_fromdictionary_test, only_two_turns_a_grid_flag_on_and_snapshots_keep_their_rows)

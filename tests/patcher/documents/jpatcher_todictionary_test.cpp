@@ -6,6 +6,7 @@
 #include "patcher/record/jpatcher.h"
 #include "patcher/documents/jpatcher_newobject.h"
 #include "patcher/styles/style.h"
+#include "support/builtin_tables.h"
 #include "support/patcher_boxes.h"
 #include "support/patcher_fixture.h"
 #include "zov/atom.h"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -145,6 +147,91 @@ TEST_F(jpatcher_todictionary_test, set_attributes_are_written_in_row_order)
     dictionary_getlong(settings_of(top), s("gridonopen"), &grid);
     EXPECT_EQ(grid, 2);
     object_free(top);
+}
+
+// A project that serialises to {"name": "kept"}, and a file browser that
+// records the snippet notices it hears.
+std::vector<std::string> s_told;
+
+t_class *stand_in(const char *name, method m, const char *selector, long type)
+{
+    t_class *c = class_new(name, nullptr, nullptr, sizeof(t_object), nullptr, 0);
+    class_addmethod(c, m, selector, type, 0);
+    class_register(_sym_nobox, c);
+    return c;
+}
+
+// The file database knows "pad.zovsnip" in folder 3 as 42; every other slot
+// as the kernel answers.
+class snippet_ids final : public zovpatcher_table {
+public:
+    void *snippet_file_to_dbid(const char *n, short p) override
+    {
+        return std::string(n) == "pad.zovsnip" && p == 3 ? reinterpret_cast<void *>(42) : nullptr;
+    }
+};
+
+TEST_F(jpatcher_todictionary_test, an_owned_project_is_written_and_a_snippet_edit_is_told_to_the_file_browser)
+{
+    static t_class *project = stand_in("savedproject", fn_cast<method>(+[](t_object *) -> void * {
+                                           t_dictionary *d = dictionary_new();
+                                           dictionary_appendsym(d, s("name"), s("kept"));
+                                           return d;
+                                       }),
+                                       "serialize", ATOM_PRIVATE);
+    static t_class *browser = stand_in("savedbrowser", fn_cast<method>(+[](t_object *, t_symbol *, long ac, t_atom *av) {
+                                           const char *tags = nullptr;
+                                           t_atom_long id = 0;
+                                           if (ac == 2) {
+                                               auto *d = static_cast<t_dictionary *>(atom_getobj(av + 1));
+                                               dictionary_getstring(d, s("tags"), &tags);
+                                               dictionary_getlong(d, s("id"), &id);
+                                           }
+                                           s_told.push_back(std::string(atom_getsym(av)->s_name) + " " +
+                                                            (tags ? tags : "-") + " " + std::to_string(id));
+                                       }),
+                                       "snippet_callback", ATOM_VARARGS);
+    auto *proj = static_cast<t_object *>(object_alloc(project));
+    auto *files = static_cast<t_object *>(object_alloc(browser));
+    t_jpatcher *x = p.record();
+
+    // Not owned: the project is the application's to save.
+    x->p_project = proj;
+    t_dictionary *top = patcher_to_dictionary(p.patcher());
+    EXPECT_EQ(jpatcher_subdictionary(settings_of(top), s("project")), nullptr);
+    object_free(top);
+
+    x->p_ownsproject = 1;
+    x->p_snippetinfo = dictionary_new();
+    dictionary_appendstring(x->p_snippetinfo, s("tags"), "drum");
+    s("##nesvara_file##")->s_thing = files;
+    top = patcher_to_dictionary(p.patcher());
+    object_free(top);
+    // Saved as a file the database knows: the browser is told its id.
+    snippet_ids ids;
+    zovpatcher_set_interface(&ids);
+    x->p_filename = s("pad.zovsnip");
+    x->p_path = 3;
+    top = patcher_to_dictionary(p.patcher());
+    zovpatcher_set_interface(nullptr);
+    x->p_path = 0;
+    s("##nesvara_file##")->s_thing = nullptr;
+    t_dictionary *saved = jpatcher_subdictionary(settings_of(top), s("project"));
+    ASSERT_NE(saved, nullptr);
+    t_symbol *name = nullptr;
+    dictionary_getsym(saved, s("name"), &name);
+    EXPECT_EQ(name, s("kept"));
+    std::vector<std::string> keys = keys_of(settings_of(top));
+    auto at = [&](const char *k) { return std::find(keys.begin(), keys.end(), k) - keys.begin(); };
+    EXPECT_LT(at("lines"), at("project"));
+    EXPECT_LT(at("project"), at("snippetinfo"));
+    EXPECT_EQ(s_told, (std::vector<std::string>{"snippet_edited drum 0", "snippet_edited drum 42"}));
+    object_free(top);
+
+    x->p_project = nullptr;
+    x->p_ownsproject = 0;
+    object_free(proj);
+    object_free(files);
 }
 
 TEST_F(jpatcher_todictionary_test, a_subpatcher_in_a_visible_window_writes_visible_except_as_the_root)

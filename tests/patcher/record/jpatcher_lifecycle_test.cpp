@@ -7,6 +7,7 @@
 
 #include "patcher/documents/loadbang_queue.h"
 #include "patcher/styles/objectdefaults.h"
+#include "support/builtin_tables.h"
 #include "support/console_capture.h"
 #include "support/document_load.h"
 #include "support/patcher_fixture.h"
@@ -200,6 +201,54 @@ TEST_F(jpatcher_lifecycle_test, a_box_patcher_makes_its_parameter_connector_and_
     for (t_object *v : s_views)
         object_free(v);
     s_views.clear();
+}
+
+TEST_F(jpatcher_lifecycle_test, freeing_leaves_the_audio_chain)
+{
+    t_class *chain = standin_class("lifechain");
+    class_addmethod(chain, fn_cast<method>(+[](made_for *, t_object *p) {
+                        s_made.push_back(p ? "refpatcher" : "refpatcher null");
+                    }),
+                    "refpatcher", ATOM_PRIVATE, 0);
+    class_addmethod(chain, fn_cast<method>(+[](made_for *, t_object *p) {
+                        s_made.push_back(p ? "derefpatcher" : "derefpatcher null");
+                    }),
+                    "derefpatcher", ATOM_PRIVATE, 0);
+    auto *c = static_cast<t_object *>(object_new_typed(_sym_nobox, s("lifechain"), 0, nullptr));
+    s_made.clear();
+
+    t_jpatcher *x = patcher_from({});
+    object_method(x, s("setdspchain"), c);
+    object_free(x);
+    std::erase_if(s_made, [](const std::string &m) { return m.find("refpatcher") == std::string::npos; });
+    EXPECT_EQ(s_made, (std::vector<std::string>{"refpatcher", "derefpatcher"}));
+    object_free(c);
+}
+
+// The application's font and coordinate preferences; the rest built in.
+class patcher_prefs final : public zov_test::preferences_table {
+public:
+    t_symbol *preferences_getdefaultfontname() override { return gensym("Lato Regular"); }
+    double preferences_getdefaultfontsize() override { return 14.5; }
+    bool preferences_getdefaultjpatcherintegercoordinates() override { return true; }
+};
+
+TEST_F(jpatcher_lifecycle_test, a_new_patcher_takes_its_font_and_coordinates_from_the_preferences)
+{
+    patcher_prefs prefs;
+    set_preferences_interface(&prefs);
+    t_jpatcher *x = new_patcher();
+    set_preferences_interface(nullptr);
+    EXPECT_EQ(x->p_fontname, s("Lato Regular"));
+    EXPECT_EQ(x->p_fontsize, 14.5);
+    EXPECT_EQ(x->p_integercoordinates, 1);
+    object_free(x);
+
+    t_jpatcher *plain = new_patcher();
+    EXPECT_EQ(plain->p_fontname, s("Arial"));
+    EXPECT_EQ(plain->p_fontsize, 12);
+    EXPECT_EQ(plain->p_integercoordinates, 0);
+    object_free(plain);
 }
 
 std::vector<double> colour_of(t_object *o, const char *attr)
