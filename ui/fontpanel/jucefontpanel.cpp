@@ -19,23 +19,10 @@
 
 namespace {
 
-// The floating window around the panel; closing only hides it.
-class FontPanelWindow : public juce::DocumentWindow {
-public:
-    explicit FontPanelWindow(FontPanelComponent *content)
-        : juce::DocumentWindow("Fonts", juce::Colours::lightgrey, juce::DocumentWindow::closeButton)
-    {
-        setUsingNativeTitleBar(true);
-        setAlwaysOnTop(true);
-        setContentNonOwned(content, true);
-    }
-    void closeButtonPressed() override { setVisible(false); }
-};
-
 struct t_jucefontpanel {
     t_object ob;
     FontPanelComponent *component;
-    FontPanelWindow *window;
+    t_object *window; // a "jwind" whose owner is the panel
 };
 
 t_class *s_class = nullptr;
@@ -72,11 +59,14 @@ t_zov_err windowrect_set(t_jucefontpanel *x, t_object *, long ac, t_atom *av)
     const double right = std::ceil(atom_getfloat(av) + atom_getfloat(av + 2));
     const double bottom = std::ceil(atom_getfloat(av + 1) + atom_getfloat(av + 3));
     const juce::Rectangle<int> r(int(left), int(top), int(right - left), int(bottom - top));
-    if (x->window) {
-        // The window follows its content's size.
-        x->window->setTopLeftPosition(r.getPosition());
+    if (!x->component)
+        return 0;
+    // Shown, the window around the panel moves and follows its content's size.
+    juce::Component *frame = x->component->getTopLevelComponent();
+    if (x->component->isShowing() && frame != x->component) {
+        frame->setTopLeftPosition(r.getPosition());
         x->component->setSize(r.getWidth(), r.getHeight());
-    } else if (x->component) {
+    } else {
         x->component->setBounds(r);
     }
     return 0;
@@ -127,7 +117,8 @@ void panel_free(t_jucefontpanel *x)
         object_detach_byptr(x, app);
     if (s_shared == x)
         s_shared = nullptr;
-    delete x->window;
+    if (x->window)
+        object_free(x->window);
     x->window = nullptr;
     delete x->component;
     x->component = nullptr;
@@ -201,7 +192,13 @@ void prepare(t_jucefontpanel *x)
         x->component = new FontPanelComponent;
     if (!x->window) {
         object_register(gensym("nobox"), symbol_unique(), x);
-        x->window = new FontPanelWindow(x->component);
+        t_atom owner;
+        atom_setobj(&owner, x);
+        x->window = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jwind"), 1, &owner));
+        if (!x->window)
+            return;
+        object_attr_setchar(x->window, gensym("floating"), 1);
+        object_method(x->window, gensym("retain"));
         if (t_object *app = app_object())
             object_attach_byptr_register(x, app, gensym("nobox"));
     }
@@ -217,11 +214,8 @@ void jucefontpanel_show(long show)
     if (!x)
         return;
     prepare(x);
-    if (show && !x->window->isVisible())
-        x->window->setTopLeftPosition(100, 100);
-    x->window->setVisible(show != 0);
-    if (show)
-        x->window->toFront(false);
+    if (x->window)
+        object_method(x->window, show ? gensym("vis") : gensym("invis"));
 }
 
 bool jucefontpanel_isvisible(void)
@@ -267,6 +261,11 @@ t_object *shared()
 FontPanelComponent *component()
 {
     return s_shared ? s_shared->component : nullptr;
+}
+
+t_object *window()
+{
+    return s_shared ? s_shared->window : nullptr;
 }
 
 }

@@ -23,5 +23,7 @@ namespace zov_fontpanel {
 // The shared instance (null before the first call of the functions above).
 t_object *shared();
 FontPanelComponent *component();
+// The panel's window object, made when the panel is first prepared.
+t_object *window();
 
 }

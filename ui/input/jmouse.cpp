@@ -1,6 +1,10 @@
 // The pointer: its position, what lies under it, and the cursor shown over
 // boxes and patcher views.
+#include "ui/input/jmouse_object.h"
+
 #include "graphics/draw/draw_records.h"
+#include "ui/patcherview/boxes/box_component.h"
+#include "ui/patcherview/component/patcher_component.h"
 #include "zov/dispatch.h"
 #include "zov/jbox.h"
 #include "zov/jinput.h"
@@ -54,6 +58,23 @@ juce::Point<float> main_mouse_position()
 
 } // namespace
 
+namespace zov_input {
+
+// The first box component or patcher component from the component outwards:
+// a box's own children (its text field, its layers) count as the box.
+t_object *object_of_component(juce::Component *c)
+{
+    for (; c; c = c->getParentComponent()) {
+        if (auto *box = dynamic_cast<BoxComponent *>(c))
+            return box->getObject();
+        if (auto *patcher = dynamic_cast<PatcherComponent *>(c))
+            return patcher->getPatcher();
+    }
+    return nullptr;
+}
+
+} // namespace zov_input
+
 extern "C" {
 
 void jmouse_getposition_global(int *x, int *y)
@@ -87,20 +108,10 @@ void jmouse_setposition_box(t_object *patcherview, t_object *box, double bx, dou
     jmouse_setposition_view(patcherview, r.x + bx, r.y + by);
 }
 
-// The patcher view's components are not built yet: a component under the
-// pointer names its box or patcher by the properties "zovbox" and "zovpatcher".
 t_object *jmouse_getobject(void)
 {
-    auto *c = juce::Desktop::getInstance().findComponentAt(main_mouse_position().roundToInt());
-    for (; c; c = c->getParentComponent()) {
-        const auto &props = c->getProperties();
-        if (props.contains("zovbox"))
-            return reinterpret_cast<t_object *>(static_cast<juce::pointer_sized_int>(juce::int64(props["zovbox"])));
-        if (props.contains("zovpatcher"))
-            return reinterpret_cast<t_object *>(
-                static_cast<juce::pointer_sized_int>(juce::int64(props["zovpatcher"])));
-    }
-    return nullptr;
+    return zov_input::object_of_component(
+        juce::Desktop::getInstance().findComponentAt(main_mouse_position().roundToInt()));
 }
 
 void jmouse_setcursor(t_object *patcherview, t_object *box, t_jmouse_cursortype type)

@@ -2,6 +2,11 @@
 
 #include "ui/menu/jpopupmenu_records.h"
 
+juce::PopupMenu *jpopupmenu_getjucemenu(t_jpopupmenu *menu)
+{
+    return menu;
+}
+
 juce::PopupMenu jpopupmenu_copyjucemenu(t_jpopupmenu *menu)
 {
     if (!menu)

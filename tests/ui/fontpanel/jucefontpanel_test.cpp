@@ -3,7 +3,9 @@
 #include "tests/app/toolkit/toolkit_fixture.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
+#include "zov/class.h"
 #include "zov/dispatch.h"
+#include "zov/jwind.h"
 #include "zov/quittask.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
@@ -17,6 +19,11 @@ namespace {
 // Quitting frees the shared panel and its window.
 class FontPanel : public zov_test::toolkit_test {
 protected:
+    static void SetUpTestSuite()
+    {
+        zov_test::toolkit_test::SetUpTestSuite();
+        jwind_initclass(); // the program registers it at start-up
+    }
     static void TearDownTestSuite()
     {
         quittask_exec();
@@ -63,11 +70,32 @@ TEST_F(FontPanel, one_shared_panel_made_by_the_first_call_and_prepared_by_showin
     EXPECT_EQ(reinterpret_cast<t_atom_long>(object_method(panel, gensym("updatecommand"), gensym("close"))), 1);
     EXPECT_EQ(reinterpret_cast<t_atom_long>(object_method(panel, gensym("updatecommand"), gensym("save"))), 0);
 
+    // The panel owns a floating window object that it keeps.
+    t_object *window = zov_fontpanel::window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_STREQ(object_classname(window)->s_name, "jwind");
+    EXPECT_EQ(object_attr_getchar(window, gensym("floating")), 1);
+    EXPECT_EQ(object_attr_getlong(window, gensym("refcount")), 1);
+
     jucefontpanel_show(1);
     EXPECT_TRUE(jucefontpanel_isvisible());
     EXPECT_EQ(zov_fontpanel::component(), c);
+    juce::Component *frame = nullptr;
+    object_method(window, gensym("getcomponent"), &frame);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(c->getTopLevelComponent(), frame);
+    EXPECT_EQ(frame->getName(), juce::String("Fonts"));
     jucefontpanel_show(0);
     EXPECT_FALSE(jucefontpanel_isvisible());
+
+    // Closing the window only hides it: the panel shows it again.
+    jucefontpanel_show(1);
+    object_method_typed(window, gensym("close"), 0, nullptr, nullptr);
+    EXPECT_FALSE(jucefontpanel_isvisible());
+    EXPECT_EQ(zov_fontpanel::window(), window);
+    jucefontpanel_show(1);
+    EXPECT_TRUE(jucefontpanel_isvisible());
+    jucefontpanel_show(0);
 }
 
 TEST_F(FontPanel, a_selection_shows_its_font_and_mixed_values_show_nothing)

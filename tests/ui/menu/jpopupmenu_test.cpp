@@ -1,3 +1,4 @@
+#include "ui/menu/jpopupmenu_copy.h"
 #include "ui/menu/jpopupmenu_records.h"
 #include "ui/ui_services_fixture.h"
 
@@ -182,6 +183,22 @@ TEST_F(jpopupmenu, owned_submenus_go_with_the_menu_and_copies_stay_the_callers)
     ASSERT_NE(all[0].subMenu, nullptr);
     jpopupmenu_destroy(kept); // the menu holds a copy
     EXPECT_EQ(menu->ownedSubmenus.size(), 1u);
+}
+
+// The object is the toolkit menu; a copy holds its items.
+TEST_F(jpopupmenu, the_toolkit_menu_is_the_object_and_a_copy_holds_its_items)
+{
+    jpopupmenu_additem(menu, 3, "three", nullptr, 1, 0, nullptr);
+    juce::PopupMenu *own = jpopupmenu_getjucemenu(menu);
+    ASSERT_EQ(own, static_cast<juce::PopupMenu *>(menu));
+    EXPECT_TRUE(own->containsAnyActiveItems());
+
+    juce::PopupMenu copy = jpopupmenu_copyjucemenu(menu);
+    juce::PopupMenu::MenuItemIterator it(copy);
+    ASSERT_TRUE(it.next());
+    EXPECT_EQ(it.getItem().itemID, 3);
+    EXPECT_TRUE(it.getItem().isTicked);
+    EXPECT_EQ(jpopupmenu_getjucemenu(nullptr), nullptr);
 }
 
 TEST_F(jpopupmenu, shows_return_the_chosen_id_and_zero_when_dismissed)

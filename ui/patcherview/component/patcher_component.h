@@ -45,6 +45,9 @@ public:
     PatcherComponent(t_object *patcher, t_object *view);
     ~PatcherComponent() override;
 
+    /** The patcher shown (null without a view). */
+    t_object *getPatcher() const { return patcher; }
+
     enum PatcherComponentSelection { selectionBoxes = 1, selectionCords = 2 };
 
     static int s_boxfadetime;
