@@ -23,6 +23,7 @@
 #include "zov/zovpcre.h"
 
 #include "app/platform/avauthchecker.h"
+#include "app/platform/input_state.h"
 #include "app/platform/jglbox.h"
 #include "app/services/bitwrap_steps.h"
 #include "app/shell/sched_notify.h"
@@ -191,12 +192,18 @@ const startup_hooks &startup_current_hooks()
     return s_hooks;
 }
 
+long startup_loadbang_keysheld(void)
+{
+    return CmdKeyDown() && ShiftKeyDown();
+}
+
 void internals_initclass(void)
 {
     zov_internals_init();
     zov_patcher_internals_init();
     menubar_initclass();
     loadbang_initclass();
+    loadbang_set_keystate(startup_loadbang_keysheld);
     follow_initclass();
     key_initclass();
     keyup_initclass();
