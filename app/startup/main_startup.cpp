@@ -26,6 +26,7 @@
 #include "app/platform/input_state.h"
 #include "app/platform/jglbox.h"
 #include "app/services/bitwrap_steps.h"
+#include "app/toolkit/toolkit.h"
 #include "app/shell/sched_notify.h"
 #include "audio/soundfiles/jsoundfile.h"
 #include "core/object/messages/dispatch.h"
@@ -192,9 +193,10 @@ const startup_hooks &startup_current_hooks()
     return s_hooks;
 }
 
+// Headless there is no keyboard to ask, and asking would open a display.
 long startup_loadbang_keysheld(void)
 {
-    return CmdKeyDown() && ShiftKeyDown();
+    return patcherview_jucerunning() && CmdKeyDown() && ShiftKeyDown();
 }
 
 void internals_initclass(void)
