@@ -23,8 +23,10 @@
 #include "zov/zovpcre.h"
 
 #include "app/platform/avauthchecker.h"
+#include "app/platform/input_state.h"
 #include "app/platform/jglbox.h"
 #include "app/services/bitwrap_steps.h"
+#include "app/toolkit/toolkit.h"
 #include "app/shell/sched_notify.h"
 #include "audio/soundfiles/jsoundfile.h"
 #include "core/object/messages/dispatch.h"
@@ -191,12 +193,19 @@ const startup_hooks &startup_current_hooks()
     return s_hooks;
 }
 
+// Headless there is no keyboard to ask, and asking would open a display.
+long startup_loadbang_keysheld(void)
+{
+    return patcherview_jucerunning() && CmdKeyDown() && ShiftKeyDown();
+}
+
 void internals_initclass(void)
 {
     zov_internals_init();
     zov_patcher_internals_init();
     menubar_initclass();
     loadbang_initclass();
+    loadbang_set_keystate(startup_loadbang_keysheld);
     follow_initclass();
     key_initclass();
     keyup_initclass();

@@ -35,6 +35,9 @@ void zov_shutdown(void);
 
 // The built-in user-interface classes.
 void internals_initclass(void);
+// Whether command and shift are held now: a patcher loaded then sends its
+// loadbang boxes nothing.
+long startup_loadbang_keysheld(void);
 // The toolkit's classes, the editor's and the file formats of patchers.
 void jpatcher_api_init(void);
 // The audio engine's framework, beside the executable.

@@ -309,6 +309,9 @@ ZOV_API long path_isknownlocation(short path);
 ZOV_API long path_inprojectfolder(short path);
 ZOV_API long path_inprojectfolder_test(short path);
 ZOV_API long path_namesfolder(short path, const char *name, long packages);
+/* The folder of a collective volume's file and the collective's name; -1
+   when the volume is not an open collective. */
+ZOV_API short path_collpathnamefrompath(short vol, short *path, char *name);
 
 /* Finding a file by name along the search list. name is an in-and-out
    buffer of 2,048 bytes: in, the name looked for; out, the name as found.

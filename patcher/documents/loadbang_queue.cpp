@@ -7,6 +7,7 @@
 #include "patcher/record/jpatcher_internal.h"
 #include "patcher/record/jpatcher_obtrusive.h"
 #include "patcher/documents/patcher_passes.h"
+#include "zov/attr.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
 #include "zov/dispatch.h"
@@ -207,9 +208,11 @@ long noloadbangdisable_get(void)
     return s_nodisable;
 }
 
-void loadbang_set_keystate(loadbang_keystate_fn fn)
+loadbang_keystate_fn loadbang_set_keystate(loadbang_keystate_fn fn)
 {
+    loadbang_keystate_fn previous = s_keystate;
     s_keystate = fn;
+    return previous;
 }
 
 void loadbang_initclass(void)
@@ -220,6 +223,9 @@ void loadbang_initclass(void)
     class_addmethod(c, fn_cast<method>(loadbang_loadbang), "loadbang", 0);
     class_addmethod(c, fn_cast<method>(loadbang_bang), "bang", 0);
     class_addmethod(c, fn_cast<method>(loadbang_bang), "dblclick", ATOM_PRIVATE, 0);
+    // What the box's menu calls the double click.
+    if (t_object *mo = class_getmethod_object(c, sym("dblclick")))
+        object_addattr_parse(mo, "label", _sym_symbol, 0, "Retrigger");
     class_addmethod(c, fn_cast<method>(loadbang_assist), "assist", ATOM_PRIVATE, 0);
     class_register(_sym_box, c);
     s_loadbang_class = c;

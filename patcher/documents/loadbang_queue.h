@@ -29,9 +29,9 @@ ZOV_API long loadbang_disabled(void);
 ZOV_API void noloadbangdisable_set(long flag);
 ZOV_API long noloadbangdisable_get(void);
 // The keyboard service answers whether command and shift are both held;
-// none is installed until the application has one.
+// the application installs it at start-up. Answers the one it replaces.
 typedef long (*loadbang_keystate_fn)(void);
-ZOV_API void loadbang_set_keystate(loadbang_keystate_fn fn);
+ZOV_API loadbang_keystate_fn loadbang_set_keystate(loadbang_keystate_fn fn);
 
 // Registers the "loadbang" box class.
 ZOV_API void loadbang_initclass(void);

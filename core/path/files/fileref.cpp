@@ -2,6 +2,7 @@
 // beside it, made from path names or from names in folders.
 #include "core/path/paths/pathobject.h"
 
+#include "core/path/collectives/xpcoll.h"
 #include "core/path/files/fileformat.h"
 #include "zov/charset.h"
 #include "zov/symbol.h"
@@ -299,10 +300,9 @@ short path_fileinfo(const char *name, short path, t_fileinfo *info)
     return path_extendedfileinfo(name, path, info, nullptr, 0, 0);
 }
 
-short path_fileisresource(const char *, short path)
+short path_fileisresource(const char *name, short path)
 {
-    (void)path; // no collective is marked as a resource collective yet
-    return 0;
+    return path < 0 ? 0 : xpcoll_sourcetype(name, path);
 }
 
 }

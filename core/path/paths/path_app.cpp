@@ -5,6 +5,7 @@
 #include "core/path/paths/pathobject.h"
 
 #include "core/object/interfaces/zovcore_interface.h"
+#include "core/path/collectives/xpcoll.h"
 #include "core/path/files/locatefile.h"
 #include "zov/eventcontext.h"
 #include "zov/kernel.h"
@@ -60,6 +61,24 @@ bool bundle_resources(t_pathobject *out)
     t_pathobject a, b;
     const char *file = (zov_target_flags_get() & ZOV_TARGET_ZFD) ? s_zfd_appfilename : s_appfilename;
     return subfolder(s_appfolder, file, &a) && subfolder(a, "Contents", &b) && subfolder(b, "Resources", out);
+}
+
+// A standalone without a bundle: <file name>/Contents/Resources/ORV (or
+// resources)/support as far as those folders go; "resources" inside the
+// last one reached when the descent stops short. 0 for neither.
+short standalone_supportpath()
+{
+    t_pathobject at = s_appfolder, next;
+    bool reached = false;
+    for (const char *name : {static_cast<const char *>(s_appfilename), "Contents", "Resources", "ORV", "support"}) {
+        if (!subfolder(at, name, &next) && !(std::strcmp(name, "ORV") == 0 && subfolder(at, "resources", &next)))
+            break;
+        at = next;
+        reached = std::strcmp(name, "support") == 0;
+    }
+    if (!reached && !subfolder(at, "resources", &next))
+        return 0;
+    return pathobject_genpath_dir(reached ? &at : &next);
 }
 
 void copy_name(char *dst, const std::string &src)
@@ -272,12 +291,22 @@ void path_getplugpaths(void)
     path_buildresources();
 }
 
-// Not a standalone: there are no collectives to stand alone with yet.
+// A standalone finds its files in its own resources, not among the
+// sub-folders of the folder it was copied into.
 void path_getapppaths(void)
 {
-    if (!s_apppath || (s_bundle_mode && path_isroot(s_apppath)))
+    if (!s_apppath)
         return;
-    path_build(&path_searchlist, s_apppath, 1);
+    bool standalone = xpcoll_isstandalone() != 0;
+    if (!(s_bundle_mode && path_isroot(s_apppath)))
+        path_build(&path_searchlist, s_apppath, standalone ? 0 : 1);
+    if (!standalone)
+        return;
+    short support = s_bundle_mode ? path_resourcespath() : standalone_supportpath();
+    if (!support)
+        return;
+    path_build(&path_searchlist, support, 1);
+    path_build(&path_supportlist, support, 1);
 }
 
 short path_zfd_getapppath(char *name)

@@ -6,6 +6,7 @@
 #include "core/object/interfaces/project_interface.h"
 #include "core/object/interfaces/zovdb_interface.h"
 
+#include "core/path/collectives/xpcoll.h"
 #include "core/path/files/fileformat.h"
 #include "zov/atom.h"
 #include "zov/atomarray.h"
@@ -14,6 +15,7 @@
 #include "zov/object.h"
 #include "zov/symbol.h"
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -290,6 +292,18 @@ long path_namesfolder(short path, const char *name, long packages)
     if (!(info.flags & FILEINFO_FOLDER))
         return 0;
     return !packages || !(info.flags & FILEINFO_PACKAGE);
+}
+
+short path_collpathnamefrompath(short vol, short *path, char *name)
+{
+    t_xpcoll *x = xpcoll_fromvolid(vol);
+    if (!x)
+        return -1;
+    if (path)
+        *path = xpcoll_getpath(x);
+    if (name)
+        std::snprintf(name, MAX_PATH_CHARS, "%s", x->c_name ? x->c_name->s_name : "");
+    return 0;
 }
 
 }

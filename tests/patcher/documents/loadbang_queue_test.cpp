@@ -8,6 +8,7 @@
 #include "support/console_capture.h"
 #include "support/host_box.h"
 #include "support/patcher_fixture.h"
+#include "zov/attr.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
 #include "zov/dispatch.h"
@@ -235,6 +236,9 @@ TEST_F(loadbang_queue_test, a_loadbang_box_bangs_on_bang_and_double_click)
     char text[256] = {0};
     object_method(w.lb, gensym("assist"), nullptr, reinterpret_cast<void *>(2), reinterpret_cast<void *>(0), text);
     EXPECT_STREQ(text, " Outputs bang When Patcher Window is Loaded");
+    t_object *dblclick = class_getmethod_object(object_class(w.lb), gensym("dblclick"));
+    ASSERT_NE(dblclick, nullptr);
+    EXPECT_EQ(object_attr_getsym(dblclick, gensym("label")), gensym("Retrigger"));
 }
 
 }

@@ -26,7 +26,9 @@ protected:
         fs::path exe = platform_files_executable();
         resources = exe.parent_path() / "resources";
         fs::create_directories(resources);
-        zov_test::kernel_init();
+        // Not the application build: its start-up would decide whether this
+        // is a standalone before the collective below is written.
+        zov_test::kernel_init(0x04);
         xpcoll_init();
         zov_test::write_collective((exe.filename().string() + ".zvf").c_str(), path_resourcespath(),
                                    {{"main.zovpat", "JSON", XPCOLL_FLAG_MAIN | XPCOLL_FLAG_LOAD, "{}"},

@@ -4,10 +4,12 @@
 #include "support/search_path.h"
 #include "support/singleton_db.h"
 #include "support/temp_home.h"
+#include "core/path/collectives/xpcoll.h"
 #include "core/path/paths/pathcache.h"
 #include "core/object/interfaces/project_interface.h"
 #include "zov/kernel.h"
 #include "zov/path.h"
+#include "zov/symbol.h"
 
 #include <gtest/gtest.h>
 
@@ -148,6 +150,25 @@ TEST_F(SingleFiles, names_folder_tells_folders_from_files)
     EXPECT_TRUE(path_namesfolder(f, "dir", 1));
     EXPECT_FALSE(path_namesfolder(f, "file.txt", 1));
     EXPECT_FALSE(path_namesfolder(f, "missing", 0));
+}
+
+TEST_F(SingleFiles, a_collective_volume_names_its_file_and_folder)
+{
+    short folder = folder_id(home / "search");
+    t_xpcoll *x = xpcoll_new(gensym("Synth.zvf"), folder, nullptr, true);
+    ASSERT_NE(x, nullptr);
+    short path = 0;
+    char name[MAX_PATH_CHARS] = "";
+    EXPECT_EQ(path_collpathnamefrompath(xpcoll_getvol(x), &path, name), 0);
+    EXPECT_EQ(path, folder);
+    EXPECT_STREQ(name, "Synth.zvf");
+    // A folder or a volume no collective holds is none.
+    for (short other : {folder, short(0), short(xpcoll_getvol(x) + 7)}) {
+        path = 1;
+        EXPECT_EQ(path_collpathnamefrompath(other, &path, name), -1) << other;
+        EXPECT_EQ(path, 1) << other;
+    }
+    xpcoll_free(x);
 }
 
 }
