@@ -1,6 +1,7 @@
 #include "tests/objects/data/coll_stand_in.h"
 #include "tests/objects/data/data_support.h"
 
+#include "core/object/interfaces/dialog_interface.h"
 #include "core/path/files/fileformat.h"
 #include "objects/data/dict_record.h"
 #include "zov/fileformat.h"
@@ -11,6 +12,7 @@
 #include "support/search_path.h"
 
 #include <algorithm>
+#include <cstring>
 #include <thread>
 #include <unistd.h>
 
@@ -107,6 +109,84 @@ TEST_F(DictFilesTest, write_replaces_the_file_whole_and_through_a_link)
         << "nothing left beside them";
     EXPECT_EQ(names_in(elsewhere.path()), (std::vector<std::string>{"kept.json", "kept.yaml"}))
         << "no file of the link's name beside the target";
+}
+
+// Answers the save dialog with a chosen name, folder and type, and keeps
+// what it was asked.
+class save_dialog final : public interface_dialog {
+public:
+    std::string name;
+    short path = 0;
+    uint32_t type = 0;
+    bool cancel = false;
+    std::string prompt;
+    std::vector<std::string> offered;
+
+    short open_dialog(char *, short *, uint32_t *, const uint32_t *, short) override { return 1; }
+    const char *saveas_promptset(const char *p) override
+    {
+        prompt = p ? p : "";
+        return p;
+    }
+    void saveas_autoextension(bool) override {}
+    void saveas_setselectedtype(uint32_t) override {}
+    short saveasdialog_extended(char *n, short *p, uint32_t *t, const uint32_t *types, short count) override
+    {
+        for (short i = 0; i < count; ++i) {
+            t_symbol *code = nullptr;
+            fileformat_filetypetosym(types[i], &code);
+            offered.emplace_back(code ? code->s_name : "?");
+        }
+        if (cancel)
+            return 1;
+        std::strncpy(n, name.c_str(), 2047);
+        *p = path;
+        *t = type;
+        return 0;
+    }
+    short saveasdialog_extended_filetypelist(char *, short *, _filetype *, _filetypelist *) override { return 1; }
+    short getfolder(short *) override { return 1; }
+    void dialog_setkey(uint32_t) override {}
+    void opendialog_pathset(short) override {}
+    void saveasdialog_pathset(short) override {}
+};
+
+TEST_F(DictFilesTest, write_without_a_name_asks_the_save_dialog)
+{
+    save_dialog dialog;
+    set_dialog_interface(&dialog);
+    char ignored[2048] = "";
+    ASSERT_EQ(path_frompathname(folder.path().c_str(), &dialog.path, ignored), 0);
+    box_object a("dict", "dict_files_dialog");
+    a.send(0, "parse", {S("n"), S(":"), L(3)});
+    const struct {
+        const char *name;
+        const char *type;
+        bool cancel;
+        const char *selector;
+        strings sent;
+        const char *written;
+    } rows[] = {
+        {"chosen", "JSON", false, "write", {"out4 write s:chosen.json i1"}, "chosen.json"},
+        {"chosen", "YAML", false, "export", {"out4 export s:chosen.yaml i1"}, "chosen.yaml"},
+        {"plain.dict", "DICT", false, "write", {"out4 write s:plain.dict i1"}, "plain.dict"},
+        {"never", "JSON", true, "write", {"out4 write s:<unknown> i0"}, nullptr},
+    };
+    for (const auto &r : rows) {
+        dialog.name = r.name;
+        fileformat_cstrtofiletype(r.type, &dialog.type);
+        dialog.cancel = r.cancel;
+        dialog.offered.clear();
+        a.send(0, r.selector);
+        EXPECT_EQ(box_object::take(), r.sent) << r.name << " " << r.type;
+        EXPECT_EQ(dialog.prompt, "Export as file...");
+        EXPECT_EQ(dialog.offered, (std::vector<std::string>{"DICT", "JSON", "YAML"}));
+        if (r.written) {
+            EXPECT_TRUE(std::filesystem::exists(at(r.written))) << r.written;
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(at("never.json")));
+    set_dialog_interface(nullptr);
 }
 
 TEST_F(DictFilesTest, read_locates_by_suffix_and_readany_as_given)
