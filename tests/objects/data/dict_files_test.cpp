@@ -1,10 +1,10 @@
 #include "tests/objects/data/coll_stand_in.h"
 #include "tests/objects/data/data_support.h"
 
-#include "core/object/interfaces/dialog_interface.h"
 #include "core/path/files/fileformat.h"
 #include "objects/data/dict_record.h"
 #include "zov/fileformat.h"
+#include "support/chosen_dialogs.h"
 #include "support/file_size_limit.h"
 #include "support/file_tree.h"
 #include "support/log_files.h"
@@ -12,7 +12,6 @@
 #include "support/search_path.h"
 
 #include <algorithm>
-#include <cstring>
 #include <thread>
 #include <unistd.h>
 
@@ -111,49 +110,9 @@ TEST_F(DictFilesTest, write_replaces_the_file_whole_and_through_a_link)
         << "no file of the link's name beside the target";
 }
 
-// Answers the save dialog with a chosen name, folder and type, and keeps
-// what it was asked.
-class save_dialog final : public interface_dialog {
-public:
-    std::string name;
-    short path = 0;
-    uint32_t type = 0;
-    bool cancel = false;
-    std::string prompt;
-    std::vector<std::string> offered;
-
-    short open_dialog(char *, short *, uint32_t *, const uint32_t *, short) override { return 1; }
-    const char *saveas_promptset(const char *p) override
-    {
-        prompt = p ? p : "";
-        return p;
-    }
-    void saveas_autoextension(bool) override {}
-    void saveas_setselectedtype(uint32_t) override {}
-    short saveasdialog_extended(char *n, short *p, uint32_t *t, const uint32_t *types, short count) override
-    {
-        for (short i = 0; i < count; ++i) {
-            t_symbol *code = nullptr;
-            fileformat_filetypetosym(types[i], &code);
-            offered.emplace_back(code ? code->s_name : "?");
-        }
-        if (cancel)
-            return 1;
-        std::strncpy(n, name.c_str(), 2047);
-        *p = path;
-        *t = type;
-        return 0;
-    }
-    short saveasdialog_extended_filetypelist(char *, short *, _filetype *, _filetypelist *) override { return 1; }
-    short getfolder(short *) override { return 1; }
-    void dialog_setkey(uint32_t) override {}
-    void opendialog_pathset(short) override {}
-    void saveasdialog_pathset(short) override {}
-};
-
 TEST_F(DictFilesTest, write_without_a_name_asks_the_save_dialog)
 {
-    save_dialog dialog;
+    chosen_dialogs dialog;
     set_dialog_interface(&dialog);
     char ignored[2048] = "";
     ASSERT_EQ(path_frompathname(folder.path().c_str(), &dialog.path, ignored), 0);
@@ -174,13 +133,19 @@ TEST_F(DictFilesTest, write_without_a_name_asks_the_save_dialog)
     };
     for (const auto &r : rows) {
         dialog.name = r.name;
-        fileformat_cstrtofiletype(r.type, &dialog.type);
+        fileformat_cstrtofiletype(r.type, &dialog.save_type);
         dialog.cancel = r.cancel;
         dialog.offered.clear();
         a.send(0, r.selector);
         EXPECT_EQ(box_object::take(), r.sent) << r.name << " " << r.type;
         EXPECT_EQ(dialog.prompt, "Export as file...");
-        EXPECT_EQ(dialog.offered, (std::vector<std::string>{"DICT", "JSON", "YAML"}));
+        std::vector<std::string> offered;
+        for (uint32_t t : dialog.offered) {
+            t_symbol *code = nullptr;
+            fileformat_filetypetosym(t, &code);
+            offered.emplace_back(code ? code->s_name : "?");
+        }
+        EXPECT_EQ(offered, (std::vector<std::string>{"DICT", "JSON", "YAML"}));
         if (r.written) {
             EXPECT_TRUE(std::filesystem::exists(at(r.written))) << r.written;
         }
