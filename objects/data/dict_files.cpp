@@ -234,9 +234,12 @@ void dictobj_doexport(t_dictobj *x, t_symbol *s, long ac, t_atom *av)
         }
         shown = arg;
     } else {
-        // No save dialog here: it answers as a user who cancels.
-        notify_file(x, report, shown, 0);
-        return;
+        interface_saveas_promptset("Export as file...");
+        static const uint32_t types[] = {type_of("DICT"), json_type(), yaml_type()};
+        if (interface_saveasdialog_extended(name, &path, &type, types, 3) != 0) {
+            notify_file(x, report, shown, 0);
+            return;
+        }
     }
     dictobj_enforce_filesuffix(name, &type);
     shown = gensym(name);

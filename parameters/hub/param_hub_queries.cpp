@@ -12,6 +12,7 @@
 #include "zov/atomarray.h"
 #include "zov/attr.h"
 #include "zov/dispatch.h"
+#include "zov/hashtab.h"
 #include "zov/jbox.h"
 #include "zov/jpatcher_api.h"
 #include "zov/kernel.h"
@@ -492,6 +493,27 @@ void add_direct(t_class *c, method m, const char *name)
 
 } // namespace
 
+// Whether a record of the asker's name table other than the asker has the
+// automapping index.
+long hub_automappingindexexists(t_param_hub *, t_atom_long index, t_param_object *asker)
+{
+    t_hashtab *names = asker ? param_hub_name_table_for(asker->table_name) : nullptr;
+    if (!names || !index)
+        return 0;
+    long n = 0;
+    t_symbol **keys = nullptr;
+    hashtab_getkeys(names, &n, &keys);
+    long found = 0;
+    for (long i = 0; i < n && !found; ++i) {
+        void *o = nullptr;
+        hashtab_lookup(names, keys[i], &o);
+        auto *r = static_cast<t_param_object *>(o);
+        found = r && r != asker && !r->parameter_bogus && r->parameter_mapping_index == index;
+    }
+    sysmem_freeptr(keys);
+    return found;
+}
+
 void param_hub_free_enum_arrays(t_param_hub *x)
 {
     free_texts(x->enum_names);
@@ -530,4 +552,5 @@ void param_hub_query_methods(t_class *c)
     add_direct(c, fn_cast<method>(hub_api_param_object_fromparamname), "api_param_object_fromparamname");
     add_direct(c, fn_cast<method>(hub_api_box_fromparamname), "api_box_fromparamname");
     add_direct(c, fn_cast<method>(hub_api_getinfo), "api_getinfo");
+    add_direct(c, fn_cast<method>(hub_automappingindexexists), "automappingindexexists");
 }

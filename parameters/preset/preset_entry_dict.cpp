@@ -3,6 +3,7 @@
 
 #include "zov/atom.h"
 #include "zov/common_symbols.h"
+#include "zov/dispatch.h"
 #include "zov/linklist.h"
 #include "zov/object.h"
 #include "zov/registration.h"
@@ -79,6 +80,35 @@ dictionary_ptr entry_dictionary(const entry &e, t_object *owner)
                 object_free(atom_getobj(&a));
     }
     return d;
+}
+
+}
+
+extern "C" {
+
+void preset_executedictionary(t_object *x, t_dictionary *entry)
+{
+    if (!x || !entry)
+        return;
+    const zov_preset::keys &k = zov_preset::key();
+    long ac = 0;
+    t_atom *av = nullptr;
+    t_symbol *message = nullptr;
+    if (dictionary_getsym(entry, k.message, &message) == ERR_NONE && message) {
+        if (dictionary_getatoms(entry, k.arguments, &ac, &av) != ERR_NONE) {
+            ac = 0;
+            av = nullptr;
+        }
+        object_method_typed(x, message, ac, av, nullptr);
+        return;
+    }
+    if (dictionary_getatoms(entry, k.list, &ac, &av) != ERR_NONE)
+        return;
+    // Copied: a receiver may change the entry's array while it runs.
+    std::vector<t_atom> items(av, av + ac);
+    for (t_atom &a : items)
+        if (atom_gettype(&a) == ATOM_OBJECT)
+            preset_executedictionary(x, static_cast<t_dictionary *>(atom_getobj(&a)));
 }
 
 }

@@ -8,6 +8,14 @@
 
 #include <memory>
 
+extern "C" {
+
+// Sends an entry to x: "message" with "arguments", or each element of
+// "list" in turn. For objects that mix entries and send some as stored.
+ZOV_API void preset_executedictionary(t_object *x, t_dictionary *entry);
+
+}
+
 namespace zov_preset {
 
 struct dictionary_deleter {

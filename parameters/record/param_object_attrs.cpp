@@ -13,6 +13,7 @@
 #include "zov/hashtab.h"
 #include "zov/jbox.h"
 #include "zov/obex.h"
+#include "zov/post.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
@@ -304,7 +305,16 @@ t_zov_err mapping_index_set(t_param_object *x, t_attr *, long ac, t_atom *av)
 {
     if (ac < 1 || !av || atom_gettype(av) != ATOM_LONG)
         return ERR_FAILED;
-    x->parameter_mapping_index = atom_getlong(av);
+    const t_atom_long index = atom_getlong(av);
+    // Stored in any case; a loaded record is warned of a duplicate.
+    if (index && x->loaded)
+        if (t_object *hub = param_object_get_hub(x)) {
+            using exists_fn = long (*)(t_object *, t_atom_long, t_param_object *);
+            method m = zgetfn(hub, sym("automappingindexexists"));
+            if (m && fn_cast<exists_fn>(m)(hub, index, x))
+                object_warn(x->owner, "Automapping index exists.");
+        }
+    x->parameter_mapping_index = index;
     return ERR_NONE;
 }
 

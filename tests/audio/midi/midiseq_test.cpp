@@ -10,6 +10,7 @@
 #include "core/path/files/fileformat.h"
 #include "objects/control/box_support.h"
 #include "objects/midi/jmidifile_step.h"
+#include "support/chosen_dialogs.h"
 #include "support/log_files.h"
 #include "support/sched_driver.h"
 #include "zov/attr.h"
@@ -30,43 +31,6 @@ namespace {
 using namespace zov_test;
 using lines = std::vector<std::string>;
 using bytes = std::vector<unsigned char>;
-
-// Answers open and save dialogs with a chosen name and folder.
-class chosen_dialogs final : public interface_dialog {
-public:
-    std::string name;
-    short path = 0;
-    uint32_t type = 0;
-    bool cancel = false;
-    std::string proposed; // the name a save dialog was given
-
-    short open_dialog(char *n, short *p, uint32_t *t, const uint32_t *, short) override
-    {
-        if (cancel)
-            return 1;
-        std::strncpy(n, name.c_str(), 2047);
-        *p = path;
-        *t = type;
-        return 0;
-    }
-    const char *saveas_promptset(const char *prompt) override { return prompt; }
-    void saveas_autoextension(bool) override {}
-    void saveas_setselectedtype(uint32_t) override {}
-    short saveasdialog_extended(char *n, short *p, uint32_t *, const uint32_t *, short) override
-    {
-        proposed = n;
-        if (cancel)
-            return 1;
-        std::strncpy(n, name.c_str(), 2047);
-        *p = path;
-        return 0;
-    }
-    short saveasdialog_extended_filetypelist(char *, short *, _filetype *, _filetypelist *) override { return 1; }
-    short getfolder(short *) override { return 1; }
-    void dialog_setkey(uint32_t) override {}
-    void opendialog_pathset(short) override {}
-    void saveasdialog_pathset(short) override {}
-};
 
 // A standard MIDI file of one track at 480 ticks per quarter.
 bytes midi_file(const bytes &track)

@@ -4,6 +4,7 @@
 #include "core/path/files/fileformat.h"
 #include "objects/data/dict_record.h"
 #include "zov/fileformat.h"
+#include "support/chosen_dialogs.h"
 #include "support/file_size_limit.h"
 #include "support/file_tree.h"
 #include "support/log_files.h"
@@ -107,6 +108,50 @@ TEST_F(DictFilesTest, write_replaces_the_file_whole_and_through_a_link)
         << "nothing left beside them";
     EXPECT_EQ(names_in(elsewhere.path()), (std::vector<std::string>{"kept.json", "kept.yaml"}))
         << "no file of the link's name beside the target";
+}
+
+TEST_F(DictFilesTest, write_without_a_name_asks_the_save_dialog)
+{
+    chosen_dialogs dialog;
+    set_dialog_interface(&dialog);
+    char ignored[2048] = "";
+    ASSERT_EQ(path_frompathname(folder.path().c_str(), &dialog.path, ignored), 0);
+    box_object a("dict", "dict_files_dialog");
+    a.send(0, "parse", {S("n"), S(":"), L(3)});
+    const struct {
+        const char *name;
+        const char *type;
+        bool cancel;
+        const char *selector;
+        strings sent;
+        const char *written;
+    } rows[] = {
+        {"chosen", "JSON", false, "write", {"out4 write s:chosen.json i1"}, "chosen.json"},
+        {"chosen", "YAML", false, "export", {"out4 export s:chosen.yaml i1"}, "chosen.yaml"},
+        {"plain.dict", "DICT", false, "write", {"out4 write s:plain.dict i1"}, "plain.dict"},
+        {"never", "JSON", true, "write", {"out4 write s:<unknown> i0"}, nullptr},
+    };
+    for (const auto &r : rows) {
+        dialog.name = r.name;
+        fileformat_cstrtofiletype(r.type, &dialog.save_type);
+        dialog.cancel = r.cancel;
+        dialog.offered.clear();
+        a.send(0, r.selector);
+        EXPECT_EQ(box_object::take(), r.sent) << r.name << " " << r.type;
+        EXPECT_EQ(dialog.prompt, "Export as file...");
+        std::vector<std::string> offered;
+        for (uint32_t t : dialog.offered) {
+            t_symbol *code = nullptr;
+            fileformat_filetypetosym(t, &code);
+            offered.emplace_back(code ? code->s_name : "?");
+        }
+        EXPECT_EQ(offered, (std::vector<std::string>{"DICT", "JSON", "YAML"}));
+        if (r.written) {
+            EXPECT_TRUE(std::filesystem::exists(at(r.written))) << r.written;
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(at("never.json")));
+    set_dialog_interface(nullptr);
 }
 
 TEST_F(DictFilesTest, read_locates_by_suffix_and_readany_as_given)

@@ -4,6 +4,7 @@
 #include "parameters/record/param_object.h"
 
 #include "parameters/parameter_hub.h"
+#include "support/console_capture.h"
 #include "support/kernel_fixture.h"
 #include "support/param_fakes.h"
 #include "support/patcher_fixture.h"
@@ -390,6 +391,31 @@ TEST_F(queries_test, remote_objects_follow_their_last_index)
     EXPECT_EQ(first->normalized, 1);
     object_free(d);
     (void)modulator;
+}
+
+TEST_F(queries_test, a_duplicate_automapping_index_is_stored_with_a_warning)
+{
+    made a = add("gain");
+    made b = add("pan");
+    const struct {
+        t_param_object *record;
+        long index;
+        bool warned;
+    } rows[] = {
+        {a.record, 3, false},
+        {b.record, 4, false},
+        {b.record, 3, true},
+        {a.record, 3, true},
+        {a.record, 0, false},
+        {b.record, 3, false},
+    };
+    for (const auto &r : rows) {
+        console_capture console;
+        object_attr_setlong(r.record, sym("parameter_mapping_index"), r.index);
+        EXPECT_EQ(object_attr_getlong(r.record, sym("parameter_mapping_index")), r.index);
+        EXPECT_EQ(console.texts() == std::vector<std::string>{"Automapping index exists."}, r.warned)
+            << r.index << ": " << console.size();
+    }
 }
 
 }

@@ -1,4 +1,5 @@
 #include "parameters/preset/preset_slots.h"
+#include "parameters/preset/preset_entry_dict.h"
 
 #include "core/object/messages/dispatch.h"
 #include "support/kernel_fixture.h"
@@ -403,6 +404,45 @@ TEST_F(preset_slots_test, objects_mixing_their_own_entries_are_handed_entry_dict
     av = {f(9.5)};
     bank.recall_multi(1, av.data());
     EXPECT_TRUE(m->received->empty());
+}
+
+TEST_F(preset_slots_test, an_entry_dictionary_is_sent_to_its_object)
+{
+    dial *d = make();
+    auto message = [](const char *selector, std::vector<t_atom> args, bool with_arguments = true) {
+        t_dictionary *e = dictionary_new();
+        dictionary_appendsym(e, gensym("message"), gensym(selector));
+        if (with_arguments)
+            dictionary_appendatoms(e, gensym("arguments"), static_cast<long>(args.size()), args.data());
+        return e;
+    };
+    auto list = [](std::vector<t_dictionary *> elements) {
+        t_dictionary *e = dictionary_new();
+        std::vector<t_atom> items(elements.size());
+        for (size_t i = 0; i < items.size(); ++i)
+            atom_setobj(&items[i], elements[i]);
+        dictionary_appendatoms(e, gensym("list"), static_cast<long>(items.size()), items.data());
+        return e;
+    };
+    const struct {
+        t_dictionary *entry;
+        std::vector<std::string> received;
+    } rows[] = {
+        {message("set", {n(5)}), {"set 5"}},
+        {message("pos", {n(1), w("a"), f(2.5)}), {"pos 1 a f2.50"}},
+        {message("bang", {}, false), {"bang"}},
+        {list({message("first", {n(1)}), message("second", {w("b")})}), {"first 1", "second b"}},
+        {list({message("outer", {n(1)}), list({message("inner", {n(2)})})}), {"outer 1", "inner 2"}},
+        {dictionary_new(), {}},
+    };
+    for (const auto &r : rows) {
+        d->received->clear();
+        preset_executedictionary(&d->ob, r.entry);
+        EXPECT_EQ(*d->received, r.received);
+        object_free(r.entry);
+    }
+    preset_executedictionary(&d->ob, nullptr);
+    preset_executedictionary(nullptr, nullptr);
 }
 
 }
