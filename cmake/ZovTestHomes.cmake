@@ -16,5 +16,13 @@ function(zov_give_tests_homes)
             HOME=set:${home}
             XDG_CONFIG_HOME=unset: XDG_DATA_HOME=unset: XDG_STATE_HOME=unset: XDG_CACHE_HOME=unset:
             XDG_DOCUMENTS_DIR=unset: XDG_DESKTOP_DIR=unset:)
+        # A fresh home has no font cache: the font library then keeps what it
+        # builds, which the leak check must not count as ours. A test with a
+        # suppression list of its own keeps it.
+        get_property(env TEST ${test} PROPERTY ENVIRONMENT)
+        if(NOT env MATCHES "LSAN_OPTIONS=")
+            set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT_MODIFICATION
+                LSAN_OPTIONS=set:suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp)
+        endif()
     endforeach()
 endfunction()
