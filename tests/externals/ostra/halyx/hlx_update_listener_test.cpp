@@ -83,6 +83,25 @@ struct hlx_update : RunningEndpoint {
         }
         return {};
     }
+    // The messages of bundles read one after another, from the first that
+    // holds this selector, until there are at least count of them: changes
+    // made one after another may leave in one bundle or in several, as the
+    // bundling window falls on a loaded machine.
+    std::vector<Call> read_calls(HLXConnection *peer, int64_t selector, size_t count)
+    {
+        std::vector<Call> calls = read_bundle(peer, selector);
+        Bytes bytes;
+        for (int i = 0; i < 20 && !calls.empty() && calls.size() < count && read_packet(peer, bytes, 200); ++i) {
+            if (!HLXOSC_IsBundle(bytes.data(), bytes.size()))
+                continue;
+            for (const Bytes &element : bundle_elements(bytes)) {
+                Call c;
+                parse_call(element, c);
+                calls.push_back(c);
+            }
+        }
+        return calls;
+    }
     // A modified message with integer values, as a peer sends it.
     static Bytes modified(int64_t number, int64_t uid, int64_t origin, int64_t creation, int64_t value)
     {
@@ -98,7 +117,7 @@ TEST_F(hlx_update, additions_come_with_a_starting_message_of_the_parameters_valu
     HLXConnection *peer = add_peer();
     const int64_t obj = object("o");
     const int64_t p = parameter(obj, "p", HLX_PARAM_ORDERED, 2, 40);
-    const std::vector<Call> calls = read_bundle(peer, HLX_SHARED_NODE_ADDED);
+    const std::vector<Call> calls = read_calls(peer, HLX_SHARED_NODE_ADDED, 3);
     ASSERT_EQ(calls.size(), 3u);
     // Added: creation sequence, parent, uid, kind, class, id, flags.
     EXPECT_EQ(calls[0].index, HLX_SHARED_NODE_ADDED);
