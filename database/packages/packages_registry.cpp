@@ -1,6 +1,7 @@
 #include "database/packages/packages.h"
 
 #include "app/plugin/plugin_build.h"
+#include "app/toolkit/font_folders.h"
 #include "core/object/interfaces/project_interface.h"
 #include "database/packages/packages_content.h"
 #include "database/packages/packages_install.h"
@@ -30,10 +31,10 @@
 #include <unordered_map>
 #include <vector>
 
-// The toolkit's font registration (app/toolkit/font_folders.h) and the lesson
-// browser are the application's: a program without them registers no font
-// and collects no lesson.
-__attribute__((weak)) void iterateFontsFolder(short path);
+// The toolkit's font registration and the lesson browser are the
+// application's: a program without them registers no font and collects no
+// lesson. Weak, with the type its own header gives it.
+extern decltype(iterateFontsFolder) iterateFontsFolder __attribute__((weak));
 #pragma weak lessonbrowser_harvestlessons
 
 namespace {

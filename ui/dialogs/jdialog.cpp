@@ -17,8 +17,8 @@
 #include <cstring>
 
 // The box editor window is the shell's: a program without it has no editor.
-__attribute__((weak)) long modal_editor_window_run(juce::Component *boxcomponent, const std::string &text,
-                                                   const std::string &title, long flag, std::string &edited);
+// Weak, with the type its own header gives it.
+extern decltype(modal_editor_window_run) modal_editor_window_run __attribute__((weak));
 
 namespace {
 

@@ -1,4 +1,4 @@
-// Until the shell's native dialogs are linked, weak least forms answer as a
-// user who cancels (declared by the shell's own headers, app/dialogs/alerts.h
+// In a program without the shell's native dialogs, weak least forms answer
+// as a user who cancels (declared by the shell's own headers, app/dialogs/alerts.h
 // and app/platform/file_panels.h).
 #pragma once
