@@ -157,7 +157,9 @@ t_object *ChildInterfaceTest::app_ = nullptr;
 TEST_F(ChildInterfaceTest, runs_the_script_and_carries_inlet_outlet_post_and_standard_output)
 {
     start(1);
-    EXPECT_TRUE(log_.has_prefix("data start 74 "));
+    // The child can be ready before the start answer reaches the owner: the
+    // connection is made first, then the answer is passed on.
+    EXPECT_TRUE(wait_until([&] { return log_.has_prefix("data start 74 "); }));
     EXPECT_TRUE(eventually("stdout ready"));
     t_atom list[] = {sym("abc"), num(1), num(2)};
     EXPECT_EQ(node_child_process_interface_inlet(x_, 3, list), 0);
