@@ -1,5 +1,5 @@
-// Start-up and shut-down steps whose modules do not exist yet: each does
-// nothing, so the order around them is already the final one.
+// Start-up and shut-down steps owned by other modules, declared here for the
+// start-up sequence; the snippet module has nothing to set up at start.
 #pragma once
 
 #include "app/dialogs/file_dialogs.h"
