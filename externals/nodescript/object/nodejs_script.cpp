@@ -76,6 +76,9 @@ void script_start(t_nodejs_script *x, long argc, t_atom *argv)
 {
     for (int tries = 0;; ++tries) {
         if (x->iface && node_child_process_interface_is_connected(x->iface)) {
+            // A start remembered before the connection came up is older than
+            // this one: the connection step must not start it afterwards.
+            free_pending(x);
             const long watch = x->textfile && textfile_usetempfile(x->textfile) ? 1 : static_cast<long>(x->watch);
             if (node_child_process_interface_start(x->iface, static_cast<long>(x->restart), watch, x->node_bin_path,
                                                    x->npm_bin_path, argc, argv, static_cast<long>(x->optc),

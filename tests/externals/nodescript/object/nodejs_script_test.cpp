@@ -1,5 +1,6 @@
 #include "object/nodejs_script.h"
 #include "object/nodejs_script_output.h"
+#include "object/nodejs_script_record.h"
 #include "child/node_child_process_interface.h"
 #include "manager/node_manager_paths.h"
 #include "manager/node_process_manager.h"
@@ -285,14 +286,28 @@ TEST_F(NodejsScriptTest, an_early_start_is_remembered_and_a_second_replaces_it)
     const std::string script = std::string(ZOV_NODESCRIPT_FIXTURES) + "/echo.js";
     make({sym(script.c_str())});
     ASSERT_NE(x_, nullptr);
-    // No main-thread queue served yet: the connection step has not run.
+    // The manager connection comes up on its own thread: the two starts may
+    // both wait for it (the usual case), or it may come up before or between
+    // them. However they meet, the first start is never made after the second.
+    auto *box = reinterpret_cast<t_nodejs_script *>(x_);
+    const bool up_before = node_child_process_interface_is_connected(box->iface);
     t_atom first[] = {sym("start"), sym("one")};
     t_atom second[] = {sym("start"), sym("two")};
     object_method_typed(x_, gensym("script"), 2, first, nullptr);
     object_method_typed(x_, gensym("script"), 2, second, nullptr);
     ASSERT_TRUE(called_prefix("1 3 start success"));
     ASSERT_TRUE(called("1 2 stdout ready"));
-    EXPECT_EQ(count_prefix("1 3 start success"), 1);
+    ASSERT_TRUE(wait_until([&] {
+        nodescript_test::serve_main_queues();
+        return !box->pending;
+    }));
+    // Both made at once: the second restarts the first's child.
+    const long starts = up_before ? 2 : 1;
+    EXPECT_TRUE(wait_until([&] {
+        nodescript_test::serve_main_queues();
+        return count_prefix("1 3 start success") >= starts;
+    }));
+    EXPECT_EQ(count_prefix("1 3 start success"), starts);
 }
 
 TEST_F(NodejsScriptTest, script_subcommand_errors_and_the_package_lookup)
