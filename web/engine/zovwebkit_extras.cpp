@@ -124,7 +124,19 @@ gboolean on_query_tooltip(GtkWidget *widget, gint, gint, gboolean, GtkTooltip *,
     return FALSE;
 }
 
-void on_mouse_target(WebKitWebView *, WebKitHitTestResult *hit, guint, gpointer data)
+// The page sends its new tooltip text after the hover report, and our first
+// reads can come before it. A script run in the page answers only after the
+// page has sent what it sent before it, so its answer is when the text is
+// surely the page's latest.
+void after_page_caught_up(GObject *view, GAsyncResult *result, gpointer data)
+{
+    if (JSCValue *value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr))
+        g_object_unref(value);
+    if (extras_record *r = record_of(GPOINTER_TO_INT(data)))
+        report_tooltip(r);
+}
+
+void on_mouse_target(WebKitWebView *view, WebKitHitTestResult *hit, guint, gpointer data)
 {
     auto *r = static_cast<extras_record *>(data);
     const char *link = hit && webkit_hit_test_result_context_is_link(hit) ? webkit_hit_test_result_get_link_uri(hit) : nullptr;
@@ -135,6 +147,8 @@ void on_mouse_target(WebKitWebView *, WebKitHitTestResult *hit, guint, gpointer 
             r->events->status(r->events->user, r->id, status.c_str());
     }
     tooltip_changed(r);
+    webkit_web_view_evaluate_javascript(view, "0", -1, nullptr, nullptr, nullptr, after_page_caught_up,
+                                        GINT_TO_POINTER(r->id));
 }
 
 gboolean on_context_menu(WebKitWebView *, WebKitContextMenu *, GdkEvent *, WebKitHitTestResult *, gpointer data)
