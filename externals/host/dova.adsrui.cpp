@@ -285,15 +285,18 @@ public:
 
     attribute<double> sustain_exponent{this, "sustain_exponent", 1.0, title{"Sustain Exponent"}};
     attribute<double> domain_exponent{this, "domain_exponent", 4.0, title{"Domain Exponent"}};
-    attribute<double> initial{this, "initial", 0.0, title{"Initial Value"}, setter{[this](const atoms &a, int) {
-                                  return clamp_param(adsrui_initial_level, a);
-                              }}};
-    attribute<double> peak{this, "peak", 1.0, title{"Peak Value"},
-                           setter{[this](const atoms &a, int) { return clamp_param(adsrui_peak_level, a); }}};
-    attribute<double> sustain{this, "sustain", 1.0, title{"Sustain Level"},
-                              setter{[this](const atoms &a, int) { return clamp_param(adsrui_sustain, a); }}};
-    attribute<double> final_level{this, "final", 0.0, title{"Final Value"},
-                                  setter{[this](const atoms &a, int) { return clamp_param(adsrui_final_level, a); }}};
+    // The levels take a set at once on whatever thread makes it (their range
+    // follows the enable switches, so the setter clamps); the durations and
+    // slopes wait for the main thread.
+    using level_attribute = attribute<double, threadsafe::yes>;
+    level_attribute initial{this, "initial", 0.0, title{"Initial Value"},
+                            setter{[this](const atoms &a, int) { return clamp_param(adsrui_initial_level, a); }}};
+    level_attribute peak{this, "peak", 1.0, title{"Peak Value"},
+                         setter{[this](const atoms &a, int) { return clamp_param(adsrui_peak_level, a); }}};
+    level_attribute sustain{this, "sustain", 1.0, title{"Sustain Level"},
+                            setter{[this](const atoms &a, int) { return clamp_param(adsrui_sustain, a); }}};
+    level_attribute final_level{this, "final", 0.0, title{"Final Value"},
+                                setter{[this](const atoms &a, int) { return clamp_param(adsrui_final_level, a); }}};
     attribute<bool> show_bounds{this, "show_bounds", false, title{"Show Bounds"}};
     attribute<bool> enable_final{this, "enable_final", true, title{"Enable Final Handle"},
                                  setter{[this](const atoms &a, int) { return enable_setter(2, adsrui_final_level, a); }}};

@@ -1,7 +1,8 @@
 // dova.adsrui loaded by name: its attributes with their defaults, titles
 // and categories, the theme colours, the size check, the ten outlets for
 // bang, inlet input with and without tethering, domains moving their
-// durations, and the arrow keys.
+// durations, the levels taking a set from another thread at once, and the
+// arrow keys.
 #include "externals/host/host_fixture.h"
 
 #include "core/sched/timing/sched_poll.h"
@@ -18,6 +19,7 @@
 
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zov_test {
@@ -232,6 +234,34 @@ TEST_F(adsrui_object, loadbang_sends_from_the_main_queue_only_with_outputmode)
     object_method(quiet, gensym("loadbang"));
     sched_dequeue();
     EXPECT_EQ(g_port_log, std::vector<std::string>{});
+}
+
+// From a thread other than the main one the four levels take their value at
+// once; durations and slopes wait for the main thread. The change leaves its
+// outlet from the main thread, where the notice is handled.
+TEST_F(adsrui_object, levels_set_from_another_thread_take_effect_at_once)
+{
+    t_object *o = editor();
+    ASSERT_NE(o, nullptr);
+    const struct {
+        const char *name;
+        double value, before, after;
+        const char *sent;
+    } rows[] = {
+        {"initial", 0.5, 0.5, 0.5, "env.4 list 0.5"},   {"peak", 0.25, 0.25, 0.25, "env.5 list 0.25"},
+        {"sustain", 0.75, 0.75, 0.75, "env.2 list 0.75"}, {"final", 2, 1, 1, "env.6 list 1"}, // clamped
+        {"decay_time", 300, 600, 300, "env.1 list 300"}, {"attack_slope", 0.5, 0, 0.5, "env.7 list 0.5"},
+    };
+    for (const auto &r : rows) {
+        g_port_log.clear();
+        std::thread setter([&] { set(o, r.name, {r.value}); });
+        setter.join();
+        EXPECT_EQ(floats(o, r.name), std::vector<double>{r.before}) << r.name;
+        for (int i = 0; i < 5; ++i)
+            sched_dequeue();
+        EXPECT_EQ(floats(o, r.name), std::vector<double>{r.after}) << r.name;
+        EXPECT_EQ(g_port_log, std::vector<std::string>{r.sent}) << r.name;
+    }
 }
 
 TEST_F(adsrui_object, domains_are_sanitised_and_move_their_durations)
