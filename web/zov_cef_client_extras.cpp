@@ -2,9 +2,13 @@
 // engine events that reach them.
 #include "web/zov_cef_client_extras.h"
 
+#include "app/plugin/plugin_build.h"
 #include "web/view/cef_render_handler.h"
 #include "web/zov_cef_client.h"
 #include "zov/post.h"
+
+// The application's switch: programs without it are never the plug-in.
+#pragma weak zov_plugin_build
 
 namespace {
 
@@ -131,7 +135,9 @@ bool ZovCefClient::OnPreKeyEvent(const CefKeyEvent &, bool *)
     return false;
 }
 
+// Inside a host a key the page leaves goes no further: the host's window
+// would take it for one of its own shortcuts.
 bool ZovCefClient::OnKeyEvent(const CefKeyEvent &)
 {
-    return false;
+    return zov_plugin_build && zov_plugin_build();
 }

@@ -100,6 +100,13 @@ TEST(vowel_filter_block, resonance_acts_at_once_and_morph_on_the_next_sample)
     EXPECT_EQ(f.state1[0], 0.0f);
 }
 
+TEST(vowel_filter_block, formant_one_sits_ten_db_down)
+{
+    // The float nearest 10^(-10/20), not the fast exponential's value.
+    const PlandVowelFilter f(48000);
+    EXPECT_EQ(f.formantGain1, static_cast<float>(std::pow(10.0, -0.5)));
+}
+
 TEST(vowel_filter_block, a_new_block_is_silent_until_set)
 {
     PlandVowelFilter f(48000);

@@ -59,7 +59,8 @@ class PlandVowelFilter {
     float state1Fifth = 0.0f, state2Fifth = 0.0f;
     Quad tuning{0.0f};
     float tuningFifth = 0.0f;
-    float formantGain1 = 0.3162286f;
+    // 10^(-10/20): formant 1 sits 10 dB down like the others, fixed.
+    float formantGain1 = 0.31622776f;
     // Formants 2 to 5.
     std::array<float, 4> gainCurrent{};
     std::array<float, 4> gainTarget{};
