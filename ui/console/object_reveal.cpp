@@ -195,8 +195,8 @@ void object_select(void *, t_object **objs)
     t_object *box = extension(objs[0], &t_obex_record::box, sym_box());
     if (!view || !box)
         return;
-    // The program keeps its views locked: the editor's build unlocks to select.
-    if (zov_target_flags_get() & 0x20)
+    // The release program keeps its views locked: the editing programs unlock to select.
+    if (zov_target_flags_get() & ZOV_TARGET_ANY_EDITOR)
         object_attr_setlong(view, gensym("locked"), 0);
     t_atom a;
     atom_setobj(&a, box);

@@ -15,6 +15,7 @@
 #include "zov/sysmem.h"
 
 // The topics come with the application library, which some programs leave out.
+#pragma weak topics_forcommand
 #pragma weak topics_enumerate_forcommand
 #pragma weak topics_itemchosen_forcommand
 
@@ -62,6 +63,12 @@ t_symbol *caption_symbol(const t_jcommand *command, const t_jtoolbaritem *item, 
 bool PatcherToolbarItemComponent::hasCaptionMenu() const
 {
     return controlObject && zgetfn(controlObject, gensym("enumcaptionmenu"));
+}
+
+bool PatcherToolbarItemComponent::captionOffersMenu() const
+{
+    t_symbol *s = caption_symbol(command, item, control);
+    return (s && topics_forcommand && topics_forcommand(s)) || hasCaptionMenu();
 }
 
 t_jpopupmenu *PatcherToolbarItemComponent::getCaptionMenu(t_symbol **symbol)

@@ -53,8 +53,11 @@ public:
     /** The caption's context menu (the control's entries, then documentation
         topics) and the symbol it is for; null when it would be empty. */
     _jpopupmenu *getCaptionMenu(t_symbol **symbol);
-    /** Whether the caption's context menu has anything to offer. */
+    /** Whether the control object offers entries of its own for the caption's menu. */
     bool hasCaptionMenu() const;
+    /** Whether the caption's menu may offer anything: documentation topics of
+        the entry's command or id, or the control's own entries. */
+    bool captionOffersMenu() const;
     /** Pops the caption's context menu above the caption and carries out the choice. */
     void showCaptionMenu();
 

@@ -111,7 +111,7 @@ void ToolbarCaptionComponent::mouseDown(const juce::MouseEvent &)
 bool ToolbarCaptionComponent::showsMenuHint() const
 {
     const auto *entry = dynamic_cast<const PatcherToolbarItemComponent *>(container);
-    return hover && entry && entry->hasCaptionMenu();
+    return hover && entry && entry->captionOffersMenu();
 }
 
 void ToolbarCaptionComponent::paint(juce::Graphics &g)

@@ -51,6 +51,20 @@ std::vector<unsigned long> window_list_property(Window w, const char *name, Atom
     return out;
 }
 
+// The buttons and modifier keys held now, as the pointer query gives them.
+unsigned int pointer_mask()
+{
+    Display *d = display();
+    if (!d)
+        return 0;
+    Window root = 0, child = 0;
+    int rx = 0, ry = 0, wx = 0, wy = 0;
+    unsigned int mask = 0;
+    if (!XQueryPointer(d, DefaultRootWindow(d), &root, &child, &rx, &ry, &wx, &wy, &mask))
+        return 0;
+    return mask;
+}
+
 } // namespace
 
 bool has_state(uintptr_t window, state s)
@@ -157,15 +171,13 @@ void set_transient_for(uintptr_t window, uintptr_t owner)
 
 bool pointer_button1_down()
 {
-    Display *d = display();
-    if (!d)
-        return false;
-    Window root = 0, child = 0;
-    int rx = 0, ry = 0, wx = 0, wy = 0;
-    unsigned int mask = 0;
-    if (!XQueryPointer(d, DefaultRootWindow(d), &root, &child, &rx, &ry, &wx, &wy, &mask))
-        return false;
-    return (mask & Button1Mask) != 0;
+    return (pointer_mask() & Button1Mask) != 0;
+}
+
+bool pointer_button1_down_with_control()
+{
+    const unsigned int mask = pointer_mask();
+    return (mask & Button1Mask) != 0 && (mask & ControlMask) != 0;
 }
 
 }

@@ -27,5 +27,7 @@ void restack_below(uintptr_t window, uintptr_t sibling);
 // Whether the first pointer button is held now: moves and size changes
 // made meanwhile are the user's.
 bool pointer_button1_down();
+// Whether the first pointer button and a control key are both held now.
+bool pointer_button1_down_with_control();
 
 }

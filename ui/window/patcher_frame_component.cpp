@@ -3,6 +3,7 @@
 #include "graphics/formatpalette/formatpalette.h"
 #include "ui/toolbar/patcher_toolbar_item_component.h"
 #include "ui/toolbar/items/topbarextension.h"
+#include "ui/window/ewmh.h"
 #include "ui/window/zov_top_level_window.h"
 
 #include "core/object/messages/dispatch.h"
@@ -168,6 +169,15 @@ bool PatcherFrameComponent::inKiosk() const
     juce::Desktop *desktop = zov_running_desktop();
     juce::Component *k = desktop ? desktop->getKioskModeComponent() : nullptr;
     return k && (k == this || k->isParentOf(this));
+}
+
+// The window manager resizes the window while it holds the press on its
+// frame: the button is down and none of our own components has it.
+bool PatcherFrameComponent::userResizingWithCommand() const
+{
+    juce::Desktop *desktop = zov_running_desktop();
+    return desktop && getPeer() && desktop->getNumDraggingMouseSources() == 0 &&
+           zov_ewmh::pointer_button1_down_with_control();
 }
 
 int PatcherFrameComponent::toolbarSpace(const PatcherToolbarComponent *toolbar) const
@@ -426,9 +436,12 @@ void PatcherFrameComponent::layout(int drawerWidth)
     juce::Component *const current = getContent();
     int AW = getWidth() - L - R - (drawerShows ? DW + DV : 0);
     int H = getHeight() - (BB + TB + Bt + T);
-    if (windowAnimating || contentAnimating) {
-        // The window or the patcher area is moving: the patcher area holds its
-        // width (and, while the window moves, its height).
+    // Resizing the window with the command key held gives the change to the drawer.
+    const bool commandResize = !windowAnimating && drawerShows && userResizingWithCommand();
+    if (windowAnimating || contentAnimating || commandResize) {
+        // The window or the patcher area is moving, or the drawer takes the
+        // change: the patcher area holds its width (and, while the window
+        // moves, its height).
         const int currentWidth = current ? current->getWidth() : 0;
         AW = currentWidth + LB + RB;
         if (windowAnimating) {
@@ -442,8 +455,15 @@ void PatcherFrameComponent::layout(int drawerWidth)
                     L = R = (getWidth() - (AW + DV + DW)) / 2;
             }
         } else if (drawer) {
-            // The drawer takes what the sliding patcher area leaves.
-            DW = std::max(0, getWidth() - (AW + DV + R + L));
+            // The drawer takes what the patcher area leaves; a user's resize
+            // never takes it below 50 pixels: the patcher area shrinks instead.
+            const int candidate = getWidth() - (AW + DV + R + L);
+            if (contentAnimating || candidate > 49 || candidate >= drawer->getWidth())
+                DW = std::max(0, candidate);
+            else {
+                DW = drawer->getWidth();
+                AW = getWidth() - L - R - (DW + DV);
+            }
             drawer->setSize(DW, drawer->getHeight());
         }
     }
@@ -476,6 +496,11 @@ void PatcherFrameComponent::layout(int drawerWidth)
         drawerDivider->setBounds(L + R + AW, 0, DV, getHeight());
     if (drawer)
         drawer->setBounds(L + R + AW + DV, 0, DW, getHeight());
+    if (commandResize) {
+        drawer->setStoredWidth(DW);
+        if (t_object *controller = drawer->getController())
+            object_attr_setlong(controller, S("drawerwidth"), DW);
+    }
     if (leftDivider) {
         const juce::Rectangle<int> beside(leftContainer->getRight(), leftContainer->getY(), leftDivider->getWidth(),
                                           leftContainer->getHeight());

@@ -171,6 +171,8 @@ private:
     int rightBar() const;
     int bottomBar() const;
     bool inKiosk() const;
+    /** The user drags the window's edge with the command key held. */
+    bool userResizingWithCommand() const;
     // Shows or closes an object's bar (the format palette, the transport bar).
     void setObjectBarVisible(bool show, t_object *(*make)(t_object *), t_object *&object,
                              juce::Component::SafePointer<juce::Component> &component,

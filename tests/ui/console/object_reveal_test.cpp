@@ -1,17 +1,22 @@
 // Showing objects from the console: the first object's view tinges the
-// boxes of the objects shown; revealing an object of a subpatcher shown on
-// a tab of its patcher's window brings that tab to the front.
+// boxes of the objects shown; selecting one unlocks its view in the editing
+// programs; revealing an object of a subpatcher shown on a tab of its
+// patcher's window brings that tab to the front.
 #include "tests/ui/patcherview/view_drawing_support.h"
 #include "ui/window/patcher_frame_component.h"
 #include "ui/window/patcher_tabbed_component.h"
 
+#include "core/object/interfaces/zov_core_init.h"
 #include "patcher/documents/jpatcher_newobject.h"
 #include "patcher/record/jpatcher_views.h"
 #include "ui/newobj/jnewobj.h"
 #include "zov/attr.h"
 #include "zov/console.h"
 #include "zov/jbox.h"
+#include "zov/kernel.h"
 #include "zov/object.h"
+#include "zov/sysmem.h"
+#include "zov/obex.h"
 #include "zov/weakptr.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +60,35 @@ TEST_F(object_reveal_test, showing_objects_tinges_their_boxes_in_the_first_objec
     t_object *both[] = {a, b};
     object_show(2, both, nullptr);
     EXPECT_EQ(tinges(v).back(), juce::Rectangle<double>(36, 26, 148, 58));
+}
+
+TEST_F(object_reveal_test, selecting_an_object_unlocks_its_view_only_in_the_editing_programs)
+{
+    t_object *a = made("40 30 60 24");
+    t_object *box = nullptr;
+    object_obex_lookup(a, gensym("#B"), &box);
+    ASSERT_NE(box, nullptr);
+    t_object *v = view(true);
+    const unsigned int saved = s_zov_target_flags.load();
+    const struct {
+        unsigned int flags;
+        long locked;
+    } cases[] = {{ZOV_TARGET_EDITOR, 0}, {0x20, 0}, {0x06, 1}};
+    for (const auto &c : cases) {
+        object_attr_setlong(v, gensym("locked"), 1);
+        object_attr_setvalueof(v, gensym("selectedboxes"), 0, nullptr);
+        s_zov_target_flags = c.flags;
+        t_object *one[] = {a};
+        object_select(nullptr, one);
+        s_zov_target_flags = saved;
+        EXPECT_EQ(object_attr_getlong(v, gensym("locked")), c.locked) << c.flags;
+        long n = 0;
+        t_atom *selected = nullptr;
+        object_attr_getvalueof(v, gensym("selectedboxes"), &n, &selected);
+        ASSERT_EQ(n, 1) << c.flags;
+        EXPECT_EQ(atom_getobj(selected), box) << c.flags;
+        sysmem_freeptr(selected);
+    }
 }
 
 class object_reveal_tabs_test : public ::testing::Test {

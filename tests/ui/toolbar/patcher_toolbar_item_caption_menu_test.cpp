@@ -1,11 +1,12 @@
 // A caption's context menu: the control's entries under the caption as
 // header, a leading "-" shown disabled without it, a choice handed back
 // 0-based, nothing for entries that offer nothing; the caption underlined
-// while hovered only when there is a menu; caption texts refreshed from the
-// view's caption owner.
+// while hovered only when there is a menu or documentation; caption texts
+// refreshed from the view's caption owner.
 #include "tests/ui/toolbar/toolbar_item_fixture.h"
 #include "app/ui/theme_colour.h"
 #include "tests/graphics/draw/golden_compare.h"
+#include "zov/atomarray.h"
 #include "zov/jpopupmenu.h"
 
 #include <gtest/gtest.h>
@@ -59,6 +60,17 @@ extern "C" int jpopupmenu_popup_aboverect(t_jpopupmenu *, t_rect, int)
 {
     ++popups;
     return popup_result;
+}
+
+// Documentation topics for one command only.
+extern "C" t_atomarray *topics_forcommand(t_symbol *command)
+{
+    static t_atomarray *topics = [] {
+        t_atom a;
+        atom_setsym(&a, gensym("Locking"));
+        return atomarray_new(1, &a);
+    }();
+    return command == gensym("captionmenuhinttopics") ? topics : nullptr;
 }
 
 TEST_F(caption_menu_test, the_controls_entries_follow_the_caption)
@@ -124,10 +136,11 @@ TEST_F(caption_menu_test, a_hovered_caption_hints_at_its_menu)
 {
     auto *withMenu = control_item("captionmenuhint", "Quick Record", "toolbartestmenuitem", 100, 100);
     auto *command = zov_test::command_item("captionmenuhintcommand", "Lock", nullptr);
+    auto *documented = zov_test::command_item("captionmenuhinttopics", "Lock", nullptr);
     const struct {
         t_jtoolbaritem *item;
         bool hint;
-    } cases[] = {{withMenu, true}, {command, false}};
+    } cases[] = {{withMenu, true}, {command, false}, {documented, true}};
     for (const auto &c : cases) {
         PatcherToolbarItemComponent entry(&toolbar, 1, c.item);
         entry.showCaption();

@@ -1,7 +1,10 @@
-// The frame's drawer: where it opens beside the patcher area, and what a
-// drag of its divider leaves behind.
+// The frame's drawer: where it opens beside the patcher area, what a drag
+// of its divider leaves behind, and a window resize with the command key.
 #include "tests/ui/ui_services_fixture.h"
 #include "ui/window/patcher_frame_component.h"
+
+#include "support/x_errors.h"
+#include "support/xdotool.h"
 
 #include "core/object/messages/dispatch.h"
 #include "zov/attr.h"
@@ -141,6 +144,39 @@ TEST_F(patcher_frame_drawer, a_width_below_nothing_leaves_the_patcher_area_insid
     EXPECT_EQ(f.getDrawer()->getWidth(), 0);
     EXPECT_EQ(patcher.getBounds(), juce::Rectangle<int>(0, 0, W - 3, 400));
     EXPECT_EQ(f.getDrawerDivider()->getBounds(), juce::Rectangle<int>(W - 3, 0, 3, 400));
+}
+
+TEST_F(patcher_frame_drawer, a_resize_with_the_command_key_held_goes_to_the_drawer)
+{
+    PatcherFrameComponent &f = *frame;
+    f.openDrawer(&sidebar);
+    f.cancelCurrentWindowAnimation();
+    zov_test::ignore_x_errors(); // the toolkit's window-manager hints, with no manager
+    f.addToDesktop(0);
+    f.setTopLeftPosition(0, 0);
+    // The press lands beside the window, as on the window manager's frame:
+    // none of our components has it.
+    zov_test::xdotool({"mousemove", "1200", "900", "keydown", "ctrl", "mousedown", "1"});
+    struct resize_case {
+        int width;
+        int drawer;
+        int patcher;
+    };
+    // Below 50 pixels the drawer keeps its width and the patcher area shrinks.
+    const resize_case cases[] = {{1003, 400, 600}, {853, 250, 600}, {653, 50, 600}, {640, 50, 587}};
+    for (const resize_case &c : cases) {
+        f.setSize(c.width, 400);
+        EXPECT_EQ(f.getDrawer()->getWidth(), c.drawer) << c.width;
+        EXPECT_EQ(patcher.getWidth(), c.patcher) << c.width;
+        EXPECT_EQ(f.getDrawer()->getStoredWidth(), c.drawer) << c.width;
+        EXPECT_EQ(controller->drawerwidth, c.drawer) << c.width;
+    }
+    zov_test::xdotool({"mouseup", "1", "keyup", "ctrl"});
+    f.setSize(903, 400); // without the key the patcher area takes the change
+    EXPECT_EQ(f.getDrawer()->getWidth(), 50);
+    EXPECT_EQ(patcher.getWidth(), 850);
+    EXPECT_EQ(controller->drawerwidth, 50);
+    f.removeFromDesktop();
 }
 
 } // namespace
