@@ -82,6 +82,9 @@ void BoxComponent::textfieldComponentNotifyTextChanged(const char *text)
     if (method m = zgetfn(box, gensym("settext")))
         fn_cast<void (*)(t_object *, const char *)>(m)(box, text);
     updateComponentBounds();
+    // A shown annotation follows the text: a typed class name changes it.
+    if (annotationShown)
+        showAnnotation();
 }
 
 void BoxComponent::textfieldComponentMouseDownOnCharacter(int position, int character, const juce::String &word)
