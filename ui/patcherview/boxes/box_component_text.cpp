@@ -17,6 +17,8 @@ bool BoxComponent::beginEdit(const juce::KeyPress *key)
     setWantsKeyboardFocus(false);
     toFront(false);
     textField->beginEdit(key);
+    if (PatcherComponent *owner = getOwner())
+        owner->setCurrentEditBox(this);
     repaint();
     juce::Desktop::getInstance().getMainMouseSource().hideCursor();
     return true;
