@@ -91,8 +91,8 @@ void begin_edit(view *x, t_object *box, const char *text)
     PatcherComponent *c = component(x);
     if (!c || !box_component(x, box))
         return;
+    // The box tells the view as its editing begins.
     c->beginEditBox(box, text);
-    object_attr_touch(&x->ob, S("editbox"));
 }
 
 void begineditbox(view *x, t_symbol *, long ac, t_atom *av)

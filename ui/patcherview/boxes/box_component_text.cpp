@@ -17,6 +17,8 @@ bool BoxComponent::beginEdit(const juce::KeyPress *key)
     setWantsKeyboardFocus(false);
     toFront(false);
     textField->beginEdit(key);
+    if (PatcherComponent *owner = getOwner())
+        owner->setCurrentEditBox(this);
     repaint();
     juce::Desktop::getInstance().getMainMouseSource().hideCursor();
     return true;
@@ -82,6 +84,9 @@ void BoxComponent::textfieldComponentNotifyTextChanged(const char *text)
     if (method m = zgetfn(box, gensym("settext")))
         fn_cast<void (*)(t_object *, const char *)>(m)(box, text);
     updateComponentBounds();
+    // A shown annotation follows the text: a typed class name changes it.
+    if (annotationShown)
+        showAnnotation();
 }
 
 void BoxComponent::textfieldComponentMouseDownOnCharacter(int position, int character, const juce::String &word)

@@ -4,8 +4,11 @@
 #include "ui/patcherview/boxes/box_sizing_component.h"
 
 #include "ui/patcherview/boxes/box_component.h"
+#include "app/prefs/preferences.h"
+#include "ui/clue/jclue.h"
 #include "ui/patcherview/component/patcher_component.h"
 #include "zov/jbox.h"
+#include "zov/symbol.h"
 
 namespace {
 
@@ -24,6 +27,12 @@ juce::MouseCursor cursor_for(int mode)
     default:
         return juce::MouseCursor::BottomRightCornerResizeCursor;
     }
+}
+
+// The clue names the handle only while layout hints are wanted.
+bool layout_hints()
+{
+    return preferences_class() && preferences_getlong("layoutbubbles") != 0;
 }
 
 // Tiny zooms shrink the handle to two pixels.
@@ -117,4 +126,16 @@ void BoxSizingComponent::mouseUp(const juce::MouseEvent &e)
 {
     if (PatcherComponent *owner = box ? box->getOwner() : nullptr)
         owner->mouseUp(e, box);
+}
+
+void BoxSizingComponent::mouseEnter(const juce::MouseEvent &)
+{
+    if (layout_hints())
+        jclue_writemessage(gensym("jpatcher"), gensym("growbox"));
+}
+
+void BoxSizingComponent::mouseExit(const juce::MouseEvent &)
+{
+    if (layout_hints())
+        jclue_clear(0, 0);
 }

@@ -1,5 +1,5 @@
 // One sizing handle of a selected box, placed at the box's edge or corner
-// by its position. It takes no mouse yet.
+// by its position. Dragging it sizes the box; hovering it names it in the clue.
 #pragma once
 
 #include "ui/toolbar/zoomable_component.h"
@@ -26,6 +26,8 @@ public:
     using ZoomableComponent::paint;
     void paint(juce::Graphics &g, const juce::AffineTransform &t) override;
     void componentMovedOrResized(juce::Component &, bool, bool) override { updateComponentBounds(); }
+    void mouseEnter(const juce::MouseEvent &e) override;
+    void mouseExit(const juce::MouseEvent &e) override;
     void mouseDown(const juce::MouseEvent &e) override;
     void mouseDrag(const juce::MouseEvent &e) override;
     void mouseUp(const juce::MouseEvent &e) override;

@@ -195,6 +195,9 @@ public:
     /** The box whose text is being edited, or null. */
     t_object *getEditBox() const noexcept { return editBox; }
     void setEditBox(t_object *box) noexcept { editBox = box; }
+    /** The box now being typed in: the box edited before repaints its frame, and the view tells
+        that its "editbox" changed. */
+    void setCurrentEditBox(BoxComponent *box);
     /** The box a mapping mode learns for (null for none); with reveal the view scrolls to it. */
     void setLearningFocusBox(t_object *box, bool reveal);
     t_object *getLearningFocusBox() const noexcept { return learningFocusBox; }

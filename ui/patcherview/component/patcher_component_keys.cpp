@@ -234,6 +234,26 @@ void PatcherComponent::beginEditBox(t_object *object, const char *text)
     }
 }
 
+void PatcherComponent::setCurrentEditBox(BoxComponent *box)
+{
+    PatcherComponent *outer = this;
+    for (juce::Component *c = getParentComponent(); c; c = c->getParentComponent())
+        if (auto *p = dynamic_cast<PatcherComponent *>(c))
+            outer = p;
+    t_object *now = box ? box->box : nullptr;
+    if (t_object *was = outer->editBox; was && was != now)
+        if (BoxComponent *other = outer->getBoxComponent(was)) {
+            other->invalidateFrame();
+            other->repaint();
+        }
+    // An embedded patcher's box keeps its editing in its own component,
+    // which also ends it: the outer one would be left holding it.
+    if (outer == this)
+        editBox = now;
+    if (outer->patcherView)
+        object_attr_touch(outer->patcherView, gensym("editbox"));
+}
+
 BoxComponent *PatcherComponent::endEditBox()
 {
     t_object *editing = editBox;

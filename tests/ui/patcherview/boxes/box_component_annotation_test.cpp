@@ -117,4 +117,27 @@ TEST_F(box_component_annotation_test, box_notices_show_and_clear_the_annotation)
     EXPECT_FALSE(bc(v, b)->isAnnotationShown());
 }
 
+TEST_F(box_component_annotation_test, a_shown_annotation_is_written_again_as_the_text_changes)
+{
+    struct row {
+        const char *name;
+        bool shown;
+        const char *text; // the clue's text after the change
+    } rows[] = {
+        {"shown", true, "a note"},
+        {"not shown", false, ""},
+    };
+    for (const row &r : rows) {
+        t_object *b = box("vdt_box", "20 20 60 30");
+        jbox_set_annotation(b, "a note");
+        t_object *v = view(false);
+        if (r.shown)
+            bc(v, b)->showAnnotation();
+        jclue_clear(0, 0);
+        bc(v, b)->textfieldComponentNotifyTextChanged("typed");
+        EXPECT_EQ(zov_clue::last().text, r.text) << r.name;
+        object_free(b);
+    }
+}
+
 }

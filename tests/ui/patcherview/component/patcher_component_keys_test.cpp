@@ -2,6 +2,13 @@
 // and from a selected cord to its boxes and to the cords beside it.
 #include "tests/ui/patcherview/view_drawing_support.h"
 
+#include "patcher/documents/jpatcher_newobject.h"
+#include "ui/newobj/jmessage.h"
+#include "ui/patcherview/boxes/box_component.h"
+#include "zov/attr.h"
+
+#include <algorithm>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -87,6 +94,35 @@ TEST_F(patcher_component_keys_test, option_arrows_move_several_selected_boxes)
         juce::KeyPress(juce::KeyPress::rightKey, juce::ModifierKeys::altModifier, 0));
     EXPECT_EQ(zov_test::attr_numbers(objects["a"], "patching_rect"), (std::vector<double>{11, 100, 40, 20}));
     EXPECT_EQ(zov_test::attr_numbers(objects["b"], "patching_rect"), (std::vector<double>{81, 100, 40, 20}));
+}
+
+// Typing into a selected box and a click's editing both make it the view's
+// edit box and tell the view's observers that "editbox" changed.
+TEST_F(patcher_component_keys_test, starting_to_type_in_a_box_makes_it_the_views_edit_box)
+{
+    jmessage_initclass();
+    struct {
+        const char *name;
+        bool byKey; // Return on the selected box, else the click's editing
+    } cases[] = {{"return key", true}, {"click", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        t_dictionary *d = zov_test::box_dictionary({{"zovclass", "message"}, {"patching_rect", "20 140 100 20"}});
+        t_object *m = newobject_fromdictionary(patcher.patcher(), d);
+        object_free(d);
+        ASSERT_NE(m, nullptr);
+        t_object *v = view(false);
+        zov_test::attr_listener *heard = zov_test::attr_listener_new(v);
+        select_boxes(v, {m});
+        if (c.byKey)
+            EXPECT_TRUE(pc(v)->keyPressedFromContentComponent(juce::KeyPress(juce::KeyPress::returnKey)));
+        else
+            pc(v)->beginEditBox(m, nullptr);
+        EXPECT_EQ(object_attr_getobj(v, gensym("editbox")), m);
+        EXPECT_NE(std::find(heard->changed->begin(), heard->changed->end(), "editbox"), heard->changed->end());
+        pc(v)->getBoxComponent(m)->endEdit();
+        zov_test::attr_listener_free(heard);
+    }
 }
 
 }
