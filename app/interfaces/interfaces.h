@@ -1,7 +1,7 @@
 // The application's side of the core-to-application interface: one
 // implementation class per table, each a static object of the program,
-// registered once at the start of early start-up. A slot whose service
-// the application does not have yet gives the kernel's built-in answer.
+// registered once at the start of early start-up. A slot whose service is
+// not linked into the program gives the kernel's built-in answer.
 #pragma once
 
 class zovcore_interface;

@@ -99,7 +99,8 @@ public:
 };
 
 // The kernel's table already hands patchers to the patcher model (and keeps
-// the switch of anything else); the editor's slots have no answer yet.
+// the switch of anything else); the editor's slots go to the workspace and
+// the dependency cache.
 class zovapp_jpatcher final : public interface_jpatcher {
 public:
     void jpatcher_error_obtrusive_owner(t_object *patcher, t_object *object, const char *message, t_object *owner,

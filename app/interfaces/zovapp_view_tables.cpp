@@ -1,6 +1,6 @@
 // The box-view, text-editor and font tables: box views are the contained
-// views of the editor, fonts the drawing layer's; editor windows have no
-// service yet and give the kernel's built-in answers.
+// views of the editor, files opened as text go to the text editor's
+// windows, fonts are the drawing layer's.
 #include "app/interfaces/interfaces.h"
 
 #include "app/interfaces/drawing_links.h"

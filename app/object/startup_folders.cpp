@@ -5,6 +5,7 @@
 #include "app/startup_formats.h"
 #include "core/object/messages/dispatch.h"
 #include "core/path/collectives/xpcoll.h"
+#include "database/packages/packages_paths.h"
 #include "database/packages/startup_doload.h"
 #include "patcher/record/jpatcher.h"
 #include "ui/newobj/substitute.h"
@@ -44,18 +45,17 @@ void onecopy_free(t_object *)
 {
 }
 
-long run_package_folder(void *item, void *)
+// The folder's own files, not its subfolders.
+void run_package_folder(short path)
 {
-    const auto path = static_cast<short>(reinterpret_cast<intptr_t>(item));
     t_folderstate *folder = path_openfolder(path);
     if (!folder)
-        return 0;
+        return;
     char name[MAX_PATH_CHARS];
     uint32_t type = 0;
     while (path_foldernextfile(folder, &type, name, 0))
         startup_doload_file(name, path, type, false);
     path_closefolder(folder);
-    return 0;
 }
 
 }
@@ -86,9 +86,15 @@ void startup_load_from_packages(const char *folder)
     linklist *folders = packages_createsubpathlist_ext(folder, 0, &records);
     if (!folders)
         return;
-    // No package carries a name here, so the sticky package stays empty.
-    linklist_funall(folders, fn_cast<method>(run_package_folder), nullptr);
-    set_sticky_package(gensym(""));
+    // What a package's files define belongs to that package; a folder of no
+    // package (the user's own) gives its definitions none.
+    t_symbol *empty = gensym("");
+    for (long i = 0, n = records ? linklist_getsize(records) : 0; i < n; ++i) {
+        const auto *entry = static_cast<t_packages_subpath *>(linklist_getindex(records, i));
+        set_sticky_package(entry->name ? entry->name : empty);
+        run_package_folder(entry->path);
+    }
+    set_sticky_package(empty);
     object_free(folders);
     if (records)
         object_free(records);

@@ -1,6 +1,6 @@
 // The messages other modules add to the application object when its class
-// is made. The modules behind most of them are not built yet: their
-// messages are understood and do nothing.
+// is made. The collective and skin-file messages are understood and do
+// nothing: collectives are not built from here.
 #include "app/interface/app_commands.h"
 #include "app/interface/doc_commands.h"
 #include "app/interface/jmenu_records.h"

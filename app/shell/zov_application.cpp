@@ -13,6 +13,7 @@
 #include "core/sched/timing/sched_triggers.h"
 #include "zov/atom.h"
 #include "zov/dispatch.h"
+#include "zov/jwind.h"
 #include "zov/nametab.h"
 #include "zov/kernel.h"
 #include "zov/loader.h"
@@ -42,11 +43,6 @@ constexpr int kRuntimeFlags = ZOV_TARGET_RTAPP | ZOV_TARGET_RUNTIME;
 int g_targetflags = kRuntimeFlags;
 
 std::string g_commandline;
-
-void windows_notifyprocessactive(long)
-{
-    // The window layer has no windows to tell yet.
-}
 
 // Shift, Alt and Super held, read from the X server's key map.
 long safemode_keys()
@@ -258,7 +254,7 @@ void ZovApplication::globalFocusChanged(juce::Component *)
         if (!inBackground)
             return;
         inBackground = false;
-        windows_notifyprocessactive(1);
+        jwind_notifyprocessactive(1);
         sched_notifyappresumed();
     } else {
         if (inBackground)
@@ -266,7 +262,7 @@ void ZovApplication::globalFocusChanged(juce::Component *)
         inBackground = true;
         hideAllTemporaryWindows();
         sched_notifyappsuspended();
-        windows_notifyprocessactive(0);
+        jwind_notifyprocessactive(0);
     }
 }
 

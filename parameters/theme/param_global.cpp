@@ -223,6 +223,21 @@ t_object *theme_manager()
     return tm && object_is_valid(tm) ? tm : nullptr;
 }
 
+// The script environment binds the theme manager: the first update finds
+// none bound when no script has run yet, so one script object brings the
+// environment up (without a script class nothing is bound, as before).
+t_object *theme_manager_at_first_update()
+{
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        if (!theme_manager())
+            if (auto *script = static_cast<t_object *>(object_new(_sym_box, sym("js"))))
+                object_free(script);
+    }
+    return theme_manager();
+}
+
 void store_current(t_hashtab *table, t_symbol *key, const t_jrgba &c)
 {
     void *old = nullptr;
@@ -387,7 +402,7 @@ void param_global_colors_changed(t_object *x, t_dictionary *theme)
         return;
     static t_symbol *begin = sym("dovathemeupdatebegin");
     static t_symbol *end = sym("dovathemeupdateend");
-    if (t_object *tm = theme_manager())
+    if (t_object *tm = theme_manager_at_first_update())
         object_method(tm, begin);
     t_hashtab *table = reinterpret_cast<t_param_global *>(x)->current;
     long n = 0;

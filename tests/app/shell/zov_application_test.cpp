@@ -1,11 +1,20 @@
 // The application's desktop helpers: the component under a screen point
-// that a predicate accepts, and hiding the temporary windows.
+// that a predicate accepts, hiding the temporary windows, and telling the
+// windows when the process leaves or regains the foreground.
 #include "app/shell/zov_application.h"
 #include "app/toolkit/toolkit_fixture.h"
+
+#include "core/object/messages/dispatch.h"
+#include "zov/atom.h"
+#include "zov/class.h"
+#include "zov/jwind.h"
+#include "zov/object.h"
+#include "zov/symbol.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -70,6 +79,54 @@ TEST_F(ZovApplicationDesktop, hides_only_the_temporary_windows)
     EXPECT_FALSE(popup.isVisible());
     EXPECT_TRUE(plain.isVisible());
     popup.removeFromDesktop();
+}
+
+// A window's owner that keeps what the windows are told of the process.
+struct t_activity_owner {
+    t_object ob;
+    std::vector<long> *heard;
+};
+
+t_class *activity_owner_class()
+{
+    static t_class *c = [] {
+        t_class *k = class_new("activityowner", fn_cast<method>(+[]() -> void * { return nullptr; }), nullptr,
+                               sizeof(t_activity_owner), nullptr, 0);
+        class_addmethod(k, fn_cast<method>(+[](t_activity_owner *x, long on) { x->heard->push_back(on); }),
+                        "processactive", ATOM_PRIVATE, 0);
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
+// The window is made hidden, so the process starts in the background; showing
+// it takes the keyboard focus and brings the process forward.
+TEST_F(ZovApplicationDesktop, tells_the_windows_once_when_the_process_leaves_and_regains_the_foreground)
+{
+    jwind_initclass();
+    std::vector<long> heard;
+    auto *owner = static_cast<t_activity_owner *>(object_alloc(activity_owner_class()));
+    owner->heard = &heard;
+    t_atom a;
+    atom_setobj(&a, owner);
+    auto *wind = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jwind"), 1, &a));
+    ASSERT_NE(wind, nullptr);
+    ASSERT_FALSE(juce::Process::isForegroundProcess()) << "no window of this process has had the focus yet";
+
+    ZovApplication app;
+    app.globalFocusChanged(nullptr);
+    app.globalFocusChanged(nullptr);
+    EXPECT_EQ(heard, std::vector<long>{0});
+
+    object_method(wind, gensym("vis"));
+    ASSERT_TRUE(zov_test::pump_until([] { return juce::Process::isForegroundProcess(); }));
+    app.globalFocusChanged(nullptr);
+    app.globalFocusChanged(nullptr);
+    EXPECT_EQ(heard, (std::vector<long>{0, 1}));
+
+    object_free(wind);
+    object_free(owner);
 }
 
 } // namespace
