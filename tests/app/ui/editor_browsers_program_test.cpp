@@ -148,11 +148,17 @@ TEST(editor_browsers_program, the_object_browser_lists_the_built_in_and_delivere
     ASSERT_TRUE(w.click_until(at.lock_x, w.height() - at.lock_from_bottom,
                               [&] { return w.title().find("(unlocked)") != std::string::npos; }))
         << w.title();
-    // The button toggles the browser: clicked once, waited for.
-    w.click(at.objects_x, at.objects_y);
-    ASSERT_TRUE(zov_test::wait_until([&] { return w.lines_in(at.list) >= 4; }, 60000, 50))
+    // The button toggles the browser: clicked once, waited for; closed,
+    // its filter field goes with it; opened again, it lists the classes again.
+    auto toggle_until = [&](const std::function<bool()> &done) {
+        w.click(at.objects_x, at.objects_y);
+        return zov_test::wait_until(done, 60000, 50);
+    };
+    ASSERT_TRUE(toggle_until([&] { return w.lines_in(at.list) >= 4; }))
         << "the object browser lists classes: " << w.lines_in(at.list) << " lines";
     w.save("editor_object_browser.png");
+    ASSERT_TRUE(toggle_until([&] { return w.lines_in(at.filter) == 0; })) << "closed";
+    ASSERT_TRUE(toggle_until([&] { return w.lines_in(at.list) >= 4; })) << "opened again";
 
     // A built-in class and a delivered one, each found by its name alone.
     w.click(at.filter_x, at.filter_y);
@@ -162,11 +168,6 @@ TEST(editor_browsers_program, the_object_browser_lists_the_built_in_and_delivere
     // Nothing matches: the list is empty, and nothing is posted as wrong.
     EXPECT_TRUE(w.type_until("zzqqx", [&] { return w.lines_in(at.list) == 0; }));
     EXPECT_EQ(run.log().find("rror"), std::string::npos) << run.log();
-
-    // The button again closes the browser, its filter field with it.
-    EXPECT_GT(w.lines_in(at.filter), 0);
-    w.click(at.objects_x, at.objects_y);
-    EXPECT_TRUE(zov_test::wait_until([&] { return w.lines_in(at.filter) == 0; }, 60000, 50));
     EXPECT_EQ(run.quit(), 0);
 }
 
