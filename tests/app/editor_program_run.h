@@ -36,25 +36,7 @@ public:
     static constexpr const char *k_indexed = "Zov: zovdb update complete";
 
     // Each run logs into a folder of its own, so one run's rows are read.
-    editor_run run_until(const std::string &row, const std::vector<std::string> &files = {})
-    {
-        temp_folder logs;
-        scoped_env folder("ZOV_LOG_FOLDER", (logs.path() + "/").c_str());
-        const std::string log = logs / "zov.log";
-        editor_run r;
-        const pid_t pid = start_other_program_on_display(zov_editor_program(), files, path(), *this / "stdout.txt");
-        if (pid <= 0)
-            return r;
-        const bool seen = wait_until([&] { return read_file(log).find(row) != std::string::npos; }, 120000, 20);
-        using namespace std::chrono_literals;
-        const bool blocked = wait_for_blocked_signals(pid, {SIGTERM}, 60s, zov_editor_program());
-        kill(pid, SIGTERM);
-        r.status = finish_program(pid, 120s);
-        r.log = read_file(log);
-        if (!seen || !blocked)
-            r.status = -2;
-        return r;
-    }
+    editor_run run_until(const std::string &row, const std::vector<std::string> &files = {});
     editor_run run_until_indexed(const std::vector<std::string> &files = {}) { return run_until(k_indexed, files); }
 
     std::string database_folder() const { return *this / ".local/share/Orvane/Zov 9/Database"; }
@@ -87,5 +69,63 @@ public:
         return out;
     }
 };
+
+// A run the test drives itself: started on the home with the files, its log
+// read while it runs; ended with SIGTERM by quit(), or killed when the test
+// leaves it early.
+class editor_session {
+public:
+    explicit editor_session(editor_home &home, const std::vector<std::string> &files = {})
+        : folder_("ZOV_LOG_FOLDER", (logs_.path() + "/").c_str()),
+          pid_(start_other_program_on_display(zov_editor_program(), files, home.path(), home / "stdout.txt"))
+    {
+    }
+    ~editor_session()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            finish_program(pid_, std::chrono::seconds(60));
+        }
+    }
+    editor_session(const editor_session &) = delete;
+    editor_session &operator=(const editor_session &) = delete;
+
+    bool started() const { return pid_ > 0; }
+    std::string log() const { return read_file(logs_ / "zov.log"); }
+    bool wait_for(const std::string &row, int timeout_ms = 120000) const
+    {
+        return wait_until([&] { return log().find(row) != std::string::npos; }, timeout_ms, 20);
+    }
+    // The exit status of a user's quit, or -2 when the program could not take it.
+    int quit()
+    {
+        using namespace std::chrono_literals;
+        if (pid_ <= 0 || !wait_for_blocked_signals(pid_, {SIGTERM}, 60s, zov_editor_program()))
+            return -2;
+        kill(pid_, SIGTERM);
+        const int status = finish_program(pid_, 120s);
+        pid_ = -1;
+        return status;
+    }
+
+private:
+    temp_folder logs_;
+    scoped_env folder_;
+    pid_t pid_;
+};
+
+inline editor_run editor_home::run_until(const std::string &row, const std::vector<std::string> &files)
+{
+    editor_session run(*this, files);
+    editor_run r;
+    if (!run.started())
+        return r;
+    const bool seen = run.wait_for(row);
+    r.status = run.quit();
+    r.log = run.log();
+    if (!seen && r.status == 0)
+        r.status = -2;
+    return r;
+}
 
 }

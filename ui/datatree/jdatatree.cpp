@@ -190,8 +190,10 @@ void box_free(Box *x)
     t_object *patcher = nullptr;
     if (object_obex_lookup(x, S("#P"), &patcher) == 0 && patcher)
         jpatcher_removeboxlistener(patcher, &x->box.b_ob);
-    object_free(x->tree);
+    // Freeing the box frees its views, which let go of the tree: it goes after them.
     jbox_free(&x->box);
+    object_free(x->tree);
+    x->tree = nullptr;
 }
 
 void box_nothing(t_object *) {}
