@@ -121,6 +121,10 @@ void apply_sendmode(t_jpatcher *x)
     default:
         break;
     }
+    // Only the parameter-OSC object tells of a changed value: a patcher that
+    // sends without receiving needs one all the same.
+    if (x->p_oscsender && sending(x))
+        jpatcher_getparaminfo(&x->p_ob);
     const long custom = x->p_oscsendmode == 3 ? 0 : 1;
     object_attr_setdisabled(x, sym("oscsendudpaddr"), custom);
     object_attr_setdisabled(x, sym("oscsendudpport"), custom);

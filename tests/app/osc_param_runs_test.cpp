@@ -1,6 +1,7 @@
 // A patcher run by the zov program with OSC on: a "param" box is set by
 // datagrams from oscsend, its changes leave for oscdump, and the OSCQuery
-// server started by the patcher's message answers curl.
+// server started by the patcher's message answers curl. The example that
+// only sends has the values its load sets leave for a port.
 #include "support/log_files.h"
 #include "support/net_helpers.h"
 #include "support/path_helpers.h"
@@ -17,9 +18,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -141,6 +145,51 @@ TEST(OscParamRuns, a_param_box_is_set_sent_and_described)
     EXPECT_EQ(run(base + "/?HOST_INFO' | jq -c '[.NAME, .OSC_TRANSPORT]'"), "[\"Zov\",\"UDP\"]");
     EXPECT_EQ(run(base + "/synth/param/cutoff' | jq -c '[.FULL_PATH, .CONTENTS.longname.VALUE]'"),
               "[\"/synth/param/cutoff\",[\"cutoff\"]]");
+    zov_test::finish_program(pid, 1ms);
+}
+
+// The float that follows the address's type tag ",f" in a datagram.
+std::optional<float> float_at(const std::string &datagram, const std::string &address)
+{
+    const size_t at = datagram.find(address + std::string(1, '\0'));
+    const size_t tag = at == std::string::npos ? at : datagram.find(",f", at + address.size());
+    if (tag == std::string::npos || tag + 8 > datagram.size())
+        return std::nullopt;
+    uint32_t bits = 0;
+    std::memcpy(&bits, datagram.data() + tag + 4, 4);
+    bits = ntohl(bits);
+    float value = 0;
+    std::memcpy(&value, &bits, 4);
+    return value;
+}
+
+TEST(OscParamRuns, the_examples_sending_patcher_sends_the_values_set_at_load)
+{
+    zov_test::temp_home home;
+    zov_test::udp_peer peer;
+    ASSERT_TRUE(peer.ok());
+    std::string patcher = zov_test::read_file((zov_test::fixtures_root() / "../../examples/osc-send.zovpat").string());
+    const std::string port = "\"oscsendudpport\": 9000";
+    ASSERT_NE(patcher.find(port), std::string::npos);
+    replace(patcher, port, "\"oscsendudpport\": " + std::to_string(peer.port()));
+    const std::string file = home / "osc-send.zovpat";
+    std::ofstream(file) << patcher;
+
+    pid_t pid = zov_test::start_program({"--quit-after", "120000", file}, home.path(), home / "stdout.txt");
+    ASSERT_GT(pid, 0);
+    // It receives nothing: only its own load makes the values.
+    std::optional<float> cutoff, gain;
+    EXPECT_TRUE(zov_test::wait_until([&] {
+        if (const auto got = peer.receive(1000)) {
+            if (const auto v = float_at(*got, "/synth/param/cutoff"); v && *v != 0)
+                cutoff = v;
+            if (const auto v = float_at(*got, "/synth/param/gain"); v && *v != 0)
+                gain = v;
+        }
+        return cutoff && gain;
+    }, 60000)) << "the program printed:\n" << zov_test::read_file(home / "stdout.txt");
+    EXPECT_EQ(cutoff.value_or(0), 25.0f);
+    EXPECT_EQ(gain.value_or(0), 0.8f);
     zov_test::finish_program(pid, 1ms);
 }
 

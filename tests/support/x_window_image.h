@@ -65,6 +65,24 @@ inline std::string x_window_title(Display *d, Window w)
     return title;
 }
 
+// The process that made the window (the toolkit names it), or 0.
+inline long x_window_pid(Display *d, Window w)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char *data = nullptr;
+    long pid = 0;
+    const Atom atom = XInternAtom(d, "_NET_WM_PID", 1); // only if it exists
+    const int read = atom ? XGetWindowProperty(d, w, atom, 0, 1, 0, XA_CARDINAL, &type, &format, &n, &after, &data)
+                          : 1;
+    if (read == 0 && data && n == 1 && format == 32)
+        pid = static_cast<long>(*reinterpret_cast<unsigned long *>(data));
+    if (data)
+        XFree(data);
+    return pid;
+}
+
 // The mapped windows with exactly that title, searched two levels below the root.
 inline std::vector<Window> x_windows_titled(Display *d, const std::string &title)
 {

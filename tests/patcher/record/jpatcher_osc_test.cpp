@@ -28,6 +28,7 @@
 #include <cstddef>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -197,10 +198,13 @@ TEST_F(JpatcherOscTest, app_default_sends_to_the_applications_destination)
     set(p_, "oscprefixmode", L(3));
     set(p_, "oscprefix", S("synth"));
     change("cutoff", 0.5);
-    const auto got = global.receive();
+    // The parameter's arrival under its first name leaves too.
+    std::optional<std::string> got;
+    do
+        got = global.receive();
+    while (got && got->find("/synth/param/cutoff") == std::string::npos);
     ASSERT_TRUE(got.has_value());
     EXPECT_EQ(got->compare(0, 8, std::string("#bundle\0", 8)), 0);
-    EXPECT_NE(got->find("/synth/param/cutoff"), std::string::npos);
 
     // A custom destination is the patcher's own, editable.
     set(p_, "oscsendudpport", L(own.port()));

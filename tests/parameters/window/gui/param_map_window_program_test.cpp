@@ -31,24 +31,6 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 using zov_test::xdotool;
 
-// The process that made the window (the toolkit names it), or 0.
-long window_pid(Display *d, Window w)
-{
-    Atom type = 0;
-    int format = 0;
-    unsigned long n = 0, after = 0;
-    unsigned char *data = nullptr;
-    long pid = 0;
-    const Atom atom = XInternAtom(d, "_NET_WM_PID", 1); // only if it exists
-    const int read = atom ? XGetWindowProperty(d, w, atom, 0, 1, 0, XA_CARDINAL, &type, &format, &n, &after, &data)
-                          : 1;
-    if (read == 0 && data && n == 1 && format == 32)
-        pid = static_cast<long>(*reinterpret_cast<unsigned long *>(data));
-    if (data)
-        XFree(data);
-    return pid;
-}
-
 // Clicks (twice: a double click) at the point of the window, sent to that
 // window: tests beside it share the display, its pointer and its stacking.
 void click_on(const std::string &window, const std::string &x, const std::string &y, int times = 1)
@@ -94,7 +76,7 @@ protected:
         zov_test::wait_until(
             [&] {
                 for (Window w : zov_test::x_windows_titled(display.get(), title))
-                    if (window_pid(display.get(), w) == pid)
+                    if (zov_test::x_window_pid(display.get(), w) == pid)
                         found = w;
                 return found != 0;
             },
