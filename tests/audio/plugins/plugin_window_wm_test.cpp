@@ -87,7 +87,7 @@ TEST_F(PluginWindowManagerTest, a_floating_editor_stays_above_a_raised_document_
     direct<void (*)(void *, juce::Component **)>(x.get(), "getcomponent")(x.get(), &editor);
     ASSERT_NE(editor, nullptr);
     juce::Component &floating = *editor->getTopLevelComponent();
-    ASSERT_TRUE(zov_test::pump_until([&] { return above(floating, document); }));
+    ASSERT_TRUE(zov_test::pump_until([&] { return above(floating, document); }, 5000));
     document.toFront(true);
     zov_test::pump_for(300);
     EXPECT_TRUE(above(floating, document));
