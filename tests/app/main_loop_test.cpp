@@ -138,8 +138,12 @@ TEST_F(MainLoopTest, polls_when_the_timer_thread_asks)
 {
     MainLoop loop;
     t_clock *c = clock_new(nullptr, fn_cast<method>(quit_clock));
+    // Timed from the set, not from the loop's start: on a loaded machine
+    // this thread can be held between the two for longer than the slack.
+    const auto set = steady::now();
     clock_fdelay(c, 30);
-    auto took = run(loop, 10000);
+    run(loop, 10000);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(steady::now() - set);
     EXPECT_EQ(s_ran, 1);
     EXPECT_EQ(s_ran_on, std::this_thread::get_id());
     EXPECT_GE(took, 20ms);

@@ -48,11 +48,13 @@ TEST(remote_program_test, a_patched_box_reports_its_status_and_the_device)
                                   patcher_line(1, 2, 2, 0) + ", " + patcher_line(1, 0, 3, 0) + "]}}";
 
     const std::string out = (fs::path(home.path()) / "out.txt").string();
-    // Until the device has described itself, however slowly a loaded
-    // machine connects.
+    // Until the device has described itself and the WebSocket has opened,
+    // however slowly a loaded machine connects: the descriptions come over
+    // HTTP, on their own, and can all arrive before the socket opens.
     const auto described = [&] {
         const std::string console = zov_test::read_file(out);
-        return console.find("status: host_names") != std::string::npos &&
+        return console.find("status: connected 1\n") != std::string::npos &&
+               console.find("status: host_names") != std::string::npos &&
                console.find("status: patcher_names drums synth\n") != std::string::npos &&
                console.find("status: instance_presets soft loud\n") != std::string::npos;
     };

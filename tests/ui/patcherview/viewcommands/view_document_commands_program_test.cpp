@@ -235,6 +235,31 @@ protected:
     // the top toolbar, right of the left toolbar.
     static long at_x(long x) { return 34 + x; }
     static long at_y(long y) { return 58 + y; }
+    // A double click on the empty canvas there, and then the typed text: the
+    // keys wait for the new box to be drawn, since its editor takes them from
+    // a later turn of the program's loop.
+    void type_new_box(Window w, long x, long y, const std::string &text)
+    {
+        auto area = [&] {
+            const juce::Image shown = zov_test::x_window_image(display.get(), w);
+            return shown.isValid() ? shown.getClippedImage({int(at_x(x)), int(at_y(y)), 40, 16}).createCopy()
+                                   : juce::Image();
+        };
+        const juce::Image empty = area();
+        click(w, at_x(x), at_y(y), 2);
+        EXPECT_TRUE(zov_test::wait_until(
+            [&] {
+                const juce::Image now = area();
+                int changed = 0;
+                for (int py = 0; now.isValid() && empty.isValid() && py < now.getHeight(); ++py)
+                    for (int px = 0; px < now.getWidth(); ++px)
+                        changed += now.getPixelAt(px, py) != empty.getPixelAt(px, py);
+                return changed > 10;
+            },
+            30000, 20))
+            << "the new box is drawn";
+        xdotool({"type", "--delay", "30", text});
+    }
 };
 
 TEST_F(view_document_commands_program_test, an_edited_patcher_is_saved_undone_redone_and_opens_as_saved)
@@ -246,8 +271,7 @@ TEST_F(view_document_commands_program_test, an_edited_patcher_is_saved_undone_re
     ASSERT_NE(w, 0u);
     // Typed into a new object box, and the loader box dragged 140 to the right.
     click(w, at_x(250), at_y(150));
-    click(w, at_x(200), at_y(60), 2);
-    xdotool({"type", "--delay", "30", "print saved"});
+    type_new_box(w, 200, 60, "print saved");
     key("Return");
     drag(w, at_x(40), at_y(31), 140);
     EXPECT_TRUE(titled("*hello (unlocked)")) << "the edits mark the title";
@@ -323,8 +347,7 @@ TEST_F(view_document_commands_program_test, the_save_question_of_an_edited_patch
         const Window w = open("hello.zovpat", "hello (unlocked)");
         ASSERT_NE(w, 0u);
         click(w, at_x(250), at_y(150));
-        click(w, at_x(200), at_y(60), 2);
-        xdotool({"type", "--delay", "30", "print kept"});
+        type_new_box(w, 200, 60, "print kept");
         key("Return");
         until_input_taken(w);
         ASSERT_TRUE(titled("*hello (unlocked)"));
