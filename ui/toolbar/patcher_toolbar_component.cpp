@@ -321,14 +321,20 @@ ToolbarProgressComponent *PatcherToolbarComponent::addProgressBar()
     return progressBar.get();
 }
 
-void PatcherToolbarComponent::paint(juce::Graphics &g)
+void PatcherToolbarComponent::followWindowActivity()
 {
     const bool active = isWindowActive();
-    if (active != windowActive) {
-        windowActive = active;
-        updateTimer();
-        updateItemStates();
-    }
+    if (active == windowActive)
+        return;
+    windowActive = active;
+    updateTimer();
+    updateItemStates();
+}
+
+void PatcherToolbarComponent::paint(juce::Graphics &g)
+{
+    followWindowActivity();
+    const bool active = windowActive;
     juce::Colour background;
     jcolor_getjucecolor(gensym(active ? "toolbar_background_active" : "toolbar_background_inactive"), background);
     g.fillAll(background);

@@ -86,6 +86,9 @@ public:
     /** Follows a change of the window's activity or of editing: refreshes
         the entries and retracts an unpinned toolbar. */
     void updateTimer();
+    /** Refreshes the entries once the window's activity differs from what
+        they were last drawn for: the next paint may come after a click. */
+    void followWindowActivity();
 
     /** The saved pinned state of this edge in the owner view's patcher. */
     bool getPatcherToolbarPinnedAttribute() const;

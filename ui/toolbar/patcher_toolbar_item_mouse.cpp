@@ -95,6 +95,10 @@ void PatcherToolbarItemComponent::mouseDown(const juce::MouseEvent &e)
     // belongs to the toolbar's editor.
     if (e.mods.isRightButtonDown() || e.mods.testFlags(juce::ModifierKeys::superModifier))
         return;
+    // A click on a window just made active finds the entries as the
+    // inactive window left them until the toolbar paints again.
+    if (toolbar)
+        toolbar->followWindowActivity();
     holdPending = holdFired = false;
     if (menu && (menu->flags & 4) && isEnabled()) {
         holdPending = true;

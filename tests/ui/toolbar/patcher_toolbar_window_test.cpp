@@ -1,6 +1,7 @@
 // Toolbars in an active window: the editor's four pinned toolbars drawn
-// with enabled entries, entries enabled again once the window is active,
-// and an unpinned toolbar sliding in over the patcher area.
+// with enabled entries, entries enabled again once the window is active
+// (at a click that comes before the next paint too), and an unpinned
+// toolbar sliding in over the patcher area.
 #include "tests/ui/toolbar/toolbar_item_fixture.h"
 #include "support/message_loop_wait.h"
 #include "support/x_errors.h"
@@ -59,6 +60,36 @@ TEST_F(toolbar_window_test, entries_of_an_active_window_are_enabled)
         shown.frame.frame->createComponentSnapshot(shown.frame.frame->getLocalBounds(), true, 1.0f);
     zov_test::expect_matches_golden(image, zov_test::source_folder("tests/ui/toolbar/golden"),
                                     "toolbars_pinned_active");
+}
+
+TEST_F(toolbar_window_test, a_click_before_the_next_paint_finds_its_entry_enabled)
+{
+    shown_frame shown;
+    ASSERT_TRUE(shown.active);
+    auto &bottom = shown.frame.toolbar(PatcherToolbarComponent::bottom);
+    PatcherToolbarItemComponent *entry = nullptr;
+    for (int i = 0; i < bottom.getNumItems() && !entry; ++i)
+        entry = dynamic_cast<PatcherToolbarItemComponent *>(bottom.getItemComponent(i));
+    ASSERT_NE(entry, nullptr);
+    // Drawn while the window was inactive, the entries are disabled; hidden,
+    // the toolbar is not drawn again until the click.
+    bottom.setVisible(false);
+    shown.window.setVisible(false);
+    ASSERT_TRUE(zov_test::pump_until([&] { return !bottom.isWindowActive(); }));
+    juce::Image image(juce::Image::ARGB, bottom.getWidth(), bottom.getHeight(), true);
+    juce::Graphics g(image);
+    bottom.paintEntireComponent(g, true);
+    ASSERT_FALSE(entry->isEnabled());
+    shown.window.setVisible(true);
+    shown.window.toFront(true);
+    ASSERT_TRUE(zov_test::pump_until([&] { return shown.window.isActiveWindow(); }));
+    bottom.setVisible(true);
+    const juce::Point<float> at(entry->getWidth() / 2.0f, entry->getHeight() / 2.0f);
+    entry->mouseDown(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at,
+                                      juce::ModifierKeys::leftButtonModifier, 0, 0, 0, 0, 0, entry, entry,
+                                      juce::Time::getCurrentTime(), at, juce::Time::getCurrentTime(), 1, false));
+    EXPECT_TRUE(entry->isEnabled());
+    EXPECT_EQ(entry->getState(), juce::Button::buttonDown);
 }
 
 TEST_F(toolbar_window_test, an_unpinned_toolbar_slides_in_over_the_patcher_area)

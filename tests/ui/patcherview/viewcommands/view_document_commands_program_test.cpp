@@ -141,6 +141,15 @@ protected:
         EXPECT_GT(pid, 0);
         Window w = wait_for(title);
         EXPECT_TRUE(zov_test::wait_for_blocked_signals(pid, {SIGTERM}, 60s, zov_test::zov_development_program()));
+        // The window shows before its menu bar, which then grows it upwards:
+        // clicks wait until the canvas stands where the file's rect puts it.
+        EXPECT_TRUE(zov_test::wait_until(
+            [&] {
+                const juce::Rectangle<int> b = zov_test::x_window_bounds(display.get(), w);
+                return b.getX() + at_x(0) == 100 && b.getY() + at_y(0) == 100;
+            },
+            30000, 20))
+            << "the window at " << zov_test::x_window_bounds(display.get(), w).toString();
         return w;
     }
     Window wait_for(const std::string &title, int ms = 30000)
