@@ -45,7 +45,6 @@ void *searchbar_new(PatcherToolbarItemComponent *owner, t_jcontrol *control)
     x->owner = owner;
     x->control = control;
     x->component = nullptr;
-    x->obex = nullptr;
     for (double &d : x->dummycolor)
         d = 0;
     for (const char *id : k_colours)
