@@ -843,6 +843,9 @@ void zovdb_finalize(void *)
         return;
     zovdb_tag_dequeue();
     db_query(db, nullptr, "DELETE FROM _things WHERE _status = 'stub';");
+    // The single files the user added lie outside the crawled folders: a
+    // new or rebuilt index has them only from the user's records.
+    path_readfiles_frompreferences();
     if (s_flags.initial_build) {
         const std::string date = zovdb_update_datetime();
         const char *values[] = {date.c_str()};
