@@ -3,6 +3,7 @@
 #include "database/index/zovdb_config.h"
 #include "database/index/zovdb_crawl.h"
 #include "database/index/zovdb_things.h"
+#include "database/index/zovdb_user.h"
 #include "database/packages/packages.h"
 #include "ui/editing/snippets/patcher_snippets.h"
 #include "ui/newobj/substitute.h"
@@ -595,6 +596,9 @@ void zovdb_init(void)
     // The export compiler's package hands its object list over by name.
     for (const char *name : {"zovdb_addpexoobjects", "##zovdb_addpexoobjects##"})
         gensym(name)->s_thing = reinterpret_cast<t_object *>(reinterpret_cast<void *>(zovdb_addpexoobjects));
+    // Files the user added one by one that the search path now covers are
+    // indexed with their folders: their records would only add them twice.
+    zovdb_user_singleton_purge();
 }
 
 void zovdb_new(void)
