@@ -848,8 +848,10 @@ void zovdb_finalize(void *)
     zovdb_tag_dequeue();
     db_query(db, nullptr, "DELETE FROM _things WHERE _status = 'stub';");
     // The single files the user added lie outside the crawled folders: a
-    // new or rebuilt index has them only from the user's records.
-    path_readfiles_frompreferences();
+    // new or rebuilt index has them only from the user's records. They join
+    // the search-path cache, which is the main thread's.
+    defer_low(nullptr, fn_cast<method>(+[](void *, t_symbol *, short, t_atom *) { path_readfiles_frompreferences(); }),
+              nullptr, 0, nullptr);
     if (s_flags.initial_build) {
         const std::string date = zovdb_update_datetime();
         const char *values[] = {date.c_str()};
