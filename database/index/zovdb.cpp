@@ -3,6 +3,7 @@
 #include "database/index/zovdb_config.h"
 #include "database/index/zovdb_crawl.h"
 #include "database/index/zovdb_things.h"
+#include "database/index/zovdb_user.h"
 #include "database/packages/packages.h"
 #include "ui/editing/snippets/patcher_snippets.h"
 #include "ui/newobj/substitute.h"
@@ -595,6 +596,9 @@ void zovdb_init(void)
     // The export compiler's package hands its object list over by name.
     for (const char *name : {"zovdb_addpexoobjects", "##zovdb_addpexoobjects##"})
         gensym(name)->s_thing = reinterpret_cast<t_object *>(reinterpret_cast<void *>(zovdb_addpexoobjects));
+    // Files the user added one by one that the search path now covers are
+    // indexed with their folders: their records would only add them twice.
+    zovdb_user_singleton_purge();
 }
 
 void zovdb_new(void)
@@ -843,6 +847,11 @@ void zovdb_finalize(void *)
         return;
     zovdb_tag_dequeue();
     db_query(db, nullptr, "DELETE FROM _things WHERE _status = 'stub';");
+    // The single files the user added lie outside the crawled folders: a
+    // new or rebuilt index has them only from the user's records. They join
+    // the search-path cache, which is the main thread's.
+    defer_low(nullptr, fn_cast<method>(+[](void *, t_symbol *, short, t_atom *) { path_readfiles_frompreferences(); }),
+              nullptr, 0, nullptr);
     if (s_flags.initial_build) {
         const std::string date = zovdb_update_datetime();
         const char *values[] = {date.c_str()};

@@ -113,6 +113,11 @@ void packages_record_setlong(t_dictionary *d, const char *key, t_atom_long v)
     dictionary_appendlong(d, gensym(key), v);
 }
 
+void sysinfo_getosversion(long *major, long *minor, long *patch)
+{
+    sysinfo_gestalt_get_sysvers(major, minor, patch);
+}
+
 long packages_verifyversions(t_symbol *name, t_dictionary *record)
 {
     if (!record)
@@ -136,7 +141,7 @@ long packages_verifyversions(t_symbol *name, t_dictionary *record)
         t_semver wanted {};
         semver_parse(min, &wanted);
         long major = 0, minor = 0, patch = 0;
-        sysinfo_gestalt_get_sysvers(&major, &minor, &patch);
+        sysinfo_getosversion(&major, &minor, &patch);
         t_semver running {static_cast<int32_t>(major), static_cast<int32_t>(minor), static_cast<int32_t>(patch),
                           nullptr, nullptr};
         const bool newer = wanted.major != 0 && semver_compare(wanted, running) > 0;

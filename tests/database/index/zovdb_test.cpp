@@ -654,3 +654,20 @@ TEST_F(zovdb_index, reset_while_idle_rebuilds_the_index)
 }
 
 }
+
+TEST_F(zovdb_index, a_rebuilt_index_takes_back_the_single_files_the_user_added)
+{
+    write(tree / "alone/lone.zovpat");
+    crawl({tree / "r"});
+    const std::string file = tree / "alone/lone.zovpat";
+    ASSERT_EQ(path_addfile(file.c_str()), 0);
+    zovdb_transaction_flush();
+    ASSERT_EQ(rows("SELECT count(*) FROM _things WHERE _name = 'lone'"), std::vector<std::string>{"1"});
+    zovdb_reset();
+    ASSERT_TRUE(zov_test::zovdb_wait([] { return !zovdb_update_running() && zovdb_getstate() == 1; }));
+    EXPECT_TRUE(zov_test::zovdb_wait([this] {
+        zovdb_transaction_flush();
+        return rows("SELECT count(*) FROM _things WHERE _name = 'lone'") == std::vector<std::string>{"1"};
+    }));
+    path_removefile(file.c_str());
+}

@@ -23,6 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/utsname.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -205,10 +208,27 @@ TEST_F(packages_test, the_smaller_domain_wins_unless_the_user_chose_the_other)
     EXPECT_EQ(packages_getpackageinfo(gensym("Nowhere")), nullptr);
 }
 
+// Bundles ask the system's version as packages name it: the release of
+// the running kernel, any address left out.
+TEST_F(packages_test, the_system_version_for_bundles)
+{
+    struct utsname u {};
+    ASSERT_EQ(uname(&u), 0);
+    long expected[3] = {0, 0, 0};
+    std::sscanf(u.release, "%ld.%ld.%ld", expected, expected + 1, expected + 2);
+    long major = -1, minor = -1, patch = -1;
+    sysinfo_getosversion(&major, &minor, &patch);
+    EXPECT_EQ((std::vector<long>{major, minor, patch}), (std::vector<long>{expected[0], expected[1], expected[2]}));
+    EXPECT_GT(major, 0);
+    long only = -1;
+    sysinfo_getosversion(nullptr, &only, nullptr);
+    EXPECT_EQ(only, expected[1]);
+}
+
 TEST_F(packages_test, the_platform_check)
 {
     long major = 0;
-    sysinfo_gestalt_get_sysvers(&major, nullptr, nullptr);
+    sysinfo_getosversion(&major, nullptr, nullptr);
     const std::string above = std::to_string(major + 1) + ".0.0";
     const struct {
         std::string json;
