@@ -50,7 +50,13 @@ int fake_create(const cef_browser_create *, const cef_browser_events *events)
     s_engine.events = *events;
     return 9;
 }
-void fake_load(int browser, const char *url) { s_engine.calls.push_back("load " + std::to_string(browser) + " " + url); }
+// Whether the engine still has a page for the browser.
+bool s_has_page = true;
+int fake_load(int browser, const char *url)
+{
+    s_engine.calls.push_back("load " + std::to_string(browser) + " " + url);
+    return s_has_page ? 1 : 0;
+}
 void fake_close(int) {}
 void fake_send(int browser, const char *name, const void *data, size_t size)
 {
@@ -354,6 +360,25 @@ TEST_F(CefClientMessagesTest, a_popup_is_loaded_in_the_same_view)
             warned.push_back(line);
     EXPECT_EQ(warned, (std::vector<log_line>{{"warning", "ZovCefClient::OnBeforePopup: Navigation to popups disabled for now. "
                                                          "URL attempted was http://page/popup"}}));
+}
+
+TEST_F(CefClientMessagesTest, a_load_into_a_browser_without_its_page_is_dropped_with_an_error)
+{
+    make_browser();
+    logging_shutdown();
+    log_session log({"--log", "trace"});
+    client->DoLoadUrl("http://page/two");
+    s_has_page = false;
+    client->DoLoadUrl("http://page/three");
+    s_has_page = true;
+    EXPECT_EQ(s_engine.calls, (std::vector<std::string>{"load 9 http://page/two", "load 9 http://page/three"}));
+    // No second browser is made for it.
+    EXPECT_EQ(zov_cef_browsercount(), 1);
+    std::vector<log_line> errors;
+    for (const log_line &line : log.finish())
+        if (line.level == "error")
+            errors.push_back(line);
+    EXPECT_EQ(errors, (std::vector<log_line>{{"error", "ZovCefClient::DoLoadUrl: browser with id 9 returned NULL frame!"}}));
 }
 
 TEST_F(CefClientMessagesTest, searches_and_edit_commands_go_to_the_browser_once_there_is_one)

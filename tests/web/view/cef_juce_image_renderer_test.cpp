@@ -57,7 +57,11 @@ struct posted {
 std::vector<posted> s_posted;
 
 void fake_post(void (*fn)(void *), void *data) { s_posted.push_back({fn, data}); }
-void fake_load(int, const char *url) { record(std::string("load ") + url); }
+int fake_load(int, const char *url)
+{
+    record(std::string("load ") + url);
+    return 1;
+}
 void fake_close(int) { record("close"); }
 
 // Runs what was posted, as the engine's next unit of work would.
