@@ -202,7 +202,7 @@ void ZovCefClient::DoLoadUrl(const CefString &url)
     }
     // Off-screen frames go to the render handler from the first one on.
     if (renderMode != 1)
-        cef_render_handler_attach(m_renderHandler.get(), made);
+        cef_render_handler_attach(m_renderHandler.get(), made, this);
 }
 
 void ZovCefClient::CloseBrowser()
