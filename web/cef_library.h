@@ -124,6 +124,9 @@ struct cef_browser_events {
     // navigation and schemes
     // A request to one of the application's schemes (already answered).
     void (*scheme_request)(void *user, int browser, const char *url);
+    // focus
+    // The page's view took the keyboard focus.
+    void (*got_focus)(void *user, int browser);
 };
 
 // Permission kinds, one bit each.

@@ -100,6 +100,8 @@ public:
     // for the tooltip, which the engine never shows.
     /** Always true: the engine shows no tooltip. */
     bool OnTooltip(CefString &text);
+    /** The page's view took the keyboard focus: the delegate's "ongotfocus". */
+    void OnGotFocus();
     /** The delegate's "oncursorchange" sets the page's cursor; false when it
         did not, and the render handler sets it. */
     bool OnCursorChange(int cursor);

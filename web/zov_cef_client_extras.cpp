@@ -29,6 +29,11 @@ int on_tooltip(void *user, int, const char *text)
     return client_of(user)->OnTooltip(t) ? 1 : 0;
 }
 
+void on_got_focus(void *user, int)
+{
+    client_of(user)->OnGotFocus();
+}
+
 void on_status(void *user, int, const char *text)
 {
     client_of(user)->OnStatusMessage(text ? text : "");
@@ -107,12 +112,19 @@ void cef_console_output(t_object *owner, int level, const char *message, const c
 void zov_cef_client_extraevents(cef_browser_events &events)
 {
     events.tooltip = on_tooltip;
+    events.got_focus = on_got_focus;
     events.status = on_status;
     events.console = on_console;
     events.context_menu = on_context_menu;
     events.pre_key = on_pre_key;
     events.key = on_key;
     events.drag_enter = on_drag_enter;
+}
+
+void ZovCefClient::OnGotFocus()
+{
+    if (m_clientDelegate)
+        object_method(m_clientDelegate, gensym("ongotfocus"));
 }
 
 bool ZovCefClient::OnCursorChange(int cursor)

@@ -154,6 +154,10 @@ void owner_streamstopped(void *x, t_object *target)
 {
     events_of(x).push_back(std::string("stopped ") + (target ? "target" : "none"));
 }
+void owner_gotfocus(void *x)
+{
+    events_of(x).push_back("gotfocus");
+}
 void target_writepacket(void *x, const float **data, long frames)
 {
     auto *t = static_cast<audio_target *>(x);
@@ -169,6 +173,7 @@ t_class *owner_class()
         class_addmethod(made, fn_cast<method>(owner_getaudio), "getaudioparameters", ATOM_PRIVATE, 0);
         class_addmethod(made, fn_cast<method>(owner_streamstarted), "onaudiostreamstarted", ATOM_PRIVATE, 0);
         class_addmethod(made, fn_cast<method>(owner_streamstopped), "onaudiostreamstopped", ATOM_PRIVATE, 0);
+        class_addmethod(made, fn_cast<method>(owner_gotfocus), "ongotfocus", ATOM_PRIVATE, 0);
         class_addattr(made, attr_offset_new("owner", _sym_object, 0, nullptr, nullptr, offsetof(page_owner, owner)));
         class_register(gensym("nobox"), made);
         return made;
@@ -379,6 +384,17 @@ TEST_F(CefClientMessagesTest, a_load_into_a_browser_without_its_page_is_dropped_
         if (line.level == "error")
             errors.push_back(line);
     EXPECT_EQ(errors, (std::vector<log_line>{{"error", "ZovCefClient::DoLoadUrl: browser with id 9 returned NULL frame!"}}));
+}
+
+TEST_F(CefClientMessagesTest, the_page_taking_the_focus_is_told_to_the_owner_while_there_is_one)
+{
+    make_browser();
+    ASSERT_TRUE(s_engine.events.got_focus);
+    s_engine.events.got_focus(s_engine.events.user, 9);
+    EXPECT_EQ(events, (std::vector<std::string>{"gotfocus"}));
+    client->ClearClientDelegate();
+    s_engine.events.got_focus(s_engine.events.user, 9);
+    EXPECT_EQ(events.size(), 1u);
 }
 
 TEST_F(CefClientMessagesTest, searches_and_edit_commands_go_to_the_browser_once_there_is_one)
