@@ -124,6 +124,9 @@ struct cef_browser_events {
     // navigation and schemes
     // A request to one of the application's schemes (already answered).
     void (*scheme_request)(void *user, int browser, const char *url);
+    // focus
+    // The page's view took the keyboard focus.
+    void (*got_focus)(void *user, int browser);
 };
 
 // Permission kinds, one bit each.
@@ -157,7 +160,9 @@ struct cef_library_calls {
     // A browser's identifier (its creation is reported later), or 0 when
     // none can be made.
     int (*create_browser)(const struct cef_browser_create *info, const struct cef_browser_events *events);
-    void (*load_url)(int browser, const char *url);
+    // 1 when the browser's page took the load; 0 when the engine has no page
+    // for the browser.
+    int (*load_url)(int browser, const char *url);
     // Its close is reported later; the events stop after it.
     void (*close_browser)(int browser);
     // painting and input

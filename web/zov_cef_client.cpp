@@ -144,8 +144,9 @@ void ZovCefClient::DoLoadUrl(const CefString &url)
     if (m_browser) {
         zovlogger_log(nullptr, ZOVLOG_LEVEL_TRACE, "ZovCefClient::DoLoadUrl: browser already exists: this=%p id=%d, loading there",
                       static_cast<void *>(this), browserId());
-        if (engine && engine->load_url)
-            engine->load_url(m_browser->GetIdentifier(), url.c_str());
+        if (!engine || !engine->load_url || !engine->load_url(m_browser->GetIdentifier(), url.c_str()))
+            zovlogger_log(nullptr, ZOVLOG_LEVEL_ERROR, "ZovCefClient::DoLoadUrl: browser with id %d returned NULL frame!",
+                          browserId());
         return;
     }
 
@@ -201,7 +202,7 @@ void ZovCefClient::DoLoadUrl(const CefString &url)
     }
     // Off-screen frames go to the render handler from the first one on.
     if (renderMode != 1)
-        cef_render_handler_attach(m_renderHandler.get(), made);
+        cef_render_handler_attach(m_renderHandler.get(), made, this);
 }
 
 void ZovCefClient::CloseBrowser()

@@ -100,6 +100,11 @@ public:
     // for the tooltip, which the engine never shows.
     /** Always true: the engine shows no tooltip. */
     bool OnTooltip(CefString &text);
+    /** The page's view took the keyboard focus: the delegate's "ongotfocus". */
+    void OnGotFocus();
+    /** The delegate's "oncursorchange" sets the page's cursor; false when it
+        did not, and the render handler sets it. */
+    bool OnCursorChange(int cursor);
     void OnStatusMessage(const CefString &value);
     /** Always false: the line goes to the engine's own console output. */
     bool OnConsoleMessage(int level, const CefString &message, const CefString &source, int line);

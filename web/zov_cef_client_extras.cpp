@@ -3,9 +3,15 @@
 #include "web/zov_cef_client_extras.h"
 
 #include "app/plugin/plugin_build.h"
+#include "core/object/messages/dispatch.h"
 #include "web/view/cef_render_handler.h"
 #include "web/zov_cef_client.h"
+#include "zov/dispatch.h"
+#include "zov/object.h"
 #include "zov/post.h"
+#include "zov/symbol.h"
+
+#include <cstdint>
 
 // The application's switch: programs without it are never the plug-in.
 #pragma weak zov_plugin_build
@@ -21,6 +27,11 @@ int on_tooltip(void *user, int, const char *text)
 {
     CefString t = text ? text : "";
     return client_of(user)->OnTooltip(t) ? 1 : 0;
+}
+
+void on_got_focus(void *user, int)
+{
+    client_of(user)->OnGotFocus();
 }
 
 void on_status(void *user, int, const char *text)
@@ -101,12 +112,29 @@ void cef_console_output(t_object *owner, int level, const char *message, const c
 void zov_cef_client_extraevents(cef_browser_events &events)
 {
     events.tooltip = on_tooltip;
+    events.got_focus = on_got_focus;
     events.status = on_status;
     events.console = on_console;
     events.context_menu = on_context_menu;
     events.pre_key = on_pre_key;
     events.key = on_key;
     events.drag_enter = on_drag_enter;
+}
+
+void ZovCefClient::OnGotFocus()
+{
+    if (m_clientDelegate)
+        object_method(m_clientDelegate, gensym("ongotfocus"));
+}
+
+bool ZovCefClient::OnCursorChange(int cursor)
+{
+    static t_symbol *const name = gensym("oncursorchange");
+    if (!m_clientDelegate || !zgetfn(m_clientDelegate, name))
+        return false;
+    auto fn = fn_cast<long (*)(void *, void *)>(object_method_direct_getmethod(m_clientDelegate, name));
+    void *receiver = object_method_direct_getobject(m_clientDelegate, name);
+    return fn && fn(receiver, reinterpret_cast<void *>(static_cast<intptr_t>(cursor))) != 0;
 }
 
 bool ZovCefClient::OnTooltip(CefString &)

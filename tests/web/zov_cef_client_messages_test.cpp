@@ -50,7 +50,13 @@ int fake_create(const cef_browser_create *, const cef_browser_events *events)
     s_engine.events = *events;
     return 9;
 }
-void fake_load(int browser, const char *url) { s_engine.calls.push_back("load " + std::to_string(browser) + " " + url); }
+// Whether the engine still has a page for the browser.
+bool s_has_page = true;
+int fake_load(int browser, const char *url)
+{
+    s_engine.calls.push_back("load " + std::to_string(browser) + " " + url);
+    return s_has_page ? 1 : 0;
+}
 void fake_close(int) {}
 void fake_send(int browser, const char *name, const void *data, size_t size)
 {
@@ -148,6 +154,10 @@ void owner_streamstopped(void *x, t_object *target)
 {
     events_of(x).push_back(std::string("stopped ") + (target ? "target" : "none"));
 }
+void owner_gotfocus(void *x)
+{
+    events_of(x).push_back("gotfocus");
+}
 void target_writepacket(void *x, const float **data, long frames)
 {
     auto *t = static_cast<audio_target *>(x);
@@ -163,6 +173,7 @@ t_class *owner_class()
         class_addmethod(made, fn_cast<method>(owner_getaudio), "getaudioparameters", ATOM_PRIVATE, 0);
         class_addmethod(made, fn_cast<method>(owner_streamstarted), "onaudiostreamstarted", ATOM_PRIVATE, 0);
         class_addmethod(made, fn_cast<method>(owner_streamstopped), "onaudiostreamstopped", ATOM_PRIVATE, 0);
+        class_addmethod(made, fn_cast<method>(owner_gotfocus), "ongotfocus", ATOM_PRIVATE, 0);
         class_addattr(made, attr_offset_new("owner", _sym_object, 0, nullptr, nullptr, offsetof(page_owner, owner)));
         class_register(gensym("nobox"), made);
         return made;
@@ -354,6 +365,36 @@ TEST_F(CefClientMessagesTest, a_popup_is_loaded_in_the_same_view)
             warned.push_back(line);
     EXPECT_EQ(warned, (std::vector<log_line>{{"warning", "ZovCefClient::OnBeforePopup: Navigation to popups disabled for now. "
                                                          "URL attempted was http://page/popup"}}));
+}
+
+TEST_F(CefClientMessagesTest, a_load_into_a_browser_without_its_page_is_dropped_with_an_error)
+{
+    make_browser();
+    logging_shutdown();
+    log_session log({"--log", "trace"});
+    client->DoLoadUrl("http://page/two");
+    s_has_page = false;
+    client->DoLoadUrl("http://page/three");
+    s_has_page = true;
+    EXPECT_EQ(s_engine.calls, (std::vector<std::string>{"load 9 http://page/two", "load 9 http://page/three"}));
+    // No second browser is made for it.
+    EXPECT_EQ(zov_cef_browsercount(), 1);
+    std::vector<log_line> errors;
+    for (const log_line &line : log.finish())
+        if (line.level == "error")
+            errors.push_back(line);
+    EXPECT_EQ(errors, (std::vector<log_line>{{"error", "ZovCefClient::DoLoadUrl: browser with id 9 returned NULL frame!"}}));
+}
+
+TEST_F(CefClientMessagesTest, the_page_taking_the_focus_is_told_to_the_owner_while_there_is_one)
+{
+    make_browser();
+    ASSERT_TRUE(s_engine.events.got_focus);
+    s_engine.events.got_focus(s_engine.events.user, 9);
+    EXPECT_EQ(events, (std::vector<std::string>{"gotfocus"}));
+    client->ClearClientDelegate();
+    s_engine.events.got_focus(s_engine.events.user, 9);
+    EXPECT_EQ(events.size(), 1u);
 }
 
 TEST_F(CefClientMessagesTest, searches_and_edit_commands_go_to_the_browser_once_there_is_one)

@@ -432,17 +432,20 @@ ZOVWEBKIT_API int zovwebkit_create_browser(const cef_browser_create *info, const
     return b->id;
 }
 
-ZOVWEBKIT_API void zovwebkit_load_url(int id, const char *url)
+ZOVWEBKIT_API int zovwebkit_load_url(int id, const char *url)
 {
     browser_record *b = browser_of(id);
-    if (!b || load_app_scheme(b, url))
-        return;
+    if (!b || !b->view)
+        return 0;
+    if (load_app_scheme(b, url))
+        return 1;
     if (b->provisional) {
         b->next_url = url ? url : "";
-        return;
+        return 1;
     }
     b->provisional = true;
     webkit_web_view_load_uri(b->view, url ? url : "");
+    return 1;
 }
 
 ZOVWEBKIT_API void zovwebkit_close_browser(int id)

@@ -215,6 +215,14 @@ gboolean on_key(GtkWidget *, GdkEventKey *event, gpointer data)
     return r->events->key(r->events->user, r->id, &key) ? TRUE : FALSE;
 }
 
+gboolean on_focus_in(GtkWidget *, GdkEventFocus *, gpointer data)
+{
+    auto *r = static_cast<extras_record *>(data);
+    if (r->events->got_focus)
+        r->events->got_focus(r->events->user, r->id);
+    return FALSE;
+}
+
 }
 
 void zovwebkit_extras_attach(int browser, GtkWidget *window, WebKitWebView *view, int render_mode,
@@ -232,6 +240,7 @@ void zovwebkit_extras_attach(int browser, GtkWidget *window, WebKitWebView *view
     g_signal_connect(view, "notify::has-tooltip", G_CALLBACK(on_has_tooltip), r);
     g_signal_connect(view, "query-tooltip", G_CALLBACK(on_query_tooltip), r);
     g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), r);
+    g_signal_connect(view, "focus-in-event", G_CALLBACK(on_focus_in), r);
     // A native view takes its keys from the display, never through us.
     if (r->offscreen) {
         g_signal_connect(window, "key-press-event", G_CALLBACK(on_key), r);

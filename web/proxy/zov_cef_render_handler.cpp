@@ -134,10 +134,3 @@ void ZovCefRenderHandler::OnPaint(CefRefPtr<CefBrowser>, cef_paint_element_type_
     call.fn(call.receiver, m_sender, type == PET_POPUP ? 1 : 0, static_cast<long>(dirtyRects.size()), m_rects.data(),
             buffer, width, height);
 }
-
-void ZovCefRenderHandler::OnCursorChange(CefRefPtr<CefBrowser>, int cursor)
-{
-    std::lock_guard<std::mutex> hold(m_mutex);
-    if (m_owner)
-        zovcefbrowser_oncursorchange(m_sender, reinterpret_cast<void *>(static_cast<intptr_t>(cursor)));
-}

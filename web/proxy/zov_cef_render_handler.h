@@ -31,8 +31,6 @@ public:
     void OnPopupSize(CefRefPtr<CefBrowser> browser, const CefRect &rect) override;
     void OnPaint(CefRefPtr<CefBrowser> browser, cef_paint_element_type_t type, const RectList &dirtyRects,
                  const void *buffer, int width, int height) override;
-    /** Goes through the proxy's "oncursorchange" while it has an owner. */
-    void OnCursorChange(CefRefPtr<CefBrowser> browser, int cursor) override;
 
 private:
     std::mutex m_mutex;

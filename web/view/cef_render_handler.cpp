@@ -23,11 +23,6 @@ void on_view_rect(void *user, int, int *width, int *height)
     *height = rect.height;
 }
 
-void on_cursor(void *user, int, int cursor)
-{
-    CefRenderHandler *h = handler_of(user);
-    h->OnCursorChange(h->GetAttachedBrowser(), cursor);
-}
 
 void on_option_menu(void *user, int, const char *const *labels, const int *enabled, int count, int selected,
                     const int *rect)
@@ -59,14 +54,24 @@ void cef_render_handler_paint::paint(void *user, int, int element, const int *re
     h->OnPaint(h->m_attached, element == 1 ? PET_POPUP : PET_VIEW, list, pixels, width, height);
 }
 
-void cef_render_handler_attach(CefBaseRefCounted *handler, int browser)
+void cef_render_handler_cursor(void *user, int, int cursor)
+{
+    CefRenderHandler *h = handler_of(user);
+    if (h->m_client && h->m_client->OnCursorChange(cursor))
+        return;
+    h->OnCursorChange(h->GetAttachedBrowser(), cursor);
+}
+
+void cef_render_handler_attach(CefBaseRefCounted *handler, int browser, ZovCefClient *client)
 {
     auto *h = dynamic_cast<CefRenderHandler *>(handler);
     const cef_library_calls *e = engine();
     if (!h || !e || !e->set_paint_handler)
         return;
     h->m_attached = new CefBrowser(browser);
-    const cef_paint_events events{h, on_view_rect, cef_render_handler_paint::paint, on_cursor, on_option_menu};
+    h->m_client = client;
+    const cef_paint_events events{h, on_view_rect, cef_render_handler_paint::paint, cef_render_handler_cursor,
+                                  on_option_menu};
     e->set_paint_handler(browser, &events);
 }
 

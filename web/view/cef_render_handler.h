@@ -113,11 +113,15 @@ public:
     CefRefPtr<CefBrowser> GetAttachedBrowser() const { return m_attached; }
 
 private:
-    friend void cef_render_handler_attach(CefBaseRefCounted *, int);
+    friend void cef_render_handler_attach(CefBaseRefCounted *, int, ZovCefClient *);
     friend struct cef_render_handler_paint;
+    friend void cef_render_handler_cursor(void *, int, int);
     CefRefPtr<CefBrowser> m_attached;
+    // The client of the attached browser, which lives while the browser does.
+    ZovCefClient *m_client = nullptr;
     RectList m_rects; // reused by every paint
 };
 
-/** Makes handler (when it is a render handler) the painter of a new browser. */
-void cef_render_handler_attach(CefBaseRefCounted *handler, int browser);
+/** Makes handler (when it is a render handler) the painter of a new browser;
+    the page's cursor goes to client first. */
+void cef_render_handler_attach(CefBaseRefCounted *handler, int browser, ZovCefClient *client = nullptr);

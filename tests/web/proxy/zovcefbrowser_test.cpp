@@ -322,9 +322,12 @@ TEST_F(ZovCefBrowserTest, the_pages_cursor_goes_to_the_owner_that_has_a_method_f
     t_zovcefbrowser *x = make_proxy(owner);
     owner->cursor_answer = 1;
     EXPECT_EQ(zovcefbrowser_oncursorchange(x, reinterpret_cast<void *>(CEF_CURSOR_HAND)), 1);
+    // The engine's cursor reaches the proxy through its client.
     owner->cursor_answer = 0;
-    x->renderhandler->OnCursorChange(nullptr, CEF_CURSOR_IBEAM);
-    EXPECT_EQ(calls, (std::vector<std::string>{"oncursorchange 1", "oncursorchange 2"}));
+    EXPECT_FALSE(x->cefclient->OnCursorChange(CEF_CURSOR_IBEAM));
+    owner->cursor_answer = 1;
+    EXPECT_TRUE(x->cefclient->OnCursorChange(CEF_CURSOR_POINTER));
+    EXPECT_EQ(calls, (std::vector<std::string>{"oncursorchange 1", "oncursorchange 2", "oncursorchange 0"}));
     object_free(x);
 
     t_zovcefbrowser *bare = make_proxy(make_owner(bare_owner_class()));

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -57,8 +58,14 @@ struct posted {
 std::vector<posted> s_posted;
 
 void fake_post(void (*fn)(void *), void *data) { s_posted.push_back({fn, data}); }
-void fake_load(int, const char *url) { record(std::string("load ") + url); }
+int fake_load(int, const char *url)
+{
+    record(std::string("load ") + url);
+    return 1;
+}
 void fake_close(int) { record("close"); }
+cef_paint_events s_paint_events{};
+void fake_paint_handler(int, const cef_paint_events *events) { s_paint_events = *events; }
 
 // Runs what was posted, as the engine's next unit of work would.
 void drain()
@@ -83,6 +90,7 @@ cef_library_calls fake_engine()
     c.set_focus = fake_focus;
     c.was_resized = fake_resized;
     c.invalidate = fake_invalidate;
+    c.set_paint_handler = fake_paint_handler;
     return c;
 }
 
@@ -94,6 +102,30 @@ t_class *owner_class()
 {
     static t_class *c = [] {
         t_class *made = class_new("webrenderertestowner", nullptr, nullptr, sizeof(plain_owner), nullptr, 0);
+        class_register(gensym("nobox"), made);
+        return made;
+    }();
+    return c;
+}
+
+// An owner that sets the page's cursor itself when it answers 1.
+struct cursor_owner {
+    t_jbox box;
+    long answer;
+    std::vector<intptr_t> *cursors;
+};
+
+long cursor_owner_cursor(cursor_owner *x, void *cursor)
+{
+    x->cursors->push_back(reinterpret_cast<intptr_t>(cursor));
+    return x->answer;
+}
+
+t_class *cursor_owner_class()
+{
+    static t_class *c = [] {
+        t_class *made = class_new("webrenderercursorowner", nullptr, nullptr, sizeof(cursor_owner), nullptr, 0);
+        class_addmethod(made, fn_cast<method>(cursor_owner_cursor), "oncursorchange", ATOM_PRIVATE, 0);
         class_register(gensym("nobox"), made);
         return made;
     }();
@@ -405,6 +437,41 @@ TEST_F(ImageRendererTest, focus_and_size_changes_reach_the_browser)
     v->focusLost(juce::Component::focusChangedDirectly);
     component->setSize(60, 30);
     EXPECT_EQ(s_calls, (std::vector<std::string>{"focus 1", "focus 0", "resized"}));
+}
+
+TEST_F(ImageRendererTest, the_pages_cursor_goes_to_the_clients_owner_and_else_to_the_views)
+{
+    const juce::MouseCursor hand(juce::MouseCursor::PointingHandCursor);
+    const juce::MouseCursor beam(juce::MouseCursor::IBeamCursor);
+    std::vector<intptr_t> cursors;
+    auto *sets = static_cast<cursor_owner *>(object_alloc(cursor_owner_class()));
+    sets->cursors = &cursors;
+    CefRefPtr<ZovCefClient> asking = new ZovCefClient(renderer.get(), reinterpret_cast<t_object *>(sets), false);
+    struct {
+        ZovCefClient *client;
+        long answer;
+        int cursor;
+        std::vector<intptr_t> asked;
+        bool view_has_it;
+    } cases[] = {
+        {asking.get(), 1, CEF_CURSOR_HAND, {CEF_CURSOR_HAND}, false},  // the owner set it
+        {asking.get(), 0, CEF_CURSOR_HAND, {CEF_CURSOR_HAND}, true},   // the owner left it
+        {client.get(), 0, CEF_CURSOR_IBEAM, {}, true},                 // no method for it
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.cursor);
+        cursors.clear();
+        view()->setMouseCursor(juce::MouseCursor::NormalCursor);
+        sets->answer = c.answer;
+        cef_render_handler_attach(renderer.get(), 7, c.client);
+        ASSERT_TRUE(s_paint_events.cursor);
+        s_paint_events.cursor(s_paint_events.user, 7, c.cursor);
+        EXPECT_EQ(cursors, c.asked);
+        EXPECT_EQ(view()->getMouseCursor() == (c.cursor == CEF_CURSOR_HAND ? hand : beam), c.view_has_it);
+    }
+    asking->ClearClientDelegate();
+    asking = nullptr;
+    object_free(sets);
 }
 
 TEST_F(ImageRendererTest, without_a_browser_input_is_dropped_and_keys_still_taken)
