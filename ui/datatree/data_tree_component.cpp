@@ -1,4 +1,5 @@
 #include "ui/datatree/data_tree_component.h"
+#include "ui/text/system_font.h"
 
 #include "graphics/draw/jgraphics_juce.h"
 #include "zov/dispatch.h"
@@ -63,7 +64,7 @@ void DataTreeItemComponent::paintItem(juce::Graphics &g, int width, int height)
     if (t_object *o = owner())
         object_method(o, gensym("getitemtext"), item, &text);
     g.setColour(theme_colour(isSelected() ? "toolbar_active_unique" : "patcherbrowser_results_textcolor"));
-    g.setFont(juce::Font(juce::String::fromUTF8(systemfontname()), 13.0f, juce::Font::plain));
+    g.setFont(juce::Font(zov_ui::system_font_face(), 13.0f, juce::Font::plain));
     // Items right under the root start nearer the edge.
     juce::TreeViewItem *parent = getParentItem();
     const int x = parent && parent->getParentItem() ? 30 : 22;

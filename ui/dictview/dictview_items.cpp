@@ -1,6 +1,7 @@
 // Building the tree from a dictionary, and painting its rows.
 #include "ui/dictview/dictview.h"
 #include "ui/dictview/dictview_component.h"
+#include "ui/text/system_font.h"
 
 #include "graphics/draw/jgraphics_juce.h"
 #include "ui/dataview/gui/cell_text.h"
@@ -54,7 +55,7 @@ juce::Colour box_colour(const juce::TreeViewItem *item, t_jrgba t_dictview::*whi
 
 juce::Font row_font(int style = juce::Font::plain)
 {
-    return juce::Font(juce::String::fromUTF8(systemfontname()), 13.0f, style);
+    return juce::Font(zov_ui::system_font_face(), 13.0f, style);
 }
 
 void paint_row_background(const juce::TreeViewItem *item, juce::Graphics &g)

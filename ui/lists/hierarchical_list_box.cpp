@@ -1,5 +1,6 @@
 #include "ui/lists/hierarchical_list_box.h"
 #include "ui/lists/section_layout.h"
+#include "ui/text/system_font.h"
 
 #include "zov/utils.h"
 
@@ -12,7 +13,7 @@ constexpr int item_text_x = 36;
 
 juce::Font system_font(float points, int style)
 {
-    return juce::Font(juce::String::fromUTF8(systemfontname()), points, style).withPointHeight(points);
+    return juce::Font(zov_ui::system_font_face(), points, style).withPointHeight(points);
 }
 
 }

@@ -1,5 +1,6 @@
 #include "ui/lists/hierarchical_table_list_box.h"
 #include "ui/patcherview/component/patcher_component.h"
+#include "ui/text/system_font.h"
 
 #include "zov/systemfont.h"
 
@@ -452,7 +453,7 @@ void HTLBSectionHeaderComponent::paint(juce::Graphics &g)
         triangle.addTriangle(10, m - 4.5f, 17, m, 10, m + 4.5f);
     g.setColour(model->getSectionHeaderTextColour(section, selected));
     g.fillPath(triangle);
-    g.setFont(juce::Font(juce::String::fromUTF8(systemfontname()), 15.0f, juce::Font::bold).withPointHeight(15.0f));
+    g.setFont(juce::Font(zov_ui::system_font_face(), 15.0f, juce::Font::bold).withPointHeight(15.0f));
     int x = header_text_x;
     const juce::Image icon = model->getSectionHeaderIcon(section);
     if (icon.isValid()) {

@@ -16,7 +16,7 @@ namespace {
 
 juce::Font interface_font(double size, bool bold)
 {
-    t_jfont *f = jfont_create(systemfontname(), JGRAPHICS_FONT_SLANT_NORMAL,
+    t_jfont *f = jfont_create(systemfontsym()->s_name, JGRAPHICS_FONT_SLANT_NORMAL,
                               bold ? JGRAPHICS_FONT_WEIGHT_BOLD : JGRAPHICS_FONT_WEIGHT_NORMAL, size);
     juce::Font font = f ? f->font : juce::Font(float(size), bold ? juce::Font::bold : juce::Font::plain);
     jfont_destroy(f);

@@ -1,5 +1,6 @@
 #include "ui/toolbar/basic_menu.h"
 #include "ui/patcherview/patcherview.h"
+#include "ui/text/system_font.h"
 
 #include "app/ui/theme_colour.h"
 #include "graphics/draw/draw_records.h"
@@ -17,8 +18,7 @@ void BasicMenu::addDisabledItem(const std::string &text)
 
 juce::Font BasicMenu::menuFont() const
 {
-    const char *name = systemfontname();
-    return juce::Font(juce::String::fromUTF8(name && *name ? name : "Lato"), 13.0f, juce::Font::bold);
+    return juce::Font(zov_ui::system_font_face(), 13.0f, juce::Font::bold);
 }
 
 void BasicMenu::paintMenu(juce::Graphics &g, juce::Colour colour)

@@ -1,4 +1,5 @@
 #include "ui/toolbar/toolbar_caption_component.h"
+#include "ui/text/system_font.h"
 
 #include "ui/toolbar/patcher_toolbar_item_component.h"
 #include "zov/systemfont.h"
@@ -20,8 +21,7 @@ namespace {
 
 juce::Font caption_font()
 {
-    const char *name = systemfontname();
-    return juce::Font(juce::String::fromUTF8(name && *name ? name : "Lato"), 12.0f, juce::Font::bold);
+    return juce::Font(zov_ui::system_font_face(), 12.0f, juce::Font::bold);
 }
 
 }

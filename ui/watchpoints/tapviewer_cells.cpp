@@ -193,7 +193,8 @@ void tapviewer_number_paint(t_tapviewer *, t_object *pv, t_symbol *, t_rowref rr
     std::snprintf(id, sizeof id, "%ld", static_cast<long>(tap->w_id));
     const t_jrgba clear{0, 0, 0, 0};
     t_jtextlayout *layout = jtextlayout_withbgcolor(g, &clear);
-    t_jfont *font = jfont_create(systemfontname(), JGRAPHICS_FONT_SLANT_NORMAL, JGRAPHICS_FONT_WEIGHT_NORMAL, 11.5);
+    t_jfont *font =
+        jfont_create(systemfontsym()->s_name, JGRAPHICS_FONT_SLANT_NORMAL, JGRAPHICS_FONT_WEIGHT_NORMAL, 11.5);
     if (layout && font) {
         jtextlayout_set(layout, id, font, 0, 0, width, height, JGRAPHICS_TEXT_JUSTIFICATION_CENTERED,
                         JGRAPHICS_TEXTLAYOUT_NOWRAP);

@@ -1,4 +1,5 @@
 #include "ui/window/info_bar_component.h"
+#include "ui/text/system_font.h"
 
 #include "app/prefs/preferences.h"
 #include "app/ui/theme_colour.h"
@@ -41,8 +42,7 @@ const char *const kEllipsis = "\xe2\x80\xa6";
 
 juce::String face()
 {
-    const char *name = systemfontname();
-    return juce::String::fromUTF8(name && *name ? name : "Lato");
+    return zov_ui::system_font_face();
 }
 
 juce::Font font(float size, int style)

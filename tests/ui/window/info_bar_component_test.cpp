@@ -11,6 +11,8 @@
 #include "database/docs/tabmenu.h"
 #include "zov/jcolor.h"
 #include "zov/jpopupmenu.h"
+#include "zov/symbol.h"
+#include "zov/systemfont.h"
 
 #include <gtest/gtest.h>
 
@@ -302,6 +304,21 @@ TEST_F(info_bar, a_hovered_title_stays_readable_on_the_background)
     bar().mouseExit(mouse_at(bar(), 500.0f));
     jcolor_setcolor(backgroundId, &backgroundOn, &backgroundOff);
     jcolor_setcolor(fillId, &fillOn, &fillOff);
+}
+
+// The face is looked up by the bare name: quoted, it would fall back to another.
+TEST_F(info_bar, the_bubble_draws_in_the_interface_font)
+{
+    const juce::Font bare(juce::String::fromUTF8(systemfontsym()->s_name), 14.0f, juce::Font::plain);
+    const juce::String face = bare.getTypefacePtr()->getName();
+    ASSERT_TRUE(face.startsWith("Lato")) << face;
+    bar().activate(6, 1, "metro: Output bangs", "");
+    const juce::AttributedString text = bar().getDrawnText();
+    // The menu caret keeps a face of its own, which has the glyph.
+    ASSERT_EQ(text.getText().substring(0, 1), juce::String::fromUTF8("\xe2\x8c\x83"));
+    ASSERT_GT(text.getNumAttributes(), 1);
+    for (int i = 1; i < text.getNumAttributes(); ++i)
+        EXPECT_EQ(text.getAttribute(i).font.getTypefacePtr()->getName(), face) << i;
 }
 
 TEST_F(info_bar, the_bubble_picture)

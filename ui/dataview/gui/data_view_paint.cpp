@@ -3,6 +3,7 @@
 // section headers, and the automatic width of a column.
 #include "ui/dataview/gui/cell_text.h"
 #include "ui/dataview/gui/data_view_component.h"
+#include "ui/text/system_font.h"
 
 #include "graphics/draw/jgraphics_juce.h"
 #include "ui/dataview/jdataview_record.h"
@@ -337,7 +338,7 @@ juce::Colour DataViewComponent::getSectionHeaderOutlineColour(void *, bool)
 
 juce::Font DataViewComponent::getSectionHeaderFont(void *)
 {
-    return juce::Font(juce::String::fromUTF8(systemfontname()), 15.0f, juce::Font::plain);
+    return juce::Font(zov_ui::system_font_face(), 15.0f, juce::Font::plain);
 }
 
 void DataViewComponent::paintOverChildren(juce::Graphics &g)

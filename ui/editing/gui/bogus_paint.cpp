@@ -34,7 +34,8 @@ std::string label_of(t_object *box)
 double fitting_size(const std::string &label, double w, double h)
 {
     for (double size = kLargestLabel; size >= kSmallestLabel; size -= 1) {
-        t_jfont *font = jfont_create(systemfontname(), JGRAPHICS_FONT_SLANT_NORMAL, JGRAPHICS_FONT_WEIGHT_BOLD, size);
+        t_jfont *font =
+            jfont_create(systemfontsym()->s_name, JGRAPHICS_FONT_SLANT_NORMAL, JGRAPHICS_FONT_WEIGHT_BOLD, size);
         if (!font)
             return 0;
         double tw = 0, th = 0;
@@ -74,7 +75,8 @@ void juibogus_paint(t_object *box, t_object *view)
     const double size = fitting_size(label, w, h);
     if (size <= 0)
         return;
-    t_jfont *font = jfont_create(systemfontname(), JGRAPHICS_FONT_SLANT_NORMAL, JGRAPHICS_FONT_WEIGHT_BOLD, size);
+    t_jfont *font =
+        jfont_create(systemfontsym()->s_name, JGRAPHICS_FONT_SLANT_NORMAL, JGRAPHICS_FONT_WEIGHT_BOLD, size);
     t_jtextlayout *layout = jtextlayout_create();
     if (font && layout) {
         jtextlayout_set(layout, label.c_str(), font, 0.1 * w, 0.1 * h, 0.9 * w, 0.9 * h,

@@ -59,7 +59,8 @@ t_jpopupmenu *build_menu(t_object *box, const std::vector<t_jbox_contextitem> &i
     t_jpopupmenu *menu = jpopupmenu_create();
     if (!menu)
         return nullptr;
-    t_jfont *font = jfont_create(systemfontname(), JGRAPHICS_FONT_SLANT_NORMAL, JGRAPHICS_FONT_WEIGHT_NORMAL, 10.5);
+    t_jfont *font =
+        jfont_create(systemfontsym()->s_name, JGRAPHICS_FONT_SLANT_NORMAL, JGRAPHICS_FONT_WEIGHT_NORMAL, 10.5);
     if (font) {
         jpopupmenu_setfont(menu, font);
         jfont_destroy(font);

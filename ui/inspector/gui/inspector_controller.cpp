@@ -402,7 +402,7 @@ t_object *getfontview(t_inspectorcontroller *x)
 void updatelookandfeel(t_inspectorcontroller *x)
 {
     if (x->tab)
-        object_attr_setsym(x->tab, _sym_fontname, gensym(systemfontname()));
+        object_attr_setsym(x->tab, _sym_fontname, systemfontsym());
 }
 
 long toolbarcommandvisible(t_inspectorcontroller *x, t_symbol *command)

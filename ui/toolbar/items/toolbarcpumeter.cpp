@@ -1,4 +1,5 @@
 #include "ui/toolbar/items/toolbarcpumeter.h"
+#include "ui/text/system_font.h"
 
 #include "app/ui/theme_colour.h"
 #include "core/object/messages/dispatch.h"
@@ -220,7 +221,7 @@ void ToolbarCpuMeterComponent::paint(juce::Graphics &g)
     jcolor_getjucecolor(gensym(isToolbarWindowActive() ? "toolbar_disabled_active" : "toolbar_disabled_inactive"),
                         greyed);
     g.setColour(disabled ? greyed : off);
-    g.setFont(juce::Font(systemfontname(), 11.0f, juce::Font::plain));
+    g.setFont(juce::Font(zov_ui::system_font_face(), 11.0f, juce::Font::plain));
     g.drawText(shown, getLocalBounds(), juce::Justification::centred, true);
 }
 

@@ -1,4 +1,5 @@
 #include "ui/toolbar/items/toolbarsnapshotmenu.h"
+#include "ui/text/system_font.h"
 
 #include "app/ui/theme_colour.h"
 #include "core/object/messages/dispatch.h"
@@ -163,7 +164,7 @@ ToolbarSnapshotMenuComponent::ToolbarSnapshotMenuComponent(t_toolbarsnapshotmenu
     this->view = view;
     arrowStyle = 2;
     textX = 1;
-    fontHeight = juce::Font(systemfontname(), 13.0f, juce::Font::bold).getHeight();
+    fontHeight = juce::Font(zov_ui::system_font_face(), 13.0f, juce::Font::bold).getHeight();
 }
 
 ToolbarSnapshotMenuComponent::~ToolbarSnapshotMenuComponent()

@@ -26,6 +26,7 @@
 #include "zov/registration.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
+#include "zov/systemfont.h"
 #include "zov/utils.h"
 
 #include <gtest/gtest.h>
@@ -282,6 +283,17 @@ TEST_F(inspector_controller_test, titles_name_the_object_or_say_there_are_severa
         EXPECT_EQ(title_of(shared->patcher), c.window);
         EXPECT_EQ(title_of(side->patcher), c.sidebar);
     }
+}
+
+// A change of look sets the tab bar's font by the bare name: a quoted one
+// names no face.
+TEST_F(inspector_controller_test, a_change_of_look_gives_the_tab_bar_the_interface_font)
+{
+    select(view, {object("ctlfont", kAttrs)});
+    follow(view);
+    ASSERT_NE(shared->tab, nullptr);
+    object_method(shared, sym("updatelookandfeel"));
+    EXPECT_STREQ(object_attr_getsym(shared->tab, sym("fontname"))->s_name, systemfontsym()->s_name);
 }
 
 TEST_F(inspector_controller_test, the_tab_bar_chooses_the_view_and_the_last_tab_is_kept)

@@ -382,7 +382,7 @@ t_object *getfontview(win *x, long, t_atom *av)
 void updatelookandfeel(win *x)
 {
     if (x->chooser)
-        object_attr_setsym(x->chooser, _sym_fontname, gensym(systemfontname()));
+        object_attr_setsym(x->chooser, _sym_fontname, systemfontsym());
 }
 
 void fontinfochanged(win *x)

@@ -16,6 +16,7 @@
 #include "zov/class_commands.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
+#include "zov/systemfont.h"
 #include "zov/utils.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +64,9 @@ TEST(single_window_preferences, the_application_object_opens_its_preferences_wit
     EXPECT_GT(jdataview_getnumrows(x->inspector->dv), one);
     EXPECT_EQ(object_commandenabled(x, gensym("showprefsfolder")), 1);
     EXPECT_EQ(object_commandenabled(x, gensym("loadskin")), 0);
+    // A change of look names the chooser's face bare: quoted it names none.
+    object_method(x, gensym("updatelookandfeel"));
+    EXPECT_STREQ(object_attr_getsym(x->chooser, gensym("fontname"))->s_name, systemfontsym()->s_name);
     object_free(x->patcher);
     pump_for(100);
     EXPECT_EQ(singleinspector_forclient(app), nullptr);
