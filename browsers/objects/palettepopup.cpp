@@ -192,7 +192,7 @@ void make_labels(t_palettepopup *x)
 double label_width(const char *text)
 {
     double w = 0, h = 0;
-    if (t_jfont *f = jfont_create(systemfontname(), JGRAPHICS_FONT_SLANT_NORMAL, JGRAPHICS_FONT_WEIGHT_BOLD,
+    if (t_jfont *f = jfont_create(systemfontsym()->s_name, JGRAPHICS_FONT_SLANT_NORMAL, JGRAPHICS_FONT_WEIGHT_BOLD,
                                   k_labelsize)) {
         jfont_text_measure(f, text, &w, &h);
         jfont_destroy(f);

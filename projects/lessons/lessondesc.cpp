@@ -337,7 +337,7 @@ void lessondesc_cardsize(long step, const char *text, double *width, double *hei
         *height = s_introheight + 46;
         return;
     }
-    t_jfont *font = jfont_create(systemfontname(), JGRAPHICS_FONT_SLANT_NORMAL, JGRAPHICS_FONT_WEIGHT_NORMAL, 12);
+    t_jfont *font = jfont_create(systemfontsym()->s_name, JGRAPHICS_FONT_SLANT_NORMAL, JGRAPHICS_FONT_WEIGHT_NORMAL, 12);
     double w = 0, h = 0, lw = 0, lh = 0;
     long lines = 0;
     if (text && text[0])

@@ -75,7 +75,7 @@ void card_paint(t_lessondescui *x, t_object *view)
         std::snprintf(title, sizeof title, "%s", juce::translate("How to Use Lessons").toRawUTF8());
     else
         std::snprintf(title, sizeof title, "%s %ld", juce::translate("Step").toRawUTF8(), x->stepnumber);
-    t_jfont *font = jfont_create(systemfontname(), JGRAPHICS_FONT_SLANT_NORMAL, JGRAPHICS_FONT_WEIGHT_BOLD, 12);
+    t_jfont *font = jfont_create(systemfontsym()->s_name, JGRAPHICS_FONT_SLANT_NORMAL, JGRAPHICS_FONT_WEIGHT_BOLD, 12);
     double tw = 0, th = 0;
     jfont_text_measure(font, title, &tw, &th);
 

@@ -1,4 +1,5 @@
 #include "ui/fontpanel/font_panel_component.h"
+#include "ui/text/system_font.h"
 
 #include "ui/fontpanel/font_panel_colors.h"
 #include "zov/attr.h"
@@ -37,7 +38,7 @@ t_object *app_object()
 FontPanelComponent::FontPanelComponent()
 {
     // 2.
-    panelFont = juce::Font(juce::String::fromUTF8(systemfontname()), 14.0f, juce::Font::plain);
+    panelFont = juce::Font(zov_ui::system_font_face(), 14.0f, juce::Font::plain);
     // 3.
     populateTypefaceNamesArrays();
     // 4.

@@ -1,4 +1,5 @@
 #include "ui/widgets/save_by_name_component.h"
+#include "ui/text/system_font.h"
 
 #include "app/ui/theme_colour.h"
 #include "ui/window/patcher_frame_component.h"
@@ -33,7 +34,7 @@ SaveByNameComponent::SaveByNameComponent(PatcherFrameComponent &frame) : frame(f
     addAndMakeVisible(*nameField);
     nameField->getEditor().addListener(this);
     link = std::make_unique<juce::HyperlinkButton>(String_tr("View in Browser"), juce::URL());
-    link->setFont(juce::Font(systemfontname(), 14.0f, juce::Font::bold), false,
+    link->setFont(juce::Font(zov_ui::system_font_face(), 14.0f, juce::Font::bold), false,
                   juce::Justification::centredLeft);
     link->setColour(juce::HyperlinkButton::textColourId, theme("favicolor"));
     link->changeWidthToFitText();
@@ -102,7 +103,7 @@ void SaveByNameComponent::paint(juce::Graphics &g)
 {
     g.fillAll(theme("toolbar_overlay_background"));
     g.setColour(theme("zovwindow_posttext"));
-    g.setFont(juce::Font(systemfontname(), 14.0f, juce::Font::plain));
+    g.setFont(juce::Font(zov_ui::system_font_face(), 14.0f, juce::Font::plain));
     g.drawText(getPhaseText(), textX, 0, 100, getHeight(), juce::Justification::centredLeft, true);
 }
 
