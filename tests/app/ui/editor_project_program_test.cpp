@@ -1,6 +1,7 @@
 // A project as a user of the editing program makes one: File > New Project
-// shows the save panel with the proposed name, and the folder chosen there
-// becomes the project's folder.
+// shows the save panel with the proposed name, the folder chosen there
+// becomes the project's folder with the project's file, and the next start
+// opens that file.
 #include "tests/app/editor_program_run.h"
 
 #include "support/file_tree.h"
@@ -72,10 +73,31 @@ TEST(editor_project_program, new_project_from_the_file_menu_makes_the_folder_cho
     };
     for (const auto &c : cases) {
         new_project(c.typed, c.typed.empty() ? "editor_new_project_panel.png" : "editor_new_project_typed.png");
-        EXPECT_TRUE(zov_test::wait_until([&] { return std::filesystem::is_directory(c.folder); }, 60000, 20))
-            << "the project's folder is made where the panel chose: " << c.folder;
+        // The folder with the project's file in it, named after the project.
+        const std::string name = std::filesystem::path(c.folder).filename();
+        const std::string file = c.folder + "/" + name + ".zovproj";
+        EXPECT_TRUE(zov_test::wait_until(
+            [&] { return zov_test::read_file(file).find("\"name\" : \"" + name + "\"") != std::string::npos; },
+            60000, 20))
+            << "the project's file is written where the panel chose: " << file << "\n"
+            << zov_test::read_file(file);
     }
-    EXPECT_EQ(run.quit(), 0);
+    ASSERT_EQ(run.quit(), 0);
+
+    // Started again on the same home: the project's file opens from its own
+    // folder, while a copy outside one is refused with its message.
+    const std::string song = home / "Documents/Song/Song.zovproj";
+    const std::string stray = home / "Documents/Stray.zovproj";
+    std::filesystem::copy_file(song, stray);
+    const std::string written = zov_test::read_file(song);
+    zov_test::editor_session again(home, {song, stray});
+    ASSERT_TRUE(again.started());
+    ASSERT_TRUE(again.wait_for("zov: can't load " + stray)) << again.log();
+    EXPECT_NE(again.log().find("project 'Stray.zovproj' will not be loaded"), std::string::npos) << again.log();
+    EXPECT_EQ(again.log().find("project 'Song.zovproj'"), std::string::npos) << again.log();
+    EXPECT_EQ(again.log().find("can't load " + song), std::string::npos) << again.log();
+    EXPECT_EQ(again.quit(), 1) << "a file it was given did not load";
+    EXPECT_EQ(zov_test::read_file(song), written) << "opening leaves the project's file as it was";
     EXPECT_TRUE(std::filesystem::is_regular_file(patcher)) << "the user's patcher is left";
 }
 
