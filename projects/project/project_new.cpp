@@ -107,8 +107,10 @@ t_object *project_newfrommenu(void)
         return nullptr;
     t_project *x = project_newatpath(name, folder, 0, 1);
     // Its file, so the project the user made can be opened again.
-    if (x)
+    if (x) {
         project_write(x);
+        project_openwindow(x);
+    }
     return x ? &x->ob : nullptr;
 }
 

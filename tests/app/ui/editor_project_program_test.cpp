@@ -43,14 +43,13 @@ TEST(editor_project_program, new_project_from_the_file_menu_makes_the_folder_cho
     zov_test::x_display d;
     const Window hello_window = zov_test::window_titled(d.get(), "hello");
     ASSERT_NE(hello_window, 0u);
-    const editor_window w(d.get(), hello_window);
 
-    // File > New Project (the menu's second entry, by the keys once the
+    // File > New Project of the window (the menu's second entry, by the keys once the
     // menu shows), then the panel's name field given the text and its Save
     // button clicked; empty text keeps the proposed name.
-    auto new_project = [&](const std::string &typed, const char *picture) {
+    auto new_project = [&](Window front, const std::string &typed, const char *picture) {
         std::vector<Window> before = zov_test::x_top_windows(d.get());
-        w.click(k_file_menu_x, k_file_menu_y);
+        editor_window(d.get(), front).click(k_file_menu_x, k_file_menu_y);
         ASSERT_NE(zov_test::x_next_window(d.get(), before), 0u) << "the File menu opens";
         before = zov_test::x_top_windows(d.get());
         zov_test::xdotool({"key", "--delay", "60", "Down", "Down", "Return"});
@@ -71,8 +70,10 @@ TEST(editor_project_program, new_project_from_the_file_menu_makes_the_folder_cho
         {"", home / "Documents/Zov 9/Projects/New Project"},
         {home / "Documents/Song", home / "Documents/Song"},
     };
+    // Each from the File menu of the window in front: the last project's.
+    Window front = hello_window;
     for (const auto &c : cases) {
-        new_project(c.typed, c.typed.empty() ? "editor_new_project_panel.png" : "editor_new_project_typed.png");
+        new_project(front, c.typed, c.typed.empty() ? "editor_new_project_panel.png" : "editor_new_project_typed.png");
         // The folder with the project's file in it, named after the project.
         const std::string name = std::filesystem::path(c.folder).filename();
         const std::string file = c.folder + "/" + name + ".zovproj";
@@ -81,6 +82,12 @@ TEST(editor_project_program, new_project_from_the_file_menu_makes_the_folder_cho
             60000, 20))
             << "the project's file is written where the panel chose: " << file << "\n"
             << zov_test::read_file(file);
+        const Window project = zov_test::window_titled(d.get(), name);
+        EXPECT_NE(project, 0u) << "the project's window shows";
+        if (project) {
+            editor_window(d.get(), project).save("editor_project_window_" + name + ".png");
+            front = project;
+        }
     }
     ASSERT_EQ(run.quit(), 0);
 
@@ -96,6 +103,7 @@ TEST(editor_project_program, new_project_from_the_file_menu_makes_the_folder_cho
     EXPECT_NE(again.log().find("project 'Stray.zovproj' will not be loaded"), std::string::npos) << again.log();
     EXPECT_EQ(again.log().find("project 'Song.zovproj'"), std::string::npos) << again.log();
     EXPECT_EQ(again.log().find("can't load " + song), std::string::npos) << again.log();
+    EXPECT_NE(zov_test::window_titled(d.get(), "Song"), 0u) << "the project's window shows again";
     EXPECT_EQ(again.quit(), 1) << "a file it was given did not load";
     EXPECT_EQ(zov_test::read_file(song), written) << "opening leaves the project's file as it was";
     EXPECT_TRUE(std::filesystem::is_regular_file(patcher)) << "the user's patcher is left";
