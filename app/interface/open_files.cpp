@@ -19,6 +19,7 @@
 
 // Projects and lessons are the toolkit library's: absent in headless programs.
 #pragma weak project_load
+#pragma weak project_openwindow
 #pragma weak lesson_open
 
 #include <cstring>
@@ -36,6 +37,8 @@ void open_lesson(const char *name, short path)
 t_object *open_project(const char *name, short path)
 {
     t_project *x = project_load ? project_load(name, path) : nullptr;
+    if (x && project_openwindow)
+        project_openwindow(x);
     return reinterpret_cast<t_object *>(x);
 }
 

@@ -107,6 +107,8 @@ ZOV_API short project_getpackagepath(const char *name);
 
 // Loading, folders and device projects.
 ZOV_API t_project *project_load(const char *name, short path);
+// The project's window, made when the user opens the project.
+ZOV_API void project_openwindow(t_project *x);
 ZOV_API void project_initload(t_project *x);
 ZOV_API void project_openactions_read(t_project *x);
 ZOV_API short project_getprojectfolder_impl(t_project *x, long usedevpath);

@@ -106,6 +106,11 @@ t_object *project_newfrommenu(void)
     if (!name[0])
         return nullptr;
     t_project *x = project_newatpath(name, folder, 0, 1);
+    // Its file, so the project the user made can be opened again.
+    if (x) {
+        project_write(x);
+        project_openwindow(x);
+    }
     return x ? &x->ob : nullptr;
 }
 

@@ -1,14 +1,22 @@
 // The project's own window: a patcher holding the project view box, a
-// divider and the details box. Nothing makes one by itself; whoever builds
-// it hands the project its parts with "setwindow", and the project lays
-// them out and follows the window's view.
+// divider and the details box. Its parts are handed to the project with
+// "setwindow", and the project lays them out and follows the window's view;
+// a project the user makes or opens builds its window itself.
 #include "projects/project/project_record.h"
 
+#include "patcher/documents/jpatcher_newobject.h"
+#include "zov/atom.h"
+#include "zov/attr.h"
+#include "zov/dictionary.h"
+#include "zov/dictionary_text.h"
+#include "zov/dispatch.h"
 #include "zov/jbox.h"
 #include "zov/jpatcher_api.h"
 #include "zov/object.h"
 #include "zov/registration.h"
 #include "zov/symbol.h"
+
+#include <cstdio>
 
 namespace {
 
@@ -75,4 +83,35 @@ void project_setwindow(t_project *x, t_object *window, t_object *view, t_object 
         object_attach_byptr_register(x, first, gensym("nobox"));
     }
     project_resized(x);
+}
+
+// The window at the project's rectangle, titled with its name, holding the
+// project view box; a window already there comes to the front.
+void project_openwindow(t_project *x)
+{
+    if (!x || x->hideprojectwindow || !project_has_folder(x))
+        return;
+    if (x->window) {
+        object_method(x->window, gensym("front"));
+        return;
+    }
+    t_rect r{x->viewrect[0], x->viewrect[1], x->viewrect[2], x->viewrect[3]};
+    if (r.width < 100 || r.height < 100)
+        r = {100, 100, 300, 500};
+    char text[256];
+    std::snprintf(text, sizeof text, "@defrect %g %g %g %g @toolbarvisible 0 @enablehscroll 0 @enablevscroll 0", r.x,
+                  r.y, r.width, r.height);
+    t_dictionary *d = dictionary_fromtext(text);
+    t_atom a;
+    atom_setobj(&a, d);
+    t_object *window = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &a));
+    object_free(d);
+    if (!window)
+        return;
+    object_attr_setsym(window, gensym("title"), x->name);
+    std::snprintf(text, sizeof text, "@zovclass projectview @patching_rect 0 1 %g %g @model %lld", r.width, r.height,
+                  static_cast<long long>(reinterpret_cast<t_ptr_int>(x)));
+    t_object *view = newobject_sprintf(window, "%s", text);
+    object_method(window, gensym("vis"));
+    project_setwindow(x, window, view, nullptr, nullptr);
 }

@@ -46,10 +46,9 @@ TEST(editor_browsers_program, the_object_browser_lists_the_built_in_and_delivere
     // The index holds the classes once its crawl is done.
     ASSERT_TRUE(run.wait_for(zov_test::editor_home::k_indexed)) << run.log();
     zov_test::x_display d;
-    std::vector<Window> windows;
-    ASSERT_TRUE(zov_test::wait_until([&] { return !(windows = zov_test::x_windows_titled(d.get(), "hello")).empty(); },
-                                     60000, 20));
-    const editor_window w(d.get(), windows[0]);
+    const Window hello_window = zov_test::window_titled(d.get(), "hello");
+    ASSERT_NE(hello_window, 0u);
+    const editor_window w(d.get(), hello_window);
     const window_points at;
 
     // The browser opens only in an unlocked patcher.

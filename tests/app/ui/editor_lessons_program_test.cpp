@@ -57,11 +57,10 @@ TEST(editor_lessons_program, a_packages_lesson_is_listed_in_the_side_bar_and_ope
     ASSERT_TRUE(run.started());
     ASSERT_TRUE(run.wait_for(zov_test::editor_home::k_indexed)) << run.log();
     zov_test::x_display d;
-    std::vector<Window> windows;
-    ASSERT_TRUE(zov_test::wait_until([&] { return !(windows = zov_test::x_windows_titled(d.get(), "hello")).empty(); },
-                                     60000, 20));
-    const editor_window w(d.get(), windows[0]);
-    const long width = zov_test::x_window_bounds(d.get(), windows[0]).getWidth();
+    const Window hello_window = zov_test::window_titled(d.get(), "hello");
+    ASSERT_NE(hello_window, 0u);
+    const editor_window w(d.get(), hello_window);
+    const long width = zov_test::x_window_bounds(d.get(), hello_window).getWidth();
 
     // The button toggles the side bar: clicked once, waited for. The row
     // shows the title, the description and the status.

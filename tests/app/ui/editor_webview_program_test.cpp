@@ -67,20 +67,19 @@ TEST(editor_webview_program, both_web_view_boxes_show_their_pages_and_the_progra
     zov_test::editor_session run(home, {patcher});
     ASSERT_TRUE(run.started());
     zov_test::x_display d;
-    std::vector<Window> windows;
-    ASSERT_TRUE(zov_test::wait_until([&] { return !(windows = zov_test::x_windows_titled(d.get(), "pages")).empty(); },
-                                     60000, 20));
+    const Window pages_window = zov_test::window_titled(d.get(), "pages");
+    ASSERT_NE(pages_window, 0u);
     const juce::Colour red(0xffd02020), blue(0xff2040d0);
     juce::Colour left, right;
     EXPECT_TRUE(zov_test::wait_until(
         [&] {
-            left = canvas_colour(d.get(), windows[0], 120, 95);
-            right = canvas_colour(d.get(), windows[0], 340, 95);
+            left = canvas_colour(d.get(), pages_window, 120, 95);
+            right = canvas_colour(d.get(), pages_window, 340, 95);
             return near(left, red) && near(right, blue);
         },
         60000, 50))
         << "[veza] shows " << left.toDisplayString(false) << ", [veza~] " << right.toDisplayString(false);
-    zov_test::editor_window(d.get(), windows[0]).save("editor_web_views.png");
+    zov_test::editor_window(d.get(), pages_window).save("editor_web_views.png");
     EXPECT_EQ(run.quit(), 0) << run.log();
 }
 

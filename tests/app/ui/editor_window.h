@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "support/x_window_image.h"
 
@@ -62,6 +63,14 @@ inline int text_lines(Display *d, Window w, juce::Rectangle<int> area)
         in_text = dark;
     }
     return lines;
+}
+
+// The first window with the title once it shows, or 0 after a minute.
+inline Window window_titled(Display *d, const std::string &title)
+{
+    std::vector<Window> found;
+    wait_until([&] { return !(found = x_windows_titled(d, title)).empty(); }, 60000, 20);
+    return found.empty() ? 0 : found.front();
 }
 
 class editor_window {
