@@ -13,6 +13,7 @@
 #include "zov/jed.h"
 #include "zov/jmenu.h"
 #include "zov/jwind.h"
+#include "zov/linklist.h"
 #include "zov/jpatcher_api.h"
 #include "zov/sched.h"
 #include "zov/obex.h"
@@ -21,6 +22,8 @@
 #include "zov/post.h"
 #include "zov/registration.h"
 #include "zov/symbol.h"
+
+#include <vector>
 #include "zov/sysfile.h"
 #include "zov/utils.h"
 
@@ -382,6 +385,15 @@ void project_do_reload(t_project *x)
 
 void project_shutdown(void)
 {
+    // The windows the projects made go while the toolkit is still up; each
+    // project hears its window go and forgets it.
+    std::vector<t_object *> windows;
+    if (linklist *open = project_open_list(false))
+        for (t_atom_long i = 0, n = linklist_getsize(open); i < n; ++i)
+            if (auto *x = static_cast<t_project *>(linklist_getindex(open, i)); x && x->window)
+                windows.push_back(x->window);
+    for (t_object *window : windows)
+        object_free(window);
     // The category table is static: nothing to free.
     project_clean_defaultpath(0);
     project_clean_defaultpath(1);
