@@ -1,6 +1,6 @@
 // The messages other modules add to the application object when its class
-// is made. The collective and skin-file messages are understood and do
-// nothing: collectives are not built from here.
+// is made. The collective and skin-file messages are accepted and ignored,
+// as the application object gives them no work.
 #include "app/interface/app_commands.h"
 #include "app/interface/doc_commands.h"
 #include "app/interface/jmenu_records.h"
