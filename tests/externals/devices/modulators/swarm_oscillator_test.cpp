@@ -64,7 +64,11 @@ TEST(SwarmOscillator, spacing_ramps_in_ramp_length_minus_one_steps)
 
 TEST(SwarmOscillator, motion_zero_detunes_sets_a_and_b_oppositely_by_up_to_two_per_mille)
 {
+    // A fixed seed: with a random one the widest detune of the run is itself
+    // random, and now and then stays under the bound it is checked against.
+    ++kelmara::dsp::FixedSeedSingleton::getInstance();
     Sine s(48000.0f);
+    --kelmara::dsp::FixedSeedSingleton::getInstance();
     s.setFrequency(100.0f);
     s.setMotion(0.0f);
     double widest = 0;
