@@ -3,6 +3,7 @@
 // files opened, or the patcher's colours set.
 #include "ui/editing/gui/patcher_drag.h"
 #include "ui/editing/gui/snippet_drop.h"
+#include "ui/editing/prototypes/object_prototypes.h"
 #include "core/object/messages/dispatch.h"
 
 #include "core/path/files/locatefile.h"
@@ -529,9 +530,20 @@ void drag_color_editingbg(t_object *patcher, t_object *drag, long, t_object *, t
     colour(patcher, drag, "editing_bgcolor");
 }
 
-void drag_prototype(t_object *, t_object *, long, t_object *, t_symbol *)
+// The first box of the prototype named by the item, told its prototype's
+// name; nothing when the prototype, its boxes or that box are missing.
+void drag_prototype(t_object *, t_object *drag, long i, t_object *view, t_symbol *)
 {
-    // Prototypes are read once the prototype module exists: none until then.
+    t_symbol *name = jdrag_getitemsymbol(drag, i);
+    t_dictionary *prototype = nullptr;
+    if (!name || prototype_getdictionary(nullptr, name, &prototype) != 0 || !prototype)
+        return;
+    t_dictionary *box = prototype_firstbox(prototype);
+    if (box) {
+        dictionary_appendsym(box, S("prototypename"), name);
+        jdrag_createobject(drag, view, box, i);
+    }
+    object_free(prototype);
 }
 
 void drag_nothing(t_object *, t_object *, long, t_object *, t_symbol *) {}

@@ -5,6 +5,7 @@
 #include "core/object/messages/dispatch.h"
 #include "core/path/paths/folder_identity.h"
 #include "core/path/paths/path_migrate.h"
+#include "zov/atom.h"
 #include "zov/class.h"
 #include "zov/external.h"
 #include "zov/dictionary_text.h"
@@ -271,6 +272,20 @@ long prototype_getdictionary(t_symbol *classname, t_symbol *name, t_dictionary *
     if (!e || !d || !std::strstr(e->filename->s_name, ".zovproto"))
         return -1;
     return dictionary_read(e->filename->s_name, e->path, d) == ERR_NONE && *d ? 0 : -1;
+}
+
+t_dictionary *prototype_firstbox(t_dictionary *d)
+{
+    long ac = 0;
+    t_atom *av = nullptr;
+    if (!d || dictionary_getatoms(d, gensym("boxes"), &ac, &av) != ERR_NONE || ac < 1 ||
+        atom_gettype(av) != ATOM_OBJECT)
+        return nullptr;
+    auto *entry = static_cast<t_dictionary *>(atom_getobj(av));
+    t_object *box = nullptr;
+    return entry && dictionary_getdictionary(entry, gensym("box"), &box) == ERR_NONE
+               ? reinterpret_cast<t_dictionary *>(box)
+               : nullptr;
 }
 
 long prototype_getbinbuf(t_symbol *classname, t_symbol *name, t_binbuf **b)

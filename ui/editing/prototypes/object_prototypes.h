@@ -38,6 +38,9 @@ ZOV_API short prototype_getpathforsaving(t_symbol *classname);
 ZOV_API void prototype_fixup(short destination);
 // 0 with a dictionary the caller frees, or -1 with none.
 ZOV_API long prototype_getdictionary(t_symbol *classname, t_symbol *name, t_dictionary **d);
+// The "box" dictionary of the first element of a prototype's "boxes", kept
+// by the prototype's dictionary; null when any part is missing.
+ZOV_API t_dictionary *prototype_firstbox(t_dictionary *d);
 ZOV_API long prototype_getbinbuf(t_symbol *classname, t_symbol *name, t_binbuf **b);
 // The number of prototypes of a class, -1 without a record.
 ZOV_API long prototype_count(t_symbol *classname);

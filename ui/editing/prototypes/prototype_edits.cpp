@@ -70,19 +70,6 @@ void begin(t_object *controller, t_symbol *name)
     jpatchercontroller_begintransaction(controller, title);
 }
 
-t_dictionary *first_box(t_dictionary *d)
-{
-    long ac = 0;
-    t_atom *av = nullptr;
-    if (dictionary_getatoms(d, S("boxes"), &ac, &av) != ERR_NONE || ac < 1 || atom_gettype(av) != ATOM_OBJECT)
-        return nullptr;
-    auto *entry = static_cast<t_dictionary *>(atom_getobj(av));
-    t_object *box = nullptr;
-    return entry && dictionary_getdictionary(entry, S("box"), &box) == ERR_NONE
-               ? reinterpret_cast<t_dictionary *>(box)
-               : nullptr;
-}
-
 } // namespace
 
 extern "C" {
@@ -113,7 +100,7 @@ long jpatchercontroller_applychangesfromboxprototype(t_object *controller, t_obj
     t_dictionary *d = nullptr;
     if (prototype_getdictionary(class_of(box), name, &d) != 0 || !d)
         return -1;
-    t_dictionary *settings = first_box(d);
+    t_dictionary *settings = prototype_firstbox(d);
     if (!settings) {
         object_free(d);
         return -1;

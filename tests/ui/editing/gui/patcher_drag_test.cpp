@@ -4,6 +4,7 @@
 // the test's own.
 #include "ui/editing/gui/patcher_drag.h"
 #include "ui/editing/gui/snippet_drop.h"
+#include "ui/editing/prototypes/object_prototypes.h"
 
 #include "audio/soundfiles/jsoundfile.h"
 #include "core/path/files/fileformat.h"
@@ -29,6 +30,7 @@
 #include "zov/jpatchercontroller.h"
 #include "zov/jpatchline.h"
 #include "zov/obex.h"
+#include "zov/path.h"
 #include "zov/sysmem.h"
 
 #include <gtest/gtest.h>
@@ -323,6 +325,37 @@ TEST_F(patcher_drag_test, a_dropped_clipping_pastes_its_boxes_as_one_edit)
     // Undone, the paste takes its box with it.
     jpatchercontroller_undo(jpatcher_get_controller(patcher));
     EXPECT_TRUE(box_texts().empty());
+}
+
+TEST_F(patcher_drag_test, a_dropped_prototype_makes_its_first_box_named_by_it)
+{
+    fileformat_add(S(".zovproto"), S("JSON"), 0, S("Object prototype"), S("prototype"));
+    const std::filesystem::path folder = std::filesystem::path(sound_folder()) / "prototypes" / "newobj";
+    std::filesystem::create_directories(folder);
+    FILE *f = std::fopen((folder / "triple.zovproto").c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("{ \"boxes\": [ { \"box\": { \"zovclass\": \"newobj\", \"text\": \"t b b b\", "
+               "\"patching_rect\": [ 0.0, 0.0, 50.0, 22.0 ] } } ] }",
+               f);
+    std::fclose(f);
+    short path = 0;
+    char name[MAX_PATH_CHARS] = "";
+    ASSERT_EQ(path_frompathname(folder.c_str(), &path, name), 0);
+    prototype_update(S("newobj"), path);
+
+    source("prototype", (folder / "triple.zovproto").string());
+    ASSERT_EQ(jpatcher_acceptsdrag(patcher, drag, view), 1);
+    object_method(patcher, S("dragdrop"), drag, view, nullptr, t_atom_long(30), t_atom_long(40));
+    ASSERT_EQ(box_texts(), strings{"t b b b"});
+    t_object *made = jpatcher_get_firstobject(patcher);
+    EXPECT_STREQ(object_attr_getsym(made, S("prototypename"))->s_name, "triple");
+
+    // A prototype nobody has makes nothing.
+    jdrag_new();
+    source("prototype", (folder / "nosuch.zovproto").string());
+    ASSERT_EQ(jpatcher_acceptsdrag(patcher, drag, view), 1);
+    object_method(patcher, S("dragdrop"), drag, view, nullptr, t_atom_long(30), t_atom_long(90));
+    EXPECT_EQ(box_texts().size(), 1u);
 }
 
 // A snippet file of the type (none when empty) with one box.
