@@ -3,11 +3,13 @@
 #include "ui/patcherview/patcherview_internal.h"
 
 #include "core/object/messages/dispatch.h"
+#include "ui/editing/jboxview.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/common_symbols.h"
 #include "zov/dispatch.h"
 #include "zov/jbox.h"
+#include "zov/jpatcher_api.h"
 #include "zov/obex.h"
 #include "zov/object.h"
 #include "zov/registration.h"
@@ -171,6 +173,10 @@ void boxnotify(view *x, t_symbol *, long argc, t_atom *argv)
         if (displays_contained_view(box))
             tell_box(box, "internalnewpatcherview", x);
     } else if (what == S("viewvisibilitychanged") && zgetfn(box, S("displaycontainingview"))) {
+        // The box takes its shown or hidden size once, from the first of its
+        // patcher's views: a second view would record the new size as the old.
+        if (jpatcher_get_firstview(x->patcher) == &x->ob)
+            jboxview_viewvisibilitychanged(box);
         // The box's component is made again, keeping the selection.
         long count = 0;
         t_atom *saved = nullptr;

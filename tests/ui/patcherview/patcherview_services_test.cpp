@@ -16,6 +16,7 @@
 #include "zov/sysmem.h"
 #include "ui/patcherview/patcherview_internal.h"
 #include "ui/text/textfield_component.h"
+#include "ui/editing/jboxview.h"
 
 #include <gtest/gtest.h>
 
@@ -470,6 +471,38 @@ TEST_F(patcherview_services_test, notices_reach_the_views_and_the_boxes_clients)
     EXPECT_TRUE(s_heard.empty());
     object_free(of_view);
     object_free(of_box);
+}
+
+long pvs_viewbox_candisplayview(t_object *)
+{
+    return 1;
+}
+
+void pvs_viewbox_defaultsize(t_object *, double *pw, double *ph, double *qw, double *qh)
+{
+    *pw = 200;
+    *ph = 150;
+    *qw = 120;
+    *qh = 90;
+}
+
+// Showing and hiding the view inside a box resizes the box once, however
+// many views its patcher has.
+TEST_F(patcherview_services_test, a_box_showing_or_hiding_its_view_takes_its_size_once)
+{
+    if (t_class *c = zov_test::test_box_class("pvs_viewbox", JBOX_CLASSBIT16, 1, 1)) {
+        class_addmethod(c, fn_cast<method>(pvs_viewbox_candisplayview), "candisplayview", ATOM_PRIVATE, 0);
+        class_addmethod(c, fn_cast<method>(pvs_viewbox_defaultsize), "boxview_getdefaultsize", ATOM_PRIVATE, 0);
+        jboxview_addmessages(c);
+    }
+    t_object *b = box("pvs_viewbox", "10 10 50 20");
+    view(false);
+    view(false);
+    ASSERT_TRUE(jboxview_can_display_containingview(b));
+    object_attr_setlong(b, S("viewvisibility"), 1);
+    EXPECT_EQ(zov_test::attr_numbers(b, "patching_rect"), (std::vector<double>{10, 10, 200, 150}));
+    object_attr_setlong(b, S("viewvisibility"), 0);
+    EXPECT_EQ(zov_test::attr_numbers(b, "patching_rect"), (std::vector<double>{10, 10, 50, 20}));
 }
 
 // The console's news: an error and a warning exclude each other.
