@@ -6,6 +6,7 @@
 
 #include "patcher/boxes/jbox_internal.h"
 #include "ui/dragdrop/jdrag.h"
+#include "ui/editing/prototypes/object_prototypes.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/attr_args.h"
@@ -131,6 +132,19 @@ long attribute_or_message(t_object *box, t_object *drag, t_object *target)
     return 1;
 }
 
+// Only a prototype of the target's class is offered. Once for all items: an
+// applied prototype replaces the box, so a second item would find it gone.
+long prototype_drag(t_object *box, t_object *drag, t_object *target)
+{
+    t_symbol *name = jdrag_getitemsymbol(drag, 0);
+    if (!name || !prototype_getnamed(object_classname(target), name))
+        return 0;
+    char text[2048];
+    std::snprintf(text, sizeof text, str_tr("Apply the %s prototype to this object"), name->s_name);
+    jdrag_add(drag, box, S("drag_applyprototype"), text, nullptr);
+    return 1;
+}
+
 long colour_drag(t_object *box, t_object *drag)
 {
     linklist *names = nullptr;
@@ -181,7 +195,7 @@ long acceptsdrag(t_object *box, t_object *drag, t_object *view)
     if (jdrag_matchdragrole(drag, S("attribute"), 1) || jdrag_matchdragrole(drag, S("message"), 1))
         return attribute_or_message(box, drag, target);
     if (jdrag_matchdragrole(drag, S("prototype"), 1))
-        return 0; // prototypes are read once the prototype module exists
+        return prototype_drag(box, drag, target);
     if (jdrag_matchdragrole(drag, S("color"), 1))
         return colour_drag(box, drag);
     if (zgetfn(target, S("acceptsdrag_unlocked")))

@@ -327,23 +327,31 @@ TEST_F(patcher_drag_test, a_dropped_clipping_pastes_its_boxes_as_one_edit)
     EXPECT_TRUE(box_texts().empty());
 }
 
+// A prototype file of the class holding one box of the given keys, its
+// class folder known to the prototypes: its path.
+std::string prototype_file(const char *classname, const char *name, const std::string &keys)
+{
+    fileformat_add(gensym(".zovproto"), gensym("JSON"), 0, gensym("Object prototype"), gensym("prototype"));
+    const std::filesystem::path folder = std::filesystem::path(sound_folder()) / "prototypes" / classname;
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = folder / (std::string(name) + ".zovproto");
+    if (FILE *f = std::fopen(file.c_str(), "w")) {
+        std::fprintf(f, "{ \"boxes\": [ { \"box\": { %s, \"patching_rect\": [ 0.0, 0.0, 50.0, 22.0 ] } } ] }",
+                     keys.c_str());
+        std::fclose(f);
+    }
+    short path = 0;
+    char base[MAX_PATH_CHARS] = "";
+    if (path_frompathname(folder.c_str(), &path, base) == 0)
+        prototype_update(gensym(classname), path);
+    return file.string();
+}
+
 TEST_F(patcher_drag_test, a_dropped_prototype_makes_its_first_box_named_by_it)
 {
-    fileformat_add(S(".zovproto"), S("JSON"), 0, S("Object prototype"), S("prototype"));
-    const std::filesystem::path folder = std::filesystem::path(sound_folder()) / "prototypes" / "newobj";
-    std::filesystem::create_directories(folder);
-    FILE *f = std::fopen((folder / "triple.zovproto").c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    std::fputs("{ \"boxes\": [ { \"box\": { \"zovclass\": \"newobj\", \"text\": \"t b b b\", "
-               "\"patching_rect\": [ 0.0, 0.0, 50.0, 22.0 ] } } ] }",
-               f);
-    std::fclose(f);
-    short path = 0;
-    char name[MAX_PATH_CHARS] = "";
-    ASSERT_EQ(path_frompathname(folder.c_str(), &path, name), 0);
-    prototype_update(S("newobj"), path);
-
-    source("prototype", (folder / "triple.zovproto").string());
+    const std::string file = prototype_file("newobj", "triple", "\"zovclass\": \"newobj\", \"text\": \"t b b b\"");
+    const std::filesystem::path folder = std::filesystem::path(file).parent_path();
+    source("prototype", file);
     ASSERT_EQ(jpatcher_acceptsdrag(patcher, drag, view), 1);
     object_method(patcher, S("dragdrop"), drag, view, nullptr, t_atom_long(30), t_atom_long(40));
     ASSERT_EQ(box_texts(), strings{"t b b b"});
@@ -648,6 +656,28 @@ TEST_F(box_drag_test, a_message_name_the_box_understands_connects_a_message_box_
     jdrag_new();
     source("message", "nosuchmessage_xyz");
     EXPECT_EQ(reinterpret_cast<t_ptr_int>(object_method(box, S("acceptsdrag"), drag, view)), 0);
+}
+
+TEST_F(box_drag_test, a_prototype_of_the_boxs_class_is_offered_and_applied)
+{
+    t_object *box = message_box_at(100, 100);
+    ASSERT_NE(box, nullptr);
+    source("prototype", prototype_file("message", "greeting", "\"zovclass\": \"message\", \"text\": \"hi there\""));
+    ASSERT_NE(reinterpret_cast<t_ptr_int>(object_method(box, S("acceptsdrag"), drag, view)), 0);
+    EXPECT_EQ(offered(), strings{"drag_applyprototype"});
+    object_method(box, S("dragdrop"), drag, view, nullptr, t_atom_long(100), t_atom_long(100));
+    EXPECT_EQ(box_texts(), strings{"hi there"});
+
+    // One of another class, or of no file, is refused.
+    t_object *other = message_box_at(100, 200);
+    for (const std::string &file : {prototype_file("newobj", "triple", "\"zovclass\": \"newobj\", \"text\": \"t b\""),
+                                    sound_folder() + "/prototypes/message/nosuch.zovproto"}) {
+        SCOPED_TRACE(file);
+        jdrag_new();
+        source("prototype", file);
+        EXPECT_EQ(reinterpret_cast<t_ptr_int>(object_method(other, S("acceptsdrag"), drag, view)), 0);
+        EXPECT_EQ(jdrag_actioncount(drag), 0);
+    }
 }
 
 TEST_F(box_drag_test, a_colour_offers_each_colour_attribute_with_the_labelled_one_first)
