@@ -16,6 +16,7 @@ namespace {
 constexpr unsigned kEmbedding = 16;
 
 zov_clue::last_clue s_last;
+zov_clue::last_clear s_cleared;
 t_dictionary *s_texts = nullptr;
 zov_clue::window_hook s_window = nullptr;
 
@@ -55,6 +56,11 @@ t_dictionary *entry_of(t_symbol *group, t_symbol *key)
 const zov_clue::last_clue &zov_clue::last()
 {
     return s_last;
+}
+
+const zov_clue::last_clear &zov_clue::last_cleared()
+{
+    return s_cleared;
 }
 
 void zov_clue::load_texts(const char *filename, short path)
@@ -133,6 +139,7 @@ void jclue_clear(long kind, long extra)
 {
     // In the embedding mode the stored hint stands in for the host's display.
     s_last = {};
+    s_cleared = {kind, extra};
     if (embedding())
         return;
     if (t_object *view = active_view())

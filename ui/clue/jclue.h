@@ -32,6 +32,14 @@ struct last_clue {
 // What was written last (emptied by jclue_clear).
 const last_clue &last();
 
+// The values of the last jclue_clear: the kind decides how long the
+// information bar lingers, a non-zero extra clears it at once.
+struct last_clear {
+    long kind = 0;
+    long extra = 0;
+};
+const last_clear &last_cleared();
+
 // Reads the clue texts from the file, replacing earlier ones (none when it
 // cannot be read).
 void load_texts(const char *filename, short path);

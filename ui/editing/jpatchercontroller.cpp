@@ -222,10 +222,11 @@ t_zov_err counter_refuse(t_jpatchercontroller *, t_object *, long, t_atom *)
     return ERR_FAILED;
 }
 
-// A message of a later stage: taken and ignored.
-void *later_message(t_jpatchercontroller *, t_symbol *, long, t_atom *)
+// The explicit dependency list changes only by loading a patcher: its
+// edit messages refuse.
+void *refuse_dependency_edit(t_jpatchercontroller *, t_symbol *, long, t_atom *)
 {
-    return nullptr;
+    return reinterpret_cast<void *>(-1);
 }
 
 void *moveboxes_message(t_jpatchercontroller *x, t_symbol *, long ac, t_atom *av)
@@ -241,10 +242,10 @@ void *sizeboxes_message(t_jpatchercontroller *, t_symbol *, long, t_atom *)
     return reinterpret_cast<void *>(-1);
 }
 
-void add_list_messages(t_class *c, std::initializer_list<const char *> names, method m = nullptr)
+void add_list_messages(t_class *c, std::initializer_list<const char *> names, method m)
 {
     for (const char *name : names)
-        class_addmethod(c, m ? m : fn_cast<method>(later_message), name, ATOM_VARARGS, 0);
+        class_addmethod(c, m, name, ATOM_VARARGS, 0);
 }
 
 void register_messages(t_class *c)
@@ -284,7 +285,8 @@ void register_messages(t_class *c)
     zov_editing::register_line_messages(c);
     zov_editing::register_connectobjects_method(c);
     zov_editing::register_attribute_messages(c);
-    add_list_messages(c, {"adddependency", "setdependency", "removedependency", "restoredependencies"});
+    add_list_messages(c, {"adddependency", "setdependency", "removedependency", "restoredependencies"},
+                      fn_cast<method>(refuse_dependency_edit));
     zov_editing::register_snapshot_messages(c);
     zov_editing::register_bank_messages(c);
     zov_editing::register_mapping_messages(c);

@@ -281,7 +281,8 @@ long patcherview_transportbar_enable(view *x, t_symbol *cmd)
     return 1;
 }
 
-// No patcher browser exists yet to show.
+// The window's browser controller shows the browser for this view, its
+// patcher's class name space and the command.
 void patcherview_browser(view *x, t_symbol *cmd)
 {
     PatcherFrameComponent *f = x ? frame(root_view(x)) : nullptr;

@@ -48,6 +48,10 @@ t_rect patcherview_getrect(view *x)
     t_rect r{};
     if (owner_takes(x, "getrect", &r))
         return r;
+    // With tabs the frame lays out the tabbed component where the patcher
+    // component stood, so setting the rectangle back keeps the window.
+    if (PatcherFrameComponent *f = frame(x); f && f->getTabs())
+        return to_rect(f->getContent()->getScreenBounds());
     if (PatcherComponent *c = component(x))
         return to_rect(c->getScreenBounds());
     if (x->patcher)

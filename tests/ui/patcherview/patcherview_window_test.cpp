@@ -7,6 +7,11 @@
 #include "ui/patcherview/patcherview.h"
 #include "ui/window/jwind.h"
 #include "ui/window/patcher_frame_component.h"
+#include "ui/window/patcher_tabbed_component.h"
+#include "ui/editing/tabs/patcher_tabs.h"
+#include "ui/newobj/jnewobj.h"
+#include "patcher/documents/jpatcher_newobject.h"
+#include "zov/registration.h"
 #include "ui/window/zov_top_level_window.h"
 
 #include "core/object/messages/dispatch.h"
@@ -377,6 +382,35 @@ TEST_F(patcherview_window_test, hiding_the_only_window_view_keeps_its_rectangle_
     EXPECT_EQ((std::vector<double>{r.x, r.y, r.width, r.height}), where);
 }
 
+
+TEST_F(patcherview_window_test, with_tabs_the_rectangle_set_back_keeps_the_window)
+{
+    // The tab bar stands above the patcher component: a rectangle of the
+    // patcher component alone, set back, would shrink the window by it.
+    static const bool hooked = (register_class_registration_hook("jpatcher", jpatcher_register_tab), true);
+    ASSERT_TRUE(hooked);
+    jnewobj_initclass();
+    t_patcherview *v = window_view();
+    patcherview_set_visible(&v->ob, 1);
+    t_object *b = newobject_sprintf(patcher, "@zovclass newobj @text \"p a\" @patching_rect 10 10 60 20");
+    t_object *sub = b ? jbox_get_object(b) : nullptr;
+    ASSERT_NE(sub, nullptr);
+    object_attr_setlong(sub, S("showontab"), 1);
+    PatcherTabbedComponent *tabs = v->patcherframe ? v->patcherframe->getTabs() : nullptr;
+    ASSERT_NE(tabs, nullptr);
+    const juce::Rectangle<int> shown = tabs->getScreenBounds();
+    std::vector<double> rect = zov_test::attr_numbers(&v->ob, "rect");
+    EXPECT_EQ(rect, (std::vector<double>{double(shown.getX()), double(shown.getY()), double(shown.getWidth()),
+                                         double(shown.getHeight())}));
+    ZovTopLevelWindow *w = window_of(v);
+    ASSERT_NE(w, nullptr);
+    const juce::Rectangle<int> before = w->getBounds();
+    t_atom av[4];
+    for (int i = 0; i < 4; ++i)
+        atom_setfloat(av + i, rect[static_cast<size_t>(i)]);
+    object_attr_setvalueof(&v->ob, S("rect"), 4, av);
+    EXPECT_EQ(w->getBounds(), before);
+}
 
 TEST_F(patcherview_window_test, an_owner_answering_okclose_decides_unless_it_answers_zero)
 {

@@ -8,6 +8,7 @@
 #include "core/object/messages/dispatch.h"
 #include "core/object/classes/attr_args.h"
 #include "core/object/classes/object_attr.h"
+#include "core/object/interfaces/textfield_interface.h"
 #include "patcher/styles/style_attr.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
@@ -129,6 +130,26 @@ long autofixwidth()
     return app ? static_cast<long>(object_attr_getlong(app, _sym_autofixwidth)) : 1;
 }
 
+// A transformed text keeps the width of a box whose text the user has
+// laid out over two or more lines.
+long transform_fixwidth(t_jpatchercontroller *x, t_object *box)
+{
+    if (!autofixwidth())
+        return 0;
+    t_object *field = jbox_get_textfield(box);
+    if (!field)
+        return 1;
+    t_rect r{};
+    if (x->view)
+        jbox_get_rect_for_view(box, x->view, &r);
+    else
+        jbox_get_patching_rect(box, &r);
+    double w = r.width, h = r.height;
+    long lines = 0;
+    interface_textfield_getlayoutinfo(reinterpret_cast<_textfield *>(field), 0, &w, &h, &lines, nullptr, nullptr);
+    return lines >= 2 ? 0 : 1;
+}
+
 }
 
 namespace zov_editing {
@@ -198,6 +219,7 @@ long jpatchercontroller_transformobject(t_object *controller, t_object *box, t_s
     long result = -1;
     if (name == gensym("transform_changedattrs")) {
         // The new text is set in place: the box keeps its cords and place.
+        const long fix = transform_fixwidth(x, box);
         long ac = 0;
         t_atom *av = nullptr;
         dictionary_getatoms(d, gensym("boxes"), &ac, &av);
@@ -211,7 +233,7 @@ long jpatchercontroller_transformobject(t_object *controller, t_object *box, t_s
                 continue;
             t_atom sent[4];
             atom_setobj(sent, box);
-            atom_setlong(sent + 1, autofixwidth());
+            atom_setlong(sent + 1, fix);
             auto *str = reinterpret_cast<t_object *>(string_new(text));
             atom_setobj(sent + 2, str);
             atom_setlong(sent + 3, 1);

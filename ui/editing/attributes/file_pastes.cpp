@@ -4,6 +4,7 @@
 #include "ui/editing/attributes/attribute_edits.h"
 #include "ui/editing/controller_util.h"
 #include "ui/editing/undo_records.h"
+#include "ui/editing/workspace/patcher_workspace.h"
 
 #include "core/object/messages/dispatch.h"
 #include "core/path/files/locatefile.h"
@@ -131,8 +132,8 @@ long reverttosaved_method(t_jpatchercontroller *x, long)
     if (!boxes.empty())
         jpatchercontroller_cutboxes(&x->ob, static_cast<long>(boxes.size()), boxes.data());
     jpatchercontroller_dopastefileat(&x->ob, file->s_name, 0, 1, p->p_path, 0, 0);
-    // The workspace's notice waits for the workspace.
     jpatchercontroller_endtransaction(&x->ob);
+    jpatcher_notifyzovworkspacechange(x->patcher);
     return 0;
 }
 

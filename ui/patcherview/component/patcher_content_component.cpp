@@ -1,6 +1,7 @@
 #include "ui/patcherview/component/patcher_content_component.h"
 #include "ui/patcherview/component/patcher_component.h"
 #include "ui/window/patcher_frame_component.h"
+#include "ui/editing/patchermessages/patcher_editor.h"
 
 #include "core/object/messages/dispatch.h"
 #include "graphics/draw/jgraphics_juce.h"
@@ -33,6 +34,16 @@ juce::Colour editing_colour(t_object *patcher)
     if (!patcher || jpatcher_get_editing_bgcolor(patcher, &c) != ERR_NONE)
         c = {1, 1, 1, 1};
     return colour_of(c);
+}
+
+// The locked background, the editing one when the patcher has none.
+t_jrgba locked_colour(t_object *patcher)
+{
+    t_jrgba c{}, locked{};
+    jrgba_from_juce_color(editing_colour(patcher), &c);
+    if (patcher && jpatcher_get_bgcolor(patcher, &locked) == ERR_NONE)
+        c = locked;
+    return c;
 }
 
 double float_attr(t_object *x, const char *name)
@@ -69,14 +80,15 @@ bool PatcherContentComponent::forcesOpaqueFill() const
 
 juce::Colour PatcherContentComponent::getBackgroundColour() const
 {
-    t_object *patcher = owner.patcher;
-    juce::Colour c = editing_colour(patcher);
-    if (owner.getLocked()) {
-        t_jrgba locked{1, 1, 1, 1};
-        if (patcher && jpatcher_get_bgcolor(patcher, &locked) == ERR_NONE)
-            c = colour_of(locked);
-    }
+    const juce::Colour c = owner.getLocked() ? colour_of(locked_colour(owner.patcher)) : editing_colour(owner.patcher);
     return forcesOpaqueFill() ? c.withAlpha(1.0f) : c;
+}
+
+juce::Colour PatcherContentComponent::getEmbeddedBackgroundColour() const
+{
+    t_jrgba c = locked_colour(owner.patcher);
+    jpatcher_bgcolor_override(owner.patcher, &c);
+    return forcesOpaqueFill() ? colour_of(c).withAlpha(1.0f) : colour_of(c);
 }
 
 juce::Rectangle<int> PatcherContentComponent::getDeviceArea() const
@@ -104,13 +116,18 @@ void PatcherContentComponent::paint(juce::Graphics &g)
 {
     const juce::Colour background = getBackgroundColour();
     if (owner.getLocked()) {
-        // Without a holder the background override applies (none yet); a
-        // holder with round corners draws the background itself.
+        // A view without a holder shows its patcher inside a box, whose
+        // background mode decides the colour; a holder with round corners
+        // draws the background itself.
         t_object *view = owner.patcherView;
         t_object *holder = nullptr;
         if (view && zgetfn(view, S("getholder")))
             object_method(view, S("getholder"), &holder);
-        if (holder && object_attr_getfloat(holder, S("bordercornersize")) != 0)
+        if (!holder) {
+            g.fillAll(getEmbeddedBackgroundColour());
+            return;
+        }
+        if (object_attr_getfloat(holder, S("bordercornersize")) != 0)
             return;
         g.fillAll(background);
         return;

@@ -41,6 +41,8 @@ public:
 
     /** The colour the background is filled with now (locked or editing). */
     juce::Colour getBackgroundColour() const;
+    /** The locked background of a view without a holder, as its box's background mode gives it. */
+    juce::Colour getEmbeddedBackgroundColour() const;
     /** The device rectangle in content pixels, or empty when the view shows none. */
     juce::Rectangle<int> getDeviceArea() const;
     /** The grid over the local bounds: lines with the view's "grid" on, else dots inside the clip. */

@@ -62,7 +62,7 @@ AssistanceComponent::~AssistanceComponent()
     if (MyBubbleMessageComponent *b = getBubble())
         b->fadeOutAndDelete();
     if (!assistance_on())
-        jclue_clear(0, 0);
+        jclue_clear(0, 1);
 }
 
 void AssistanceComponent::show()
@@ -207,7 +207,8 @@ void AssistancePatcherComponentListener::mouseExitBox(PatcherComponent *, BoxCom
         box->removeMouseListener(this);
     if (box == listenedBox.getComponent())
         listenedBox = nullptr;
-    jclue_clear(0, 0);
+    // A box's annotation lingers longer than a port's text.
+    jclue_clear(8, 0);
 }
 
 void AssistancePatcherComponentListener::mouseMove(const juce::MouseEvent &e)

@@ -148,10 +148,11 @@ void SizingPatcherComponentListener::begin(PatcherComponent *, bool mouse)
 
 void SizingPatcherComponentListener::end()
 {
+    // The geometry goes with the gesture, not after the bar's linger.
     if (layout_bubbles())
         deleteBubble();
     else
-        jclue_clear(0, 0);
+        jclue_clear(0, 1);
     if (byMouse)
         fadeGuides();
     else
@@ -173,7 +174,7 @@ void SizingPatcherComponentListener::sizeOpenRectBegin(PatcherComponent *)
 void SizingPatcherComponentListener::sizeOpenRectEnd(PatcherComponent *)
 {
     if (!layout_bubbles())
-        jclue_clear(0, 0);
+        jclue_clear(0, 1);
     else
         deleteBubble();
 }

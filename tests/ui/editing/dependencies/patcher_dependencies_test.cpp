@@ -13,6 +13,7 @@
 #include "zov/common_symbols.h"
 #include "zov/dictionary.h"
 #include "zov/dictionary_text.h"
+#include "zov/jpatcher_api.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
@@ -175,6 +176,13 @@ TEST_F(patcher_dependencies_test, edits_through_the_controller_and_the_message_c
     jpatcher_adddependency(p.patcher(), s("a.txt"), 0);
     EXPECT_EQ(jpatchercontroller_adddependency(nullptr, s("b"), 0), -1);
     EXPECT_EQ(jpatchercontroller_removedependencyat(nullptr, 0), -1);
+    t_object *controller = jpatcher_get_controller(p.patcher());
+    ASSERT_NE(controller, nullptr);
+    for (const char *msg : {"adddependency", "setdependency", "removedependency", "restoredependencies"}) {
+        t_atom a;
+        atom_setsym(&a, s("b.txt"));
+        EXPECT_EQ(reinterpret_cast<t_ptr_int>(typedmess(controller, s(msg), 1, &a)), -1) << msg;
+    }
     for (const char *text : {"add b.txt", "remove a.txt", "removeat 0", "addfolder media", "clear", "add"}) {
         long ac = 0;
         t_atom *av = nullptr;

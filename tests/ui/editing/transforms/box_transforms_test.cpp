@@ -330,6 +330,33 @@ TEST_F(box_transforms, the_controller_sets_the_changed_text_in_place_as_one_undo
     EXPECT_EQ(jpatchercontroller_transformobject(controller(), b, s("tf_none")), -1);
 }
 
+// The changed text fits the box's width only when the box shows its text
+// on one line: a box the user made narrow keeps its width.
+TEST_F(box_transforms, the_changed_text_fits_the_width_of_a_one_line_box_only)
+{
+    struct row {
+        double width;
+        bool keeps;
+    };
+    for (const row &r : {row{300, false}, row{30, true}}) {
+        SCOPED_TRACE(r.width);
+        t_dictionary *d = box_dictionary({{"zovclass", "newobj"},
+                                          {"text", "tfobj 5"},
+                                          {"patching_rect", "10 10 " + std::to_string(r.width) + " 40"}});
+        t_object *b = newobject_fromdictionary(patcher(), d);
+        object_free(d);
+        ASSERT_NE(b, nullptr);
+        set_atoms(jbox_get_object(b), "level", "3");
+        ASSERT_NE(jpatchercontroller_transformobject(controller(), b, s("transform_changedattrs")), -1);
+        t_rect now{};
+        jbox_get_patching_rect(b, &now);
+        if (r.keeps)
+            EXPECT_EQ(now.width, r.width);
+        else
+            EXPECT_NE(now.width, r.width);
+    }
+}
+
 TEST_F(box_transforms, the_controller_replaces_the_box_for_other_transforms)
 {
     t_object *b = box("tfobj 5");

@@ -7,6 +7,10 @@
 #include "app/object/zov_object.h"
 #include "ui/patcherview/component/patcher_look_and_feel.h"
 #include "graphics/draw/jgraphics_juce.h"
+#include "ui/bpatcher/jbpatcher.h"
+#include "patcher/documents/jpatcher_newobject.h"
+#include "zov/dictionary.h"
+#include "zov/jgraphics.h"
 #include "zov/attr.h"
 #include "support/ui_box.h"
 #include "zov/jbox.h"
@@ -214,6 +218,45 @@ TEST_F(patcher_content_test, a_locked_view_fills_its_colour_unless_its_holder_ro
     }
     record->holder = nullptr;
     object_free(&holder->ob);
+}
+
+TEST_F(patcher_content_test, a_locked_view_inside_a_box_takes_the_background_its_box_mode_gives)
+{
+    jbpatcher_initclass();
+    t_dictionary *d = zov_test::box_dictionary({{"zovclass", "bpatcher"}, {"patching_rect", "10 10 100 80"}, {"embed", "1"}});
+    t_dictionary *inside = dictionary_new();
+    dictionary_appendlong(inside, gensym("fileversion"), 1);
+    dictionary_appenddictionary(d, gensym("patcher"), reinterpret_cast<t_object *>(inside));
+    t_object *box = newobject_fromdictionary(patcher.patcher(), d);
+    object_free(d);
+    ASSERT_NE(box, nullptr);
+    t_object *inner = jbox_get_object(box);
+    ASSERT_NE(inner, nullptr);
+    ASSERT_EQ(object_classname(inner), gensym("jpatcher"));
+    jpatcher_set_locked(inner, 1);
+    t_atom av[2];
+    atom_setobj(av, inner);
+    atom_setsym(av + 1, gensym(""));
+    auto *v = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("patcherview"), 2, av));
+    ASSERT_NE(v, nullptr);
+    views.push_back(v);
+    ASSERT_EQ(reinterpret_cast<t_patcherview *>(v)->holder, nullptr);
+    pc(v)->setBounds(0, 0, 100, 80);
+    t_jrgba own{};
+    jpatcher_get_bgcolor(inner, &own);
+    t_jrgba boxcolour{0.2, 0.6, 0.4, 1};
+    object_attr_setjrgba(box, gensym("bgcolor"), &boxcolour);
+    struct row {
+        long mode;
+        juce::Colour expected;
+    };
+    for (const row &r : {row{0, juce::Colours::transparentBlack}, row{1, juce_color_from_jrgba(&own)},
+                         row{2, juce_color_from_jrgba(&boxcolour)}}) {
+        SCOPED_TRACE(r.mode);
+        object_attr_setlong(box, gensym("bgmode"), r.mode);
+        const juce::Image image = paint_content(v, 100, 80);
+        EXPECT_EQ(image.getPixelAt(50, 40).getARGB(), r.expected.getARGB());
+    }
 }
 
 TEST_F(patcher_content_test, picture_of_the_drop_frame_over_a_box)

@@ -172,6 +172,24 @@ TEST_F(assistance_listener_test, with_the_preference_off_the_clue_tells_at_once)
     }
 }
 
+// Leaving a box clears its annotation with the longer linger; with the
+// preference off, the assistance's going clears the clue at once.
+TEST_F(assistance_listener_test, the_clue_is_cleared_by_what_left)
+{
+    assistance()->mouseEnterBox(pc(v), bc(v, a));
+    assistance()->mouseExitBox(pc(v), bc(v, a));
+    EXPECT_EQ(zov_clue::last_cleared().kind, 8);
+    EXPECT_EQ(zov_clue::last_cleared().extra, 0);
+
+    preferences_setlong("assistance", 0);
+    enter(a, HITTEST_OUTLET, 0);
+    assistance()->timerCallback();
+    ASSERT_NE(shown_bubble(), nullptr);
+    assistance()->mouseConnectBegin(pc(v));
+    EXPECT_EQ(zov_clue::last_cleared().kind, 0);
+    EXPECT_EQ(zov_clue::last_cleared().extra, 1);
+}
+
 TEST_F(assistance_listener_test, presentation_shows_no_bubble)
 {
     object_attr_setlong(v, gensym("presentation"), 1);

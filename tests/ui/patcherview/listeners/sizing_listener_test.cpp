@@ -196,6 +196,9 @@ TEST_F(sizing_listener_test, the_clue_tells_the_move_by_the_mouse)
     EXPECT_EQ(zov_clue::last().headline, "Move Objects");
     EXPECT_EQ(zov_clue::last().text, "\xce\x94x: 3 \xce\x94y: 5");
     end_move(v);
+    // The end of the move clears the bar at once.
+    EXPECT_EQ(zov_clue::last_cleared().kind, 0);
+    EXPECT_EQ(zov_clue::last_cleared().extra, 1);
 }
 
 }
