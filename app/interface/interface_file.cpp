@@ -458,7 +458,10 @@ void interface_init(void)
     jmenu_command_setid(sym("quit"), 0x71756974);
     jmenu_command_setid(sym("about"), 0x61626f75);
     jmenu_command_setid(sym("preferences"), 0x70726566);
-    // The bar is installed by the low-priority queue's first run after start-up.
+    // The bar is installed by the low-priority queue's first run after start-up;
+    // the windows the command line opens before then show it from the start.
+    if (!zov_plugin_build())
+        jm_setcomingbar(sysmenu_getbar());
     defer_low(nullptr, fn_cast<method>(install_bar), nullptr, 0, nullptr);
 }
 

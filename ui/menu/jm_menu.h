@@ -98,6 +98,12 @@ void jm_model_clearstale(jm_model *model);
 void jm_model_itemselected(jm_model *model, long id);
 // The bar installed as the windows' bar, or null.
 jm_model *jm_mainmenu(void);
+// The bar start-up built and will install later: until a bar is installed,
+// windows show it already, since here each window holds its own bar and a
+// bar added to a shown window moves its top edge.
+void jm_setcomingbar(jm_model *model);
+// The bar the windows show: the installed one, else the coming one, else null.
+jm_model *jm_windowbar(void);
 
 // What the toolkit's side does for the models, installed when it is linked;
 // each hook answers for a running toolkit only.

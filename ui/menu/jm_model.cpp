@@ -31,6 +31,9 @@ namespace {
 
 jm_model *s_current = nullptr;
 jm_model *s_mainmenu = nullptr;
+// The bar start-up built, until the first one is installed: windows made
+// before then show it from the start.
+jm_model *s_coming = nullptr;
 // Models set aside by jm_setbar: deleted at shut-down, as callers may still
 // hold them. Kept on the heap: they outlive static destruction.
 std::vector<jm_model *> &s_setaside = *new std::vector<jm_model *>;
@@ -172,6 +175,7 @@ void jm_setbar(jm_model *model)
 void jm_setmainmacmenu(jm_model *model)
 {
     s_mainmenu = model;
+    s_coming = nullptr;
     if (s_toolkit)
         s_toolkit->setmain(model);
 }
@@ -182,6 +186,8 @@ void jm_destroybar(jm_model *model)
         return;
     if (s_mainmenu == model)
         s_mainmenu = nullptr;
+    if (s_coming == model)
+        s_coming = nullptr;
     if (s_current == model)
         s_current = nullptr;
     s_setaside.erase(std::remove(s_setaside.begin(), s_setaside.end(), model), s_setaside.end());
@@ -328,6 +334,17 @@ void jm_model_itemselected(jm_model *, long id)
 jm_model *jm_mainmenu(void)
 {
     return s_mainmenu;
+}
+
+void jm_setcomingbar(jm_model *model)
+{
+    if (!s_mainmenu)
+        s_coming = model;
+}
+
+jm_model *jm_windowbar(void)
+{
+    return s_mainmenu ? s_mainmenu : s_coming;
 }
 
 void jm_model_sethooks(const jm_toolkit_hooks *hooks)

@@ -135,10 +135,11 @@ ZovMenuModel *ZovMenuModel::of(jm_model *model)
     return toolkit_running() ? new ZovMenuModel(model) : nullptr;
 }
 
-// A bar installed before the toolkit ran is taken up when a window asks.
+// A bar installed (or coming) before the toolkit ran is taken up when a
+// window asks; installing the coming bar then changes nothing.
 ZovMenuModel *ZovMenuModel::getMainMenu()
 {
-    if (!s_main && jm_mainmenu() && (s_main = ZovMenuModel::of(jm_mainmenu())))
+    if (!s_main && jm_windowbar() && (s_main = ZovMenuModel::of(jm_windowbar())))
         s_main->registerCommands();
     return s_main;
 }

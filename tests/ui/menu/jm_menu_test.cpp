@@ -244,4 +244,39 @@ TEST_F(jm_menu_test, a_bar_installed_again_goes_once_at_shut_down)
     jm_delete(file);
 }
 
+// Until a bar is installed the windows show the one start-up built and
+// will install, so a window opened before then is mapped with it; from the
+// first install on, the installed bar alone decides.
+TEST_F(jm_menu_test, windows_show_the_coming_bar_until_one_is_installed)
+{
+    jm_shutdown();
+    t_jm *file = jm_new(0, "File");
+    jm_insertmenu(file, 0);
+    jm_model *built = jm_getbar();
+    ASSERT_EQ(jm_mainmenu(), nullptr);
+    EXPECT_EQ(jm_windowbar(), nullptr) << "none coming";
+    jm_setcomingbar(built);
+    EXPECT_EQ(jm_windowbar(), built);
+    EXPECT_EQ(jm_mainmenu(), nullptr) << "coming is not installed";
+
+    // Another bar installed first: taken away again, the coming one does not come back.
+    jm_setbar(nullptr);
+    jm_insertmenu(file, 0);
+    jm_model *other = jm_getbar();
+    jm_setbar(other);
+    EXPECT_EQ(jm_windowbar(), other);
+    jm_setbar(nullptr);
+    EXPECT_EQ(jm_windowbar(), nullptr);
+    jm_shutdown();
+
+    // A coming bar destroyed before its install leaves none.
+    jm_insertmenu(file, 0);
+    jm_model *gone = jm_getbar();
+    jm_setcomingbar(gone);
+    jm_destroybar(gone);
+    EXPECT_EQ(jm_windowbar(), nullptr);
+    jm_shutdown();
+    jm_delete(file);
+}
+
 }

@@ -118,15 +118,6 @@ TEST_F(view_context_menus_program_test, create_receive_from_the_menu_of_a_send_b
     const Window w = wait_for("ctx (unlocked)");
     ASSERT_NE(w, 0u);
     ASSERT_TRUE(zov_test::wait_for_blocked_signals(pid, {SIGTERM}, 60s, zov_test::zov_development_program()));
-    // The window shows before its menu bar, which then grows it upwards: the
-    // clicks wait until the canvas stands where the file's rect puts it.
-    ASSERT_TRUE(zov_test::wait_until(
-        [&] {
-            const juce::Rectangle<int> b = zov_test::x_window_bounds(display.get(), w);
-            return b.getX() + at_x(0) == 100 && b.getY() + at_y(0) == 100;
-        },
-        30000, 20))
-        << "the window at " << zov_test::x_window_bounds(display.get(), w).toString();
 
     // The box takes clicks once it is drawn: its text shows dark on the canvas.
     auto box_drawn = [&] {

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -117,12 +118,36 @@ protected:
     pid_t pid = -1;
     zov_test::x_display display;
 
+    // The program quits at SIGTERM as at the Quit command: an edited patcher
+    // asks first whether to save, answered here as a user leaving would.
     void TearDown() override
     {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            zov_test::finish_program(pid, 60s);
-        }
+        if (pid <= 0)
+            return;
+        kill(pid, SIGTERM);
+        Window alert = 0;
+        zov_test::wait_until([&] { return ended() || (alert = asked()) != 0; }, 60000, 20);
+        if (alert)
+            dont_save(alert);
+        zov_test::finish_program(pid, 60s);
+    }
+    // The program has ended; it is left to be waited for.
+    bool ended() const
+    {
+        siginfo_t info{};
+        return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+    }
+    Window asked()
+    {
+        const std::vector<Window> found = zov_test::x_windows_titled(display.get(), alert_title());
+        return found.empty() ? 0 : found.front();
+    }
+    // The question's "Don't Save", in the row of buttons at its foot: "Save", "Cancel", "Don't Save".
+    void dont_save(Window alert)
+    {
+        EXPECT_TRUE(takes_keys(alert)) << "the question takes the keys";
+        const juce::Rectangle<int> shown = zov_test::x_window_bounds(display.get(), alert);
+        click(alert, shown.getWidth() / 2 + 80, shown.getHeight() - 19);
     }
     // The example, unlocked.
     void write_unlocked_example(const std::string &name)
@@ -141,15 +166,6 @@ protected:
         EXPECT_GT(pid, 0);
         Window w = wait_for(title);
         EXPECT_TRUE(zov_test::wait_for_blocked_signals(pid, {SIGTERM}, 60s, zov_test::zov_development_program()));
-        // The window shows before its menu bar, which then grows it upwards:
-        // clicks wait until the canvas stands where the file's rect puts it.
-        EXPECT_TRUE(zov_test::wait_until(
-            [&] {
-                const juce::Rectangle<int> b = zov_test::x_window_bounds(display.get(), w);
-                return b.getX() + at_x(0) == 100 && b.getY() + at_y(0) == 100;
-            },
-            30000, 20))
-            << "the window at " << zov_test::x_window_bounds(display.get(), w).toString();
         return w;
     }
     Window wait_for(const std::string &title, int ms = 30000)
@@ -405,8 +421,8 @@ TEST_F(view_document_commands_program_test, the_save_question_of_an_edited_patch
         if (pid > 0) {
             // A cancelled question comes again at the quit: answered without saving.
             kill(pid, SIGTERM);
-            if (c.chosen == answer::cancel && wait_for(alert_title()) != 0)
-                click(wait_for(alert_title()), shown.getWidth() / 2 + 80, shown.getHeight() - 19);
+            if (const Window again = c.chosen == answer::cancel ? wait_for(alert_title()) : 0)
+                dont_save(again);
             EXPECT_EQ(zov_test::finish_program(pid, 60s), 0);
             pid = -1;
         }
@@ -421,7 +437,9 @@ TEST_F(view_document_commands_program_test, a_shown_window_takes_the_keys_withou
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "runs under scripts/with-display";
     write_unlocked_example("hello.zovpat");
     xdotool({"mousemove", "1200", "1000"});
-    ASSERT_NE(open("hello.zovpat", "hello (unlocked)"), 0u);
+    const Window w = open("hello.zovpat", "hello (unlocked)");
+    ASSERT_NE(w, 0u);
+    ASSERT_TRUE(takes_keys(w)) << "the window takes the keyboard focus";
     key("ctrl+a");
     key("Right");
     EXPECT_TRUE(titled("*hello (unlocked)")) << "the keys reach the canvas";
