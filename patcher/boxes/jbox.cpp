@@ -1,6 +1,7 @@
 // The box record: construction from a box dictionary, completion, freeing,
 // identity (id, scripting name, path) and the small message protocol.
 #include "patcher/boxes/jbox_internal.h"
+#include "patcher/boxes/jbox_layout_waiting.h"
 
 #include "core/object/classes/attr_args.h"
 #include "core/object/messages/dispatch.h"
@@ -308,32 +309,6 @@ t_zov_err jbox_new(t_jbox *b, long flags, long argc, t_atom *argv)
 
 }
 
-namespace {
-
-// The layout a box read while no view shows its patcher waits for:
-// "boxtextinfo" in its extension store. Most boxes have no fixed width and
-// no line counts: they share one array of zeros, which the store never
-// frees.
-void store_text_info(t_jbox *b, t_atom_long fixwidth, t_atom_long linecount, t_atom_long presentation_linecount)
-{
-    auto info_of = [](t_atom_long a, t_atom_long l, t_atom_long p) {
-        t_atom info[3];
-        atom_setlong(info, a);
-        atom_setlong(info + 1, l);
-        atom_setlong(info + 2, p);
-        return reinterpret_cast<t_object *>(atomarray_new(3, info));
-    };
-    if (fixwidth || linecount || presentation_linecount) {
-        object_obex_store(b, JBOX_SYM("boxtextinfo"), info_of(fixwidth, linecount, presentation_linecount));
-        return;
-    }
-    static t_object *const zeros = info_of(0, 0, 0);
-    if (zeros)
-        object_obex_storeflags(b, JBOX_SYM("boxtextinfo"), zeros, CONTAINER_FLAG_REF);
-}
-
-}
-
 t_zov_err jbox_new_keyed(t_jbox *b, long flags, long argc, t_atom *argv, std::optional<dictionary_keyset> &keys)
 {
     keys.reset();
@@ -450,7 +425,7 @@ t_zov_err jbox_new_keyed(t_jbox *b, long flags, long argc, t_atom *argv, std::op
         apply_from_dictionary(b, *keys, JBOX_SYM("prevfocus"));
 
         if (jbox_deferred(b))
-            store_text_info(b, fixwidth, linecount, presentation_linecount);
+            jbox_layout_wait(b, {fixwidth, linecount, presentation_linecount});
     }
 
     if (!id || id == empty || jpatcher_getboxfromid(patcher, id)) {

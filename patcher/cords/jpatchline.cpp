@@ -299,7 +299,7 @@ void *jpatchline_new(t_symbol *, long argc, t_atom *argv)
     x->l_outletnum = src.index;
     x->l_box2 = dst.box;
     x->l_inletnum = dst.index;
-    jpatchline_alloctrail(x, 0);
+    jpatchline_emptytrail(x);
     x->l_patchlinecolor = patcher_cordcolor(x);
     x->l_straightthresh = 6.0;
     x->l_order = -1;

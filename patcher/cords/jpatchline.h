@@ -157,6 +157,10 @@ ZOV_API long jpatcher_offsetlines(t_jpatchline *x, t_jpatcher_linemove *move);
 // drawing context too. Set by the view when it adds its drawing to the class.
 extern void (*jpatchline_drawing_free)(t_jpatchline *x, bool all);
 
+// A new cord's midpoints: none, with room for ten, on the block all cords
+// without midpoints share until their first is stored.
+void jpatchline_emptytrail(t_jpatchline *x);
+
 // Registers the midpoint attributes and methods on the cord class.
 void jpatchline_midpoints_init(t_class *c);
 // Registers the headless cord-view methods on the cord class.

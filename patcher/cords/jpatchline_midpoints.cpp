@@ -29,6 +29,17 @@ constexpr long kMaxPointValues = 1024;
 // snapping threshold.
 constexpr double kStraightRange = 6;
 
+// Most cords never get a midpoint, so every new cord starts on one empty
+// block of room for ten that no one writes; a cord takes a block of its
+// own as its first midpoint is stored.
+t_pt s_no_points[kMinCapacity];
+t_jpatchline_trail s_empty_trail{0, kMinCapacity, s_no_points};
+
+bool trail_shared(const t_jpatchline_trail *t)
+{
+    return t == &s_empty_trail;
+}
+
 long count_of(const t_jpatchline *x)
 {
     return x->l_trail ? x->l_trail->count : 0;
@@ -184,8 +195,8 @@ long removesegment_method(t_jpatchline *x, t_atom_long index)
 
 extern "C" {
 
-// The trail and its first points are one block, made with every cord; a
-// trail that outgrows them holds its points in a block of their own.
+// The trail and its first points are one block; a trail that outgrows
+// them holds its points in a block of their own.
 long jpatchline_alloctrail(t_jpatchline *x, long capacity)
 {
     static_assert(sizeof(t_jpatchline_trail) % alignof(t_pt) == 0);
@@ -207,9 +218,11 @@ void jpatchline_freetrail(t_jpatchline *x)
     t_jpatchline_trail *t = x->l_trail;
     if (!t)
         return;
-    if (t->points != reinterpret_cast<t_pt *>(t + 1))
-        sysmem_freeptr(t->points);
-    sysmem_freeptr(t);
+    if (!trail_shared(t)) {
+        if (t->points != reinterpret_cast<t_pt *>(t + 1))
+            sysmem_freeptr(t->points);
+        sysmem_freeptr(t);
+    }
     x->l_trail = nullptr;
 }
 
@@ -242,11 +255,14 @@ t_zov_err jpatchline_settrail(t_jpatchline *x, long ac, t_atom *av)
         ac = 0;
     long n = (ac < kMaxPointValues ? ac : kMaxPointValues) / 2;
     long needed = n > kMinCapacity ? n : kMinCapacity;
-    if (!x->l_trail || x->l_trail->capacity < needed) {
-        if (long err = jpatchline_alloctrail(x, needed))
-            return static_cast<t_zov_err>(err);
+    // No points on the shared block leave it as it is.
+    if (n > 0 || !trail_shared(x->l_trail)) {
+        if (!x->l_trail || trail_shared(x->l_trail) || x->l_trail->capacity < needed) {
+            if (long err = jpatchline_alloctrail(x, needed))
+                return static_cast<t_zov_err>(err);
+        }
+        x->l_trail->count = n;
     }
-    x->l_trail->count = n;
     double ox = 0, oy = 0;
     jpatcher_getoffset(x->l_patcher, &ox, &oy);
     // Each point snaps against the one stored just before it.
@@ -267,7 +283,7 @@ long jpatchline_setmidpoint(t_jpatchline *x, long index, double px, double py)
 
 long jpatchline_insertsegment(t_jpatchline *x, long index, double px, double py)
 {
-    if (!x->l_trail && jpatchline_alloctrail(x, kMinCapacity))
+    if ((!x->l_trail || trail_shared(x->l_trail)) && jpatchline_alloctrail(x, kMinCapacity))
         return ERR_NO_MEMORY;
     t_jpatchline_trail *t = x->l_trail;
     if (t->count >= t->capacity) {
@@ -397,6 +413,12 @@ long jpatcher_offsetlines(t_jpatchline *x, t_jpatcher_linemove *move)
     return 0;
 }
 
+}
+
+void jpatchline_emptytrail(t_jpatchline *x)
+{
+    jpatchline_freetrail(x);
+    x->l_trail = &s_empty_trail;
 }
 
 void jpatchline_midpoints_init(t_class *c)

@@ -5,6 +5,7 @@
 
 #include "core/object/messages/dispatch.h"
 #include "patcher/boxes/jbox_internal.h"
+#include "patcher/boxes/jbox_layout_waiting.h"
 #include "patcher/record/jpatcher_snapshot.h"
 #include "patcher/cords/jpatchline.h"
 #include "patcher/cords/jpatcher_cordindex.h"
@@ -342,23 +343,15 @@ void jpatcher_update_box_before_vis(t_object *box)
     if (!b || !(b->b_mark & JBOX_MARK_DEFERRED_LAYOUT))
         return;
     b->b_mark &= ~JBOX_MARK_DEFERRED_LAYOUT;
-    t_object *info = nullptr;
-    object_obex_lookup(b, sym("boxtextinfo"), &info);
-    if (!info)
+    jbox_waiting_layout layout;
+    if (!jbox_layout_take(box, &layout))
         return;
-    long ac = 0;
-    t_atom *av = nullptr;
-    atomarray_getatoms(reinterpret_cast<t_atomarray *>(info), &ac, &av);
-    t_atom_long fixwidth = ac > 0 ? atom_getlong(av) : 0;
-    t_atom_long linecount = ac > 1 ? atom_getlong(av + 1) : 0;
-    t_atom_long presentation_linecount = ac > 2 ? atom_getlong(av + 2) : 0;
-    object_obex_store(b, sym("boxtextinfo"), nullptr);
-    if (fixwidth)
+    if (layout.fixwidth)
         object_method(b, sym("bfixwidth"));
     if (!b->b_growboth) {
-        jbox_reline(b, _sym_patching_rect, static_cast<long>(linecount));
+        jbox_reline(b, _sym_patching_rect, static_cast<long>(layout.linecount));
         if (b->b_presentation)
-            jbox_reline(b, _sym_presentation_rect, static_cast<long>(presentation_linecount));
+            jbox_reline(b, _sym_presentation_rect, static_cast<long>(layout.presentation_linecount));
     }
     jbox_validaterects(b);
 }

@@ -8,6 +8,7 @@
 #include "core/object/messages/dispatch.h"
 
 #include "core/object/classes/object_attr.h"
+#include "patcher/boxes/jbox_layout_waiting.h"
 #include "patcher/record/jpatcher.h"
 #include "patcher/styles/style_attr.h"
 #include "patcher/styles/style_hooks.h"
@@ -36,12 +37,6 @@ t_symbol *sym_of(const char *s)
 t_symbol *setboxrect_sym()
 {
     static t_symbol *const s = gensym("setboxrect");
-    return s;
-}
-
-t_symbol *boxtextinfo_sym()
-{
-    static t_symbol *const s = gensym("boxtextinfo");
     return s;
 }
 
@@ -97,10 +92,8 @@ t_invocation *rect_invocation(t_jpatchercontroller *x, t_symbol *name, long flag
 
 void discard_pending_layout(t_object *box)
 {
-    t_object *info = nullptr;
-    object_obex_lookup(box, boxtextinfo_sym(), &info);
-    if (info)
-        object_obex_store(box, boxtextinfo_sym(), nullptr);
+    jbox_waiting_layout layout;
+    jbox_layout_take(box, &layout);
 }
 
 t_ptr_uint rect_key(t_symbol *name, t_object *box)

@@ -75,6 +75,9 @@ constexpr t_ptr_uint kObexFlagStyleLater = 0x200;
 // Another for the colours: the object's colour table would hold
 // placeholders only, and is made when an entry is first asked for.
 constexpr t_ptr_uint kObexFlagColoursLater = 0x400;
+// And one for the box: its first layout waits, with no fixed width and no
+// line counts.
+constexpr t_ptr_uint kObexFlagLayoutZeros = 0x800;
 // The record, making the table when missing; null when the object cannot
 // have one.
 t_obex_record *object_obex_record_enforce(void *x);

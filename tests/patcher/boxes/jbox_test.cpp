@@ -13,6 +13,7 @@
 #include "zov/common_symbols.h"
 #include "zov/dictionary.h"
 #include "zov/dispatch.h"
+#include "patcher/boxes/jbox_layout_waiting.h"
 #include "patcher/record/jpatcher.h"
 #include "zov/obex.h"
 #include "zov/object.h"
@@ -335,61 +336,55 @@ TEST_F(jbox_test, the_text_comes_from_the_text_key_else_the_textfield_dictionary
 }
 
 // A box read while no view shows its patcher keeps its fixed width and
-// line counts for its first layout; boxes with none share one array of
-// zeros, which outlives every box that holds it and the layout that drops
-// it.
-TEST_F(jbox_test, the_waiting_layout_is_kept_per_box_and_zeros_are_shared)
+// line counts for its first layout; a box with none keeps no entry in its
+// extension store, only a mark, and its layout still waits.
+TEST_F(jbox_test, the_waiting_layout_is_kept_per_box_and_zeros_store_nothing)
 {
     struct row {
         const char *name;
         std::vector<std::pair<std::string, std::string>> keys;
         std::vector<t_atom_long> info;
-        bool shared;
+        bool stored;
     } rows[] = {
-        {"none", {}, {0, 0, 0}, true},
-        {"fixed width", {{"fixwidth", "1"}}, {1, 0, 0}, false},
-        {"two lines", {{"linecount", "2"}}, {0, 2, 0}, false},
-        {"presentation lines", {{"presentation_linecount", "3"}}, {0, 0, 3}, false},
+        {"none", {}, {0, 0, 0}, false},
+        {"fixed width", {{"fixwidth", "1"}}, {1, 0, 0}, true},
+        {"two lines", {{"linecount", "2"}}, {0, 2, 0}, true},
+        {"presentation lines", {{"presentation_linecount", "3"}}, {0, 0, 3}, true},
     };
-    auto info_of = [](t_jbox *b) {
+    auto stored = [](t_jbox *b) {
         t_object *info = nullptr;
         object_obex_lookup(b, s("boxtextinfo"), &info);
-        return info;
+        return info != nullptr;
     };
-    auto numbers = [](t_object *info) {
-        std::vector<t_atom_long> out;
-        long ac = 0;
-        t_atom *av = nullptr;
-        if (info)
-            atomarray_getatoms(reinterpret_cast<t_atomarray *>(info), &ac, &av);
-        for (long i = 0; i < ac; ++i)
-            out.push_back(atom_getlong(av + i));
-        return out;
+    auto waiting = [](t_jbox *b) {
+        jbox_waiting_layout l{-1, -1, -1};
+        if (!jbox_layout_waiting(&b->b_ob, &l))
+            return std::vector<t_atom_long>{};
+        return std::vector<t_atom_long>{l.fixwidth, l.linecount, l.presentation_linecount};
     };
     patcher_fixture p(0);
     t_jbox *plain = p.make("jboxtesttext", box_dictionary({{"text", "plain"}}));
     ASSERT_NE(plain, nullptr);
-    t_object *zeros = info_of(plain);
-    ASSERT_NE(zeros, nullptr);
     for (const row &r : rows) {
         SCOPED_TRACE(r.name);
         auto keys = r.keys;
         keys.emplace_back("text", "some words");
         t_jbox *b = p.make("jboxtesttext", box_dictionary(keys));
         ASSERT_NE(b, nullptr);
-        t_object *info = info_of(b);
-        EXPECT_EQ(numbers(info), r.info);
-        EXPECT_EQ(info == zeros, r.shared);
+        EXPECT_EQ(waiting(b), r.info);
+        EXPECT_EQ(stored(b), r.stored);
         jpatcher_update_box_before_vis(&b->b_ob);
-        EXPECT_EQ(info_of(b), nullptr) << "the first layout takes it";
+        EXPECT_EQ(waiting(b), std::vector<t_atom_long>{}) << "the first layout takes it";
+        EXPECT_FALSE(stored(b));
         object_free(b);
-        EXPECT_EQ(numbers(info_of(plain)), (std::vector<t_atom_long>{0, 0, 0}));
+        EXPECT_EQ(waiting(plain), (std::vector<t_atom_long>{0, 0, 0}));
     }
-    t_jbox *freed = p.make("jboxtesttext", box_dictionary({{"text", "freed waiting"}}));
-    EXPECT_EQ(info_of(freed), zeros);
-    object_free(freed);
-    EXPECT_EQ(numbers(info_of(plain)), (std::vector<t_atom_long>{0, 0, 0}));
-    EXPECT_TRUE(object_is_valid(zeros));
+    // A layout taken before the first view (a rectangle set by an undo)
+    // leaves nothing for the view.
+    jbox_waiting_layout taken{};
+    EXPECT_TRUE(jbox_layout_take(&plain->b_ob, &taken));
+    EXPECT_FALSE(jbox_layout_take(&plain->b_ob, &taken));
+    EXPECT_EQ(waiting(plain), std::vector<t_atom_long>{});
 }
 
 TEST_F(jbox_test, patcher_arguments_replace_only_values_that_name_one)

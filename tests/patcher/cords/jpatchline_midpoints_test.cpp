@@ -110,6 +110,44 @@ TEST_F(jpatchline_midpoints_test, a_new_cord_has_room_for_ten_and_no_midpoints)
     EXPECT_EQ(doubles_of(c, "endpoint"), (points{ex, ey}));
 }
 
+// Cords without midpoints share one empty block; each way of storing a
+// first midpoint gives the cord a block of its own and leaves the shared
+// one empty for the others.
+TEST_F(jpatchline_midpoints_test, cords_share_the_empty_block_until_their_first_midpoint)
+{
+    struct row {
+        const char *name;
+        void (*edit)(t_object *cord);
+        long count;
+    } rows[] = {
+        {"midpoints set", [](t_object *o) { set_doubles(o, "midpoints", {100, 100, 200, 200}); }, 2},
+        {"segment inserted", [](t_object *o) { send(o, "insertsegment", {0, 120, 130}); }, 1},
+        {"lineup", [](t_object *o) { object_method(o, s("lineup")); }, 4},
+        {"no midpoints set", [](t_object *o) { set_doubles(o, "midpoints", {}); }, 0},
+        {"segment removed, none there", [](t_object *o) { send(o, "removesegment", {0}); }, 0},
+    };
+    t_jbox *d = box_at(40, 300);
+    t_object *other = cord(a, d);
+    ASSERT_NE(other, nullptr);
+    t_jpatchline_trail *shared = line(c)->l_trail;
+    ASSERT_EQ(line(other)->l_trail, shared);
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.name);
+        t_jbox *e = box_at(60, 350);
+        t_object *fresh = cord(b, e);
+        ASSERT_NE(fresh, nullptr);
+        ASSERT_EQ(line(fresh)->l_trail, shared);
+        r.edit(fresh);
+        EXPECT_EQ(object_attr_getlong(fresh, s("nummidpoints")), r.count);
+        EXPECT_EQ(line(fresh)->l_trail != shared, r.count > 0);
+        EXPECT_EQ(line(fresh)->l_trail->capacity, 10);
+        EXPECT_EQ(shared->count, 0);
+        EXPECT_EQ(object_attr_getlong(other, s("nummidpoints")), 0);
+        object_free(fresh);
+        object_free(e);
+    }
+}
+
 TEST_F(jpatchline_midpoints_test, the_setter_takes_pairs_and_drops_an_odd_value)
 {
     struct row {
