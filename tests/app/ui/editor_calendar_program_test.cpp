@@ -19,9 +19,11 @@ namespace {
 
 using zov_test::editor_window;
 
-// Points of the patcher window: the calendar button at the right end of the
-// top toolbar, and in the calendar under it the two labels of its header.
+// Points of the patcher window: the lock button at the left of the bottom
+// toolbar, the calendar button at the right end of the top toolbar, and in
+// the calendar under it the two labels of its header.
 struct window_points {
+    long lock_x = 18, lock_from_bottom = 18;
     long calendar_x = 448, calendar_y = 40;
     long stream_x = 357, stream_y = 109;
     juce::Rectangle<int> grid_label{214, 102, 60, 16}, stream_label{334, 102, 70, 16};
@@ -61,6 +63,11 @@ TEST(editor_calendar_program, the_view_labels_change_colour_when_the_view_switch
     const editor_window w(d.get(), window);
     const window_points at;
 
+    // Unlocked first, once the window takes clicks where they are meant: a
+    // change of the lock closes the calendar.
+    ASSERT_TRUE(w.click_until(at.lock_x, w.height() - at.lock_from_bottom,
+                              [&] { return w.title().find("(unlocked)") != std::string::npos; }))
+        << w.title();
     // The button toggles the calendar: clicked once, waited for.
     w.click(at.calendar_x, at.calendar_y);
     ASSERT_TRUE(zov_test::wait_until([&] { return shows_active(d.get(), window, at.grid_label); }, 60000, 50))
