@@ -322,9 +322,11 @@ void follow(owner *x, t_object *view)
 t_object *comment_box(t_object *patcher, const char *text)
 {
     t_symbol *font = preferences_getsystemfontname();
+    // One quoting at a time: the quoted text lives in one shared buffer.
+    const std::string fontname = quotestring(font ? font->s_name : "");
     t_object *b = newobject_sprintf(patcher, "@zovclass comment @fontsize 11 @fontname %s @text %s "
                                              "@patching_rect -100 -100 1 1",
-                                    quotestring(font ? font->s_name : ""), quotestring(text));
+                                    fontname.c_str(), quotestring(text));
     if (b)
         jcolor_linkcolor(b, S("zovwindow_posttext"), S("textcolor"));
     return b;

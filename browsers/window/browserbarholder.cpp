@@ -89,6 +89,11 @@ void holder_vis(t_browserbarholder *x)
     if (BrowserBarHolderComponent *c = component(x)) {
         if (x->heldview) {
             object_method(x->heldview, _sym_vis);
+            // The view sized its component from its patcher after the
+            // holder took it; the view's own rectangle goes to its holder,
+            // which leaves the size to the bar.
+            if (juce::Component *held = c->getHeldComponent())
+                held->setBounds(c->getLocalBounds());
             const juce::Rectangle<int> b = c->getBounds();
             const t_rect r{static_cast<double>(b.getX()), static_cast<double>(b.getY()),
                            static_cast<double>(b.getWidth()), static_cast<double>(b.getHeight())};

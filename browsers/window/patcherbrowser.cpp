@@ -97,6 +97,22 @@ t_object *frame_controller(t_patcherbrowser *x)
     return frame ? frame->browserController() : nullptr;
 }
 
+t_object *application()
+{
+    return static_cast<t_object *>(S("zov")->s_thing);
+}
+
+// A popup goes when another window becomes the application's active one;
+// its own window taken again keeps it.
+bool another_window_active(t_patcherbrowser *x, t_object *app)
+{
+    t_object *active = object_attr_getobj(app, S("activewindow"));
+    t_object *own = nullptr;
+    if (x->targetview)
+        object_method(x->targetview, S("getwind"), &own);
+    return active != own;
+}
+
 void set_menustate(t_patcherbrowser *x, long on)
 {
     if (x->targetview && x->command && zgetfn(x->targetview, S("setcommandmenustate")))
@@ -324,7 +340,8 @@ void patcherbrowser_notify(t_patcherbrowser *x, t_symbol *, t_symbol *msg, void 
         t_symbol *attr = static_cast<t_symbol *>(object_method(data, _sym_getname));
         if (sender == x->windowview && attr == S("visible") && !object_attr_getlong(x->windowview, S("visible")))
             set_menustate(x, 0);
-        else if (attr == S("activewindow") && !x->inbar && sender != x->windowview)
+        else if (attr == S("activewindow") && sender == application() && !x->inbar &&
+                 another_window_active(x, static_cast<t_object *>(sender)))
             object_free(x);
         else if (sender == x->windowview && attr == S("rect")) {
             t_rect r{};
@@ -558,6 +575,8 @@ void patcherbrowser_createwindow(t_patcherbrowser *x)
         object_attach_byptr_register(x, s_model, _sym_nobox);
         object_method(s_model, S("basequery"), x->categoryowner);
     }
+    if (t_object *app = application())
+        object_attach_byptr_register(x, app, _sym_nobox);
     t_object *retained = owner_long(x, "retainpatcher") ? object_attr_getobj(x->categoryowner, S("patcher")) : nullptr;
     if (retained) {
         x->windowpatcher = retained;
@@ -642,6 +661,8 @@ void patcherbrowser_free(t_patcherbrowser *x)
         object_method(x->targetview, S("commandupdate"));
     if (s_model)
         object_detach_byptr(x, s_model);
+    if (t_object *app = application())
+        object_detach_byptr(x, app);
     t_object *controller = x->targetview ? frame_controller(x) : nullptr;
     if (x->targetview) {
         if (!x->inbar)

@@ -135,6 +135,9 @@ void comment_initclass()
     class_addattr(c, attr_offset_new("text", _sym_symbol, 0, nullptr, nullptr, static_cast<long>(offsetof(t_comment, text))));
     class_addattr(c, attr_offset_array_new("textcolor", _sym_float64, 4, 0, nullptr, nullptr, 0,
                                            static_cast<long>(offsetof(t_comment, textcolor))));
+    // The windows built of comments change their texts and colours while shown.
+    for (const char *name : {"text", "textcolor"})
+        class_attr_addattr_parse(c, gensym(name), "paint", _sym_long, 0, "1");
     class_register(_sym_box, c);
     s_class = c;
 }

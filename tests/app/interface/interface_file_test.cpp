@@ -220,7 +220,7 @@ TEST(shipped_interface, the_editors_toolbars_hold_a_control_of_each_item_class)
     const std::string folder = (zov_test::fixtures_root().parent_path().parent_path() / "app/data/interfaces").string();
     ASSERT_EQ(jmenu_interface_fromfile("zovinterface.json", zov_test::folder_id(folder)), ERR_NONE);
     std::vector<std::string> classes;
-    for (const char *bar : {"patchereditor_bottom", "patchereditor_top", "patchereditor_left", "right_patcher"}) {
+    for (const char *bar : {"patchereditor_bottom", "patchereditor_top", "left_patcher", "right_patcher"}) {
         t_jtoolbar *t = jtoolbar_lookup(gensym(bar));
         ASSERT_NE(t, nullptr) << bar;
         for (t_jtoolbaritem *item : *t->items)
@@ -232,6 +232,19 @@ TEST(shipped_interface, the_editors_toolbars_hold_a_control_of_each_item_class)
                           "toolbartitle", "toolbarcalendar", "toolbarpexostatus", "toolbarautosavesnapshot",
                           "viewzoommenu", "pexotargetmenu"})
         EXPECT_EQ(std::count(classes.begin(), classes.end(), c), 1) << c;
+}
+
+// Browser extensions and module packages put their buttons into the toolbar
+// "left_patcher": the patcher window shows it at its left edge.
+TEST(shipped_interface, the_patcher_windows_left_toolbar_is_the_one_extensions_join)
+{
+    zov_test::kernel_init();
+    const std::string folder = (zov_test::fixtures_root().parent_path().parent_path() / "app/data/interfaces").string();
+    ASSERT_EQ(jmenu_interface_fromfile("zovinterface.json", zov_test::folder_id(folder)), ERR_NONE);
+    t_jtoolbargroup *group = jtoolbargroup_lookup(gensym("patchereditor"));
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->lefttoolbar, gensym("left_patcher"));
+    EXPECT_NE(jtoolbar_lookup(gensym("left_patcher")), nullptr);
 }
 
 // Every command a shipped toolbar shows has an icon that ships: without one

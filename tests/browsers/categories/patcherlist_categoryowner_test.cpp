@@ -4,9 +4,11 @@
 #include "browsers/categories/patcherlist_categoryowner.h"
 
 #include "../chooser/chooser_fixture.h"
+#include "app/prefs/simple_prefs.h"
 #include "browsers/categories/categoryowner.h"
 #include "core/object/messages/dispatch.h"
 #include "patcher/documents/jpatcher_newobject.h"
+#include "platform/uiboxes/uiboxes.h"
 #include "support/mapping_fixture.h"
 #include "support/patcher_fixture.h"
 #include "ui/newobj/jnewobj.h"
@@ -79,6 +81,7 @@ protected:
             zov_patcher_init();
             jdataview_initclass();
             chooser_initclass();
+            zov_uiboxes::comment_initclass();
             jnewobj_initclass();
             browsercategories_initclass();
             s_view = class_new("pltestview", nullptr, nullptr, sizeof(test_view), nullptr, 0);
@@ -198,6 +201,25 @@ TEST_F(patcherlist_categoryowner_test, rows_follow_order_kind_search_and_present
     view->presentation = 1;
     object_method(owner, S("notify"), S("v"), S("attr_modified"), view, object_attr_get(view, S("presentation")));
     EXPECT_EQ(rows(), (texts{"metro 5", "print low"}));
+}
+
+// The captions show their words, in the interface font, whatever its name.
+TEST_F(patcherlist_categoryowner_test, the_captions_read_sort_by_and_include)
+{
+    open();
+    std::vector<std::string> captions;
+    for (t_object *b = jpatcher_get_firstobject(window.patcher()); b; b = jbox_get_nextobject(b)) {
+        if (object_classname(b) != S("comment"))
+            continue;
+        t_symbol *text = object_attr_getsym(b, S("text"));
+        if (text && std::string(text->s_name).find("\u25BE") == std::string::npos)
+            captions.push_back(text->s_name);
+        t_symbol *font = object_attr_getsym(b, S("fontname"));
+        t_symbol *system = preferences_getsystemfontname();
+        EXPECT_EQ(font, system) << (font ? font->s_name : "none");
+    }
+    std::sort(captions.begin(), captions.end());
+    EXPECT_EQ(captions, (texts{"Include:", "Sort by:"}));
 }
 
 TEST_F(patcherlist_categoryowner_test, the_layout_stacks_the_menus_when_narrow)

@@ -196,6 +196,19 @@ TEST_F(browserbarholder_test, holds_the_view_inside_the_owners_browser_bar_and_f
     EXPECT_FALSE(c->isVisible());
 }
 
+// A patcher view sizes its component from its patcher once its holder is
+// made; shown, it fills the bar all the same.
+TEST_F(browserbarholder_test, a_view_sized_after_its_holder_fills_the_bar_once_shown)
+{
+    make_holder();
+    ASSERT_NE(component(), nullptr);
+    browserArea.setBounds(-200, 100, 300, 560);
+    object_method(holder, gensym("vis"));
+    EXPECT_EQ(browserArea.getBounds(), juce::Rectangle<int>(0, 0, 300, 400));
+    frame->dividerBarDragged(frame->getLeftContainer(), 220, 400);
+    EXPECT_EQ(browserArea.getBounds(), juce::Rectangle<int>(0, 0, 220, 400));
+}
+
 TEST_F(browserbarholder_test, a_new_owner_reaches_the_component_and_no_atoms_fail)
 {
     make_holder();

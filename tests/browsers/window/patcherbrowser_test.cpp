@@ -384,6 +384,48 @@ TEST_F(patcherbrowser_test, no_filter_dictionary_sends_no_query_and_updates_with
     object_free(listener);
 }
 
+// A stand-in application object: its "activewindow" tells the attached.
+struct app_stand_in {
+    t_object ob;
+    t_object *activewindow;
+};
+
+TEST_F(patcherbrowser_test, a_popup_closes_when_another_window_becomes_active)
+{
+    static t_class *app_class = [] {
+        t_class *c = class_new("wtest_app", nullptr, nullptr, sizeof(app_stand_in), nullptr, 0);
+        class_addattr(c, attr_offset_new("activewindow", _sym_object, 0, nullptr, nullptr,
+                                         static_cast<long>(offsetof(app_stand_in, activewindow))));
+        class_register(_sym_nobox, c);
+        return c;
+    }();
+    auto *app = static_cast<app_stand_in *>(object_alloc(app_class));
+    object_register(_sym_nobox, symbol_unique(), app);
+    void *before = gensym("zov")->s_thing;
+    gensym("zov")->s_thing = &app->ob;
+    open();
+    auto shown = [&] {
+        void *found = nullptr;
+        return hashtab_lookup(patcherbrowser_instances(), reinterpret_cast<t_symbol *>(target), &found) ==
+                   ERR_NONE &&
+               found == x;
+    };
+    // Its own window taken again keeps it.
+    t_object *own = nullptr;
+    object_method(target, gensym("getwind"), &own);
+    object_attr_setobj(&app->ob, gensym("activewindow"), own);
+    EXPECT_TRUE(shown());
+    // Another window: the popup is gone.
+    auto *other = static_cast<t_object *>(zov_test::sched_test_object_new());
+    object_attr_setobj(&app->ob, gensym("activewindow"), other);
+    EXPECT_FALSE(shown());
+    if (!shown())
+        x = nullptr;
+    gensym("zov")->s_thing = static_cast<t_object *>(before);
+    object_free(other);
+    object_free(app);
+}
+
 TEST_F(patcherbrowser_test, details_come_from_the_owner_and_previews_go_to_it)
 {
     open();

@@ -1,7 +1,13 @@
 #include "tests/platform/uiboxes/uibox_fixture.h"
 #include "zov/attr.h"
 
+#include "zov/jbox.h"
+#include "zov/jcolor.h"
+
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -43,6 +49,23 @@ TEST_F(comment_box_test, set_keeps_the_words_in_text)
     EXPECT_EQ(text_of(c), "mix with black  \xe2\x96\xbe");
     object_method_typed(c, gensym("set"), 0, nullptr, nullptr);
     EXPECT_EQ(text_of(c), "");
+}
+
+// Windows built of comments change their texts and colours while shown:
+// each change asks for the box to be drawn again.
+TEST_F(comment_box_test, a_new_text_or_colour_is_drawn_again)
+{
+    t_object *c = make("comment", 100, 14);
+    ASSERT_NE(c, nullptr);
+    auto *box = reinterpret_cast<t_jbox *>(c);
+    const t_jrgba orange{0.83, 0.33, 0, 1};
+    for (const auto &change : std::vector<std::function<void()>>{
+             [&] { object_attr_setsym(c, gensym("text"), gensym("Stream View")); },
+             [&] { object_attr_setcolor(c, gensym("textcolor"), &orange); }}) {
+        box->b_redrawkind = 0;
+        change();
+        EXPECT_EQ(box->b_redrawkind, 2);
+    }
 }
 
 TEST_F(comment_box_test, truncation_keeps_the_suffix_and_fits_the_width)
