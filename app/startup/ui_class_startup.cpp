@@ -210,6 +210,43 @@ constexpr class_stub_name k_tours[] = {
 };
 
 constexpr class_stub_name k_chooser[] = {{"box", "chooser"}};
+// Window and box classes made by name only, each class pointer its file's
+// own and read by its constructor and methods (an exported constructor of
+// one sets its class up first); in the order each set-up registers them.
+constexpr class_stub_name k_inspector[] = {
+    {"nobox", "attreditor"}, {"box", "inspector"}, {"nobox", "inspectorcontroller"},
+    {"box", "results"},      {"nobox", "singleinspector"},
+};
+// Registered by the inspector's set-up too: whichever runs first.
+constexpr class_stub_name k_results[] = {{"box", "results"}};
+constexpr class_stub_name k_datatest[] = {{"box", "jdatatest"}, {"box", "fcb"}};
+constexpr class_stub_name k_datatree[] = {
+    {"nobox", "jdatatreeitem"}, {"nobox", "jdatatree"}, {"box", "jdtquery"}, {"box", "jdatatreetest"}};
+constexpr class_stub_name k_snapshotwindow[] = {{"box", "snapshotlistview"}, {"nobox", "snapshotwindow"}};
+constexpr class_stub_name k_querylist[] = {{"nobox", "obc_objectinfo"}, {"box", "querylist"}};
+constexpr class_stub_name k_refbar[] = {{"box", "refbar"}};
+constexpr class_stub_name k_obc[] = {{"box", "obc"}};
+constexpr class_stub_name k_projectview[] = {{"box", "projectview"}};
+constexpr class_stub_name k_photogrid[] = {{"box", "photogrid"}};
+constexpr class_stub_name k_colorwell[] = {{"box", "colorwell"}};
+constexpr class_stub_name k_svgcolor[] = {{"box", "svgcolor"}};
+constexpr class_stub_name k_lessonwindow[] = {
+    {"nobox", "lessonwindow"}, {"box", "scrubber"}, {"nobox", "lessondesc"}, {"box", "lessondescui"}};
+constexpr class_stub_name k_closebutton[] = {{"box", "closebutton"}};
+constexpr class_stub_name k_calendargrid[] = {{"box", "calendargrid"}};
+constexpr class_stub_name k_calendarstream[] = {{"box", "calendarstream"}, {"nobox", "calendarstream_datamodel"}};
+constexpr class_stub_name k_rectbar[] = {{"box", "rectbar"}};
+constexpr class_stub_name k_graphics_tester[] = {{"box", "jgraphics_tester"}};
+
+// The set-up waits for one of the names; a weak set-up that is absent
+// enters none.
+template <size_t count>
+void waits(void (*setup)(), const class_stub_name (&names)[count])
+{
+    if (setup)
+        class_setup_waits(setup, names, count);
+}
+
 constexpr class_stub_name k_markup[] = {{"nobox", "markuplayout"}, {"box", "markup"}};
 
 const ui_step k_steps[] = {
@@ -240,19 +277,19 @@ const ui_step k_steps[] = {
     {"jbpatcher_initclass", jbpatcher_initclass, k_plain},
     {"jclue_initclass", jclue_initclass, k_plain},
     {"jpopupholder_initclass", [] { run_if(jpopupholder_initclass); }, k_plain},
-    {"jgraphics_tester_initclass", jgraphics_tester_initclass, k_plain},
-    {"jdatatest_initclass", [] { run_if(jdatatest_initclass); }, k_plain},
+    {"jgraphics_tester_initclass", [] { waits(jgraphics_tester_initclass, k_graphics_tester); }, k_plain},
+    {"jdatatest_initclass", [] { waits(jdatatest_initclass, k_datatest); }, k_plain},
     {"indexmap_initclass", indexmap_initclass, k_plain},
     {"jdataview_initclass", jdataview_initclass, k_plain},
-    {"jdatatree_initclass", [] { run_if(jdatatree_initclass); }, k_plain},
-    {"jinspector_initclass", [] { run_if(jinspector_initclass); }, k_plain},
+    {"jdatatree_initclass", [] { waits(jdatatree_initclass, k_datatree); }, k_plain},
+    {"jinspector_initclass", [] { waits(jinspector_initclass, k_inspector); }, k_plain},
     {"jdrag_initclass", jdrag_initclass, k_plain},
     {"wiretap_initclass", wiretap_initclass, k_plain},
     {"unibrowser_initclass", unibrowser_initclass, k_plain},
     {"unibrowser_search_initclass", [] { run_if(unibrowser_search_initclass); }, k_plain},
     {"unibrowser_communicator_initclass", unibrowser_communicator_initclass, k_plain},
     {"refbarwindow_initclass", refbarwindow_initclass, k_plain},
-    {"snapshotwindow_initclass", [] { run_if(snapshotwindow_initclass); }, k_plain},
+    {"snapshotwindow_initclass", [] { waits(snapshotwindow_initclass, k_snapshotwindow); }, k_plain},
     {"ced_web_editor_initclass", [] { run_if(ced_web_editor_initclass); }, k_plain},
     {"cedproxy_initclass", [] { run_if(cedproxy_initclass); }, k_plain},
     {"jed_initclass", jed_initclass, k_plain},
@@ -270,10 +307,10 @@ const ui_step k_steps[] = {
      },
      k_plain},
     {"querykind_initclass", querykind_initclass, k_plain},
-    {"querylist_initclass", [] { run_if(querylist_initclass); }, k_plain},
-    {"refbar_initclass", [] { run_if(refbar_initclass); }, k_plain},
-    {"obc_initclass", [] { run_if(obc_initclass); }, k_plain},
-    {"projectview_initclass", [] { run_if(projectview_initclass); }, k_plain},
+    {"querylist_initclass", [] { waits(querylist_initclass, k_querylist); }, k_plain},
+    {"refbar_initclass", [] { waits(refbar_initclass, k_refbar); }, k_plain},
+    {"obc_initclass", [] { waits(obc_initclass, k_obc); }, k_plain},
+    {"projectview_initclass", [] { waits(projectview_initclass, k_projectview); }, k_plain},
     {"jpluginwrapper_initclass", jpluginwrapper_initclass, k_plain},
     {"jaudiowrapper_initclass", [] { run_if(jaudiowrapper_initclass); }, k_plain},
     {"jipcwrapper_initclass", [] { run_if(jipcwrapper_initclass); }, k_plain},
@@ -295,15 +332,15 @@ const ui_step k_steps[] = {
     {"toolbarquickrecord_initclass", [] { run_if(toolbarquickrecord_initclass); }, k_plain},
     {"toolbarcalendar_initclass", [] { run_if(toolbarcalendar_initclass); }, k_plain},
     {"browsermodel_initclass", [] { run_if(browsermodel_initclass); }, k_plain},
-    {"results_initclass", [] { run_if(results_initclass); }, k_plain},
+    {"results_initclass", [] { waits(results_initclass, k_results); }, k_plain},
     {"browserbarholder_initclass", browserbarholder_initclass, k_plain},
     {"browsercategories_initclass", [] { run_if(browsercategories_initclass); }, k_plain},
     {"playcircle_initclass", [] { run_if(playcircle_initclass); }, k_plain},
-    {"photogrid2_initclass", [] { run_if(photogrid2_initclass); }, k_plain},
-    {"colorwell_initclass", colorwell_initclass, k_plain},
+    {"photogrid2_initclass", [] { waits(photogrid2_initclass, k_photogrid); }, k_plain},
+    {"colorwell_initclass", [] { waits(colorwell_initclass, k_colorwell); }, k_plain},
     {"favoritesave_initclass", [] { run_if(favoritesave_initclass); }, k_plain},
     {"projectsave_initclass", [] { run_if(projectsave_initclass); }, k_plain},
-    {"svgcolor_initclass", svgcolor_initclass, k_plain},
+    {"svgcolor_initclass", [] { waits(svgcolor_initclass, k_svgcolor); }, k_plain},
     // The palette popup is made of the dynamic palette's classes.
     {"palettepopup_initclass",
      [] {
@@ -313,12 +350,12 @@ const ui_step k_steps[] = {
      k_plain},
     {"collection_initclass", [] { run_if(collection_initclass); }, k_plain},
     {"lesson_initclass", [] { run_if(lesson_initclass); }, k_plain},
-    {"lessonwindow_initclass", [] { run_if(lessonwindow_initclass); }, k_plain},
+    {"lessonwindow_initclass", [] { waits(lessonwindow_initclass, k_lessonwindow); }, k_plain},
     {"lessonbrowser_initclass", [] { run_if(lessonbrowser_initclass); }, k_plain},
-    {"closebutton_initclass", closebutton_initclass, k_plain},
-    {"calendargrid_initclass", [] { run_if(calendargrid_initclass); }, k_plain},
+    {"closebutton_initclass", [] { waits(closebutton_initclass, k_closebutton); }, k_plain},
+    {"calendargrid_initclass", [] { waits(calendargrid_initclass, k_calendargrid); }, k_plain},
     {"calendar_init", [] { run_if(calendar_init); }, k_plain},
-    {"calendarstream_initclass", [] { run_if(calendarstream_initclass); }, k_plain},
+    {"calendarstream_initclass", [] { waits(calendarstream_initclass, k_calendarstream); }, k_plain},
     // The editor's screen picker comes with it, and it names saved files
     // through the program's text dialog.
     {"coloreditor_initclass",
@@ -341,7 +378,7 @@ const ui_step k_steps[] = {
     {"objectsearch_initclass", [] { run_if(objectsearch_initclass); }, k_plain},
     {"objectcollection_initclass", [] { run_if(objectcollection_initclass); }, k_plain},
     {"caption_initclass", caption_initclass, k_plain},
-    {"rectbar_initclass", rectbar_initclass, k_plain},
+    {"rectbar_initclass", [] { waits(rectbar_initclass, k_rectbar); }, k_plain},
     {"toolbarautosavesnapshot_initclass", [] { run_if(toolbarautosavesnapshot_initclass); }, k_plain},
     {"toolbarsnapshotmenu_initclass", [] { run_if(toolbarsnapshotmenu_initclass); }, k_plain},
     {"toolbaraudiopower_initclass", [] { run_if(toolbaraudiopower_initclass); }, k_plain},
