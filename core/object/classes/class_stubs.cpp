@@ -99,6 +99,13 @@ void class_setup_waits(void (*setup)(), const class_stub_name *names, size_t cou
     groups().push_back(g);
 }
 
+bool class_setup_waiting(t_symbol *name_space, t_symbol *name)
+{
+    hashtab *table = name_space && name ? class_namespace_table(name_space) : nullptr;
+    void *value = nullptr;
+    return table && table_read(table, name, &value) && class_stub_is(value);
+}
+
 bool class_stub_setup_running()
 {
     return t_setups_running > 0;

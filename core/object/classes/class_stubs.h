@@ -34,6 +34,10 @@ inline bool class_stub_is(const void *value)
 // not registered yet) or when it registered no class of that name.
 t_class *class_stub_resolve(hashtab *table, t_symbol *name, void *value);
 
+// Whether the name stands as a stub in its name space: its class's set-up
+// waits, and looking it up would run it.
+bool class_setup_waiting(t_symbol *name_space, t_symbol *name);
+
 // Whether a waiting set-up is running on this thread.
 bool class_stub_setup_running();
 

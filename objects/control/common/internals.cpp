@@ -5,6 +5,7 @@
 #include "objects/control/common/internals.h"
 
 #include "audio/midi/midi_objects.h"
+#include "audio/midi/midiin_objects.h"
 #include "audio/midi/midiseq.h"
 
 #include "objects/control/system/error_listener.h"
@@ -71,6 +72,14 @@ constexpr class_stub_name kArrays[] = {
 
 constexpr class_stub_name kDicts[] = {{"nobox", "yaml"}, {"box", "dict"}, {"nobox", "dictwrap"}};
 
+// The MIDI objects: their classes wait, the scheduler's input hooks not.
+constexpr class_stub_name kMidi[] = {
+    {"box", "bendin"},  {"box", "bendout"},  {"box", "ctlin"},    {"box", "ctlout"},  {"box", "midiformat"},
+    {"box", "midiin"},  {"box", "xmidiin"},  {"box", "notein"},   {"box", "noteout"}, {"box", "midiout"},
+    {"box", "midiparse"}, {"box", "pgmin"}, {"box", "pgmout"},   {"box", "polyin"},  {"box", "polyout"},
+    {"box", "rtin"},    {"box", "sysexin"},  {"box", "touchin"},  {"box", "touchout"},
+};
+
 // The value-passing classes at the head of kArrays come with whichever of
 // the two set-ups runs first; each takes its stub's place.
 constexpr class_stub_name kStrings[] = {
@@ -123,7 +132,12 @@ constexpr registration_step kSteps[] = {
     {"trigger_initclass", trigger_initclass, nullptr}, // 31
     {"unpack_initclass", unpack_initclass, nullptr}, // 32
     {"value_initclass", value_initclass, nullptr}, // 33
-    {"zov_internals_midi_init", zov_internals_midi_init, nullptr}, // 34
+    {"zov_internals_midi_init",
+     [] {
+         class_setup_waits(zov_internals_midi_classes, kMidi, std::size(kMidi));
+         midiin_installhooks();
+     },
+     nullptr}, // 34
     {"midiseq_initclass", midiseq_initclass, nullptr}, // 35
     {"textfile_initclass", nullptr, "the text document"}, // 36
     {"udp_init", [] { udp_init(); }, nullptr}, // 37
