@@ -237,6 +237,18 @@ constexpr class_stub_name k_calendargrid[] = {{"box", "calendargrid"}};
 constexpr class_stub_name k_calendarstream[] = {{"box", "calendarstream"}, {"nobox", "calendarstream_datamodel"}};
 constexpr class_stub_name k_rectbar[] = {{"box", "rectbar"}};
 constexpr class_stub_name k_graphics_tester[] = {{"box", "jgraphics_tester"}};
+constexpr class_stub_name k_dictview[] = {{"box", "dict.view"}, {"box", "dictionaryview"}, {"box", "dvwindow"}};
+constexpr class_stub_name k_playcircle[] = {{"box", "playcircle"}};
+constexpr class_stub_name k_snapshotmenu[] = {{"box", "toolbarsnapshotmenu"}};
+constexpr class_stub_name k_palettepopup[] = {{"box", "palettepopup"}, {"box", "webtest"}, {"box", "dynamicpalette"}};
+constexpr class_stub_name k_helpover[] = {{"box", "helpoverui"}, {"nobox", "helpover"}};
+
+// The palette popup is made of the dynamic palette's classes.
+void palettepopup_and_dynamicpalette()
+{
+    run_if(palettepopup_initclass);
+    dynamicpalette_initclass();
+}
 
 // The set-up waits for one of the names; a weak set-up that is absent
 // enters none.
@@ -318,8 +330,8 @@ const ui_step k_steps[] = {
     // Its layouts and boxes are made by name.
     {"markup_initclass", [] { class_setup_waits(markup_initclass, k_markup, std::size(k_markup)); }, k_plain},
     // The dictionary view is our dictview class.
-    {"dictionaryview_initclass", [] { run_if(dictview_initclass); }, k_plain},
-    {"helpover_initclass", helpover_initclass, k_plain},
+    {"dictionaryview_initclass", [] { waits(dictview_initclass, k_dictview); }, k_plain},
+    {"helpover_initclass", [] { waits(helpover_initclass, k_helpover); }, k_plain},
     {"draglist_initclass", [] { run_if(draglist_initclass); }, k_plain},
     {"toolbarmeterslider_initclass", [] { run_if(toolbarmeterslider_initclass); }, k_plain},
     {"toolbarpexostatus_initclass", [] { run_if(toolbarpexostatus_initclass); }, k_plain},
@@ -335,19 +347,13 @@ const ui_step k_steps[] = {
     {"results_initclass", [] { waits(results_initclass, k_results); }, k_plain},
     {"browserbarholder_initclass", browserbarholder_initclass, k_plain},
     {"browsercategories_initclass", [] { run_if(browsercategories_initclass); }, k_plain},
-    {"playcircle_initclass", [] { run_if(playcircle_initclass); }, k_plain},
+    {"playcircle_initclass", [] { waits(playcircle_initclass, k_playcircle); }, k_plain},
     {"photogrid2_initclass", [] { waits(photogrid2_initclass, k_photogrid); }, k_plain},
     {"colorwell_initclass", [] { waits(colorwell_initclass, k_colorwell); }, k_plain},
     {"favoritesave_initclass", [] { run_if(favoritesave_initclass); }, k_plain},
     {"projectsave_initclass", [] { run_if(projectsave_initclass); }, k_plain},
     {"svgcolor_initclass", [] { waits(svgcolor_initclass, k_svgcolor); }, k_plain},
-    // The palette popup is made of the dynamic palette's classes.
-    {"palettepopup_initclass",
-     [] {
-         run_if(palettepopup_initclass);
-         dynamicpalette_initclass();
-     },
-     k_plain},
+    {"palettepopup_initclass", [] { waits(palettepopup_and_dynamicpalette, k_palettepopup); }, k_plain},
     {"collection_initclass", [] { run_if(collection_initclass); }, k_plain},
     {"lesson_initclass", [] { run_if(lesson_initclass); }, k_plain},
     {"lessonwindow_initclass", [] { waits(lessonwindow_initclass, k_lessonwindow); }, k_plain},
@@ -380,7 +386,7 @@ const ui_step k_steps[] = {
     {"caption_initclass", caption_initclass, k_plain},
     {"rectbar_initclass", [] { waits(rectbar_initclass, k_rectbar); }, k_plain},
     {"toolbarautosavesnapshot_initclass", [] { run_if(toolbarautosavesnapshot_initclass); }, k_plain},
-    {"toolbarsnapshotmenu_initclass", [] { run_if(toolbarsnapshotmenu_initclass); }, k_plain},
+    {"toolbarsnapshotmenu_initclass", [] { waits(toolbarsnapshotmenu_initclass, k_snapshotmenu); }, k_plain},
     {"toolbaraudiopower_initclass", [] { run_if(toolbaraudiopower_initclass); }, k_plain},
     {"toolbardebug_initclass", [] { run_if(toolbardebug_initclass); }, k_plain},
     {"jpatcher_registerfileformats", jpatcher_registerfileformats, k_plain},
