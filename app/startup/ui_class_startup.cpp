@@ -237,6 +237,8 @@ constexpr class_stub_name k_calendargrid[] = {{"box", "calendargrid"}};
 constexpr class_stub_name k_calendarstream[] = {{"box", "calendarstream"}, {"nobox", "calendarstream_datamodel"}};
 constexpr class_stub_name k_rectbar[] = {{"box", "rectbar"}};
 constexpr class_stub_name k_graphics_tester[] = {{"box", "jgraphics_tester"}};
+// Entered by the parameters' set-up already: the step adds nothing.
+constexpr class_stub_name k_preset[] = {{"box", "preset"}};
 constexpr class_stub_name k_dictview[] = {{"box", "dict.view"}, {"box", "dictionaryview"}, {"box", "dvwindow"}};
 constexpr class_stub_name k_playcircle[] = {{"box", "playcircle"}};
 constexpr class_stub_name k_snapshotmenu[] = {{"box", "toolbarsnapshotmenu"}};
@@ -306,7 +308,7 @@ const ui_step k_steps[] = {
     {"cedproxy_initclass", [] { run_if(cedproxy_initclass); }, k_plain},
     {"jed_initclass", jed_initclass, k_plain},
     {"drawercontroller_initclass", [] { run_if(drawercontroller_initclass); }, k_plain},
-    {"jpreset_initclass", jpreset_initclass, k_plain},
+    {"jpreset_initclass", [] { waits(jpreset_initclass, k_preset); }, k_plain},
     {"boxlayer_initclass", [] { run_if(boxlayer_initclass); }, k_plain},
     {"dovawind_initclass", [] { run_if(dovawind_initclass); }, k_plain},
     {"dependencylist_initclass", dependencylist_initclass, k_plain},
