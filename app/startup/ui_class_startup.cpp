@@ -213,12 +213,6 @@ constexpr class_stub_name k_chooser[] = {{"box", "chooser"}};
 // Window and box classes made by name only, each class pointer its file's
 // own and read by its constructor and methods (an exported constructor of
 // one sets its class up first); in the order each set-up registers them.
-constexpr class_stub_name k_inspector[] = {
-    {"nobox", "attreditor"}, {"box", "inspector"}, {"nobox", "inspectorcontroller"},
-    {"box", "results"},      {"nobox", "singleinspector"},
-};
-// Registered by the inspector's set-up too: whichever runs first.
-constexpr class_stub_name k_results[] = {{"box", "results"}};
 constexpr class_stub_name k_datatest[] = {{"box", "jdatatest"}, {"box", "fcb"}};
 constexpr class_stub_name k_datatree[] = {
     {"nobox", "jdatatreeitem"}, {"nobox", "jdatatree"}, {"box", "jdtquery"}, {"box", "jdatatreetest"}};
@@ -237,13 +231,16 @@ constexpr class_stub_name k_calendargrid[] = {{"box", "calendargrid"}};
 constexpr class_stub_name k_calendarstream[] = {{"box", "calendarstream"}, {"nobox", "calendarstream_datamodel"}};
 constexpr class_stub_name k_rectbar[] = {{"box", "rectbar"}};
 constexpr class_stub_name k_graphics_tester[] = {{"box", "jgraphics_tester"}};
-// Entered by the parameters' set-up already: the step adds nothing.
-constexpr class_stub_name k_preset[] = {{"box", "preset"}};
 constexpr class_stub_name k_dictview[] = {{"box", "dict.view"}, {"box", "dictionaryview"}, {"box", "dvwindow"}};
 constexpr class_stub_name k_playcircle[] = {{"box", "playcircle"}};
 constexpr class_stub_name k_snapshotmenu[] = {{"box", "toolbarsnapshotmenu"}};
 constexpr class_stub_name k_palettepopup[] = {{"box", "palettepopup"}, {"box", "webtest"}, {"box", "dynamicpalette"}};
 constexpr class_stub_name k_helpover[] = {{"box", "helpoverui"}, {"nobox", "helpover"}};
+constexpr class_stub_name k_jed[] = {{"nobox", "jed"},
+                                     {"box", "codebox"},
+                                     {"box", "codebox~"},
+                                     {"nobox", "jed_juce_editor"},
+                                     {"nobox", "jed_text_editor"}};
 
 // The palette popup is made of the dynamic palette's classes.
 void palettepopup_and_dynamicpalette()
@@ -296,7 +293,9 @@ const ui_step k_steps[] = {
     {"indexmap_initclass", indexmap_initclass, k_plain},
     {"jdataview_initclass", jdataview_initclass, k_plain},
     {"jdatatree_initclass", [] { waits(jdatatree_initclass, k_datatree); }, k_plain},
-    {"jinspector_initclass", [] { waits(jinspector_initclass, k_inspector); }, k_plain},
+    // Its set-up defines the inspector's preferences and makes the shared
+    // controller: at start.
+    {"jinspector_initclass", [] { run_if(jinspector_initclass); }, k_plain},
     {"jdrag_initclass", jdrag_initclass, k_plain},
     {"wiretap_initclass", wiretap_initclass, k_plain},
     {"unibrowser_initclass", unibrowser_initclass, k_plain},
@@ -306,9 +305,23 @@ const ui_step k_steps[] = {
     {"snapshotwindow_initclass", [] { waits(snapshotwindow_initclass, k_snapshotwindow); }, k_plain},
     {"ced_web_editor_initclass", [] { run_if(ced_web_editor_initclass); }, k_plain},
     {"cedproxy_initclass", [] { run_if(cedproxy_initclass); }, k_plain},
-    {"jed_initclass", jed_initclass, k_plain},
+// The text editor's preferences at start, its classes when a name of
+    // theirs is first looked up (`jed_new` sets them up first).
+    {"jed_initclass",
+     [] {
+         jed_preferences_init();
+         waits(jed_initclass, k_jed);
+     },
+     k_plain},
     {"drawercontroller_initclass", [] { run_if(drawercontroller_initclass); }, k_plain},
-    {"jpreset_initclass", [] { waits(jpreset_initclass, k_preset); }, k_plain},
+    // Waiting already where the parameters' set-up ran (the program); set up
+    // here otherwise, with the parameters' classes its set-up registers.
+    {"jpreset_initclass",
+     [] {
+         if (!class_setup_waiting(gensym("box"), gensym("preset")))
+             jpreset_initclass();
+     },
+     k_plain},
     {"boxlayer_initclass", [] { run_if(boxlayer_initclass); }, k_plain},
     {"dovawind_initclass", [] { run_if(dovawind_initclass); }, k_plain},
     {"dependencylist_initclass", dependencylist_initclass, k_plain},
@@ -346,7 +359,7 @@ const ui_step k_steps[] = {
     {"toolbarquickrecord_initclass", [] { run_if(toolbarquickrecord_initclass); }, k_plain},
     {"toolbarcalendar_initclass", [] { run_if(toolbarcalendar_initclass); }, k_plain},
     {"browsermodel_initclass", [] { run_if(browsermodel_initclass); }, k_plain},
-    {"results_initclass", [] { waits(results_initclass, k_results); }, k_plain},
+    {"results_initclass", [] { run_if(results_initclass); }, k_plain},
     {"browserbarholder_initclass", browserbarholder_initclass, k_plain},
     {"browsercategories_initclass", [] { run_if(browsercategories_initclass); }, k_plain},
     {"playcircle_initclass", [] { waits(playcircle_initclass, k_playcircle); }, k_plain},

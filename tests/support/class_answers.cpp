@@ -1,6 +1,8 @@
 #include "support/class_answers.h"
 
 #include "core/object/classes/class.h"
+#include "core/object/classes/class_stubs.h"
+#include "core/object/instances/table_read.h"
 
 #include "support/message_receiver.h"
 #include "zov/attr.h"
@@ -14,6 +16,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <utility>
 
 namespace zov_test {
 
@@ -123,26 +126,62 @@ std::string class_of(t_symbol *space, t_class *c)
     return out;
 }
 
+// The names of the name space, sorted; with set_up_only, the names whose
+// class is set up (no stub).
+std::vector<std::pair<t_symbol *, t_symbol *>> sorted_names(t_symbol *space, bool set_up_only)
+{
+    std::vector<std::pair<t_symbol *, t_symbol *>> out;
+    long n = 0;
+    t_symbol **names = nullptr;
+    if (class_namespace_getclassnames(space, &n, &names) != ERR_NONE)
+        return out;
+    std::vector<t_symbol *> sorted(names, names + n);
+    sysmem_freeptr(names);
+    std::sort(sorted.begin(), sorted.end(),
+              [](t_symbol *a, t_symbol *b) { return std::string(a->s_name) < b->s_name; });
+    hashtab *table = class_namespace_table(space);
+    for (t_symbol *s : sorted) {
+        void *value = nullptr;
+        if (!set_up_only || (table_read(table, s, &value) && !class_stub_is(value)))
+            out.emplace_back(space, s);
+    }
+    return out;
 }
 
+std::string answers_of(const std::vector<std::pair<t_symbol *, t_symbol *>> &names)
+{
+    std::string out;
+    for (const auto &[space, name] : names)
+        if (t_class *c = class_findbyname(space, name))
+            out += class_of(space, c);
+    return out;
+}
+
+}
+
+// Each name space's names are listed once the classes of the one before
+// were read, as their set-ups may add names to it.
 std::string class_answers_every_class()
 {
     std::string out;
-    for (const char *name : {"box", "nobox"}) {
-        t_symbol *space = gensym(name);
-        long n = 0;
-        t_symbol **names = nullptr;
-        if (class_namespace_getclassnames(space, &n, &names) != ERR_NONE)
-            continue;
-        std::vector<t_symbol *> sorted(names, names + n);
-        sysmem_freeptr(names);
-        std::sort(sorted.begin(), sorted.end(),
-                  [](t_symbol *a, t_symbol *b) { return std::string(a->s_name) < b->s_name; });
-        for (t_symbol *s : sorted)
-            if (t_class *c = class_findbyname(space, s))
-                out += class_of(space, c);
-    }
+    for (const char *space : {"box", "nobox"})
+        out += answers_of(sorted_names(gensym(space), false));
     return out;
+}
+
+class_answers_reading class_answers_set_up_now()
+{
+    class_answers_reading reading;
+    for (const char *space : {"box", "nobox"})
+        for (const auto &entry : sorted_names(gensym(space), true))
+            reading.names.push_back(entry);
+    reading.text = answers_of(reading.names);
+    return reading;
+}
+
+std::string class_answers_again(const class_answers_reading &reading)
+{
+    return answers_of(reading.names);
 }
 
 testing::AssertionResult class_answers_agree_read_twice()
