@@ -1,5 +1,7 @@
 #include "parameters/parameter_init.h"
 
+#include "core/object/classes/class_stubs.h"
+
 #include "parameters/flow/param_dataclock.h"
 #include "parameters/hub/param_hub.h"
 #include "parameters/attributes/attr_param.h"
@@ -33,7 +35,9 @@ void parameter_init(void)
     param_boxobj_init();
     param_api_box_init();
     paraminfoprovider_initclass();
-    jpreset_initclass();
+    // The preset box is made by name only: its set-up waits for its name.
+    static constexpr class_stub_name preset[] = {{"box", "preset"}};
+    class_setup_waits(jpreset_initclass, preset, 1);
 }
 
 }

@@ -6,6 +6,7 @@
 #include "app/startup/startup_step.h"
 #include "app/startup/remotezovpathsync.h"
 #include "app/startup/startup_stubs.h"
+#include "core/object/classes/class_stubs.h"
 #include "database/fileobject/obfile.h"
 
 #include "app/interfaces/interfaces.h"
@@ -94,8 +95,13 @@ void zov_early_startup(int flags)
         startup_timed("parameter_map_window_initclass", "", parameter_map_window_initclass);
     if (project_init)
         startup_timed("project_init", "", project_init);
+    // Its window and viewer are made by name (or by filepreferences_new,
+    // which sets them up first).
     if (filepreferences_initclass)
-        startup_timed("filepreferences_initclass", "", filepreferences_initclass);
+        startup_timed("filepreferences_initclass", "", [] {
+            static constexpr class_stub_name names[] = {{"box", "fpviewer"}, {"nobox", "filepreferences"}};
+            class_setup_waits(filepreferences_initclass, names, 2);
+        });
     startup_timed("remotezovpathsync_initclass", "", remotezovpathsync_initclass);
     startup_timed("get_zovversion", "", get_zovversion);
     startup_timed("translation_init", "", translation_init);

@@ -210,6 +210,54 @@ constexpr class_stub_name k_tours[] = {
 };
 
 constexpr class_stub_name k_chooser[] = {{"box", "chooser"}};
+// Window and box classes made by name only, each class pointer its file's
+// own and read by its constructor and methods (an exported constructor of
+// one sets its class up first); in the order each set-up registers them.
+constexpr class_stub_name k_datatest[] = {{"box", "jdatatest"}, {"box", "fcb"}};
+constexpr class_stub_name k_datatree[] = {
+    {"nobox", "jdatatreeitem"}, {"nobox", "jdatatree"}, {"box", "jdtquery"}, {"box", "jdatatreetest"}};
+constexpr class_stub_name k_snapshotwindow[] = {{"box", "snapshotlistview"}, {"nobox", "snapshotwindow"}};
+constexpr class_stub_name k_querylist[] = {{"nobox", "obc_objectinfo"}, {"box", "querylist"}};
+constexpr class_stub_name k_refbar[] = {{"box", "refbar"}};
+constexpr class_stub_name k_obc[] = {{"box", "obc"}};
+constexpr class_stub_name k_projectview[] = {{"box", "projectview"}};
+constexpr class_stub_name k_photogrid[] = {{"box", "photogrid"}};
+constexpr class_stub_name k_colorwell[] = {{"box", "colorwell"}};
+constexpr class_stub_name k_svgcolor[] = {{"box", "svgcolor"}};
+constexpr class_stub_name k_lessonwindow[] = {
+    {"nobox", "lessonwindow"}, {"box", "scrubber"}, {"nobox", "lessondesc"}, {"box", "lessondescui"}};
+constexpr class_stub_name k_closebutton[] = {{"box", "closebutton"}};
+constexpr class_stub_name k_calendargrid[] = {{"box", "calendargrid"}};
+constexpr class_stub_name k_calendarstream[] = {{"box", "calendarstream"}, {"nobox", "calendarstream_datamodel"}};
+constexpr class_stub_name k_rectbar[] = {{"box", "rectbar"}};
+constexpr class_stub_name k_graphics_tester[] = {{"box", "jgraphics_tester"}};
+constexpr class_stub_name k_dictview[] = {{"box", "dict.view"}, {"box", "dictionaryview"}, {"box", "dvwindow"}};
+constexpr class_stub_name k_playcircle[] = {{"box", "playcircle"}};
+constexpr class_stub_name k_snapshotmenu[] = {{"box", "toolbarsnapshotmenu"}};
+constexpr class_stub_name k_palettepopup[] = {{"box", "palettepopup"}, {"box", "webtest"}, {"box", "dynamicpalette"}};
+constexpr class_stub_name k_helpover[] = {{"box", "helpoverui"}, {"nobox", "helpover"}};
+constexpr class_stub_name k_jed[] = {{"nobox", "jed"},
+                                     {"box", "codebox"},
+                                     {"box", "codebox~"},
+                                     {"nobox", "jed_juce_editor"},
+                                     {"nobox", "jed_text_editor"}};
+
+// The palette popup is made of the dynamic palette's classes.
+void palettepopup_and_dynamicpalette()
+{
+    run_if(palettepopup_initclass);
+    dynamicpalette_initclass();
+}
+
+// The set-up waits for one of the names; a weak set-up that is absent
+// enters none.
+template <size_t count>
+void waits(void (*setup)(), const class_stub_name (&names)[count])
+{
+    if (setup)
+        class_setup_waits(setup, names, count);
+}
+
 constexpr class_stub_name k_markup[] = {{"nobox", "markuplayout"}, {"box", "markup"}};
 
 const ui_step k_steps[] = {
@@ -240,11 +288,13 @@ const ui_step k_steps[] = {
     {"jbpatcher_initclass", jbpatcher_initclass, k_plain},
     {"jclue_initclass", jclue_initclass, k_plain},
     {"jpopupholder_initclass", [] { run_if(jpopupholder_initclass); }, k_plain},
-    {"jgraphics_tester_initclass", jgraphics_tester_initclass, k_plain},
-    {"jdatatest_initclass", [] { run_if(jdatatest_initclass); }, k_plain},
+    {"jgraphics_tester_initclass", [] { waits(jgraphics_tester_initclass, k_graphics_tester); }, k_plain},
+    {"jdatatest_initclass", [] { waits(jdatatest_initclass, k_datatest); }, k_plain},
     {"indexmap_initclass", indexmap_initclass, k_plain},
     {"jdataview_initclass", jdataview_initclass, k_plain},
-    {"jdatatree_initclass", [] { run_if(jdatatree_initclass); }, k_plain},
+    {"jdatatree_initclass", [] { waits(jdatatree_initclass, k_datatree); }, k_plain},
+    // Its set-up defines the inspector's preferences and makes the shared
+    // controller: at start.
     {"jinspector_initclass", [] { run_if(jinspector_initclass); }, k_plain},
     {"jdrag_initclass", jdrag_initclass, k_plain},
     {"wiretap_initclass", wiretap_initclass, k_plain},
@@ -252,12 +302,26 @@ const ui_step k_steps[] = {
     {"unibrowser_search_initclass", [] { run_if(unibrowser_search_initclass); }, k_plain},
     {"unibrowser_communicator_initclass", unibrowser_communicator_initclass, k_plain},
     {"refbarwindow_initclass", refbarwindow_initclass, k_plain},
-    {"snapshotwindow_initclass", [] { run_if(snapshotwindow_initclass); }, k_plain},
+    {"snapshotwindow_initclass", [] { waits(snapshotwindow_initclass, k_snapshotwindow); }, k_plain},
     {"ced_web_editor_initclass", [] { run_if(ced_web_editor_initclass); }, k_plain},
     {"cedproxy_initclass", [] { run_if(cedproxy_initclass); }, k_plain},
-    {"jed_initclass", jed_initclass, k_plain},
+// The text editor's preferences at start, its classes when a name of
+    // theirs is first looked up (`jed_new` sets them up first).
+    {"jed_initclass",
+     [] {
+         jed_preferences_init();
+         waits(jed_initclass, k_jed);
+     },
+     k_plain},
     {"drawercontroller_initclass", [] { run_if(drawercontroller_initclass); }, k_plain},
-    {"jpreset_initclass", jpreset_initclass, k_plain},
+    // Waiting already where the parameters' set-up ran (the program); set up
+    // here otherwise, with the parameters' classes its set-up registers.
+    {"jpreset_initclass",
+     [] {
+         if (!class_setup_waiting(gensym("box"), gensym("preset")))
+             jpreset_initclass();
+     },
+     k_plain},
     {"boxlayer_initclass", [] { run_if(boxlayer_initclass); }, k_plain},
     {"dovawind_initclass", [] { run_if(dovawind_initclass); }, k_plain},
     {"dependencylist_initclass", dependencylist_initclass, k_plain},
@@ -270,10 +334,10 @@ const ui_step k_steps[] = {
      },
      k_plain},
     {"querykind_initclass", querykind_initclass, k_plain},
-    {"querylist_initclass", [] { run_if(querylist_initclass); }, k_plain},
-    {"refbar_initclass", [] { run_if(refbar_initclass); }, k_plain},
-    {"obc_initclass", [] { run_if(obc_initclass); }, k_plain},
-    {"projectview_initclass", [] { run_if(projectview_initclass); }, k_plain},
+    {"querylist_initclass", [] { waits(querylist_initclass, k_querylist); }, k_plain},
+    {"refbar_initclass", [] { waits(refbar_initclass, k_refbar); }, k_plain},
+    {"obc_initclass", [] { waits(obc_initclass, k_obc); }, k_plain},
+    {"projectview_initclass", [] { waits(projectview_initclass, k_projectview); }, k_plain},
     {"jpluginwrapper_initclass", jpluginwrapper_initclass, k_plain},
     {"jaudiowrapper_initclass", [] { run_if(jaudiowrapper_initclass); }, k_plain},
     {"jipcwrapper_initclass", [] { run_if(jipcwrapper_initclass); }, k_plain},
@@ -281,8 +345,8 @@ const ui_step k_steps[] = {
     // Its layouts and boxes are made by name.
     {"markup_initclass", [] { class_setup_waits(markup_initclass, k_markup, std::size(k_markup)); }, k_plain},
     // The dictionary view is our dictview class.
-    {"dictionaryview_initclass", [] { run_if(dictview_initclass); }, k_plain},
-    {"helpover_initclass", helpover_initclass, k_plain},
+    {"dictionaryview_initclass", [] { waits(dictview_initclass, k_dictview); }, k_plain},
+    {"helpover_initclass", [] { waits(helpover_initclass, k_helpover); }, k_plain},
     {"draglist_initclass", [] { run_if(draglist_initclass); }, k_plain},
     {"toolbarmeterslider_initclass", [] { run_if(toolbarmeterslider_initclass); }, k_plain},
     {"toolbarpexostatus_initclass", [] { run_if(toolbarpexostatus_initclass); }, k_plain},
@@ -298,27 +362,21 @@ const ui_step k_steps[] = {
     {"results_initclass", [] { run_if(results_initclass); }, k_plain},
     {"browserbarholder_initclass", browserbarholder_initclass, k_plain},
     {"browsercategories_initclass", [] { run_if(browsercategories_initclass); }, k_plain},
-    {"playcircle_initclass", [] { run_if(playcircle_initclass); }, k_plain},
-    {"photogrid2_initclass", [] { run_if(photogrid2_initclass); }, k_plain},
-    {"colorwell_initclass", colorwell_initclass, k_plain},
+    {"playcircle_initclass", [] { waits(playcircle_initclass, k_playcircle); }, k_plain},
+    {"photogrid2_initclass", [] { waits(photogrid2_initclass, k_photogrid); }, k_plain},
+    {"colorwell_initclass", [] { waits(colorwell_initclass, k_colorwell); }, k_plain},
     {"favoritesave_initclass", [] { run_if(favoritesave_initclass); }, k_plain},
     {"projectsave_initclass", [] { run_if(projectsave_initclass); }, k_plain},
-    {"svgcolor_initclass", svgcolor_initclass, k_plain},
-    // The palette popup is made of the dynamic palette's classes.
-    {"palettepopup_initclass",
-     [] {
-         run_if(palettepopup_initclass);
-         dynamicpalette_initclass();
-     },
-     k_plain},
+    {"svgcolor_initclass", [] { waits(svgcolor_initclass, k_svgcolor); }, k_plain},
+    {"palettepopup_initclass", [] { waits(palettepopup_and_dynamicpalette, k_palettepopup); }, k_plain},
     {"collection_initclass", [] { run_if(collection_initclass); }, k_plain},
     {"lesson_initclass", [] { run_if(lesson_initclass); }, k_plain},
-    {"lessonwindow_initclass", [] { run_if(lessonwindow_initclass); }, k_plain},
+    {"lessonwindow_initclass", [] { waits(lessonwindow_initclass, k_lessonwindow); }, k_plain},
     {"lessonbrowser_initclass", [] { run_if(lessonbrowser_initclass); }, k_plain},
-    {"closebutton_initclass", closebutton_initclass, k_plain},
-    {"calendargrid_initclass", [] { run_if(calendargrid_initclass); }, k_plain},
+    {"closebutton_initclass", [] { waits(closebutton_initclass, k_closebutton); }, k_plain},
+    {"calendargrid_initclass", [] { waits(calendargrid_initclass, k_calendargrid); }, k_plain},
     {"calendar_init", [] { run_if(calendar_init); }, k_plain},
-    {"calendarstream_initclass", [] { run_if(calendarstream_initclass); }, k_plain},
+    {"calendarstream_initclass", [] { waits(calendarstream_initclass, k_calendarstream); }, k_plain},
     // The editor's screen picker comes with it, and it names saved files
     // through the program's text dialog.
     {"coloreditor_initclass",
@@ -341,9 +399,9 @@ const ui_step k_steps[] = {
     {"objectsearch_initclass", [] { run_if(objectsearch_initclass); }, k_plain},
     {"objectcollection_initclass", [] { run_if(objectcollection_initclass); }, k_plain},
     {"caption_initclass", caption_initclass, k_plain},
-    {"rectbar_initclass", rectbar_initclass, k_plain},
+    {"rectbar_initclass", [] { waits(rectbar_initclass, k_rectbar); }, k_plain},
     {"toolbarautosavesnapshot_initclass", [] { run_if(toolbarautosavesnapshot_initclass); }, k_plain},
-    {"toolbarsnapshotmenu_initclass", [] { run_if(toolbarsnapshotmenu_initclass); }, k_plain},
+    {"toolbarsnapshotmenu_initclass", [] { waits(toolbarsnapshotmenu_initclass, k_snapshotmenu); }, k_plain},
     {"toolbaraudiopower_initclass", [] { run_if(toolbaraudiopower_initclass); }, k_plain},
     {"toolbardebug_initclass", [] { run_if(toolbardebug_initclass); }, k_plain},
     {"jpatcher_registerfileformats", jpatcher_registerfileformats, k_plain},

@@ -6,7 +6,7 @@
 
 extern "C" {
 
-void zov_internals_midi_init(void)
+void zov_internals_midi_classes(void)
 {
     bendin_getclass();
     bendout_getclass();
@@ -27,6 +27,11 @@ void zov_internals_midi_init(void)
     sysexin_getclass();
     touchin_getclass();
     touchout_getclass();
+}
+
+void zov_internals_midi_init(void)
+{
+    zov_internals_midi_classes();
     midiin_installhooks();
 }
 

@@ -6,7 +6,10 @@
 
 ZOV_EXTERN_C_BEGIN
 
+// The classes, then the scheduler's MIDI input hooks.
 ZOV_API void zov_internals_midi_init(void);
+// The classes alone; each runs its registration hooks.
+ZOV_API void zov_internals_midi_classes(void);
 
 ZOV_EXTERN_C_END
 

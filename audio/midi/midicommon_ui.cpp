@@ -4,6 +4,7 @@
 #include "audio/midi/midicommon_ui.h"
 
 #include "audio/midi/midicommon.h"
+#include "core/object/classes/class_stubs.h"
 #include "core/object/messages/dispatch.h"
 #include "zov/attr.h"
 #include "zov/class.h"
@@ -14,6 +15,8 @@
 #include "zov/sysmem.h"
 #include "zov/utils.h"
 
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -212,6 +215,13 @@ std::string marked(const char *text, bool current)
     return std::string(current ? "!" : "") + text;
 }
 
+void add_ui_methods(t_class *c)
+{
+    class_addmethod(c, fn_cast<method>(midicommon_dblclick), "dblclick", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(midicommon_enumerate), "objectspecific_enumerate", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(midicommon_itemchosen), "objectspecific_itemchosen", ATOM_PRIVATE, 0);
+}
+
 }
 
 extern "C" {
@@ -253,12 +263,21 @@ void sysmidi_listportitems(long flags, t_midiportinfo *current, long input, long
 
 void midicommon_ui_initclass(const char *classname)
 {
-    t_class *c = classname ? class_findbyname(S("box"), S(classname)) : nullptr;
-    if (!c)
+    if (!classname)
         return;
-    class_addmethod(c, fn_cast<method>(midicommon_dblclick), "dblclick", ATOM_PRIVATE, 0);
-    class_addmethod(c, fn_cast<method>(midicommon_enumerate), "objectspecific_enumerate", ATOM_PRIVATE, 0);
-    class_addmethod(c, fn_cast<method>(midicommon_itemchosen), "objectspecific_itemchosen", ATOM_PRIVATE, 0);
+    // A class whose set-up waits gets them when it is set up.
+    if (class_setup_waiting(S("box"), S(classname))) {
+        static std::mutex lock;
+        static std::set<std::string> hooked;
+        std::lock_guard<std::mutex> hold(lock);
+        if (hooked.insert(classname).second)
+            register_class_registration_hook(classname, add_ui_methods);
+        // Set up meanwhile on another thread: adding them again replaces them.
+        if (class_setup_waiting(S("box"), S(classname)))
+            return;
+    }
+    if (t_class *c = class_findbyname(S("box"), S(classname)))
+        add_ui_methods(c);
 }
 
 }

@@ -284,6 +284,7 @@ template <int K> t_class *register_channel()
         midicommon_addzerobasedattr(c, offsetof(t_stdin, zerobased));
     }
     class_register(gensym("box"), c);
+    run_class_registration(c);
     return c;
 }
 
@@ -402,6 +403,7 @@ template <int K> t_class *register_raw()
     }
     midicommon_addmethods(c, 1);
     class_register(gensym("box"), c);
+    run_class_registration(c);
     return c;
 }
 

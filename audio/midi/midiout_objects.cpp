@@ -247,6 +247,7 @@ template <int K> t_class *register_kind(method maker)
         midicommon_addzerobasedattr(c, offsetof(t_stdout, zerobased));
     }
     class_register(gensym("box"), c);
+    run_class_registration(c);
     return c;
 }
 
@@ -282,6 +283,7 @@ t_class *midiout_getclass(void)
     class_addmethod(c, fn_cast<method>(midiout_assist), "assist", ATOM_PRIVATE, 0);
     midicommon_addmethods(c, 0);
     class_register(gensym("box"), c);
+    run_class_registration(c);
     s_midiout = c;
     return c;
 }

@@ -423,6 +423,7 @@ t_class *midiparse_getclass(void)
     class_addmethod(c, fn_cast<method>(midiparse_assist), "assist", ATOM_PRIVATE, 0);
     midi_add_hires_attr(c, "long", offsetof(t_midiparse, hires));
     class_register(gensym("box"), c);
+    run_class_registration(c);
     s_midiparse = c;
     return c;
 }
@@ -447,6 +448,7 @@ t_class *midiformat_getclass(void)
     class_addmethod(c, fn_cast<method>(midiformat_assist), "assist", ATOM_PRIVATE, 0);
     midi_add_hires_attr(c, "char", offsetof(t_midiformat, hires));
     class_register(gensym("box"), c);
+    run_class_registration(c);
     s_midiformat = c;
     return c;
 }

@@ -30,6 +30,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <mutex>
 
 using namespace zov_jed;
 
@@ -659,12 +660,21 @@ long jed_selectedline(t_object *jed)
     return x && x->editor ? reinterpret_cast<t_ptr_int>(object_method(x->editor, S("getselectedline"))) : 0;
 }
 
+void jed_preferences_init(void)
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (!s_jed_default_fontname)
+            s_jed_default_fontname = S("DejaVu Sans Mono");
+        jed_definepreferences(&s_jed_default_fontname, &s_jed_default_fontsize);
+    });
+}
+
 void jed_initclass(void)
 {
     if (s_jed_class)
         return;
-    if (!s_jed_default_fontname)
-        s_jed_default_fontname = S("DejaVu Sans Mono");
+    jed_preferences_init();
     t_class *c = class_new("jed", fn_cast<method>(jed_new_routine), fn_cast<method>(jed_free), sizeof(t_jed),
                            nullptr, ATOM_PRIVATE, 0);
     class_obexoffset_set(c, offsetof(t_jed, obex));
@@ -731,7 +741,6 @@ void jed_initclass(void)
     jed_addfiletypes(c);
     jed_addcommands(c);
     fontpanel_clientwindow_initclass(c);
-    jed_definepreferences(&s_jed_default_fontname, &s_jed_default_fontsize);
     class_register(S("nobox"), c);
     s_jed_class = c;
     codebox_initclass();

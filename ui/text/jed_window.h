@@ -12,6 +12,8 @@ extern "C" {
 
 // Registers "jed", the code box classes' captions and both back ends; later calls do nothing.
 void jed_initclass(void);
+// The editor's font preferences, defined once, before or by its class.
+void jed_preferences_init(void);
 // The open dialog for text files, then the chosen file in a window.
 void jed_open(void);
 // Registers the web code editor ("ced_web_editor"), the back end "usewebeditor" chooses.

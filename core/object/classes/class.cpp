@@ -944,15 +944,18 @@ t_zov_err class_doregister(t_symbol *name_space, t_class *c)
 {
     if (!c || !c->c_sym || !name_space)
         return ERR_BAD_POINTER;
-    if (g_zov_debug) {
+    hashtab *table = class_namespace_table(name_space);
+    void *held = nullptr;
+    const bool present = table && table_read(table, c->c_sym, &held);
+    // A class taking a stub's place, or registered by a waiting set-up,
+    // was listed at start, where the debug log was off (it runs set-ups
+    // at once): the log shows what an eager start would have shown.
+    if (g_zov_debug && !(present && class_stub_is(held)) && !class_stub_setup_running()) {
         post("registering class %s in %s", c->c_sym->s_name, name_space->s_name);
         hashtab_print(c->c_attributes);
     }
-    hashtab *table = class_namespace_table(name_space);
     if (!table)
         return ERR_FAILED;
-    void *held = nullptr;
-    const bool present = table_read(table, c->c_sym, &held);
     // A stub gives its place to the class of its name, whether its set-up
     // or a direct call of the same init function registers it (an init
     // function registers once; run later, it finds its class made). The

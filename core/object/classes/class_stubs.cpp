@@ -15,6 +15,9 @@ namespace {
 
 enum : int { kWaiting, kRunning, kDone };
 
+// Waiting set-ups running on this thread (one may look up another).
+thread_local int t_setups_running = 0;
+
 struct setup_group {
     void (*setup)();
     std::atomic<int> state{kWaiting};
@@ -56,7 +59,9 @@ void run(setup_group *g)
     if (g->state.load(std::memory_order_relaxed) != kWaiting)
         return;
     g->state.store(kRunning, std::memory_order_relaxed);
+    ++t_setups_running;
     g->setup();
+    --t_setups_running;
     // A name the set-up did not register is no class's.
     for (auto &[table, name] : g->names) {
         void *v = nullptr;
@@ -92,6 +97,18 @@ void class_setup_waits(void (*setup)(), const class_stub_name *names, size_t cou
     }
     std::lock_guard<std::recursive_mutex> lock(setup_mutex());
     groups().push_back(g);
+}
+
+bool class_setup_waiting(t_symbol *name_space, t_symbol *name)
+{
+    hashtab *table = name_space && name ? class_namespace_table(name_space) : nullptr;
+    void *value = nullptr;
+    return table && table_read(table, name, &value) && class_stub_is(value);
+}
+
+bool class_stub_setup_running()
+{
+    return t_setups_running > 0;
 }
 
 t_class *class_stub_resolve(hashtab *table, t_symbol *name, void *value)

@@ -20,7 +20,7 @@ struct class_stub_name {
 
 // Enters the names as stubs of one set-up, in the order it registers them.
 // With the debug log on the set-up runs at once (its "registering class"
-// lines keep their place).
+// lines keep their place); a set-up run later logs no registration.
 void class_setup_waits(void (*setup)(), const class_stub_name *names, size_t count);
 
 // A stub's value in a name space's table is tagged in its low bit.
@@ -33,6 +33,13 @@ inline bool class_stub_is(const void *value)
 // the name then; null while the set-up runs on this thread (the class is
 // not registered yet) or when it registered no class of that name.
 t_class *class_stub_resolve(hashtab *table, t_symbol *name, void *value);
+
+// Whether the name stands as a stub in its name space: its class's set-up
+// waits, and looking it up would run it.
+bool class_setup_waiting(t_symbol *name_space, t_symbol *name);
+
+// Whether a waiting set-up is running on this thread.
+bool class_stub_setup_running();
 
 // Runs every set-up still waiting with a name in the name space's table, in
 // the order they were entered: for readers of the table's values.

@@ -4,6 +4,8 @@
 #include "audio/midi/midicommon_ui.h"
 
 #include "audio/midi/midicommon.h"
+#include "core/object/classes/class.h"
+#include "core/object/classes/class_stubs.h"
 #include "core/object/messages/dispatch.h"
 #include "objects/control/common/internals.h"
 #include "patcher/documents/jpatcher_newobject.h"
@@ -103,6 +105,19 @@ public:
     t_object *patcher = nullptr;
     t_midiportinfo *keys = nullptr, *pads = nullptr, *hidden = nullptr;
 };
+
+// A class whose set-up still waits is not set up for its menus: they come
+// with its registration, when its name is first looked up.
+TEST_F(midicommon_ui_test, a_waiting_class_gets_its_menu_methods_when_it_is_set_up)
+{
+    ASSERT_TRUE(class_setup_waiting(S("box"), S("touchin")));
+    midicommon_ui_initclass("touchin");
+    EXPECT_TRUE(class_setup_waiting(S("box"), S("touchin")));
+    t_class *c = class_findbyname(S("box"), S("touchin"));
+    ASSERT_NE(c, nullptr);
+    for (const char *name : {"dblclick", "objectspecific_enumerate", "objectspecific_itemchosen"})
+        EXPECT_NE(class_methodtable_lookup(c, S(name)), nullptr) << name;
+}
 
 TEST_F(midicommon_ui_test, the_port_list_marks_the_current_choice)
 {

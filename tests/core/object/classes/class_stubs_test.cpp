@@ -2,7 +2,10 @@
 
 #include "core/object/classes/class.h"
 #include "core/object/classes/external_load.h"
+#include "core/object/interfaces/post.h"
 #include "core/object/messages/dispatch.h"
+#include "support/class_answers.h"
+#include "support/console_capture.h"
 #include "support/kernel_fixture.h"
 #include "zov/class.h"
 #include "zov/hashtab.h"
@@ -36,14 +39,7 @@ t_symbol *sym(const char *s)
 
 std::vector<std::string> names_in(const char *name_space)
 {
-    long n = 0;
-    t_symbol **names = nullptr;
-    std::vector<std::string> out;
-    if (class_namespace_getclassnames(sym(name_space), &n, &names) == ERR_NONE)
-        for (long i = 0; i < n; ++i)
-            out.push_back(names[i]->s_name);
-    sysmem_freeptr(names);
-    return out;
+    return zov_test::class_answers_names_in(name_space);
 }
 
 bool listed(const char *name_space, const char *name)
@@ -220,6 +216,56 @@ TEST_F(class_stubs_fixture, threads_looking_up_at_once_all_find_the_one_class)
         ASSERT_NE(c, nullptr);
         EXPECT_EQ(c, found[0]);
     }
+}
+
+void logged_setup()
+{
+    register_probe("nobox", "stubs_logged_a");
+    register_probe("nobox", "stubs_logged_b");
+}
+
+void direct_logged_setup()
+{
+    register_probe("nobox", "stubs_logged_direct");
+}
+
+std::vector<std::string> registering_rows(const zov_test::console_capture &console)
+{
+    std::vector<std::string> rows;
+    for (const std::string &text : console.texts())
+        if (text.rfind("registering class ", 0) == 0)
+            rows.push_back(text);
+    return rows;
+}
+
+struct debug_log {
+    debug_log() { g_zov_debug = 1; }
+    ~debug_log() { g_zov_debug = 0; }
+};
+
+// The debug log shows what an eager start shows: a set-up entered with the
+// log on runs at once, its lines in order; one entered with it off logs
+// nothing when it runs later, nor does a direct call taking a stub's place,
+// while any other registration logs as ever.
+TEST_F(class_stubs_fixture, the_debug_log_lists_registrations_as_an_eager_start_would)
+{
+    zov_test::console_capture console;
+    const class_stub_name quiet[] = {{"nobox", "stubs_logged_a"}, {"nobox", "stubs_logged_b"}};
+    class_setup_waits(logged_setup, quiet, 2);
+    const class_stub_name direct[] = {{"nobox", "stubs_logged_direct"}};
+    class_setup_waits(direct_logged_setup, direct, 1);
+    {
+        debug_log on;
+        ASSERT_NE(class_findbyname(sym("nobox"), sym("stubs_logged_b")), nullptr);
+        direct_logged_setup();
+        EXPECT_TRUE(registering_rows(console).empty());
+        ASSERT_NE(register_probe("nobox", "stubs_logged_plain"), nullptr);
+        const class_stub_name eager[] = {{"nobox", "stubs_logged_eager"}};
+        class_setup_waits([] { register_probe("nobox", "stubs_logged_eager"); }, eager, 1);
+    }
+    EXPECT_EQ(registering_rows(console),
+              (std::vector<std::string>{"registering class stubs_logged_plain in nobox",
+                                        "registering class stubs_logged_eager in nobox"}));
 }
 
 } // namespace
