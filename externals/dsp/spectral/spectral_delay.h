@@ -177,7 +177,10 @@ template <std::size_t B> class SpectralDelay {
     {
         frequencyShift = bins;
         const float angle = bins * phaseStepPerHop;
-        shiftPhasorStep = {std::cos(angle), std::sin(angle)};
+        // A component that is not a number would poison the phasor, and
+        // through the feedback the whole history, for good.
+        const auto finite = [](float c) { return std::isnan(c) ? 0.0f : c; };
+        shiftPhasorStep = {finite(std::cos(angle)), finite(std::sin(angle))};
     }
 
     SpectralDelayLine<B, historyFrames> line;

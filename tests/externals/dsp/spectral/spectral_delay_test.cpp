@@ -9,6 +9,7 @@
 #include <bit>
 #include <cmath>
 #include <complex>
+#include <limits>
 #include <memory>
 #include <random>
 #include <vector>
@@ -230,6 +231,28 @@ TEST(SpectralDelay, silences_bins_shifted_from_outside_the_spectrum)
             else
                 ASSERT_NEAR(kelmara::dsp::abs(out[k]), 1, 1e-5) << k;
         }
+    }
+}
+
+// A shift whose rotation is not a number turns by nothing instead: the
+// output and the history stay numbers.
+TEST(SpectralDelay, a_rotation_that_is_not_a_number_turns_by_nothing)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const float shift : {inf, -inf, std::numeric_limits<float>::quiet_NaN()}) {
+        SCOPED_TRACE(shift);
+        const auto d = makeDelay();
+        d->feedback = 0.5f;
+        d->setFrequencyShift(shift);
+        EXPECT_EQ(d->shiftPhasorStep, Bin{}) << d->shiftPhasorStep.real << " " << d->shiftPhasorStep.imag;
+        std::vector<Bin> ones(B, Bin{1, 0});
+        for (int t = 0; t < 4; ++t) {
+            const auto out = frame(*d, ones);
+            for (std::size_t k = 0; k < B; ++k)
+                ASSERT_TRUE(std::isfinite(out[k].real) && std::isfinite(out[k].imag)) << t << " " << k;
+        }
+        for (const Bin &b : d->line.history)
+            ASSERT_TRUE(std::isfinite(b.real) && std::isfinite(b.imag));
     }
 }
 
