@@ -46,7 +46,7 @@ protected:
             {"images/sunset.png", "png"},
             {"snippets/noise gate.zovsnip", R"({"patcher": {"snippetinfo": {}}})"},
             {"patchers/drum kit.zovpat", R"({"patcher": {"boxes": []}})"},
-            {"docs/drumset.zovref.xml", R"(<?xml version="1.0"?><c74object name="drumset"><digest>d</digest></c74object>)"},
+            {"docs/drumset.zovref.xml", R"(<?xml version="1.0"?><orvobject name="drumset"><digest>d</digest></orvobject>)"},
         };
         for (const auto &f : files)
             zov_test::write_file(*tree / f.file, f.bytes);

@@ -368,7 +368,7 @@ TEST_F(patcher_load_test, reference_pages_go_to_the_documentation_viewer)
     auto *app = static_cast<t_object *>(object_alloc(app_class));
     void *saved = gensym("zov")->s_thing;
     gensym("zov")->s_thing = app;
-    std::string name = write("thing.zovref.xml", "<c74object/>");
+    std::string name = write("thing.zovref.xml", "<orvobject/>");
     s_shown.clear();
     EXPECT_EQ(lowload_type(name.c_str(), path_, kTEXT, 0, nullptr, 1), nullptr);
     gensym("zov")->s_thing = static_cast<t_object *>(saved);
@@ -408,7 +408,7 @@ TEST_F(patcher_load_test, a_file_that_is_no_patcher_opens_in_the_text_editor_whe
         {"notes.txt", "just some words", kTEXT, 1, {"notes.txt" + at}},
         {"late.json", document_with_key_at(300), kTEXT, 1, {"late.json" + at}},
         {"quiet.txt", "just some words", kTEXT, 0, {}},
-        {"manual.zovref.xml", "<c74object/>", kTEXT, 1, {}},
+        {"manual.zovref.xml", "<orvobject/>", kTEXT, 1, {}},
         {"real.zovpat", document_with_key_at(1), kJSON, 1, {}},
     };
     for (const auto &c : cases) {
