@@ -8,6 +8,7 @@
 #include "database/index/zovdb_harvest_json.h"
 #include "database/index/zovdb_harvest_xml.h"
 #include "database/index/zovdb_metadata.h"
+#include "database/index/zovdb_object_rows.h"
 #include "database/index/zovdb_things.h"
 #include "zov/dictionary.h"
 #include "zov/object.h"
@@ -37,7 +38,7 @@ struct kind_class {
     const char *kind;
     harvest how;
     bool metadata; // queued for the metadata pass
-    bool search;   // gets a full-text row
+    bool search;   // gets a full-text row (objects follow their own rule)
     bool hidable;  // the exclusion table applies
 };
 
@@ -47,7 +48,7 @@ constexpr kind_class k_kinds[] = {
     {"project", harvest::json, false, true, true},      {"snippetfile", harvest::json, true, true, true},
     {"clipping", harvest::json, false, true, true},     {"reffile", harvest::xml, false, false, true},
     {"tutorial", harvest::xml, false, true, false},     {"vignette", harvest::xml, false, true, false},
-    {"object", harvest::none, false, true, true},       {"audioplugin", harvest::none, true, true, false},
+    {"object", harvest::none, false, false, true},       {"audioplugin", harvest::none, true, true, false},
     {"zovfordova", harvest::none, true, true, false},   {"zovsnapshot", harvest::none, true, false, false},
     {"audiofile", harvest::none, true, false, false},   {"tarnexpr", harvest::none, false, true, false},
 };
@@ -476,6 +477,12 @@ long zovdb_insertfile(zovdb_insert_record *record)
                        "SELECT _id, _modified, _tags, _package FROM _things WHERE _name = ? AND _filename = ? AND "
                        "_path = ?",
                        3, key);
+    char type[8] = "";
+    fileformat_typetostring(record->type, type);
+    const std::string added = zovdb_update_datetime();
+    const bool object = std::strcmp(kind->s_name, "object") == 0;
+    const zovdb_object_file object_file{base,     record->filename, record->folderpath, type,           typedesc.c_str(),
+                                        created,  modified,         added.c_str(),      record->package};
     std::string id;
     bool changed = true;
     if (db_result_numrecords(found) > 0) {
@@ -485,13 +492,14 @@ long zovdb_insertfile(zovdb_insert_record *record)
         // walked, or the folder's package written below would replace it.
         changed = first_text(found, 1) != modified ||
                   (cls && cls->how == harvest::xml && first_text(found, 3) != record->package);
-        const char *update[] = {modified, status.c_str(), record->package, id.c_str()};
-        db_query_bound(db, nullptr, "UPDATE _things SET _modified = ?, _status = ?, _package = ? WHERE _id = ?", 4,
-                       update);
+        if (object) {
+            zovdb_object_rows_refresh(db, object_file, status, id);
+        } else {
+            const char *update[] = {modified, status.c_str(), record->package, id.c_str()};
+            db_query_bound(db, nullptr, "UPDATE _things SET _modified = ?, _status = ?, _package = ? WHERE _id = ?",
+                           4, update);
+        }
     } else {
-        char type[8] = "";
-        fileformat_typetostring(record->type, type);
-        const std::string added = zovdb_update_datetime();
         const char *row[] = {base,     record->filename, record->folderpath, kind->s_name, type,
                              typedesc.c_str(), created, modified, added.c_str(), status.c_str(), record->package};
         t_db_result *inserted = nullptr;
@@ -503,6 +511,8 @@ long zovdb_insertfile(zovdb_insert_record *record)
         id = first_text(inserted, 0);
         if (inserted)
             object_free(inserted);
+        if (object && !id.empty())
+            zovdb_object_rows_insert(db, object_file);
     }
     if (found)
         object_free(found);
