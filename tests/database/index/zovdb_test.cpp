@@ -1,6 +1,7 @@
 #include "database/index/zovdb.h"
 
 #include "core/object/messages/dispatch.h"
+#include "core/path/files/fileformat.h"
 #include "database/index/zovdb_crawl.h"
 #include "database/index/zovdb_things.h"
 #include "app/interface/jmenu_records.h"
@@ -717,4 +718,32 @@ TEST_F(zovdb_index, an_external_gives_rows_for_its_aliases_and_its_wrapped_names
     EXPECT_EQ(rows("SELECT count(*) FROM _autocomplete WHERE _id IN (SELECT _id FROM _things WHERE _aliasof = "
                    "'zt_lib')"),
               std::vector<std::string>{"2"});
+}
+
+// A row's type description is its suffix's, a double suffix included; a
+// plug-in's row names it decoded from the name the disk keeps.
+TEST_F(zovdb_index, rows_describe_double_suffixes_and_decode_plug_in_names)
+{
+    fileformat_add(gensym(".ztpage.xml"), gensym("zTpg"), 0, gensym("Test page"), gensym("zt_page"));
+    fileformat_add(gensym(".ztplug"), gensym("zTpl"), 0, gensym("Test plug-in"), gensym("audioplugin"));
+    write(tree / "d/one.ztpage.xml", "<a/>");
+    write(tree / "d/Acme&#58; Synth.ztplug", "");
+    crawl({tree / "d"});
+    // The folder listing types a file by its last suffix alone: the page is
+    // inserted as a caller that knows its type would.
+    short folder = 0;
+    char name[MAX_PATH_CHARS];
+    ASSERT_EQ(path_frompathname((tree / "d/one.ztpage.xml").c_str(), &folder, name), 0);
+    const std::string path = folder_text(tree / "d");
+    zovdb_insert_record page{};
+    page.filename = name;
+    page.path = folder;
+    page.type = 0x7A547067; // 'zTpg'
+    page.folderpath = path.c_str();
+    page.package = "";
+    ASSERT_EQ(zovdb_insertfile(&page), 0);
+    EXPECT_EQ(rows("SELECT _name || '|' || _filename || '|' || _typedesc FROM _things WHERE _path = '" + path +
+                   "' AND _type != '' ORDER BY _name"),
+              (std::vector<std::string>{"Acme: Synth|Acme: Synth.ztplug|Test plug-in",
+                                        "one|one.ztpage.xml|Test page"}));
 }
