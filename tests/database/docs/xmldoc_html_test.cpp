@@ -11,6 +11,7 @@
 #include "tests/database/packages/package_files.h"
 #include "zov/dictionary.h"
 #include "zov/object.h"
+#include "zov/path.h"
 #include "zov/symbol.h"
 
 #include <gtest/gtest.h>
@@ -129,6 +130,25 @@ TEST_F(xmldoc_html, a_stylesheet_reads_nothing_from_the_network_and_writes_no_fi
     EXPECT_EQ(html.find("fetched"), std::string::npos) << html;
     EXPECT_TRUE(server.requests().empty());
     EXPECT_FALSE(fs::exists(written));
+}
+
+// The default folder (the folder of a patcher being loaded) is no place of
+// reference pages: a page found only there gives none.
+TEST_F(xmldoc_html, a_page_only_in_the_default_folder_gives_none)
+{
+    zov_test::write_package_file(root() / "beside/aside.zovref.xml",
+                                 document("../interfaces/xslt/ref.xsl", "aside"));
+    short beside = 0;
+    char name[MAX_PATH_CHARS];
+    ASSERT_EQ(path_frompathname((root() / "beside").c_str(), &beside, name), 0);
+    const short before = path_getdefault();
+    path_setdefault(beside, 0);
+    const std::string html = html_of("aside.zovref.xml");
+    path_setdefault(before, 0);
+    EXPECT_EQ(html, "<none>");
+    // On the search path the same page is made.
+    zov_test::search_path_set({root() / "interfaces", root() / "docs", root() / "beside"});
+    EXPECT_NE(html_of("aside.zovref.xml").find("<h1>aside</h1>"), std::string::npos);
 }
 
 } // namespace
