@@ -31,7 +31,7 @@ const char *const k_stylesheet = R"(<?xml version="1.0"?>
   <xsl:param name="fileurl"/>
   <xsl:template match="/">
     <html><body>
-      <h1><xsl:value-of select="c74object/@name"/></h1>
+      <h1><xsl:value-of select="orvobject/@name"/></h1>
       <p id="thisdir"><xsl:value-of select="$thisdir"/></p>
       <p id="xsltdir"><xsl:value-of select="$xsltdir"/></p>
       <p id="factorydir"><xsl:value-of select="$factorydir"/></p>
@@ -44,7 +44,7 @@ const char *const k_stylesheet = R"(<?xml version="1.0"?>
 std::string document(const std::string &stylesheet_href, const std::string &name = "thing")
 {
     return "<?xml version=\"1.0\"?>\n<?xml-stylesheet href=\"" + stylesheet_href +
-           "\" type=\"text/xsl\"?>\n<c74object name=\"" + name + "\"/>\n";
+           "\" type=\"text/xsl\"?>\n<orvobject name=\"" + name + "\"/>\n";
 }
 
 std::string html_of(const char *name)
@@ -98,7 +98,7 @@ TEST_F(xmldoc_html, a_reference_page_becomes_html_with_its_folders_as_quoted_par
 TEST_F(xmldoc_html, other_names_missing_documents_and_a_missing_xslt_folder_give_none)
 {
     zov_test::write_package_file(root() / "docs/refpages/obj/plain.txt", "text");
-    zov_test::write_package_file(root() / "docs/refpages/obj/bare.zovref.xml", "<c74object name=\"bare\"/>");
+    zov_test::write_package_file(root() / "docs/refpages/obj/bare.zovref.xml", "<orvobject name=\"bare\"/>");
     EXPECT_EQ(html_of("plain.txt"), "<none>");
     EXPECT_EQ(html_of("nowhere.zovref.xml"), "<none>");
     EXPECT_EQ(html_of("bare.zovref.xml"), "<none>"); // names no stylesheet
