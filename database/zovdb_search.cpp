@@ -282,12 +282,19 @@ long zovdb_search_or(t_dictionary *result, long count, t_dictionary **queries)
 {
     if (!database_available())
         return -1;
+    // No query, a missing one or one without keys is refused; a query
+    // without columns only finds nothing.
+    if (!queries || count <= 0)
+        return -1;
+    for (long i = 0; i < count; ++i)
+        if (!queries[i] || dictionary_getentrycount(queries[i]) == 0)
+            return -1;
     if (!result)
         return 0;
     std::vector<std::vector<comparison>> ored;
-    for (long i = 0; queries && i < count; ++i)
+    for (long i = 0; i < count; ++i)
         ored.push_back(comparisons_of(queries[i]));
-    t_dictionary *first = count > 0 && queries ? queries[0] : nullptr;
+    t_dictionary *first = queries[0];
     std::vector<std::string> select = selected_columns(first);
     t_atom_long distinct = 0;
     if (first)
@@ -307,7 +314,7 @@ long zovdb_search_or(t_dictionary *result, long count, t_dictionary **queries)
     // row is not answered again from the classes.
     bool indexed = false;
     if (index_mode()) {
-        if (!queries || count <= 0 || !index_query_valid(count, queries, select))
+        if (!index_query_valid(count, queries, select))
             return 0;
         std::vector<zovdb_search_row> rows;
         if (zovdb_index_search && zovdb_index_search(queries, count, select, distinct != 0, rows)) {

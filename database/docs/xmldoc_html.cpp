@@ -4,6 +4,7 @@
 // application's "interfaces/xslt" folder.
 #include "database/docs/unibrowser_communicator.h"
 
+#include "core/path/files/locatefile.h"
 #include "core/path/paths/path_relative.h"
 #include "platform/xslt/zovxslt.h"
 #include "zov/charset.h"
@@ -78,7 +79,7 @@ extern "C" t_dictionary *unibrowser_communicator_dohtmlforxmldoc(const char *doc
     if (const char *ref = std::strstr(name, ".zovref.xml")) {
         char probe[MAX_PATH_CHARS];
         std::snprintf(probe, sizeof probe, "%s", name);
-        if (locatefile_extended(probe, &folder, &type, nullptr, 0) != 0) {
+        if (locatefile_extended_flags(probe, &folder, &type, nullptr, 0, LOCATEFILE_NO_PATCHER_FOLDER) != 0) {
             const std::string base(name, static_cast<size_t>(ref - name));
             t_symbol *refname = object_refpage_objname2objname(sym(base.c_str()));
             std::snprintf(name, sizeof name, "%s.zovref.xml", refname ? refname->s_name : base.c_str());
@@ -88,7 +89,8 @@ extern "C" t_dictionary *unibrowser_communicator_dohtmlforxmldoc(const char *doc
     }
     char found[MAX_PATH_CHARS];
     std::snprintf(found, sizeof found, "%s", name);
-    if (locatefile_extended(found, &folder, &type, nullptr, 0) != 0)
+    // A page is the search path's, not one beside a patcher being loaded.
+    if (locatefile_extended_flags(found, &folder, &type, nullptr, 0, LOCATEFILE_NO_PATCHER_FOLDER) != 0)
         return nullptr;
     short interfaces = 0;
     const short xslt = path_sysnameinpath("interfaces", &interfaces) == 0 ? subfolder(interfaces, "xslt") : 0;

@@ -8,6 +8,7 @@
 #include "database/index/zovdb_harvest_json.h"
 #include "database/index/zovdb_harvest_xml.h"
 #include "database/index/zovdb_metadata.h"
+#include "database/index/zovdb_object_rows.h"
 #include "database/index/zovdb_things.h"
 #include "zov/dictionary.h"
 #include "zov/object.h"
@@ -37,7 +38,7 @@ struct kind_class {
     const char *kind;
     harvest how;
     bool metadata; // queued for the metadata pass
-    bool search;   // gets a full-text row
+    bool search;   // gets a full-text row (objects follow their own rule)
     bool hidable;  // the exclusion table applies
 };
 
@@ -47,7 +48,7 @@ constexpr kind_class k_kinds[] = {
     {"project", harvest::json, false, true, true},      {"snippetfile", harvest::json, true, true, true},
     {"clipping", harvest::json, false, true, true},     {"reffile", harvest::xml, false, false, true},
     {"tutorial", harvest::xml, false, true, false},     {"vignette", harvest::xml, false, true, false},
-    {"object", harvest::none, false, true, true},       {"audioplugin", harvest::none, true, true, false},
+    {"object", harvest::none, false, false, true},       {"audioplugin", harvest::none, true, true, false},
     {"zovfordova", harvest::none, true, true, false},   {"zovsnapshot", harvest::none, true, false, false},
     {"audiofile", harvest::none, true, false, false},   {"tarnexpr", harvest::none, false, true, false},
 };
@@ -446,6 +447,13 @@ long zovdb_insertfile(zovdb_insert_record *record)
             return 0;
     }
     const kind_class *cls = class_of(kind);
+    // A plug-in's row names it as its maker does; the disk keeps it sanitized.
+    const bool plugin = std::strcmp(kind->s_name, "audioplugin") == 0;
+    char file[MAX_PATH_CHARS];
+    if (plugin)
+        path_desanitizeplugname(record->filename, file);
+    else
+        std::snprintf(file, sizeof file, "%s", record->filename);
     char created[32] = "", modified[32] = "";
     uint64_t c = 0, m = 0;
     if (path_getfiledatesandsize(record->filename, record->path, &c, &m, nullptr, nullptr) == 0) {
@@ -455,11 +463,23 @@ long zovdb_insertfile(zovdb_insert_record *record)
     char base[512];
     std::snprintf(base, sizeof base, "%s", record->filename);
     fileformat_stripsuffix(base, &record->type, 1);
+    if (plugin) {
+        char decoded[MAX_PATH_CHARS];
+        path_desanitizeplugname(base, decoded);
+        std::snprintf(base, sizeof base, "%.511s", decoded);
+    }
     std::string typedesc;
     t_symbol *suffix = nullptr;
     if (fileformat_typelist_findtype(record->filename, &suffix) && suffix)
         if (t_symbol *desc = fileformat_suffixtodesc(suffix))
             typedesc = desc->s_name;
+    // A double suffix such as a reference page's is its type's, not ".xml"'s.
+    if (typedesc.empty()) {
+        char own[FILEFORMAT_SUFFIX_SIZE] = "";
+        fileformat_typesuffix(record->filename, own, &record->type, 1);
+        if (t_symbol *desc = own[0] ? fileformat_suffixtodesc(gensym(own)) : nullptr)
+            typedesc = desc->s_name;
+    }
     std::string status;
     if (cls && cls->hidable && zovdb_excluded(base)) {
         status = "hidden";
@@ -469,13 +489,19 @@ long zovdb_insertfile(zovdb_insert_record *record)
         if (std::strcmp(kind->s_name, "project") != 0)
             status = std::string("project:") + std::string(record->project->s_name).substr(0, 512);
     }
-    const char *key[] = {base, record->filename, record->folderpath};
+    const char *key[] = {base, file, record->folderpath};
     t_db_result *found = nullptr;
     if (!zovdb_flags().initial_build)
         db_query_bound(db, &found,
                        "SELECT _id, _modified, _tags, _package FROM _things WHERE _name = ? AND _filename = ? AND "
                        "_path = ?",
                        3, key);
+    char type[8] = "";
+    fileformat_typetostring(record->type, type);
+    const std::string added = zovdb_update_datetime();
+    const bool object = std::strcmp(kind->s_name, "object") == 0;
+    const zovdb_object_file object_file{base,    file,     record->folderpath, type,
+                                        typedesc.c_str(), created, modified, added.c_str(), record->package};
     std::string id;
     bool changed = true;
     if (db_result_numrecords(found) > 0) {
@@ -485,14 +511,15 @@ long zovdb_insertfile(zovdb_insert_record *record)
         // walked, or the folder's package written below would replace it.
         changed = first_text(found, 1) != modified ||
                   (cls && cls->how == harvest::xml && first_text(found, 3) != record->package);
-        const char *update[] = {modified, status.c_str(), record->package, id.c_str()};
-        db_query_bound(db, nullptr, "UPDATE _things SET _modified = ?, _status = ?, _package = ? WHERE _id = ?", 4,
-                       update);
+        if (object) {
+            zovdb_object_rows_refresh(db, object_file, status, id);
+        } else {
+            const char *update[] = {modified, status.c_str(), record->package, id.c_str()};
+            db_query_bound(db, nullptr, "UPDATE _things SET _modified = ?, _status = ?, _package = ? WHERE _id = ?",
+                           4, update);
+        }
     } else {
-        char type[8] = "";
-        fileformat_typetostring(record->type, type);
-        const std::string added = zovdb_update_datetime();
-        const char *row[] = {base,     record->filename, record->folderpath, kind->s_name, type,
+        const char *row[] = {base,     file,          record->folderpath, kind->s_name, type,
                              typedesc.c_str(), created, modified, added.c_str(), status.c_str(), record->package};
         t_db_result *inserted = nullptr;
         db_query_bound(db, &inserted,
@@ -503,6 +530,8 @@ long zovdb_insertfile(zovdb_insert_record *record)
         id = first_text(inserted, 0);
         if (inserted)
             object_free(inserted);
+        if (object && !id.empty())
+            zovdb_object_rows_insert(db, object_file);
     }
     if (found)
         object_free(found);
@@ -531,7 +560,7 @@ long zovdb_insertfile(zovdb_insert_record *record)
                        1, which);
     }
     const char *project = record->project ? record->project->s_name : "";
-    if (char *user = zovdb_user_tags_get(base, record->filename, kind->s_name, record->package, project)) {
+    if (char *user = zovdb_user_tags_get(base, file, kind->s_name, record->package, project)) {
         if (user[0]) {
             if (tags.list)
                 object_free(tags.list);

@@ -67,9 +67,10 @@ TEST(editor_browsers_program, the_object_browser_lists_the_built_in_and_delivere
     ASSERT_TRUE(toggle_until([&] { return w.lines_in(at.filter) == 0; })) << "closed";
     ASSERT_TRUE(toggle_until([&] { return w.lines_in(at.list) >= 4; })) << "opened again";
 
-    // A built-in class and a delivered one, each found by its name alone.
+    // A built-in class, a delivered one and a further name a delivered
+    // file provides, each found by its name alone.
     w.click(at.filter_x, at.filter_y);
-    for (const char *name : {"string.tolower", "kel.device.veltra~"})
+    for (const char *name : {"string.tolower", "kel.device.veltra~", "vdr.geom.decimate"})
         EXPECT_TRUE(w.type_until(name, [&] { return w.lines_in(at.list) == 1; }))
             << name << ": " << w.lines_in(at.list) << " lines";
     // Nothing matches: the list is empty, and nothing is posted as wrong.

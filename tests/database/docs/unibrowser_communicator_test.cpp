@@ -76,12 +76,12 @@ TEST_F(bridge_test, the_bridge_is_bound_once)
 
 TEST_F(bridge_test, reference_xml_comes_escaped_and_a_missing_page_gives_an_empty_dictionary)
 {
-    std::ofstream(root() / "bridgetest.zovref.xml") << "<c74object a=\"1\">back\\\"slash</c74object>";
+    std::ofstream(root() / "bridgetest.zovref.xml") << "<orvobject a=\"1\">back\\\"slash</orvobject>";
     t_atom name;
     atom_setsym(&name, S("bridgetest"));
     auto *d = static_cast<t_dictionary *>(object_method(bridge(), S("refxmlforobject"), S("refxmlforobject"), 1L, &name));
     ASSERT_NE(d, nullptr);
-    EXPECT_EQ(text(d, "xml"), "<c74object a=\\\"1\\\">back\\\\\\\"slash</c74object>");
+    EXPECT_EQ(text(d, "xml"), "<orvobject a=\\\"1\\\">back\\\\\\\"slash</orvobject>");
     object_free(d);
     atom_setsym(&name, S("nopagehere"));
     d = static_cast<t_dictionary *>(object_method(bridge(), S("refxmlforobject"), S("refxmlforobject"), 1L, &name));

@@ -11,6 +11,7 @@
 #include "tests/database/packages/package_files.h"
 #include "zov/dictionary.h"
 #include "zov/object.h"
+#include "zov/path.h"
 #include "zov/symbol.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +31,7 @@ const char *const k_stylesheet = R"(<?xml version="1.0"?>
   <xsl:param name="fileurl"/>
   <xsl:template match="/">
     <html><body>
-      <h1><xsl:value-of select="c74object/@name"/></h1>
+      <h1><xsl:value-of select="orvobject/@name"/></h1>
       <p id="thisdir"><xsl:value-of select="$thisdir"/></p>
       <p id="xsltdir"><xsl:value-of select="$xsltdir"/></p>
       <p id="factorydir"><xsl:value-of select="$factorydir"/></p>
@@ -43,7 +44,7 @@ const char *const k_stylesheet = R"(<?xml version="1.0"?>
 std::string document(const std::string &stylesheet_href, const std::string &name = "thing")
 {
     return "<?xml version=\"1.0\"?>\n<?xml-stylesheet href=\"" + stylesheet_href +
-           "\" type=\"text/xsl\"?>\n<c74object name=\"" + name + "\"/>\n";
+           "\" type=\"text/xsl\"?>\n<orvobject name=\"" + name + "\"/>\n";
 }
 
 std::string html_of(const char *name)
@@ -97,7 +98,7 @@ TEST_F(xmldoc_html, a_reference_page_becomes_html_with_its_folders_as_quoted_par
 TEST_F(xmldoc_html, other_names_missing_documents_and_a_missing_xslt_folder_give_none)
 {
     zov_test::write_package_file(root() / "docs/refpages/obj/plain.txt", "text");
-    zov_test::write_package_file(root() / "docs/refpages/obj/bare.zovref.xml", "<c74object name=\"bare\"/>");
+    zov_test::write_package_file(root() / "docs/refpages/obj/bare.zovref.xml", "<orvobject name=\"bare\"/>");
     EXPECT_EQ(html_of("plain.txt"), "<none>");
     EXPECT_EQ(html_of("nowhere.zovref.xml"), "<none>");
     EXPECT_EQ(html_of("bare.zovref.xml"), "<none>"); // names no stylesheet
@@ -129,6 +130,25 @@ TEST_F(xmldoc_html, a_stylesheet_reads_nothing_from_the_network_and_writes_no_fi
     EXPECT_EQ(html.find("fetched"), std::string::npos) << html;
     EXPECT_TRUE(server.requests().empty());
     EXPECT_FALSE(fs::exists(written));
+}
+
+// The default folder (the folder of a patcher being loaded) is no place of
+// reference pages: a page found only there gives none.
+TEST_F(xmldoc_html, a_page_only_in_the_default_folder_gives_none)
+{
+    zov_test::write_package_file(root() / "beside/aside.zovref.xml",
+                                 document("../interfaces/xslt/ref.xsl", "aside"));
+    short beside = 0;
+    char name[MAX_PATH_CHARS];
+    ASSERT_EQ(path_frompathname((root() / "beside").c_str(), &beside, name), 0);
+    const short before = path_getdefault();
+    path_setdefault(beside, 0);
+    const std::string html = html_of("aside.zovref.xml");
+    path_setdefault(before, 0);
+    EXPECT_EQ(html, "<none>");
+    // On the search path the same page is made.
+    zov_test::search_path_set({root() / "interfaces", root() / "docs", root() / "beside"});
+    EXPECT_NE(html_of("aside.zovref.xml").find("<h1>aside</h1>"), std::string::npos);
 }
 
 } // namespace

@@ -134,6 +134,30 @@ TEST_F(zovdb_search_index, names_that_are_no_columns_answer_nothing)
     }
 }
 
+TEST_F(zovdb_search_index, no_query_a_missing_one_or_an_empty_one_is_refused)
+{
+    t_dictionary *good = q("@_name si.alpha");
+    t_dictionary *empty = dictionary_new();
+    made_.push_back(empty);
+    const struct {
+        const char *what;
+        std::vector<t_dictionary *> queries;
+        long count;
+    } cases[] = {
+        {"no query", {}, 0},
+        {"a negative count", {good}, -1},
+        {"a missing second query", {good, nullptr}, 2},
+        {"a query without keys", {good, empty}, 2},
+    };
+    for (const auto &c : cases) {
+        t_dictionary *r = dictionary_new();
+        t_dictionary **queries = c.queries.empty() ? nullptr : const_cast<t_dictionary **>(c.queries.data());
+        EXPECT_EQ(zovdb_search_or(r, c.count, queries), -1) << c.what;
+        EXPECT_FALSE(dictionary_hasentry(r, gensym("results"))) << c.what;
+        object_free(r);
+    }
+}
+
 TEST_F(zovdb_search_index, exported_calls_and_the_table_answer_from_the_index)
 {
     t_dictionary *r = dictionary_new();

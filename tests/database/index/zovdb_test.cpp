@@ -1,6 +1,7 @@
 #include "database/index/zovdb.h"
 
 #include "core/object/messages/dispatch.h"
+#include "core/path/files/fileformat.h"
 #include "database/index/zovdb_crawl.h"
 #include "database/index/zovdb_things.h"
 #include "app/interface/jmenu_records.h"
@@ -15,6 +16,7 @@
 #include "zov/common_symbols.h"
 #include "zov/object.h"
 #include "zov/linklist.h"
+#include "zov/nametab.h"
 #include "zov/path.h"
 #include "zov/db.h"
 #include "zov/external.h"
@@ -670,4 +672,78 @@ TEST_F(zovdb_index, a_rebuilt_index_takes_back_the_single_files_the_user_added)
         return rows("SELECT count(*) FROM _things WHERE _name = 'lone'") == std::vector<std::string>{"1"};
     }));
     path_removefile(file.c_str());
+}
+
+// An external's file gives a row per further name it provides, or, when the
+// multichannel wrapper shares its help, a "wv." row per name; each takes the
+// file's type and dates and reaches the completion and search indexes.
+TEST_F(zovdb_index, an_external_gives_rows_for_its_aliases_and_its_wrapped_names)
+{
+    nametab_add(gensym("zt_alias_b"), gensym("zt_lib"), nullptr, nullptr);
+    nametab_add(gensym("zt_alias_c"), gensym("zt_lib"), nullptr, nullptr);
+    nametab_add(gensym("wv.zt_osc~"), gensym("wv.wrapper~"), gensym("zt_osc~"), nullptr);
+    nametab_add(gensym("wv.zt_saw~"), gensym("wv.wrapper~"), gensym("zt_saw~"), nullptr);
+    write(tree / "ext/zt_lib.zvo", "");
+    write(tree / "ext/zt_osc~.zvo", "");
+    write(tree / "ext/zt_saw~.zvo", "");
+    write(tree / "ext/wv.zt_osc~.zovhelp");
+    crawl({tree / "ext"});
+    const std::string own = "SELECT _modified || ':' || _created FROM _things WHERE _name = ";
+    const struct {
+        const char *name;
+        std::string row;
+    } cases[] = {
+        {"zt_alias_b", "object:iLaX:zt_lib::"},
+        {"zt_alias_c", "object:iLaX:zt_lib::"},
+        {"wv.zt_osc~", "object:iLaX::wv.zt_osc~:{ \"helpname\" : \"wv.zt_osc~\", \"refpagename\" : \"wv.zt_osc~\" }"},
+        {"wv.zt_saw~", "object:iLaX::wv.zt_saw~:{ \"helpname\" : \"zt_saw~\", \"refpagename\" : \"wv.zt_saw~\" }"},
+    };
+    for (const auto &c : cases) {
+        const std::string name = std::string("'") + c.name + "'";
+        EXPECT_EQ(rows("SELECT _kind || ':' || _type || ':' || ifnull(_aliasof, '') || ':' || ifnull(_filename, '') "
+                       "|| ':' || ifnull(_meta, '') FROM _things WHERE _name = " + name),
+                  std::vector<std::string>{c.row})
+            << c.name;
+        // The derived row carries the dates of the file it comes from.
+        const std::string from = c.name[0] == 'w' ? std::string(c.name).substr(3) : "zt_lib";
+        EXPECT_EQ(rows(own + name), rows(own + "'" + from + "' AND _filename IS NOT NULL")) << c.name;
+        EXPECT_EQ(rows("SELECT count(*) FROM _search WHERE _name = " + name), std::vector<std::string>{"1"})
+            << c.name;
+    }
+    EXPECT_EQ(rows("SELECT _typedesc FROM _things WHERE _name = 'wv.zt_osc~'"),
+              std::vector<std::string>{"Multichannel Object"});
+    EXPECT_EQ(rows("SELECT count(*) FROM _things WHERE _name = 'zt_lib'"), std::vector<std::string>{"1"});
+    EXPECT_EQ(rows("SELECT count(*) FROM _things WHERE _name IN ('wv.zt_lib', 'wv.zt_alias_b', 'zt_osc~x')"),
+              std::vector<std::string>{"0"});
+    EXPECT_EQ(rows("SELECT count(*) FROM _autocomplete WHERE _id IN (SELECT _id FROM _things WHERE _aliasof = "
+                   "'zt_lib')"),
+              std::vector<std::string>{"2"});
+}
+
+// A row's type description is its suffix's, a double suffix included; a
+// plug-in's row names it decoded from the name the disk keeps.
+TEST_F(zovdb_index, rows_describe_double_suffixes_and_decode_plug_in_names)
+{
+    fileformat_add(gensym(".ztpage.xml"), gensym("zTpg"), 0, gensym("Test page"), gensym("zt_page"));
+    fileformat_add(gensym(".ztplug"), gensym("zTpl"), 0, gensym("Test plug-in"), gensym("audioplugin"));
+    write(tree / "d/one.ztpage.xml", "<a/>");
+    write(tree / "d/Acme&#58; Synth.ztplug", "");
+    crawl({tree / "d"});
+    // The folder listing types a file by its last suffix alone: the page is
+    // inserted as a caller that knows its type would.
+    short folder = 0;
+    char name[MAX_PATH_CHARS];
+    ASSERT_EQ(path_frompathname((tree / "d/one.ztpage.xml").c_str(), &folder, name), 0);
+    const std::string path = folder_text(tree / "d");
+    zovdb_insert_record page{};
+    page.filename = name;
+    page.path = folder;
+    page.type = 0x7A547067; // 'zTpg'
+    page.folderpath = path.c_str();
+    page.package = "";
+    ASSERT_EQ(zovdb_insertfile(&page), 0);
+    EXPECT_EQ(rows("SELECT _name || '|' || _filename || '|' || _typedesc FROM _things WHERE _path = '" + path +
+                   "' AND _type != '' ORDER BY _name"),
+              (std::vector<std::string>{"Acme: Synth|Acme: Synth.ztplug|Test plug-in",
+                                        "one|one.ztpage.xml|Test page"}));
 }
