@@ -82,7 +82,8 @@ TEST(examples_program_test, the_synthesizer_sounds_in_each_of_the_three_presets)
         const std::string file = home / "synth-presets.zovpat";
         zov_test::write_file(file, patcher);
         const std::string out = home / "out.txt";
-        ASSERT_EQ(zov_test::play_until_frames({file}, home.path(), out, wav, 44100), 0) << zov_test::read_file(out);
+        ASSERT_EQ(zov_test::play_until_frames({file}, home.path(), out, wav, 44100), 0)
+            << zov_test::read_file(out) << zov_test::read_file(zov_test::errors_file(out));
         EXPECT_EQ(zov_test::without_refpage_notes(zov_test::read_file(out)), "");
 
         zov_test::sound_file played = zov_test::read_played_stereo(wav);
