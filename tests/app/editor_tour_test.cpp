@@ -13,9 +13,9 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
-#include <utility>
 
 namespace {
 
@@ -94,21 +94,20 @@ TEST_F(editor_tour_test, the_first_start_offers_the_tour_and_its_next_button_mov
             return window != 0;
         },
         60000, 20));
-    zov_test::x_window_settled_bounds(display.get(), window);
     ASSERT_TRUE(zov_test::wait_for_blocked_signals(pid, {SIGTERM}, 60s, zov_test::zov_editor_program()));
 
     // The first stop is transparent: the window takes its blue, dimmed by
     // the overlay all over; the stop lies in the middle, its button over its
-    // lower right corner.
-    // The bars slide in around the patcher area after the window settles:
-    // the area is taken once two pictures in a row agree.
+    // lower right corner. The click needs the stop where it stays: centred
+    // in an overlay of the tour's whole size (640 by 480), not in a picture
+    // taken while the window is still being drawn.
     juce::Image shot;
-    juce::Rectangle<int> area, before;
+    juce::Rectangle<int> area;
     ASSERT_TRUE(zov_test::wait_until(
         [&] {
             shot = zov_test::x_window_image(display.get(), window);
-            before = std::exchange(area, area_of(shot, 0, 0, 153));
-            return area.getWidth() > 400 && area == before;
+            area = area_of(shot, 0, 0, 153);
+            return area.getWidth() == 640 && area.getHeight() == 480;
         },
         30000, 50))
         << area.toString();

@@ -82,7 +82,8 @@ TEST(examples_program_test, the_synthesizer_sounds_in_each_of_the_three_presets)
         const std::string file = home / "synth-presets.zovpat";
         zov_test::write_file(file, patcher);
         const std::string out = home / "out.txt";
-        ASSERT_EQ(zov_test::play_until_frames({file}, home.path(), out, wav, 44100), 0) << zov_test::read_file(out);
+        ASSERT_EQ(zov_test::play_until_frames({file}, home.path(), out, wav, 44100), 0)
+            << zov_test::read_file(out) << zov_test::read_file(zov_test::errors_file(out));
         EXPECT_EQ(zov_test::without_refpage_notes(zov_test::read_file(out)), "");
 
         zov_test::sound_file played = zov_test::read_played_stereo(wav);
@@ -148,7 +149,8 @@ TEST(examples_program_test, the_mappings_window_lists_the_mapped_parameters)
     const Window patcher = wait_for("midi-mappings");
     ASSERT_NE(patcher, 0u);
     ASSERT_TRUE(zov_test::wait_for_blocked_signals(pid, {SIGTERM}, 60s));
-    zov_test::x_window_settled_bounds(display.get(), patcher);
+    ASSERT_TRUE(zov_test::x_window_at_file_rect(display.get(), patcher, {100, 100, 500, 220}))
+        << zov_test::x_window_bounds(display.get(), patcher).toString();
 
     // The box at (20, 20) of the canvas, under the window's menu bar.
     const std::string id = std::to_string(static_cast<long>(patcher));
@@ -156,7 +158,6 @@ TEST(examples_program_test, the_mappings_window_lists_the_mapped_parameters)
                        "80", "1"});
     const Window w = wait_for("mappings");
     ASSERT_NE(w, 0u) << zov_test::read_file(out);
-    zov_test::x_window_settled_bounds(display.get(), w);
     juce::Image shot;
     // The "MIDI" tab: one row for each of the three controllers, between the
     // column titles and the toolbar.

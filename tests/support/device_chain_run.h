@@ -23,6 +23,7 @@ namespace zov_test {
 struct device_chain_run {
     int status = -1; // the program's exit status
     std::string console;
+    std::string errors; // its standard error
     sound_file played;
 };
 
@@ -60,6 +61,7 @@ inline device_chain_run play_sine_through(int hz, const std::vector<std::string>
     const std::string out = (fs::path(files.path()) / "out.txt").string();
     run.status = play_until_frames({patcher}, files.path(), out, wav, 44100);
     run.console = without_refpage_notes(read_file(out));
+    run.errors = read_file(errors_file(out));
     run.played = read_played_stereo(wav);
     return run;
 }
@@ -69,7 +71,7 @@ inline device_chain_run play_sine_through(int hz, const std::vector<std::string>
 inline ::testing::AssertionResult played_cleanly(const device_chain_run &run, int rate)
 {
     if (run.status != 0)
-        return ::testing::AssertionFailure() << "exit status " << run.status << ": " << run.console;
+        return ::testing::AssertionFailure() << "exit status " << run.status << ": " << run.console << run.errors;
     if (!run.console.empty())
         return ::testing::AssertionFailure() << "console: " << run.console;
     const SF_INFO &info = run.played.info;

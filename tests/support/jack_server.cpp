@@ -1,4 +1,5 @@
 #include "support/jack_server.h"
+#include "support/wait_until.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -165,11 +166,12 @@ void jack_test_client::record(int input, size_t frames)
 {
     record_input_.store(-1, std::memory_order_release);
     // The process callback may still be inside a block of the last
-    // recording: wait for two blocks to pass before the buffer changes.
+    // recording: the buffer changes only once two blocks have passed. A
+    // server that stopped cycling leaves no recording.
     const long start = blocks_.load();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-    while (client_ && blocks_.load() < start + 2 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    recording_started_ = !client_ || wait_until([&] { return blocks_.load() >= start + 2; });
+    if (!recording_started_)
+        return;
     recorded_.assign(frames, 0.0f);
     record_count_.store(0, std::memory_order_relaxed);
     record_input_.store(input, std::memory_order_release);
@@ -177,7 +179,7 @@ void jack_test_client::record(int input, size_t frames)
 
 std::vector<float> jack_test_client::recording() const
 {
-    if (recorded_.empty() || record_count_.load(std::memory_order_acquire) < recorded_.size())
+    if (!recording_started_ || recorded_.empty() || record_count_.load(std::memory_order_acquire) < recorded_.size())
         return {};
     return recorded_;
 }

@@ -1,8 +1,9 @@
 // A JACK server of the test process alone (the dummy driver at 48000 Hz and
 // 256 frames, named zovtest-PID, made the process's default server), and a
-// client of it that feeds or records ports. Servers of one machine disturb
-// each other's start and stop: a test that starts one is registered in
-// ZOV_JACK_TESTS (tests/CMakeLists.txt), which runs them one at a time.
+// client of it that feeds or records ports. Servers of one machine share one
+// registry, and those of other checkouts' tests lose each other's clients: a
+// test that starts one is registered in ZOV_JACK_TESTS (tests/CMakeLists.txt),
+// which runs it with a registry of its own (scripts/with-own-ipc).
 #pragma once
 
 #include <jack/jack.h>
@@ -72,6 +73,7 @@ private:
     std::atomic<float> heard_[kMaxPorts] = {};
     std::atomic<long> blocks_{0};
     std::vector<float> recorded_;
+    bool recording_started_ = false; // the main thread's
     std::atomic<int> record_input_{-1};
     std::atomic<size_t> record_count_{0};
 };

@@ -5,6 +5,7 @@
 #include <juce_events/juce_events.h>
 
 #include <functional>
+#include <memory>
 
 namespace zov_test {
 
@@ -19,6 +20,15 @@ inline bool pump_until(const std::function<bool()> &condition, int limit_ms = 20
         juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
     }
     return true;
+}
+
+// Runs the message loop until every message posted before the call has
+// been handled: the loop hands its messages on in the order posted.
+inline bool pump_posted()
+{
+    auto handled = std::make_shared<bool>(false);
+    juce::MessageManager::callAsync([handled] { *handled = true; });
+    return pump_until([handled] { return *handled; });
 }
 
 }

@@ -19,7 +19,9 @@
 
 #include <cmath>
 #include <filesystem>
+#include <regex>
 #include <string>
+#include <vector>
 
 #include "support/x_window_image.h"
 
@@ -37,6 +39,7 @@ public:
             std::filesystem::copy_file(source_folder("tests/fixtures/patchers/preset/presets.zovpat"), file);
         else
             write_file(file.string(), patcher);
+        rect = file_rect(read_file(file.string()));
         out = home / "stdout.txt";
     }
     pid_t process() const { return pid; }
@@ -61,7 +64,8 @@ public:
         if (pid <= 0 || !wait_until([&] { return !x_windows_titled(display.get(), "presets").empty(); }, 30000, 20))
             return false;
         window = x_windows_titled(display.get(), "presets").front();
-        x_window_settled_bounds(display.get(), window);
+        if (!x_window_at_file_rect(display.get(), window, rect))
+            return false;
         if (!wait_until([&] { return find_origin(shot()); }, 30000, 50))
             return false;
         return wait_for_blocked_signals(pid, {SIGTERM}, std::chrono::seconds(60), zov_program());
@@ -91,6 +95,21 @@ public:
     std::string console() { return read_file(out); }
 
 private:
+    // The patcher's "rect" (x, y, width, height).
+    static juce::Rectangle<int> file_rect(const std::string &text)
+    {
+        std::smatch m;
+        const std::regex number("[-0-9.]+");
+        const std::regex rect_list("\"rect\": *\\[([^\\]]*)\\]");
+        std::vector<int> values;
+        if (std::regex_search(text, m, rect_list)) {
+            const std::string list = m[1];
+            for (auto it = std::sregex_iterator(list.begin(), list.end(), number); it != std::sregex_iterator(); ++it)
+                values.push_back(static_cast<int>(std::stod(it->str())));
+        }
+        return values.size() == 4 ? juce::Rectangle<int>{values[0], values[1], values[2], values[3]}
+                                  : juce::Rectangle<int>{};
+    }
     static bool red(const juce::Colour &c)
     {
         return std::abs(c.getFloatRed() - 1) < 0.08f && c.getFloatGreen() < 0.08f && c.getFloatBlue() < 0.08f;
@@ -112,6 +131,7 @@ private:
     std::string out;
     pid_t pid = -1;
     Window window = 0;
+    juce::Rectangle<int> rect; // the patcher's, from its file
     juce::Point<int> origin;
 };
 

@@ -86,9 +86,10 @@ pid_t spawn(const std::string &program, const std::vector<std::string> &args, co
 
 } // namespace
 
-pid_t start_program(const std::vector<std::string> &args, const std::string &cwd, const std::string &out)
+pid_t start_program(const std::vector<std::string> &args, const std::string &cwd, const std::string &out,
+                    const std::string &err)
 {
-    return spawn(zov_program(), args, cwd, out, {}, false);
+    return spawn(zov_program(), args, cwd, out, err, false);
 }
 
 pid_t start_program_with_env(const std::vector<std::string> &args, const std::string &cwd, const std::string &out,

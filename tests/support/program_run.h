@@ -21,11 +21,11 @@ std::string zov_editor_program();
 std::string zov_midiloop_program();
 
 // Starts the program with the arguments in the folder cwd (empty: this
-// process's); standard output goes to the file out (empty: /dev/null),
-// standard error to /dev/null; DISPLAY is left out of its environment, so
-// it runs headless. The child's id, or -1.
+// process's); standard output goes to the file out, standard error to the
+// file err (each empty: /dev/null); DISPLAY is left out of its environment,
+// so it runs headless. The child's id, or -1.
 pid_t start_program(const std::vector<std::string> &args, const std::string &cwd = {},
-                    const std::string &out = {});
+                    const std::string &out = {}, const std::string &err = {});
 // The same with the variables of env (NAME=VALUE) in place of this
 // process's (a HOME of its own, say).
 pid_t start_program_with_env(const std::vector<std::string> &args, const std::string &cwd, const std::string &out,

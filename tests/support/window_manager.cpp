@@ -167,6 +167,37 @@ void window_manager_display::start(const std::string &config)
     wait_until([&] { return (ready_ = manager_present(name)) || exited(openbox_) || server_->ended(); }, 20000, 20);
 }
 
+bool window_manager_display::caught_up()
+{
+    Display *d = XOpenDisplay(nullptr);
+    if (!d)
+        return false;
+    const Window probe = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+    const Atom extents = XInternAtom(d, "_NET_FRAME_EXTENTS", False);
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = probe;
+    request.xclient.message_type = XInternAtom(d, "_NET_REQUEST_FRAME_EXTENTS", False);
+    request.xclient.format = 32;
+    XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+    XSync(d, False);
+    const bool answered = wait_until([&] {
+        Atom type = None;
+        int format = 0;
+        unsigned long n = 0, after = 0;
+        unsigned char *data = nullptr;
+        const bool set = XGetWindowProperty(d, probe, extents, 0, 4, False, XA_CARDINAL, &type, &format, &n, &after,
+                                            &data) == Success &&
+                         n == 4;
+        if (data)
+            XFree(data);
+        return set;
+    });
+    XDestroyWindow(d, probe);
+    XCloseDisplay(d);
+    return answered;
+}
+
 window_manager_display::~window_manager_display()
 {
     stop(openbox_);

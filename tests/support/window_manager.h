@@ -44,6 +44,11 @@ public:
 
     // True once the window manager announced itself on the root window.
     bool ready() const { return ready_; }
+    // Once the manager has handled every request that reached the display
+    // before this call (a raise, an activation, a map): it answers a
+    // frame-extents request of a window of our own, which it reads after
+    // them. False when it did not answer in time.
+    static bool caught_up();
 
 private:
     void start(const std::string &config);

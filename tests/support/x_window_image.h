@@ -7,6 +7,8 @@
 #include <chrono>
 #include <thread>
 
+#include "support/wait_until.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <X11/Xatom.h>
@@ -181,6 +183,29 @@ inline juce::Rectangle<int> x_window_settled_bounds(Display *d, Window w, int ti
         last = now;
     }
     return last;
+}
+
+// Once the window is the width given: false when it did not become it within
+// the limit. A window may show before its toolkit has sized it.
+inline bool x_window_takes_width(Display *d, Window w, int width, int timeout_ms = 30000)
+{
+    return wait_until([&] { return x_window_bounds(d, w).getWidth() == width; }, timeout_ms, 20);
+}
+
+// Once a patcher window of the release program stands where its file puts
+// it: its content at the file's rectangle (x, y, width, height), its menu bar
+// above. The program shows the window with its title before the menu bar
+// is in it, and the window then grows upward: a click worked out before
+// lands below its mark. False when that did not come within the limit.
+inline bool x_window_at_file_rect(Display *d, Window w, juce::Rectangle<int> rect, int timeout_ms = 30000)
+{
+    return wait_until(
+        [&] {
+            const juce::Rectangle<int> b = x_window_bounds(d, w);
+            return b.getX() == rect.getX() && b.getWidth() == rect.getWidth() && b.getBottom() == rect.getBottom() &&
+                   b.getHeight() > rect.getHeight();
+        },
+        timeout_ms, 20);
 }
 
 // The window's pixels, opaque; an invalid picture when they cannot be read.

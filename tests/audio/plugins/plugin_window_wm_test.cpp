@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -60,6 +61,15 @@ bool above(juce::Component &upper, juce::Component &lower)
     return u != order.end() && l != order.end() && u > l;
 }
 
+// The manager's stacking order, and the two windows' ids, for a failure.
+std::string stacking_text(juce::Component &upper, juce::Component &lower)
+{
+    std::string text = "stacking:";
+    for (unsigned long w : stacking())
+        text += " " + std::to_string(w);
+    return text + "; floating " + std::to_string(xid(upper)) + ", document " + std::to_string(xid(lower));
+}
+
 class PluginWindowManagerTest : public PluginHostTest {
 protected:
     static void SetUpTestSuite()
@@ -87,10 +97,11 @@ TEST_F(PluginWindowManagerTest, a_floating_editor_stays_above_a_raised_document_
     direct<void (*)(void *, juce::Component **)>(x.get(), "getcomponent")(x.get(), &editor);
     ASSERT_NE(editor, nullptr);
     juce::Component &floating = *editor->getTopLevelComponent();
-    ASSERT_TRUE(zov_test::pump_until([&] { return above(floating, document); }, 5000));
+    ASSERT_TRUE(zov_test::pump_until([&] { return above(floating, document); })) << stacking_text(floating, document);
+    // The raise reaches the manager before its answer to the next request.
     document.toFront(true);
-    zov_test::pump_for(300);
-    EXPECT_TRUE(above(floating, document));
+    ASSERT_TRUE(zov_test::window_manager_display::caught_up());
+    EXPECT_TRUE(above(floating, document)) << stacking_text(floating, document);
     direct<void (*)(void *)>(x.get(), "closeeditor")(x.get());
 }
 

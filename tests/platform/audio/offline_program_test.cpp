@@ -34,7 +34,8 @@ TEST(offline_program_test, a_sine_played_into_dac_reaches_the_offline_file_on_it
 
     const std::string out = (fs::path(files.path()) / "out.txt").string();
     // Six tenths of a second at the driver's rate.
-    ASSERT_EQ(zov_test::play_until_frames({patcher}, files.path(), out, wav, 44100 * 6 / 10), 0);
+    ASSERT_EQ(zov_test::play_until_frames({patcher}, files.path(), out, wav, 44100 * 6 / 10), 0)
+        << zov_test::read_file(out) << zov_test::read_file(zov_test::errors_file(out));
     EXPECT_EQ(zov_test::read_file(out), "");
 
     SF_INFO info{};

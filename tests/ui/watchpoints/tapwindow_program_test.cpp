@@ -57,9 +57,9 @@ TEST(tapwindow_program, showwatchpoints_opens_the_window_with_a_row_per_watchpoi
     std::vector<Window> found;
     ASSERT_TRUE(zov_test::wait_until(
         [&] { return !(found = zov_test::x_windows_titled(display.get(), "Watchpoints")).empty(); }, 30000, 20));
-    const juce::Rectangle<int> bounds = zov_test::x_window_settled_bounds(display.get(), found.front());
-    EXPECT_EQ(bounds.getWidth(), 380);
-    EXPECT_GE(bounds.getHeight(), 400);
+    EXPECT_TRUE(zov_test::x_window_takes_width(display.get(), found.front(), 380))
+        << zov_test::x_window_bounds(display.get(), found.front()).toString();
+    EXPECT_GE(zov_test::x_window_bounds(display.get(), found.front()).getHeight(), 400);
 
     // The watching watchpoint's number in orange, the printing one's in blue.
     juce::Image shot;

@@ -54,15 +54,19 @@ TEST_F(zov_top_level_window_wm, the_manager_frames_a_cascaded_window_without_tak
 {
     auto *v = shown(0, 0);
     ZovTopLevelWindow *w = window(v);
-    ASSERT_TRUE(zov_test::pump_until([&] { return framed(w); }, 5000)) << "openbox gave no frame";
-    zov_test::pump_for(300);
+    ASSERT_TRUE(zov_test::pump_until([&] { return framed(w); })) << "openbox gave no frame";
+    const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    // The manager puts its frame where the window asked to be; the window
+    // learns its place from the manager's notice, which follows the frame's.
+    auto frame_place = [&] {
+        const auto frame = *w->getPeer()->getFrameSizeIfPresent();
+        return w->getContentScreenBounds().getTopLeft() - juce::Point<int>(frame.getLeft(), frame.getTop());
+    };
+    EXPECT_TRUE(zov_test::pump_until([&] { return frame_place() == area.getTopLeft() + juce::Point<int>(25, 47); }))
+        << frame_place().toString();
+    // Placed by the manager, it keeps its slot.
     EXPECT_EQ(w->getCascadeSlot(), 0);
     EXPECT_EQ(ZovTopLevelWindow::getCascadeCount(0), 1);
-    const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
-    // The manager puts its frame where the window asked to be.
-    const auto frame = *w->getPeer()->getFrameSizeIfPresent();
-    EXPECT_EQ(w->getContentScreenBounds().getTopLeft() - juce::Point<int>(frame.getLeft(), frame.getTop()),
-              area.getTopLeft() + juce::Point<int>(25, 47));
     auto *next = shown(0, 0);
     EXPECT_EQ(window(next)->getCascadeSlot(), 1);
 }
@@ -73,19 +77,18 @@ TEST_F(zov_top_level_window_wm, a_window_off_every_display_comes_back_inside_its
     // taken away, a move by the program).
     auto *v = shown(300, 300);
     ZovTopLevelWindow *w = window(v);
-    ASSERT_TRUE(zov_test::pump_until([&] { return framed(w); }, 5000)) << "openbox gave no frame";
+    ASSERT_TRUE(zov_test::pump_until([&] { return framed(w); })) << "openbox gave no frame";
     w->setTopLeftPosition(6000, 300);
-    ASSERT_TRUE(zov_test::pump_until([&] { return w->getScreenPosition().x >= 6000; }, 5000))
+    ASSERT_TRUE(zov_test::pump_until([&] { return w->getScreenPosition().x >= 6000; }))
         << w->getScreenPosition().toString();
     object_method(v->wind, gensym("moveifoffdisplay"));
     const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
     EXPECT_TRUE(zov_test::pump_until(
-        [&] { return w->getScreenPosition() == area.getTopLeft() + juce::Point<int>(100, 100); }, 5000))
+        [&] { return w->getScreenPosition() == area.getTopLeft() + juce::Point<int>(100, 100); }))
         << w->getScreenPosition().toString();
-    // Once back, it stays.
+    // Once back, it stays: the call moves the window itself, if at all.
     const auto back = w->getScreenPosition();
     object_method(v->wind, gensym("moveifoffdisplay"));
-    zov_test::pump_for(200);
     EXPECT_EQ(w->getScreenPosition(), back);
 }
 

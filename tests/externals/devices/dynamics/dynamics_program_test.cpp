@@ -50,7 +50,8 @@ TEST(dynamics_program_test, a_sine_through_the_compander_and_the_compressor_reac
 
     const std::string out = (fs::path(files.path()) / "out.txt").string();
     // Two seconds at the driver's rate.
-    ASSERT_EQ(zov_test::play_until_frames({patcher}, files.path(), out, wav, 2 * 44100), 0) << zov_test::read_file(out);
+    ASSERT_EQ(zov_test::play_until_frames({patcher}, files.path(), out, wav, 2 * 44100), 0)
+        << zov_test::read_file(out) << zov_test::read_file(zov_test::errors_file(out));
     EXPECT_EQ(zov_test::without_refpage_notes(zov_test::read_file(out)), "");
 
     zov_test::sound_file played = zov_test::read_played_stereo(wav);

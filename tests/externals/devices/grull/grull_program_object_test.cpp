@@ -48,7 +48,8 @@ TEST(grull_program_test, a_clipped_sine_with_a_modulated_amount_reaches_the_offl
 
     const std::string out = (fs::path(files.path()) / "out.txt").string();
     // Eight tenths of a second at the driver's rate.
-    ASSERT_EQ(zov_test::play_until_frames({patcher}, files.path(), out, wav, 44100 * 8 / 10), 0) << zov_test::read_file(out);
+    ASSERT_EQ(zov_test::play_until_frames({patcher}, files.path(), out, wav, 44100 * 8 / 10), 0)
+        << zov_test::read_file(out) << zov_test::read_file(zov_test::errors_file(out));
     EXPECT_EQ(zov_test::without_refpage_notes(zov_test::read_file(out)), "");
 
     zov_test::sound_file played = zov_test::read_played_stereo(wav);

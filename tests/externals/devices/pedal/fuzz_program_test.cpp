@@ -52,7 +52,7 @@ TEST(fuzz_program_test, a_sine_through_the_fuzz_reaches_the_file_clipped)
     // A second at the driver's rate: past the high-passes' settling, and
     // plenty to measure.
     ASSERT_EQ(zov_test::play_until_frames({patcher}, files.path(), out, wav, 44100), 0)
-        << zov_test::read_file(out);
+        << zov_test::read_file(out) << zov_test::read_file(zov_test::errors_file(out));
     EXPECT_EQ(zov_test::without_refpage_notes(zov_test::read_file(out)), "");
 
     zov_test::sound_file played = zov_test::read_played_stereo(wav);

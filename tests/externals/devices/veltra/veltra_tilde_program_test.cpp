@@ -33,7 +33,7 @@ TEST(veltra_tilde_program_test, the_chord_fixture_plays_its_three_notes)
     const std::string out = (fs::path(files.path()) / "out.txt").string();
     const std::string wav = (fs::path(files.path()) / "chord.wav").string();
     ASSERT_EQ(zov_test::play_until_frames({patcher.string()}, files.path(), out, wav, 2 * 44100), 0)
-        << zov_test::read_file(out);
+        << zov_test::read_file(out) << zov_test::read_file(zov_test::errors_file(out));
     EXPECT_EQ(zov_test::without_refpage_notes(zov_test::read_file(out)), "");
 
     zov_test::sound_file played = zov_test::read_played_stereo(wav);

@@ -79,8 +79,11 @@ TEST(remote_program_test, a_patched_box_reports_its_status_and_the_device)
 }
 
 // What a patch sends once the device has described itself (the presets
-// come after the parameters) reaches the device; what the device sends
-// comes out of the box (an outport tag that is no attribute of print).
+// come after the parameters) and its socket has opened reaches the device;
+// what the device sends comes out of the box (an outport tag that is no
+// attribute of print). The descriptions come over HTTP and can arrive before
+// the socket opens, when the box has nowhere to send: the patch sends at the
+// later of the two, each gate opened by the other.
 TEST(remote_program_test, a_patch_drives_the_device_and_hears_it)
 {
     fake::Device device;
@@ -100,14 +103,24 @@ TEST(remote_program_test, a_patch_drives_the_device_and_hears_it)
                                               20) +
                                   ", " + patcher_box(2, "newobj", "print out", 60) + ", " +
                                   patcher_box(3, "newobj", "print midi", 100) + ", " +
-                                  patcher_box(4, "newobj", "route instance_presets", 140) + ", " +
+                                  patcher_box(4, "newobj", "route instance_presets connected", 140) + ", " +
                                   patcher_box(5, "newobj", "route soft", 180) + ", " +
-                                  patcher_box(6, "newobj", "t b", 220) + ", " +
+                                  patcher_box(6, "newobj", "t b 1", 220) + ", " +
                                   patcher_box(7, "message", "gain 2, wave square, message /notes 1 2.5, preset load soft",
                                               260) +
-                                  R"(], "lines": [)" + patcher_line(1, 0, 2, 0) + ", " + patcher_line(1, 1, 3, 0) +
-                                  ", " + patcher_line(1, 2, 4, 0) + ", " + patcher_line(4, 0, 5, 0) + ", " +
-                                  patcher_line(5, 0, 6, 0) + ", " + patcher_line(6, 0, 7, 0) + ", " +
+                                  ", " + patcher_box(8, "newobj", "sel 1", 300) + ", " +
+                                  patcher_box(9, "newobj", "t b 1", 340) + ", " +
+                                  patcher_box(10, "newobj", "gate 1 0", 380) + ", " +
+                                  patcher_box(11, "newobj", "gate 1 0", 420) + R"(], "lines": [)" +
+                                  patcher_line(1, 0, 2, 0) + ", " + patcher_line(1, 1, 3, 0) + ", " +
+                                  patcher_line(1, 2, 4, 0) + ", " + patcher_line(4, 0, 5, 0) + ", " +
+                                  patcher_line(5, 0, 6, 0) + ", " + patcher_line(4, 1, 8, 0) + ", " +
+                                  patcher_line(8, 0, 9, 0) + ", " +
+                                  // Described: opens the gate of the connection, then knocks at its own.
+                                  patcher_line(6, 1, 11, 0) + ", " + patcher_line(6, 0, 10, 1) + ", " +
+                                  // Connected: the same the other way round.
+                                  patcher_line(9, 1, 10, 0) + ", " + patcher_line(9, 0, 11, 1) + ", " +
+                                  patcher_line(10, 0, 7, 0) + ", " + patcher_line(11, 0, 7, 0) + ", " +
                                   patcher_line(7, 0, 1, 0) + "]}}";
 
     const std::string out = (fs::path(home.path()) / "out.txt").string();

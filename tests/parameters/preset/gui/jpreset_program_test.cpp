@@ -132,7 +132,8 @@ TEST_F(jpreset_program_test, shift_click_stores_click_recalls_and_hover_names_th
     ASSERT_TRUE(zov_test::wait_until(
         [&] { return !zov_test::x_windows_titled(display.get(), "presets").empty(); }, 30000, 20));
     window = zov_test::x_windows_titled(display.get(), "presets").front();
-    zov_test::x_window_settled_bounds(display.get(), window);
+    ASSERT_TRUE(zov_test::x_window_at_file_rect(display.get(), window, {100, 100, 420, 340}))
+        << zov_test::x_window_bounds(display.get(), window).toString();
     ASSERT_TRUE(zov_test::wait_until([&] { return !(box = find_box(shot())).isEmpty(); }, 30000, 50));
     EXPECT_EQ(box.getWidth(), 200);
     EXPECT_EQ(box.getHeight(), 60);

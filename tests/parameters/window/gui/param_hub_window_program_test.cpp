@@ -122,8 +122,9 @@ TEST_F(param_hub_window_program_test, a_double_click_opens_the_window_and_its_pl
 
     Window w = open_window(patcher);
     ASSERT_NE(w, 0u) << zov_test::read_file(out);
-    const juce::Rectangle<int> first = zov_test::x_window_settled_bounds(display.get(), w);
-    EXPECT_EQ(first.getWidth(), 1050);
+    EXPECT_TRUE(zov_test::x_window_takes_width(display.get(), w, 1050))
+        << zov_test::x_window_bounds(display.get(), w).toString();
+    const juce::Rectangle<int> first = zov_test::x_window_bounds(display.get(), w);
     EXPECT_GE(first.getHeight(), 300);
     const juce::Image shot = settled_image(w);
     ASSERT_TRUE(shot.isValid());
@@ -145,7 +146,8 @@ TEST_F(param_hub_window_program_test, a_double_click_opens_the_window_and_its_pl
 
     w = open_window(patcher);
     ASSERT_NE(w, 0u);
-    EXPECT_EQ(zov_test::x_window_settled_bounds(display.get(), w).getWidth(), first.getWidth());
+    EXPECT_TRUE(zov_test::x_window_takes_width(display.get(), w, first.getWidth()))
+        << zov_test::x_window_bounds(display.get(), w).toString();
 }
 
 }

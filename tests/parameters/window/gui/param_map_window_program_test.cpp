@@ -96,14 +96,16 @@ TEST_F(param_map_window_program_test, a_double_click_on_the_mappings_box_opens_t
     const Window patcher = wait_for("mw");
     ASSERT_NE(patcher, 0u);
     ASSERT_TRUE(zov_test::wait_for_blocked_signals(pid, {SIGTERM}, 60s));
-    zov_test::x_window_settled_bounds(display.get(), patcher);
+    ASSERT_TRUE(zov_test::x_window_at_file_rect(display.get(), patcher, {100, 100, 400, 300}))
+        << zov_test::x_window_bounds(display.get(), patcher).toString();
 
     // The box at (20, 20) of the canvas, under the window's menu bar.
     const std::string id = std::to_string(static_cast<long>(patcher));
     click_on(id, "60", "54", 2);
     const Window w = wait_for("mappings");
     ASSERT_NE(w, 0u) << zov_test::read_file(out);
-    EXPECT_EQ(zov_test::x_window_settled_bounds(display.get(), w).getWidth(), 600);
+    EXPECT_TRUE(zov_test::x_window_takes_width(display.get(), w, 600))
+        << zov_test::x_window_bounds(display.get(), w).toString();
     juce::Image shot;
     ASSERT_TRUE(zov_test::wait_until(
         [&] {

@@ -40,7 +40,7 @@ TEST(single_window_preferences, the_application_object_opens_its_preferences_wit
     auto *x = static_cast<t_singleinspector *>(object_new(gensym("nobox"), gensym("singleinspector"), app));
     ASSERT_NE(x, nullptr);
     pump_low_priority_queue();
-    pump_for(200);
+    ASSERT_TRUE(pump_posted());
     ASSERT_NE(x->patcher, nullptr);
     EXPECT_EQ(object_attr_getsym(x->patcher, gensym("title")), gensym_tr("Preferences"));
     auto *view = reinterpret_cast<t_patcherview *>(jpatcher_get_firstview(x->patcher));
@@ -68,7 +68,7 @@ TEST(single_window_preferences, the_application_object_opens_its_preferences_wit
     object_method(x, gensym("updatelookandfeel"));
     EXPECT_STREQ(object_attr_getsym(x->chooser, gensym("fontname"))->s_name, systemfontsym()->s_name);
     object_free(x->patcher);
-    pump_for(100);
+    ASSERT_TRUE(pump_posted());
     EXPECT_EQ(singleinspector_forclient(app), nullptr);
     pump_low_priority_queue();
 }
