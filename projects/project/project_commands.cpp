@@ -170,6 +170,8 @@ long project_details(t_project *x, t_symbol *, long, t_atom *, t_atom *)
 {
     x->detailsvisible = x->detailsvisible ? 0 : 1;
     project_resized(x);
+    // Kept in the project's file.
+    project_changed(x);
     return 0;
 }
 

@@ -14,11 +14,13 @@
 #include "zov/dictionary.h"
 #include "zov/dictionary_text.h"
 #include "zov/dispatch.h"
+#include "zov/jcolor.h"
 #include "zov/jbox.h"
 #include "zov/jpatcher_api.h"
 #include "zov/object.h"
 #include "zov/registration.h"
 #include "zov/symbol.h"
+#include "zov/systemfont.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -166,6 +168,19 @@ void project_openwindow(t_project *x)
     std::snprintf(text, sizeof text, "@zovclass projectview @patching_rect 0 1 %g %g @model %lld", r.width, r.height,
                   static_cast<long long>(reinterpret_cast<t_ptr_int>(x)));
     t_object *view = newobject_sprintf(window, "%s", text);
+    // The divider and the details box stand hidden until the details pane
+    // is shown; the layout places them.
+    t_object *divider =
+        newobject_sprintf(window, "@zovclass panel @border 1 @rounded 0 @hidden 1 @patching_rect 0 0 1 1");
+    if (divider)
+        jcolor_linkcolor(divider, gensym("inspector_headerline"), gensym("bordercolor"));
+    t_object *details = newobject_sprintf(
+        window, "@zovclass markup @fontsize 12 @border 8 @hidden 1 @fontname %s @patching_rect 0 0 1 1", systemfontname());
+    if (details) {
+        jcolor_linkcolor(details, gensym("inspector_background"), gensym("bgcolor"));
+        jcolor_linkcolor(details, gensym("zovwindow_posttext"), gensym("textcolor"));
+        jcolor_linkcolor(details, gensym("refbar_details_linkcolor"), gensym("linkcolor"));
+    }
     object_method(window, gensym("vis"));
     if (t_object *first = jpatcher_get_firstview(window)) {
         object_attr_setobj(first, gensym("owner"), window_owner(x));
@@ -176,5 +191,5 @@ void project_openwindow(t_project *x)
         if (holder && !object_attr_getobj(holder, gensym("commandtarget")))
             object_attr_setobj(holder, gensym("commandtarget"), first);
     }
-    project_setwindow(x, window, view, nullptr, nullptr);
+    project_setwindow(x, window, view, divider, details);
 }

@@ -124,8 +124,10 @@ constexpr long k_first_row_x = 120, k_first_row_y = 61, k_row_h = 24;
 constexpr long k_empty_x = 150, k_empty_y = 300;
 // The rows of the header and two items, without the open and close button.
 const juce::Rectangle<int> k_list_area{30, 26, 260, 3 * 24};
-// The menu's first entry, "Add Existing File...".
-constexpr long k_entry_x = 40, k_entry_y = 10;
+// The menu's first entry, "Add Existing File...", and its last, "Show Item Details".
+constexpr long k_entry_x = 40, k_entry_y = 10, k_details_entry_y = 61;
+// The details pane: the window's last 119 rows.
+constexpr int k_details_h = 119;
 // The open panel's rows of the Documents folder: "hello.zovpat", then "other.zovpat".
 constexpr long k_panel_file_x = 85, k_panel_hello_y = 50, k_panel_other_y = 72;
 
@@ -133,17 +135,22 @@ constexpr long k_panel_file_x = 85, k_panel_hello_y = 50, k_panel_other_y = 72;
 // row is), its "Add Existing File..." entry, and the file chosen in the
 // open panel, which starts in the Documents folder and lists it by name
 // (its name field takes no typing when several files may be chosen).
-void add_existing_file(Display *d, Window project, long row_y, const std::string &picture)
+void choose_from_tree_menu(Display *d, Window project, long entry_y, const std::string &picture)
 {
-    std::vector<Window> before = zov_test::x_top_windows(d);
+    const std::vector<Window> before = zov_test::x_top_windows(d);
     zov_test::xdotool({"mousemove", "--window", zov_test::str(static_cast<long>(project)), zov_test::str(k_empty_x),
                        zov_test::str(k_empty_y)});
     zov_test::xdotool({"click", "3"});
     const Window menu = zov_test::x_next_window(d, before);
     ASSERT_NE(menu, 0u) << "the add-item menu opens";
-    editor_window(d, menu).save(picture + "_menu.png");
-    before = zov_test::x_top_windows(d);
-    editor_window(d, menu).click(k_entry_x, k_entry_y);
+    editor_window(d, menu).save(picture);
+    editor_window(d, menu).click(k_entry_x, entry_y);
+}
+
+void add_existing_file(Display *d, Window project, long row_y, const std::string &picture)
+{
+    const std::vector<Window> before = zov_test::x_top_windows(d);
+    choose_from_tree_menu(d, project, k_entry_y, picture + "_menu.png");
     // The open panel has the save panel's size, and its Open button stands
     // where the other's Save button does.
     const Window panel = zov_test::x_next_window(d, before, k_panel_w, k_panel_h);
@@ -212,5 +219,16 @@ TEST(editor_project_program, patchers_added_to_a_project_are_listed_again_at_the
                        zov_test::str(k_first_row_x), zov_test::str(k_first_row_y + k_row_h)});
     zov_test::xdotool({"click", "--repeat", "2", "--delay", "80", "1"});
     EXPECT_NE(zov_test::window_titled(d.get(), "other"), 0u) << "a double click on its row opens the patcher";
+
+    // The details pane shown from the tree's menu, under a divider: the
+    // selected item's name, kind, path and whether it opens with the project.
+    zov_test::xdotool({"windowraise", zov_test::str(static_cast<long>(project))});
+    const juce::Rectangle<int> details{0, shown.height() - k_details_h + 4, 300, k_details_h - 8};
+    EXPECT_EQ(shown.lines_in(details), 0) << "no details before they are shown";
+    choose_from_tree_menu(d.get(), project, k_details_entry_y, "editor_project_details_menu.png");
+    shown.click(k_first_row_x, k_first_row_y);
+    EXPECT_TRUE(zov_test::wait_until([&] { return shown.lines_in(details) >= 4; }, 60000, 50))
+        << "lines: " << shown.lines_in(details);
+    shown.save("editor_project_details.png");
     EXPECT_EQ(again.quit(), 0) << again.log();
 }
