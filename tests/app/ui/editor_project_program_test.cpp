@@ -232,3 +232,38 @@ TEST(editor_project_program, patchers_added_to_a_project_are_listed_again_at_the
     shown.save("editor_project_details.png");
     EXPECT_EQ(again.quit(), 0) << again.log();
 }
+
+// The development program edits too: a project made there from its File
+// menu takes a patcher from its window's menu and opens again from its file.
+TEST(editor_project_program, the_development_program_makes_and_opens_projects)
+{
+    zov_test::own_display display;
+    ASSERT_TRUE(display.ready());
+    zov_test::ignore_x_errors();
+    zov_test::editor_home home;
+    const std::string hello = home / "Documents/hello.zovpat";
+    zov_test::write_file(hello, zov_test::read_file(zov_test::editor_source_file("examples/hello.zovpat")));
+    const std::string file = home / "Documents/Song/Song.zovproj";
+    const std::string program = zov_test::zov_development_program();
+    zov_test::x_display d;
+    {
+        zov_test::editor_session run(home, {hello}, program);
+        ASSERT_TRUE(run.started());
+        const Window hello_window = zov_test::window_titled(d.get(), "hello");
+        ASSERT_NE(hello_window, 0u) << run.log();
+        new_project_from_menu(d.get(), hello_window, home / "Documents/Song", "development_project_new.png");
+        const Window project = zov_test::window_titled(d.get(), "Song");
+        ASSERT_NE(project, 0u) << "the project's window shows\n" << run.log();
+        add_existing_file(d.get(), project, k_panel_hello_y, "development_project_add");
+        EXPECT_TRUE(zov_test::wait_until(
+            [&] { return zov_test::read_file(file).find("\"hello.zovpat\"") != std::string::npos; }, 60000, 20))
+            << zov_test::read_file(file);
+        ASSERT_EQ(run.quit(), 0) << run.log();
+    }
+    zov_test::editor_session again(home, {file}, program);
+    ASSERT_TRUE(again.started());
+    const Window project = zov_test::window_titled(d.get(), "Song");
+    ASSERT_NE(project, 0u) << "the project's window shows again\n" << again.log();
+    EXPECT_NE(zov_test::window_titled(d.get(), "hello"), 0u) << "its patcher opens with it";
+    EXPECT_EQ(again.quit(), 0) << again.log();
+}
