@@ -48,16 +48,30 @@ void new_project_from_menu(Display *d, Window front, const std::string &typed, c
     shown.click(k_save_x, k_save_y);
 }
 
-TEST(editor_project_program, new_project_from_the_file_menu_makes_the_folder_chosen_in_the_save_panel)
-{
-    // A display of its own: other tests' windows neither cover its windows nor take its clicks.
+// A display of its own (other tests' windows neither cover its windows nor
+// take its clicks) and a home whose Documents folder holds the example
+// patcher under the names a test gives.
+class editor_project_program : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(display.ready());
+        zov_test::ignore_x_errors();
+    }
+    std::string example_in_documents(const std::string &name)
+    {
+        const std::string file = home / ("Documents/" + name);
+        zov_test::write_file(file, zov_test::read_file(zov_test::editor_source_file("examples/hello.zovpat")));
+        return file;
+    }
+
     zov_test::own_display display;
-    ASSERT_TRUE(display.ready());
-    zov_test::ignore_x_errors();
     zov_test::editor_home home;
-    const std::string patcher = home / "Documents/hello.zovpat";
-    zov_test::write_file(patcher,
-                         zov_test::read_file(zov_test::editor_source_file("examples/hello.zovpat")));
+};
+
+TEST_F(editor_project_program, new_project_from_the_file_menu_makes_the_folder_chosen_in_the_save_panel)
+{
+    const std::string patcher = example_in_documents("hello.zovpat");
 
     zov_test::editor_session run(home, {patcher});
     ASSERT_TRUE(run.started());
@@ -163,16 +177,10 @@ void add_existing_file(Display *d, Window project, long row_y, const std::string
 
 } // namespace
 
-TEST(editor_project_program, patchers_added_to_a_project_are_listed_again_at_the_next_start_and_open_from_the_list)
+TEST_F(editor_project_program, patchers_added_to_a_project_are_listed_again_at_the_next_start_and_open_from_the_list)
 {
-    zov_test::own_display display;
-    ASSERT_TRUE(display.ready());
-    zov_test::ignore_x_errors();
-    zov_test::editor_home home;
-    const std::string hello = home / "Documents/hello.zovpat", other = home / "Documents/other.zovpat";
-    const std::string text = zov_test::read_file(zov_test::editor_source_file("examples/hello.zovpat"));
-    zov_test::write_file(hello, text);
-    zov_test::write_file(other, text);
+    const std::string hello = example_in_documents("hello.zovpat");
+    example_in_documents("other.zovpat");
     const std::string file = home / "Documents/Song/Song.zovproj";
     {
         zov_test::editor_session run(home, {hello});
@@ -235,14 +243,9 @@ TEST(editor_project_program, patchers_added_to_a_project_are_listed_again_at_the
 
 // The development program edits too: a project made there from its File
 // menu takes a patcher from its window's menu and opens again from its file.
-TEST(editor_project_program, the_development_program_makes_and_opens_projects)
+TEST_F(editor_project_program, the_development_program_makes_and_opens_projects)
 {
-    zov_test::own_display display;
-    ASSERT_TRUE(display.ready());
-    zov_test::ignore_x_errors();
-    zov_test::editor_home home;
-    const std::string hello = home / "Documents/hello.zovpat";
-    zov_test::write_file(hello, zov_test::read_file(zov_test::editor_source_file("examples/hello.zovpat")));
+    const std::string hello = example_in_documents("hello.zovpat");
     const std::string file = home / "Documents/Song/Song.zovproj";
     const std::string program = zov_test::zov_development_program();
     zov_test::x_display d;
