@@ -238,6 +238,25 @@ TEST_F(editor_project_program, patchers_added_to_a_project_are_listed_again_at_t
     EXPECT_TRUE(zov_test::wait_until([&] { return shown.lines_in(details) >= 4; }, 60000, 50))
         << "lines: " << shown.lines_in(details);
     shown.save("editor_project_details.png");
+
+    // The delete key takes the selected item out of the project; its file stays.
+    shown.click(k_first_row_x, k_first_row_y + k_row_h);
+    zov_test::xdotool({"key", "Delete"});
+    EXPECT_TRUE(zov_test::wait_until(
+        [&] { return zov_test::read_file(file).find("\"other.zovpat\"") == std::string::npos; }, 60000, 20))
+        << zov_test::read_file(file);
+    EXPECT_NE(zov_test::read_file(file).find("\"hello.zovpat\""), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_regular_file(home / "Documents/other.zovpat"));
+
+    // A right click on an item row pops up the item's own menu.
+    const std::vector<Window> before = zov_test::x_top_windows(d.get());
+    zov_test::xdotool({"mousemove", "--window", zov_test::str(static_cast<long>(project)),
+                       zov_test::str(k_first_row_x), zov_test::str(k_first_row_y)});
+    zov_test::xdotool({"click", "3"});
+    const Window menu = zov_test::x_next_window(d.get(), before);
+    ASSERT_NE(menu, 0u) << "the item's menu opens";
+    editor_window(d.get(), menu).save("editor_project_item_menu.png");
+    zov_test::xdotool({"key", "Escape"});
     EXPECT_EQ(again.quit(), 0) << again.log();
 }
 
@@ -254,6 +273,16 @@ TEST_F(editor_project_program, the_development_program_makes_and_opens_projects)
         ASSERT_TRUE(run.started());
         const Window hello_window = zov_test::window_titled(d.get(), "hello");
         ASSERT_NE(hello_window, 0u) << run.log();
+        // This program shows the window before its menu bar, which then grows
+        // it upwards: the menu is clicked once the canvas (under the menu bar
+        // and the toolbar, 34 and 58 pixels in) stands where the file puts it.
+        EXPECT_TRUE(zov_test::wait_until(
+            [&] {
+                const juce::Rectangle<int> b = zov_test::x_window_bounds(d.get(), hello_window);
+                return b.getX() + 34 == 100 && b.getY() + 58 == 100;
+            },
+            60000, 20))
+            << "the window at " << zov_test::x_window_bounds(d.get(), hello_window).toString();
         new_project_from_menu(d.get(), hello_window, home / "Documents/Song", "development_project_new.png");
         const Window project = zov_test::window_titled(d.get(), "Song");
         ASSERT_NE(project, 0u) << "the project's window shows\n" << run.log();
