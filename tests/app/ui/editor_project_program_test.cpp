@@ -138,8 +138,9 @@ constexpr long k_first_row_x = 120, k_first_row_y = 61, k_row_h = 24;
 constexpr long k_empty_x = 150, k_empty_y = 300;
 // The rows of the header and two items, without the open and close button.
 const juce::Rectangle<int> k_list_area{30, 26, 260, 3 * 24};
-// The menu's first entry, "Add Existing File...", and its last, "Show Item Details".
-constexpr long k_entry_x = 40, k_entry_y = 10, k_details_entry_y = 61;
+// The menu's entries "Add Existing File...", "Add New File..." and, after a
+// separator, "Show Item Details".
+constexpr long k_entry_x = 40, k_entry_y = 10, k_new_entry_y = 30, k_details_entry_y = 61;
 // The details pane: the window's last 119 rows.
 constexpr int k_details_h = 119;
 // The open panel's rows of the Documents folder: "hello.zovpat", then "other.zovpat".
@@ -290,6 +291,20 @@ TEST_F(editor_project_program, the_development_program_makes_and_opens_projects)
         EXPECT_TRUE(zov_test::wait_until(
             [&] { return zov_test::read_file(file).find("\"hello.zovpat\"") != std::string::npos; }, 60000, 20))
             << zov_test::read_file(file);
+        // "Add New File...": the save panel proposes "New File.zovpat" in the
+        // project's folder; saved, the new patcher goes to the patchers folder,
+        // joins the project and opens for editing.
+        const std::vector<Window> before = zov_test::x_top_windows(d.get());
+        choose_from_tree_menu(d.get(), project, k_new_entry_y, "development_project_new_menu.png");
+        const Window panel = zov_test::x_next_window(d.get(), before, k_panel_w, k_panel_h);
+        ASSERT_NE(panel, 0u) << "the save panel opens";
+        editor_window(d.get(), panel).save("development_project_new_file_panel.png");
+        editor_window(d.get(), panel).click(k_save_x, k_save_y);
+        EXPECT_NE(zov_test::window_titled(d.get(), "New File (unlocked)"), 0u) << "the new patcher opens unlocked";
+        EXPECT_TRUE(zov_test::wait_until(
+            [&] { return zov_test::read_file(file).find("\"New File.zovpat\"") != std::string::npos; }, 60000, 20))
+            << zov_test::read_file(file);
+        EXPECT_TRUE(std::filesystem::is_regular_file(home / "Documents/Song/patchers/New File.zovpat"));
         ASSERT_EQ(run.quit(), 0) << run.log();
     }
     zov_test::editor_session again(home, {file}, program);
