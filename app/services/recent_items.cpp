@@ -30,6 +30,7 @@
 
 // Projects are the toolkit library's: absent in headless programs.
 #pragma weak project_load
+#pragma weak project_openwindow
 #pragma weak project_unpack
 #pragma weak lesson_open
 #include <string>
@@ -205,8 +206,10 @@ uint64_t recent_openfile(const char *name, short path, uint32_t type)
             lesson_open(name, path, 1);
     } else if (type == 0) {
     } else if (type == tag("zPrj")) {
-        if (project_load)
-            project_load(name, path);
+        // With its window, as the Open dialog opens a project.
+        t_project *x = project_load ? project_load(name, path) : nullptr;
+        if (x && project_openwindow)
+            project_openwindow(x);
     } else if (type == tag("zZip")) {
         if (project_unpack)
             project_unpack(name, path);

@@ -702,6 +702,9 @@ void project_free(t_project *x)
     if (x->window)
         object_free(x->window);
     x->window = x->view = nullptr;
+    if (x->windowowner)
+        object_free(x->windowowner);
+    x->windowowner = nullptr;
     if (x->searchpathwindow) {
         object_detach_byptr(x, x->searchpathwindow);
         object_free(x->searchpathwindow);

@@ -170,6 +170,8 @@ long project_details(t_project *x, t_symbol *, long, t_atom *, t_atom *)
 {
     x->detailsvisible = x->detailsvisible ? 0 : 1;
     project_resized(x);
+    // Kept in the project's file.
+    project_changed(x);
     return 0;
 }
 
@@ -318,7 +320,14 @@ t_zov_err project_viewmode_attr_set(t_project *x, t_object *, long ac, t_atom *a
     return ERR_NONE;
 }
 
+std::vector<t_symbol *> s_command_names;
+
 } // namespace
+
+const std::vector<t_symbol *> &project_command_names()
+{
+    return s_command_names;
+}
 
 void project_commands_install(t_class *c)
 {
@@ -345,8 +354,10 @@ void project_commands_install(t_class *c)
         {M(project_add_existingfile), M(always), "addexistingfile"},
         {M(project_add_newpatcher_fromtemplate), M(always), "addtemplatepatcher"},
     };
-    for (const row &r : rows)
+    for (const row &r : rows) {
         class_addcommand(c, r.handler, r.enabler, nullptr, r.name);
+        s_command_names.push_back(gensym(r.name));
+    }
     project_class_addmessage(c, M(project_inspector_title), "inspector_title");
     project_class_addmessage(c, M(project_inspector_customize), "inspector_customize");
     project_class_addmessage(c, M(project_inspector_rect), "inspector_rect");

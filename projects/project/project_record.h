@@ -117,6 +117,10 @@ struct t_project {
     // holds them.
     t_object *detailsbox;
     t_object *divider;
+    // The owner of the project window's view, which hands it the project's
+    // commands; kept for the project's life, as the view may outlive the
+    // window's notice that it goes.
+    t_object *windowowner;
 };
 
 // An implicit item handed to the view: its category and name; the
@@ -181,6 +185,8 @@ bool project_name_never_moved(const char *name);
 // Commands (project_commands.cpp): the command table and its messages,
 // and the setters of the attributes whose change has effects.
 void project_commands_install(t_class *c);
+// The names of those commands, as the project window's view asks for them.
+const std::vector<t_symbol *> &project_command_names();
 // The view's questions (project_viewmodel.cpp).
 void project_viewmodel_install(t_class *c);
 method project_attr_setter(const char *name);

@@ -4,18 +4,25 @@
 // a project the user makes or opens builds its window itself.
 #include "projects/project/project_record.h"
 
+#include "core/object/messages/dispatch.h"
 #include "patcher/documents/jpatcher_newobject.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
+#include "zov/class.h"
+#include "zov/class_commands.h"
+#include "zov/common_symbols.h"
 #include "zov/dictionary.h"
 #include "zov/dictionary_text.h"
 #include "zov/dispatch.h"
+#include "zov/jcolor.h"
 #include "zov/jbox.h"
 #include "zov/jpatcher_api.h"
 #include "zov/object.h"
 #include "zov/registration.h"
 #include "zov/symbol.h"
+#include "zov/systemfont.h"
 
+#include <cstddef>
 #include <cstdio>
 
 namespace {
@@ -28,6 +35,55 @@ void place(t_object *box, double x, double y, double w, double h)
         return;
     const t_rect r{x, y, w, h};
     jbox_set_patching_rect(box, &r);
+}
+
+// The owner of the project window's view. The view asks its owner first
+// for every command and its enabler: this one answers the project's
+// commands (the add-item menu's among them) for the project and leaves
+// every other command, drop and hook to the view.
+struct t_windowowner {
+    t_object ob;
+    t_project *project;
+    t_object *activeview;
+};
+
+t_class *s_owner_class;
+
+t_zov_err owner_command(t_windowowner *x, t_symbol *s, long ac, t_atom *av, t_atom *rv)
+{
+    return object_method_typed(&x->project->ob, s, ac, av, rv);
+}
+
+void *owner_updatecommand(t_windowowner *x, t_symbol *command, long *handled)
+{
+    method fn = nullptr;
+    if (object_getcommand(&x->project->ob, command, &fn) != ERR_NONE)
+        return nullptr;
+    if (handled)
+        *handled = 1;
+    return reinterpret_cast<void *>(static_cast<t_ptr_int>(object_commandenabled(&x->project->ob, command)));
+}
+
+t_object *window_owner(t_project *x)
+{
+    if (!x->windowowner) {
+        if (!s_owner_class) {
+            t_class *c =
+                class_new("projectwindowowner", nullptr, nullptr, sizeof(t_windowowner), nullptr, ATOM_PRIVATE, 0);
+            for (t_symbol *name : project_command_names())
+                class_addmethod(c, fn_cast<method>(owner_command), name->s_name, ATOM_VARARGS_RESULT, 0);
+            class_addmethod(c, fn_cast<method>(owner_updatecommand), "updatecommand", ATOM_PRIVATE, 0);
+            class_addattr(c, attr_offset_new("activeview", _sym_object, 0, nullptr, nullptr,
+                                             static_cast<long>(offsetof(t_windowowner, activeview))));
+            class_register(_sym_nobox, c);
+            s_owner_class = c;
+        }
+        if (auto *owner = static_cast<t_windowowner *>(object_alloc(s_owner_class))) {
+            owner->project = x;
+            x->windowowner = &owner->ob;
+        }
+    }
+    return x->windowowner;
 }
 
 } // namespace
@@ -112,6 +168,28 @@ void project_openwindow(t_project *x)
     std::snprintf(text, sizeof text, "@zovclass projectview @patching_rect 0 1 %g %g @model %lld", r.width, r.height,
                   static_cast<long long>(reinterpret_cast<t_ptr_int>(x)));
     t_object *view = newobject_sprintf(window, "%s", text);
+    // The divider and the details box stand hidden until the details pane
+    // is shown; the layout places them.
+    t_object *divider =
+        newobject_sprintf(window, "@zovclass panel @border 1 @rounded 0 @hidden 1 @patching_rect 0 0 1 1");
+    if (divider)
+        jcolor_linkcolor(divider, gensym("inspector_headerline"), gensym("bordercolor"));
+    t_object *details = newobject_sprintf(
+        window, "@zovclass markup @fontsize 12 @border 8 @hidden 1 @fontname %s @patching_rect 0 0 1 1", systemfontname());
+    if (details) {
+        jcolor_linkcolor(details, gensym("inspector_background"), gensym("bgcolor"));
+        jcolor_linkcolor(details, gensym("zovwindow_posttext"), gensym("textcolor"));
+        jcolor_linkcolor(details, gensym("refbar_details_linkcolor"), gensym("linkcolor"));
+    }
     object_method(window, gensym("vis"));
-    project_setwindow(x, window, view, nullptr, nullptr);
+    if (t_object *first = jpatcher_get_firstview(window)) {
+        object_attr_setobj(first, gensym("owner"), window_owner(x));
+        // The window's menus and popups run their commands on its view,
+        // which the window has lost by now when the view was made again.
+        t_object *holder = nullptr;
+        object_method(first, gensym("getwind"), &holder);
+        if (holder && !object_attr_getobj(holder, gensym("commandtarget")))
+            object_attr_setobj(holder, gensym("commandtarget"), first);
+    }
+    project_setwindow(x, window, view, divider, details);
 }

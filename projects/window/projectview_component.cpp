@@ -304,8 +304,9 @@ private:
         object_method(model, S("getcontextualmenu"), category, name, &count, &entries);
         if (!entries)
             return;
-        const t_atom_long chosen =
-            count && owner.getPatcherView() ? jmenu_proxy_popup(count, entries, model, at.x, at.y) : -1;
+        // The view places the menu: its window is the one the menu pops up over.
+        t_object *view = owner.getPatcherView();
+        const t_atom_long chosen = count && view ? jmenu_proxy_popup(count, entries, view, at.x, at.y) : -1;
         sysmem_freeptr(entries);
         if (chosen >= 0)
             object_method(model, S("contextualmenuresult"), category, name, reinterpret_cast<void *>(t_ptr_int{chosen}));

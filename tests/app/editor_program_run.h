@@ -75,9 +75,11 @@ public:
 // leaves it early.
 class editor_session {
 public:
-    explicit editor_session(editor_home &home, const std::vector<std::string> &files = {})
-        : folder_("ZOV_LOG_FOLDER", (logs_.path() + "/").c_str()),
-          pid_(start_other_program_on_display(zov_editor_program(), files, home.path(), home / "stdout.txt"))
+    // The program is the editing one unless another is given (the development program's).
+    explicit editor_session(editor_home &home, const std::vector<std::string> &files = {},
+                            const std::string &program = zov_editor_program())
+        : folder_("ZOV_LOG_FOLDER", (logs_.path() + "/").c_str()), program_(program),
+          pid_(start_other_program_on_display(program, files, home.path(), home / "stdout.txt"))
     {
     }
     ~editor_session()
@@ -100,7 +102,7 @@ public:
     int quit()
     {
         using namespace std::chrono_literals;
-        if (pid_ <= 0 || !wait_for_blocked_signals(pid_, {SIGTERM}, 60s, zov_editor_program()))
+        if (pid_ <= 0 || !wait_for_blocked_signals(pid_, {SIGTERM}, 60s, program_))
             return -2;
         kill(pid_, SIGTERM);
         const int status = finish_program(pid_, 120s);
@@ -111,6 +113,7 @@ public:
 private:
     temp_folder logs_;
     scoped_env folder_;
+    std::string program_;
     pid_t pid_;
 };
 

@@ -56,9 +56,18 @@ extern "C" void lesson_open(const char *name, short, long flags)
     s_opened.push_back(std::string("lesson ") + name + " " + std::to_string(flags));
 }
 
-extern "C" void project_load(const char *name, short)
+// A project is found for every name but "gone.zovproj".
+struct t_project;
+extern "C" t_project *project_load(const char *name, short)
 {
     s_opened.push_back(std::string("project ") + name);
+    static int found;
+    return std::string(name) == "gone.zovproj" ? nullptr : reinterpret_cast<t_project *>(&found);
+}
+
+extern "C" void project_openwindow(t_project *)
+{
+    s_opened.push_back("project window");
 }
 
 extern "C" t_xpcoll *xpcoll_open(const char *name, short, uint32_t type, long load, long, void *)
@@ -116,7 +125,8 @@ TEST_F(recent_items_test, reopening_goes_by_the_type_and_answers_the_local_time)
     const row rows[] = {
         {"intro", tag("zLsn"), {"lesson intro 1"}},
         {"nothing.zovpat", 0, {}},
-        {"song.zovproj", tag("zPrj"), {"project song.zovproj"}},
+        {"song.zovproj", tag("zPrj"), {"project song.zovproj", "project window"}},
+        {"gone.zovproj", tag("zPrj"), {"project gone.zovproj"}},
         {"song.zovzip", tag("zZip"), {"unpack song.zovzip"}},
         {"app.zovcol", tag("zovc"), {"collective app.zovcol zovc 1"}},
         {"app2.zovcol", tag("zv@c"), {"collective app2.zovcol zv@c 1"}},
