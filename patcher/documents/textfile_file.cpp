@@ -55,11 +55,12 @@ bool locate_with_suffix(const t_textfile *x, const char *name, char *found, shor
     return false;
 }
 
-// "filechanged" from the watcher: the file is read again and an open
-// editor shown the new text when it differs.
-void textfile_filechanged(t_textfile *x, const char *, short)
+// "filechanged" from the watcher, with the file's name: the file is read
+// again and an open editor shown the new text when it differs. A document
+// whose text is empty still takes what was written to its file.
+void textfile_filechanged(t_textfile *x, const char *name, short)
 {
-    if (!x->autowatch || !textfile_hastext(x))
+    if (!x->autowatch || !name || !*name)
         return;
     if (!x->createdtemp)
         textfile_markpatcherdirty(x);

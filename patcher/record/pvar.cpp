@@ -2,6 +2,7 @@
 // scripting name. Messages to it go to that box's object, and that object's
 // outlets also leave the pvar's outlets, without patch cords.
 #include "core/object/messages/dispatch.h"
+#include "core/object/interfaces/post.h"
 #include "core/object/interfaces/zovcore_interface.h"
 #include "patcher/record/jpatcher.h"
 #include "zov/atom.h"
@@ -55,10 +56,18 @@ t_object *named_object(t_pvar *x)
     return o && o != &x->ob ? o : nullptr;
 }
 
+// Connections followed on the console while the user has debug output on.
+void trace(t_pvar *x, const char *fmt)
+{
+    if (g_zov_debug.load(std::memory_order_relaxed))
+        post(fmt, x->name ? x->name->s_name : "");
+}
+
 void pvar_disconnect(t_pvar *x)
 {
     if (!x->target)
         return;
+    trace(x, "disconnect %s");
     if (object_valid(x->target)) {
         object_detach_byptr(x, x->target);
         for (t_atom_long i = 0; i < x->count; ++i)
@@ -73,6 +82,7 @@ void pvar_disconnect(t_pvar *x)
 void pvar_connect(t_pvar *x, t_object *target)
 {
     pvar_disconnect(x);
+    trace(x, "pvar_connect %s");
     x->target = target;
     object_attach_byptr_register(x, target, _sym_box);
     long n = outlet_count(target);
@@ -134,6 +144,7 @@ void pvar_setname(t_pvar *x, t_symbol *name)
 
 void pvar_loadbang(t_pvar *x)
 {
+    trace(x, "pvar_loadbang %s");
     if (!x->pending)
         return;
     if (t_object *o = named_object(x))

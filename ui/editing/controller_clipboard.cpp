@@ -12,6 +12,7 @@
 #include "patcher/documents/jpatcher_dictionary.h"
 #include "patcher/documents/jpatcher_legacy.h"
 #include "patcher/documents/jpatcher_newobject.h"
+#include "patcher/documents/loadbang_queue.h"
 #include "patcher/record/jpatcher_traverse.h"
 #include "zov/atom.h"
 #include "zov/binbuf.h"
@@ -101,6 +102,9 @@ long paste_flags(t_jpatchercontroller *x, long flags)
                 object_free(b);
         }
     }
+    // Pasted subpatchers queued themselves for a loadbang no load will
+    // send; left queued, the next drain would bang them out of the blue.
+    loadbang_clearqueue();
     // Even an empty paste moves the next one on.
     if (made) {
         x->pasteoffset_x += kCascade;

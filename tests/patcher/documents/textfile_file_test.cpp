@@ -208,6 +208,28 @@ TEST_F(TextFileFile, writing_replaces_the_files_text_and_reports_a_file_it_canno
                                                          "couldn't open no/such/folder.txt for writing"}));
 }
 
+// What the watcher tells, sent as it sends it: the file's name and folder.
+TEST_F(TextFileFile, a_change_told_with_the_files_name_is_read_even_into_an_empty_text)
+{
+    const struct {
+        const char *told;
+        const char *text;
+    } cases[] = {
+        {"emptied.txt", "filled"},
+        {"", ""},
+    };
+    for (const auto &c : cases) {
+        write("emptied.txt", "", 1000000);
+        t_object *doc = make(nullptr);
+        ASSERT_EQ(textfile_read(doc, gensym("emptied.txt"), 0, nullptr), 0);
+        ASSERT_STREQ(textfile_gettext(doc), "");
+        write("emptied.txt", "filled", 1000100);
+        object_method(doc, gensym("filechanged"), c.told,
+                      reinterpret_cast<void *>(static_cast<t_ptr_int>(textfile_getpath(doc))));
+        EXPECT_STREQ(textfile_gettext(doc), c.text) << c.told;
+    }
+}
+
 class TextFileWatch : public TextFileFile {
 protected:
     // Events come in real time: wait until the reader thread passed one on.

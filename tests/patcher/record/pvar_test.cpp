@@ -1,5 +1,6 @@
 #include "zov/jbox.h"
 
+#include "core/object/interfaces/post.h"
 #include "support/console_capture.h"
 #include "support/patcher_fixture.h"
 #include "zov/atom.h"
@@ -178,6 +179,32 @@ TEST_F(pvar_test, counts_and_bad_counts)
     for (t_object *x : pvars_)
         object_free(x);
     pvars_.clear();
+}
+
+TEST_F(pvar_test, debug_output_follows_connections_and_is_quiet_without_it)
+{
+    struct step {
+        short debug;
+        std::vector<std::string> expected;
+    };
+    const step steps[] = {
+        {1, {"pvar_connect dbg", "pvar_loadbang dbg", "disconnect dbg"}},
+        {0, {}},
+    };
+    for (const step &st : steps) {
+        zov_test::test_box *t = target("dbg");
+        short saved = g_zov_debug.exchange(st.debug);
+        zov_test::console_capture console;
+        t_object *pv = pvar("dbg");
+        object_method(pv, s("loadbang"));
+        jbox_setname(&t->box, s("other"));
+        zov_test::pump_low_priority_queue();
+        g_zov_debug.store(saved);
+        EXPECT_EQ(console.texts(), st.expected) << "debug " << st.debug;
+        object_free(pv);
+        pvars_.clear();
+        jbox_setname(&t->box, s("spent"));
+    }
 }
 
 }

@@ -4,6 +4,7 @@
 #include "tests/ui/editing/editing_fixture.h"
 
 #include "patcher/documents/jpatcher_newobject.h"
+#include "patcher/documents/loadbang_queue.h"
 #include "core/object/messages/message_debug.h"
 #include "platform/clipboard/clipboard_class.h"
 #include "support/console_capture.h"
@@ -28,8 +29,52 @@ using namespace zov_test;
 
 std::map<std::string, long> s_prefs;
 
+// Stands in for a subpatcher made by a paste: it queues itself for a
+// loadbang while the paste runs, and counts the loadbangs it gets.
+struct queued_patcher {
+    t_object ob;
+    t_object *next;
+    int loadbangs;
+};
+
+queued_patcher *s_queued = nullptr;
+
+void queued_getnext(queued_patcher *x, t_object **next)
+{
+    *next = x->next;
+}
+
+void queued_setnext(queued_patcher *x, t_object *next)
+{
+    x->next = next;
+}
+
+void queued_loadbang(queued_patcher *x)
+{
+    ++x->loadbangs;
+}
+
+queued_patcher *new_queued_patcher()
+{
+    static t_class *c = [] {
+        t_class *k = class_new("pastequeued", nullptr, nullptr, sizeof(queued_patcher), nullptr, 0);
+        class_addmethod(k, fn_cast<method>(queued_getnext), "getnextloadbang", ATOM_PRIVATE, 0);
+        class_addmethod(k, fn_cast<method>(queued_setnext), "setnextloadbang", ATOM_PRIVATE, 0);
+        class_addmethod(k, fn_cast<method>(queued_loadbang), "loadbang", 0);
+        class_register(_sym_nobox, k);
+        return k;
+    }();
+    auto *x = static_cast<queued_patcher *>(object_alloc(c));
+    x->next = nullptr;
+    x->loadbangs = 0;
+    return x;
+}
+
 long test_preference(const char *name)
 {
+    // Asked while the pasted boxes are taken in.
+    if (s_queued && std::string(name) == "loadbangonpaste")
+        loadbang_queueobject(&s_queued->ob);
     auto it = s_prefs.find(name);
     return it == s_prefs.end() ? 0 : it->second;
 }
@@ -179,6 +224,24 @@ TEST_F(controller_objects_test, pastes_cascade_by_15_and_a_cut_pastes_back_in_pl
     jpatchercontroller_paste(controller());
     ASSERT_EQ(boxes().size(), 3u);
     EXPECT_EQ(rect_of(boxes().back()), where);
+    jpatchercontroller_setpatcherview(controller(), nullptr);
+}
+
+// A patcher the paste queued gets no loadbang from the end of the paste.
+TEST_F(controller_objects_test, a_paste_from_the_clipboard_empties_the_loadbang_queue)
+{
+    t_object *b = box_at(10, 10);
+    jpatchercontroller_setpatcherview(controller(), &view->ob);
+    t_atom a = ref(b);
+    ASSERT_EQ(jpatchercontroller_copyboxes(controller(), 1, &a, 0), 0);
+    s_queued = new_queued_patcher();
+    EXPECT_EQ(jpatchercontroller_paste(controller()), 0);
+    EXPECT_EQ(boxes().size(), 2u);
+    EXPECT_EQ(s_queued->loadbangs, 0);
+    EXPECT_EQ(loadbang_isqueued(&s_queued->ob), 0);
+    loadbang_deleteobject(&s_queued->ob);
+    object_free(s_queued);
+    s_queued = nullptr;
     jpatchercontroller_setpatcherview(controller(), nullptr);
 }
 

@@ -18,6 +18,7 @@
 #include "zov/jpatcher_api.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
+#include "zov/usergesture.h"
 
 #include <cmath>
 
@@ -81,6 +82,10 @@ BoxComponent::BoxComponent(PatcherComponent *o, t_object *b)
 BoxComponent::~BoxComponent()
 {
     t_object *view = getView();
+    // A view gone in the middle of a gesture would leave the thread's scope
+    // open for good, and its subscribers never told.
+    if (gestureOpen)
+        usergesture_end(USERGESTURE_ALL);
     if (owner && owner->getInspectorButton() && owner->getInspectorButton()->getBox() == this)
         owner->freeInspectorButtonIfSafe();
     invalidateLayer(S("#framelayer"));

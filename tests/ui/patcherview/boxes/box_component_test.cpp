@@ -2,7 +2,7 @@
 // layers, what their frames draw in locked and unlocked views, the box
 // notifications, and the selection of boxes and cords with its notices and
 // sizing handles. The views are the editor's (flags 0x20).
-#include "tests/ui/patcherview/view_drawing_support.h"
+#include "tests/ui/patcherview/shown_view_support.h"
 
 #include "app/ui/theme_colour.h"
 #include "graphics/draw/jgraphics_juce.h"
@@ -15,6 +15,7 @@
 #include "zov/jbox.h"
 #include "zov/jtextfield_api.h"
 #include "zov/sysmem.h"
+#include "zov/usergesture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,6 +31,55 @@ t_symbol *S(const char *s)
 }
 
 class box_component_test : public view_drawing_test {};
+
+long pressed_mousedown(t_object *, t_object *, t_pt, long)
+{
+    return 0;
+}
+
+int s_gesture_ends = 0;
+
+void count_gesture_end(void *)
+{
+    ++s_gesture_ends;
+}
+
+class box_component_gesture_test : public zov_test::shown_view_test {};
+
+// A box whose view goes while the mouse holds it closes the gesture and
+// tells its subscribers; one not pressed leaves another's gesture open.
+TEST_F(box_component_gesture_test, a_box_view_freed_inside_its_gesture_closes_it)
+{
+    if (t_class *c = zov_test::test_box_class("vdt_pressed", 0, 1, 1))
+        class_addmethod(c, fn_cast<method>(pressed_mousedown), "mousedown", ATOM_PRIVATE, 0);
+    const struct {
+        bool press;
+        long open_after;
+        int ends;
+    } cases[] = {
+        {true, 0, 1},
+        {false, 1, 0},
+    };
+    for (const auto &c : cases) {
+        TearDown();
+        SetUp();
+        s_gesture_ends = 0;
+        t_object *b = box("vdt_pressed", "20 20 40 20");
+        show(true);
+        if (c.press)
+            mouse(30, 30, true);
+        else
+            usergesture_begin(USERGESTURE_KEY);
+        ASSERT_EQ(usergesture_isopen(USERGESTURE_ALL), 1) << c.press;
+        ASSERT_EQ(usergesture_add_dova_undo_subscriber(count_gesture_end, nullptr), 1);
+        object_free(b);
+        EXPECT_EQ(usergesture_isopen(USERGESTURE_ALL), c.open_after) << c.press;
+        EXPECT_EQ(s_gesture_ends, c.ends) << c.press;
+        if (c.press)
+            mouse(30, 30, false);
+        usergesture_end(USERGESTURE_ALL);
+    }
+}
 
 TEST_F(box_component_test, a_box_component_covers_the_box_and_a_margin_of_seven_at_every_zoom)
 {
