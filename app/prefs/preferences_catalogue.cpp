@@ -11,6 +11,7 @@
 #include "core/object/classes/external_load.h"
 #include "core/object/messages/dispatch.h"
 #include "core/object/messages/outlet.h"
+#include "patcher/documents/jpatcher_dictionary.h"
 #include "patcher/documents/jpatcher_save.h"
 #include "patcher/record/jpatcher_layout.h"
 #include "zov/atom.h"
@@ -202,7 +203,7 @@ const row s_rows[] = {
     {"Files and Folders", "defaultz4ddevicesfolder", "symbol", "Default Folder for Zov for Dova Device Projects",
      "filefolder", "", {}},
     {"Files and Folders", "imprint_setdefaults", "option", "Import Patches Using Default Values", "onoff", nullptr,
-     {}, kNone, kNone, 1, 0, 0, 0, &g_prefs.imprint_setdefaults},
+     {}, kNone, kNone, 1, 0, 0, 0, &g_jpatcher_imprint_setdefaults},
     {"Files and Folders", "zovurlproxyname", "symbol", "URL Proxy", nullptr, "", {}},
     {"Files and Folders", "default_template", "symbol", "Default Patcher Template", "enum", "", {}, kNone, kNone, 0,
      0, 1},

@@ -13,7 +13,7 @@ struct t_preference_options {
         patchingmechanics, loadbangonpaste, showpatcherstyle, prioritizepatchlines, constrainduplicates;
     char zovatstartup, filebrowseratstartup, helpinlockedpatchers;
     char colortitlebar, probeenable, eventprobing, disableschedstop;
-    char imprint_setdefaults, savedependencies, prioritizeexterns;
+    char savedependencies, prioritizeexterns;
     char n4z_debug_log_enabled, oscqueryenable, oscuseparamprefix, oscparamenableddefault;
     char pexo_server_autostart, toolbarquickrecord_redbutton;
     // Not a byte: the size menu's index, also bound for modules that know

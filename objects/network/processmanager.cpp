@@ -1,6 +1,7 @@
 // Helper server processes shared by key: launched from the running
 // executable with "--sms", told to quit when this process ends, and sent
 // "quit" after their last client.
+#include "core/object/interfaces/logging_support.h"
 #include "zov/atom.h"
 #include "zov/dispatch.h"
 #include "zov/logging.h"
@@ -78,7 +79,8 @@ void launch(process_record &r)
         zovlogger_log(nullptr, ZOVLOG_LEVEL_ERROR, "zovprocessmanager_launch: unable to get zov process path!");
         return;
     }
-    const std::string args = "--sms --log info";
+    // The helper logs at the level this process logs at.
+    const std::string args = std::string("--sms --log ") + logging_getloglevel();
     zovlogger_log(nullptr, ZOVLOG_LEVEL_TRACE, "zovprocessmanager_launch: launching [%s]", path.c_str());
     int32_t pid = sysprocess_launch(path.c_str(), args.c_str());
     r.pid = pid > 0 ? pid : 0;

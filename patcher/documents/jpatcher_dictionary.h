@@ -41,6 +41,9 @@ ZOV_API t_zov_err jpatcher_pastefrompatcher(t_object *patcher, t_object *source)
 ZOV_API t_zov_err jpatcher_definestylesfromdictionary(t_object *patcher, t_dictionary *d, long *conflict);
 ZOV_API void jpatcher_checkstylename(t_object *patcher, t_object *box);
 ZOV_API void jpatcher_unfreeze(t_object *patcher);
+/* The "imprint_setdefaults" preference, whose switch is this byte: boxes of
+   a file saved with "imprint" are put back to their defaults as it is read. */
+ZOV_API extern char g_jpatcher_imprint_setdefaults;
 
 // Sorting.
 ZOV_API t_zov_err jpatcher_sortdictionary(t_dictionary *d);

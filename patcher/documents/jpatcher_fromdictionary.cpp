@@ -474,6 +474,25 @@ t_zov_err jpatcher_pastefrompatcher_method(t_jpatcher *x, t_object *source)
     return jpatcher_pastefrompatcher(&x->p_ob, source);
 }
 
+// A file saved with "imprint" has the editor put every box back to its
+// class defaults, when the user's preference imports patches that way.
+void imprint_defaults(t_jpatcher *x)
+{
+    static t_symbol *const setdefaults = sym("setdefaults");
+    if (!x->p_controller || !zgetfn(x->p_controller, setdefaults))
+        return;
+    std::vector<t_atom> boxes;
+    for (t_object *box : jpatcher_list_items<t_object>(x->p_boxes)) {
+        t_atom a;
+        atom_setobj(&a, box);
+        boxes.push_back(a);
+    }
+    if (boxes.empty())
+        return;
+    object_method(x->p_controller, setdefaults, reinterpret_cast<void *>(static_cast<t_ptr_int>(boxes.size())),
+                  boxes.data(), nullptr, nullptr, nullptr);
+}
+
 }
 
 void jpatcher_readermethods_init(t_class *c)
@@ -481,6 +500,8 @@ void jpatcher_readermethods_init(t_class *c)
     class_addmethod(c, fn_cast<method>(jpatcher_pastefromdictionary_method), "pastefromdictionary", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(jpatcher_pastefrompatcher_method), "pastefrompatcher", ATOM_PRIVATE, 0);
 }
+
+char g_jpatcher_imprint_setdefaults = 0;
 
 extern "C" {
 
@@ -505,10 +526,12 @@ t_zov_err jpatcher_fromdictionary(t_object *patcher, t_dictionary *settings)
     t_atom *av = nullptr;
     if (dictionary_getatoms(settings, sym("arguments"), &ac, &av) == ERR_NONE && ac > 0)
         object_attr_setvalueof(x, sym("arguments"), ac, av);
+    t_atom_long imprint = 0;                                                  // 14
+    dictionary_getdeflong(settings, sym("imprint"), &imprint, 0);
     apply_settings(x, settings);                                              // 5-25
     jpatcher_pastefromdictionary(patcher, settings);
-    // "imprint" would ask the editor to make the boxes' values defaults; no
-    // preference asks for it yet.
+    if (imprint && g_jpatcher_imprint_setdefaults)
+        imprint_defaults(x);
     if (holder)                                                               // 26
         object_obex_chuck(x, boxkey);
     x->p_fileversion = 1;

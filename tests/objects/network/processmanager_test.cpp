@@ -1,4 +1,6 @@
 // Helper server processes: the built zov program started with --sms.
+#include "core/object/interfaces/logging_support.h"
+#include "support/file_tree.h"
 #include "support/kernel_fixture.h"
 #include "support/net_helpers.h"
 #include "zov/atom.h"
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -68,6 +71,37 @@ TEST_F(ProcessManagerTest, a_helper_that_cannot_start_leaves_the_client_register
     EXPECT_EQ(zovprocessmanager_addclient(&a, key), 0);
     EXPECT_EQ(zovprocessmanager_getpid(key), 0);
     EXPECT_EQ(zovprocessmanager_removeclient(&a, key), -1);
+    SetUpTestSuite();
+}
+
+// The helper is started at this process's log level: a stand-in program
+// writes the arguments it was given and ends.
+TEST_F(ProcessManagerTest, a_helper_is_started_with_the_log_level_of_this_process)
+{
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("pm_args_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string script = (dir / "helper.sh").string(), out = (dir / "args").string();
+    write_file(script, "#!/bin/sh\nprintf '%s\\n' \"$*\" > '" + out + ".part' && mv '" + out + ".part' '" + out + "'\n");
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    setenv("ZOV_HELPER_PROGRAM", script.c_str(), 1);
+    const long level = logging_get_loglevel();
+    struct row {
+        long level;
+        const char *args;
+    } rows[] = {{3, "--sms --log warn\n"}, {0, "--sms --log trace\n"}};
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.args);
+        std::filesystem::remove(out);
+        logging_set_loglevel(r.level);
+        int a = 0;
+        t_symbol *key = gensym("processmanager_test_args");
+        zovprocessmanager_addclient(&a, key);
+        ASSERT_TRUE(wait_until([&] { return std::filesystem::exists(out); }));
+        EXPECT_EQ(read_file(out), r.args);
+        zovprocessmanager_removeclient(&a, key);
+    }
+    logging_set_loglevel(level);
+    std::filesystem::remove_all(dir);
     SetUpTestSuite();
 }
 

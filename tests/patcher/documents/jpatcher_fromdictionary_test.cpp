@@ -2,6 +2,7 @@
 // contents pasted in array order, and the round trip through the writer.
 #include "patcher/documents/jpatcher_dictionary.h"
 #include "core/object/interfaces/jfont_interface.h"
+#include "core/object/messages/dispatch.h"
 #include "core/path/files/fileformat.h"
 
 #include "patcher/record/jpatcher.h"
@@ -26,6 +27,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -504,4 +506,79 @@ TEST_F(jpatcher_fromdictionary_test, a_large_document_pastes_every_box_and_cord_
     object_free(d);
 }
 
+}
+
+namespace {
+
+// Stands in for the editing controller: keeps the boxes "setdefaults" names.
+struct defaults_probe {
+    t_object ob;
+    std::vector<t_object *> boxes;
+    int calls;
+};
+
+long probe_setdefaults(defaults_probe *x, long count, t_atom *refs, void *, void *, void *)
+{
+    ++x->calls;
+    for (long i = 0; i < count; ++i)
+        x->boxes.push_back(static_cast<t_object *>(atom_getobj(refs + i)));
+    return 0;
+}
+
+t_class *probe_class()
+{
+    static t_class *c = [] {
+        t_class *k = class_new("imprint_defaults_probe", nullptr, nullptr, sizeof(defaults_probe), nullptr, 0);
+        class_addmethod(k, fn_cast<method>(probe_setdefaults), "setdefaults", ATOM_PRIVATE, 0);
+        class_register(_sym_nobox, k);
+        return k;
+    }();
+    return c;
+}
+
+}
+
+TEST_F(jpatcher_fromdictionary_test, imprint_puts_every_box_back_to_its_defaults_only_when_the_preference_is_on)
+{
+    struct row {
+        long imprint;
+        char preference;
+        bool told;
+    } rows[] = {{1, 1, true}, {0, 1, false}, {1, 0, false}, {0, 0, false}};
+    for (const row &r : rows) {
+        SCOPED_TRACE(testing::Message() << "imprint " << r.imprint << ", preference " << int(r.preference));
+        console_capture console;
+        t_dictionary *empty = dictionary_new();
+        dictionary_appenddictionary(empty, s("patcher"), reinterpret_cast<t_object *>(dictionary_new()));
+        t_object *p = patcher_from_dictionary(empty);
+        ASSERT_NE(p, nullptr);
+        auto *x = reinterpret_cast<t_jpatcher *>(p);
+        auto *probe = static_cast<defaults_probe *>(object_alloc(probe_class()));
+        new (&probe->boxes) std::vector<t_object *>();
+        probe->calls = 0;
+        t_object *controller = x->p_controller;
+        x->p_controller = &probe->ob;
+
+        t_dictionary *file = patcher_fixture_dictionary("cords.json");
+        ASSERT_NE(file, nullptr);
+        t_dictionary *settings = sub(file, "patcher");
+        dictionary_appendlong(settings, s("imprint"), r.imprint);
+        g_jpatcher_imprint_setdefaults = r.preference;
+        jpatcher_fromdictionary(p, settings);
+        g_jpatcher_imprint_setdefaults = 0;
+
+        std::vector<t_object *> listed;
+        for (t_object *b = jpatcher_get_firstobject(p); b; b = jbox_get_nextobject(b))
+            listed.push_back(b);
+        ASSERT_FALSE(listed.empty());
+        EXPECT_EQ(probe->calls, r.told ? 1 : 0);
+        EXPECT_EQ(probe->boxes, r.told ? listed : std::vector<t_object *>{});
+
+        x->p_controller = controller;
+        probe->boxes.~vector();
+        object_free(probe);
+        object_free(p);
+        object_free(file);
+        object_free(empty);
+    }
 }
