@@ -304,6 +304,23 @@ void *hub_bogusify(t_param_hub *, t_object *patcher)
     return nullptr;
 }
 
+// Mapping mode: every box that can learn a mapping learns while it is on.
+long learning_box(void *on, t_object *box)
+{
+    t_object *o = jbox_get_object(box);
+    if (o && object_attr_get(o, sym("learning")))
+        object_attr_setlong(o, sym("learning"), on ? 1 : 0);
+    return 0;
+}
+
+void *hub_enablemapping(t_param_hub *x, long flag)
+{
+    if (x->patcher)
+        jpatcher_iterate(x->patcher, learning_box, reinterpret_cast<void *>(static_cast<t_ptr_int>(flag != 0)),
+                         JPATCHER_ITERATE_SUBPATCHERS | JPATCHER_ITERATE_BOXES, nullptr);
+    return nullptr;
+}
+
 void *hub_logdeletions(t_param_hub *x)
 {
     if (!x->deletions)
@@ -356,6 +373,7 @@ void param_hub_init()
     add_direct(c, fn_cast<method>(hub_bogusify), "bogusify");
     add_direct(c, fn_cast<method>(hub_logdeletions), "logdeletions");
     add_direct(c, fn_cast<method>(hub_prunedeletions), "prunedeletions");
+    add_direct(c, fn_cast<method>(hub_enablemapping), "enablemapping");
     param_hub_save_methods(c);
     param_hub_restore_methods(c);
     param_hub_value_methods(c);

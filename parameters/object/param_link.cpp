@@ -170,6 +170,12 @@ t_zov_err param_link_enum_items(t_object *x, long *ac, t_atom **av)
     return l->enumgetter(x, ac, av);
 }
 
+t_symbol *param_link_watched(const t_object *x)
+{
+    const range_link *l = link_of(x);
+    return l ? l->watch : nullptr;
+}
+
 extern "C" {
 
 t_zov_err class_parameter_mappable(t_class *c, const t_param_mappable_info *info)
@@ -241,8 +247,11 @@ t_zov_err class_parameter_mappable(t_class *c, const t_param_mappable_info *info
             l.getter = reinterpret_cast<param_range_getter>(info->first);
             l.setter = reinterpret_cast<param_range_setter>(info->second);
             l.readonly = !l.setter;
-            if (auto *watch = static_cast<t_symbol *>(info->third); watch && class_attr_get(c, watch))
+            if (auto *watch = static_cast<t_symbol *>(info->third); watch && class_attr_get(c, watch)) {
                 l.watch = watch;
+                class_attr_addattr_parse(c, sym("##parameter_minmax##"), "override_watch", _sym_symbol, 0,
+                                         watch->s_name);
+            }
             break;
         default:
             l.readonly = true;

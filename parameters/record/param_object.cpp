@@ -4,6 +4,7 @@
 
 #include "parameters/flow/param_state.h"
 #include "parameters/hub/param_hub.h"
+#include "parameters/object/param_link.h"
 #include "parameters/attributes/attr_param.h"
 #include "zov/param_global.h"
 #include "parameters/record/param_attr_util.h"
@@ -156,6 +157,14 @@ void *record_notify(t_param_object *x, t_symbol *, t_symbol *msg, void *sender, 
             t_atom *av = nullptr;
             if (x->overrides && object_attr_getvalueof(x->owner, name, &ac, &av) == ERR_NONE)
                 dictionary_appendatoms(x->overrides, sym(name->s_name + 1), ac, av);
+            sysmem_freeptr(av);
+        }
+        // The attribute the owner's range link watches moves the range.
+        if (name == param_link_watched(x->owner)) {
+            long ac = 0;
+            t_atom *av = nullptr;
+            if (object_parameter_minmax_get(x->owner, nullptr, &ac, &av) == ERR_NONE)
+                object_parameter_setinfo(x->owner, 39, ac, av);
             sysmem_freeptr(av);
         }
         return nullptr;

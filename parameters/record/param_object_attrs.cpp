@@ -4,16 +4,20 @@
 #include "parameters/hub/param_hub.h"
 #include "parameters/record/param_attr_util.h"
 #include "parameters/record/param_object.h"
+#include "core/object/classes/attr_args.h"
 #include "core/object/messages/dispatch.h"
 #include "zov/parameter.h"
 
 #include "zov/atom.h"
 #include "zov/attr.h"
+#include "zov/attr_args.h"
+#include "zov/common_symbols.h"
 #include "zov/dispatch.h"
 #include "zov/hashtab.h"
 #include "zov/jbox.h"
 #include "zov/obex.h"
 #include "zov/post.h"
+#include "zov/registration.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
@@ -21,6 +25,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -246,6 +251,70 @@ t_zov_err type_enable_set(t_param_object *x, t_attr *, long ac, t_atom *av)
     return ERR_NONE;
 }
 
+// An owner-side attribute, on the owner's value attribute and under its
+// "_" name on the owner, disabled or not.
+void owner_attr_disable(t_param_object *x, t_object *va, const char *name, bool disabled)
+{
+    const std::string mirror = std::string("_") + name;
+    for (auto [o, n] : {std::pair<t_object *, t_symbol *>{va, sym(name)}, {x->owner, sym(mirror.c_str())}})
+        if (o && object_attr_get(o, n) && (object_attr_getdisabled(o, n) != 0) != disabled)
+            object_attr_setdisabled(o, n, disabled ? 1 : 0);
+}
+
+// The items of an owner-side menu the type allows, "1 0 ..." by index.
+void owner_attr_items(t_param_object *x, t_object *va, const char *name, const char *items)
+{
+    t_atom list[16];
+    long n = 0;
+    for (const char *p = items; *p && n < 16; ++p)
+        if (*p == '0' || *p == '1')
+            atom_setlong(list + n++, *p - '0');
+    object_attr_setenumenabled(va, sym(name), n, list);
+    const std::string mirror = std::string("_") + name;
+    if (t_object *attr = object_attr_get(x->owner, sym(mirror.c_str()))) {
+        object_attr_setenumenabled(x->owner, sym(mirror.c_str()), n, list);
+        object_notify(x->owner, _sym_attr_modified, attr);
+    }
+}
+
+// The owner's inspector follows the type: what means nothing for it is
+// disabled, and its menus offer only the items it allows.
+void owner_follow_type(t_param_object *x)
+{
+    if (!x->owner)
+        return;
+    const int32_t type = x->parameter_type;
+    const bool blob_or_file = is_blob_or_file(x);
+    const bool ranged = type == PARAM_TYPE_FLOAT || type == PARAM_TYPE_INT;
+    if (blob_or_file && object_attr_get(x->owner, sym("parameter_mappable")))
+        object_attr_setdisabled(x->owner, sym("parameter_mappable"), 1);
+    t_object *va = param_object_get_valueof(x);
+    for (const char *name : {"parameter_range", "parameter_exponent", "parameter_steps", "parameter_speedlim",
+                             "parameter_defer", "parameter_unitstyle", "parameter_info"})
+        owner_attr_disable(x, va, name, blob_or_file);
+    owner_attr_disable(x, va, "parameter_units",
+                       blob_or_file || (type == PARAM_TYPE_ENUM && x->parameter_unitstyle != 9));
+    owner_attr_disable(x, va, "parameter_modmode", !ranged);
+    owner_attr_disable(x, va, "parameter_modrange", !ranged || x->parameter_modmode != PARAM_MOD_ABSOLUTE);
+    owner_attr_disable(x, va, "parameter_enum_icons", type != PARAM_TYPE_ENUM);
+    if (!va)
+        return;
+    struct items {
+        const char *modes, *visibility, *units;
+    };
+    static const items k_all = {"1 1 1 1 1", "1 1 1", "1 1 1 1 1 1 1 1 1 1 1"};
+    static const items k_int = {"1 0 0 0 1", "1 1 1", "1 1 1 1 1 1 1 1 1 1 1"};
+    static const items k_enum = {"1 0 0 0 0", "1 1 1", "0 0 0 0 0 0 0 0 0 1 1"};
+    static const items k_stored = {"0 0 0 0 0", "0 1 1", "0 0 0 0 0 0 0 0 0 0 1"};
+    const items &it = type == PARAM_TYPE_FLOAT ? k_all
+                      : type == PARAM_TYPE_INT ? k_int
+                      : type == PARAM_TYPE_ENUM ? k_enum
+                                                : k_stored;
+    owner_attr_items(x, va, "parameter_modmode", it.modes);
+    owner_attr_items(x, va, "parameter_invisible", it.visibility);
+    owner_attr_items(x, va, "parameter_unitstyle", it.units);
+}
+
 t_zov_err type_set(t_param_object *x, t_attr *, long ac, t_atom *av)
 {
     if (ac < 1 || !av)
@@ -277,6 +346,7 @@ t_zov_err type_set(t_param_object *x, t_attr *, long ac, t_atom *av)
     param_object_set_attr_long(x, "parameter_invisible", x->parameter_invisible);
     if (old != PARAM_TYPE_INT && x->parameter_type == PARAM_TYPE_INT && x->parameter_modmode != PARAM_MOD_NONE)
         x->parameter_modmode = PARAM_MOD_ABSOLUTE;
+    owner_follow_type(x);
     if (old != x->parameter_type) {
         long n = 0;
         t_atom *range = nullptr;

@@ -176,6 +176,45 @@ TEST_F(LinkTest, a_minimum_attribute_passes_its_value_to_the_parameter)
     EXPECT_EQ(record(x)->parameter_mmax, 50);
 }
 
+t_zov_err low_high_get(t_object *o, double *lo, double *hi)
+{
+    auto *x = reinterpret_cast<ranged_box *>(o);
+    *lo = x->low;
+    *hi = x->high;
+    return ERR_NONE;
+}
+
+t_zov_err low_high_set(t_object *o, double lo, double hi)
+{
+    auto *x = reinterpret_cast<ranged_box *>(o);
+    x->low = lo;
+    x->high = hi;
+    return ERR_NONE;
+}
+
+TEST_F(LinkTest, a_watched_attribute_moves_the_parameter_range)
+{
+    static const t_class *c =
+        ranged_class("paramlinkwatch", {0x10 | 6, 3, reinterpret_cast<void *>(low_high_get),
+                                        reinterpret_cast<void *>(low_high_set), sym("high"), nullptr, nullptr,
+                                        nullptr, nullptr});
+    ASSERT_NE(c, nullptr);
+    t_object *link = class_attr_get(const_cast<t_class *>(c), sym("##parameter_minmax##"));
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(object_attr_getsym(link, sym("override_watch")), sym("high"));
+
+    ranged_box *x = make("paramlinkwatch");
+    t_param_object *r = record(x);
+    ASSERT_NE(r, nullptr);
+    object_attr_setfloat(&x->ob, sym("high"), 50);
+    EXPECT_EQ(r->parameter_mmax, 50);
+    object_attr_setfloat(&x->ob, sym("low"), 7); // not watched: the range stays
+    EXPECT_EQ(r->parameter_mmin, 0);
+    object_attr_setfloat(&x->ob, sym("high"), 60);
+    EXPECT_EQ(r->parameter_mmin, 7);
+    EXPECT_EQ(r->parameter_mmax, 60);
+}
+
 TEST_F(LinkTest, toggle_items_are_numbers_or_words)
 {
     long ac = 0;

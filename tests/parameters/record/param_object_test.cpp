@@ -8,6 +8,7 @@
 #include "support/sched_driver.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
+#include "zov/attr_args.h"
 #include "zov/dispatch.h"
 #include "zov/jpatcher_api.h"
 #include "zov/object.h"
@@ -139,6 +140,44 @@ TEST_F(record_test, the_type_switch_takes_the_range_and_modes_to_the_new_type)
     }
     set_long(r, "parameter_type", 9);
     EXPECT_EQ(r->parameter_type, PARAM_TYPE_FILE);
+}
+
+std::string enabled_items(t_object *o, const char *name)
+{
+    long ac = 0;
+    t_atom *av = nullptr;
+    std::string out;
+    if (object_attr_getenumenabled(o, sym(name), &ac, &av) == ERR_NONE)
+        for (long i = 0; i < ac; ++i)
+            out += (i ? " " : "") + std::to_string(atom_getlong(av + i));
+    sysmem_freeptr(av);
+    return out;
+}
+
+TEST_F(record_test, the_type_switch_sets_what_the_owner_offers_for_the_type)
+{
+    t_object *va = object_attr_get(&owner->ob, sym("valueof"));
+    ASSERT_NE(va, nullptr);
+    struct row {
+        long type;
+        const char *modes, *visibility, *units;
+        long range_disabled, modmode_disabled, icons_disabled;
+    };
+    for (const row &w : {row{PARAM_TYPE_ENUM, "1 0 0 0 0", "1 1 1", "0 0 0 0 0 0 0 0 0 1 1", 0, 1, 0},
+                         row{PARAM_TYPE_INT, "1 0 0 0 1", "1 1 1", "1 1 1 1 1 1 1 1 1 1 1", 0, 0, 1},
+                         row{PARAM_TYPE_BLOB, "0 0 0 0 0", "0 1 1", "0 0 0 0 0 0 0 0 0 0 1", 1, 1, 1},
+                         row{PARAM_TYPE_FLOAT, "1 1 1 1 1", "1 1 1", "1 1 1 1 1 1 1 1 1 1 1", 0, 0, 1}}) {
+        SCOPED_TRACE(w.type);
+        set_long(r, "parameter_type", w.type);
+        EXPECT_EQ(enabled_items(va, "parameter_modmode"), w.modes);
+        EXPECT_EQ(enabled_items(va, "parameter_invisible"), w.visibility);
+        EXPECT_EQ(enabled_items(va, "parameter_unitstyle"), w.units);
+        EXPECT_EQ(enabled_items(&owner->ob, "_parameter_unitstyle"), w.units);
+        EXPECT_EQ(object_attr_getdisabled(va, sym("parameter_range")), w.range_disabled);
+        EXPECT_EQ(object_attr_getdisabled(&owner->ob, sym("_parameter_range")), w.range_disabled);
+        EXPECT_EQ(object_attr_getdisabled(va, sym("parameter_modmode")), w.modmode_disabled);
+        EXPECT_EQ(object_attr_getdisabled(va, sym("parameter_enum_icons")), w.icons_disabled);
+    }
 }
 
 TEST_F(record_test, settings_are_clipped_by_type_and_mode)
