@@ -116,6 +116,28 @@ void popup_closed(t_colorwell *x)
     release_panel(x);
 }
 
+// The well's rectangle in its view with its top-left moved to the screen.
+t_rect on_screen(t_colorwell *x, t_rect r)
+{
+    long sx = 0, sy = 0;
+    patcherview_canvas_to_screen(x->view, r.x, r.y, &sx, &sy);
+    r.x = static_cast<double>(sx);
+    r.y = static_cast<double>(sy);
+    return r;
+}
+
+// The open popup stays beside the well when the view moves the well.
+void follow_view(t_colorwell *x)
+{
+    t_rect r{};
+    jbox_get_rect_for_view(&x->box.b_ob, x->view, &r);
+    if (r.x == x->lastviewrect.x)
+        return;
+    x->lastviewrect = r;
+    t_rect at = on_screen(x, r);
+    object_method(x->popup, sym("updateviewrect"), &at);
+}
+
 void *colorwell_new(t_symbol *, long argc, t_atom *argv)
 {
     t_dictionary *d = object_dictionaryarg(argc, argv);
@@ -169,9 +191,12 @@ void *colorwell_notify(t_colorwell *x, t_symbol *s, t_symbol *msg, void *sender,
             popup_closed(x);
             return nullptr;
         }
-    } else if (msg == _sym_attr_modified && x->popup && data &&
-               static_cast<t_symbol *>(object_method(data, _sym_getname)) == sym("color")) {
-        notify(x, "colorchanged");
+    } else if (msg == _sym_attr_modified && x->popup && data) {
+        t_symbol *name = static_cast<t_symbol *>(object_method(data, _sym_getname));
+        if (sender && sender == x->view && (name == sym("rect") || name == sym("visiblecanvasrect")))
+            follow_view(x);
+        else if (name == sym("color"))
+            notify(x, "colorchanged");
     }
     if (msg == _sym_attr_modified && sender == x && data && x->component) {
         t_symbol *name = static_cast<t_symbol *>(object_method(data, _sym_getname));
@@ -253,13 +278,8 @@ void colorwell_showpopup(t_colorwell *x)
     if (!popup)
         return;
     if (x->view) {
-        t_rect r{};
-        jbox_get_rect_for_view(&x->box.b_ob, x->view, &r);
-        long sx = 0, sy = 0;
-        patcherview_canvas_to_screen(x->view, r.x, r.y, &sx, &sy);
-        r.x = static_cast<double>(sx);
-        r.y = static_cast<double>(sy);
-        x->lastviewrect = r;
+        jbox_get_rect_for_view(&x->box.b_ob, x->view, &x->lastviewrect);
+        t_rect r = on_screen(x, x->lastviewrect);
         object_method(popup, sym("show"), x->view, x->captionview, &r);
     }
     notify(x, "popupshowing");

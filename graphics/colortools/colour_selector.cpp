@@ -3,6 +3,7 @@
 #include "core/object/interfaces/dialog_interface.h"
 #include "graphics/colortools/swatches.h"
 #include "graphics/draw/jgraphics_juce.h"
+#include "ui/dragdrop/jdrag.h"
 #include "zov/path.h"
 #include "zov/symbol.h"
 
@@ -134,6 +135,27 @@ public:
         juce::Colour c = owner.opaque_unless_alpha(owner.colour);
         g.fillCheckerBoard(getLocalBounds().toFloat(), 10, 10, juce::Colour(0xffdddddd).overlaidWith(c),
                            juce::Colours::white.overlaidWith(c));
+    }
+    // The preview is dragged as its colour, onto a box or another window.
+    void mouseDrag(const juce::MouseEvent &e) override
+    {
+        auto *container = juce::DragAndDropContainer::findParentDragContainerFor(this);
+        if (!container || container->isDragAndDropActive())
+            return;
+        const juce::Colour c = owner.opaque_unless_alpha(owner.colour);
+        const char *description = jdrag_color_tostring(gensym(""), 0, gensym(""), 0, c.getFloatRed(),
+                                                       c.getFloatGreen(), c.getFloatBlue(), c.getFloatAlpha());
+        juce::Image image(juce::Image::ARGB, 16, 16, true);
+        {
+            juce::Graphics g(image);
+            g.fillAll(c);
+            g.setColour(juce::Colours::black);
+            g.drawRect(image.getBounds(), 1);
+        }
+        image.multiplyAllAlphas(0.9f);
+        const juce::Point<int> offset(-e.x, -e.y);
+        container->startDragging(juce::String::fromUTF8(description), this, juce::ScaledImage(image, 1.0), true,
+                                 &offset);
     }
 
 private:

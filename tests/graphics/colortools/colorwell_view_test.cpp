@@ -303,6 +303,37 @@ TEST_F(colorwell_view_test, a_click_opens_the_popup_once_and_the_well_shows_it_i
     EXPECT_EQ(heard_count("popupshowing"), 2);
 }
 
+TEST_F(colorwell_view_test, the_open_popup_follows_the_well_when_the_view_moves_it)
+{
+    t_colorwell *w = well("@patching_rect 100 10 20 20 @color 0.2 0.4 0.6 1");
+    ASSERT_NE(w, nullptr);
+    show();
+    click(110, 20);
+    ASSERT_NE(w->popup, nullptr);
+    t_object *popup_view = reinterpret_cast<t_colorpopup *>(w->popup)->view;
+    ASSERT_NE(popup_view, nullptr);
+    auto popup_x = [&] {
+        t_rect r{};
+        object_attr_get_rect(popup_view, S("rect"), &r);
+        return r.x;
+    };
+    const double before = popup_x();
+
+    // The view lays the well out 60 further right, then tells of its change.
+    t_rect moved{160, 10, 20, 20};
+    object_attr_set_rect(&w->box.b_ob, _sym_patching_rect, &moved);
+    for (const char *what : {"rect", "visiblecanvasrect"}) {
+        SCOPED_TRACE(what);
+        object_attr_touch(view, S(what));
+        EXPECT_DOUBLE_EQ(popup_x(), before + 60);
+    }
+    // An attribute of the view that moves nothing leaves the popup alone.
+    moved.x = 100;
+    object_attr_set_rect(&w->box.b_ob, _sym_patching_rect, &moved);
+    object_attr_touch(view, S("zoomfactor"));
+    EXPECT_DOUBLE_EQ(popup_x(), before + 60);
+}
+
 TEST_F(colorwell_view_test, a_drag_starts_only_when_the_well_is_draggable)
 {
     for (int draggable : {0, 1}) {
