@@ -243,6 +243,8 @@ void *entry_move_cb(void *p, void *r)
     linklist *ll = slot_make(rec->table, slot_index(rec->table, e->he_key));
     if (!ll || linklist_append(ll, e) < 0)
         rec->failed = true;
+    else if (e->he_flags & kNeverFreed)
+        linklist_objptrflags(ll, e, e->he_flags);
     return nullptr;
 }
 

@@ -392,6 +392,11 @@ TEST_F(HashtabTest, keyflags_that_keep_the_value_keep_the_entry_record)
         {"chuckkey, referred", CONTAINER_FLAG_REF,
          [](hashtab *t) { EXPECT_EQ(hashtab_chuckkey(t, key(1)), ERR_NONE); }},
         {"clear, data", CONTAINER_FLAG_DATA, [](hashtab *t) { hashtab_clear(t); }},
+        {"new slot count, then delete", CONTAINER_FLAG_REF,
+         [](hashtab *t) {
+             EXPECT_EQ(hashtab_setslotcount(t, 13), ERR_NONE);
+             EXPECT_EQ(hashtab_delete(t, key(1)), ERR_NONE);
+         }},
     };
     // Owned again, the record and its value go with the key.
     for (long readonly : {0L, 1L}) {
