@@ -278,7 +278,16 @@ t_redirect *redirect_open(long stream)
     r->stream = static_cast<int32_t>(stream);
     r->saved = -1;
     std::strcpy(r->basename, ".out");
-    std::string name = temp_folder() + "/" + r->basename + "XXXXXX";
+    // The capture is read back and removed by its path at close: a relative
+    // folder would name another file once the working folder changed.
+    std::error_code ec;
+    fs::path folder = fs::absolute(temp_folder(), ec);
+    if (ec) {
+        zovlogger_log(nullptr, ZOVLOG_LEVEL_ERROR, "redirect_open: error getting full path name");
+        sysmem_freeptr(r);
+        return nullptr;
+    }
+    std::string name = (folder / (std::string(r->basename) + "XXXXXX")).string();
     if (name.size() >= sizeof r->filename) {
         zovlogger_log(nullptr, ZOVLOG_LEVEL_ERROR, "redirect_open: failed to get temp filename!");
         sysmem_freeptr(r);

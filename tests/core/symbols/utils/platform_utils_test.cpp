@@ -133,6 +133,30 @@ TEST(redirect, closing_without_text_discards_the_capture)
     EXPECT_EQ(folder_entries(tmp.path()), std::vector<std::string>{});
 }
 
+// A relative temporary folder is taken from the working folder at opening:
+// the capture is still read back and removed when that folder has changed.
+TEST(redirect, capture_in_a_relative_folder_survives_a_change_of_working_folder)
+{
+    temp_folder tmp;
+    fs::create_directory(tmp / "captures");
+    fs::create_directory(tmp / "elsewhere");
+    fs::path before = fs::current_path();
+    fs::current_path(tmp.path());
+    scoped_env env("TMPDIR", "captures");
+    t_redirect *cap = redirect_open(REDIRECT_STDERR);
+    fs::current_path(tmp / "elsewhere");
+    t_handle text = nullptr;
+    if (cap) {
+        std::fputs("kept\n", stderr);
+        redirect_close(cap, &text);
+    }
+    fs::current_path(before);
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(*text, "kept\n");
+    sysmem_freehandle(text);
+    EXPECT_EQ(folder_entries(tmp / "captures"), std::vector<std::string>{});
+}
+
 TEST(redirect, failures_give_null_and_are_reported)
 {
     log_session log;
