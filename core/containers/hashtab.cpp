@@ -243,8 +243,6 @@ void *entry_move_cb(void *p, void *r)
     linklist *ll = slot_make(rec->table, slot_index(rec->table, e->he_key));
     if (!ll || linklist_append(ll, e) < 0)
         rec->failed = true;
-    else if (e->he_flags & kNeverFreed)
-        linklist_objptrflags(ll, e, e->he_flags);
     return nullptr;
 }
 
@@ -643,15 +641,10 @@ t_atom_long hashtab_getkeyflags(hashtab *x, symbol *key)
 // it leaves the table, and the entry record is still freed with it.
 t_zov_err hashtab_keyflags(hashtab *x, symbol *key, t_atom_long flags)
 {
-    linklist *ll = nullptr;
-    hashtab_entry *e = find_entry(x, key, &ll, nullptr);
+    hashtab_entry *e = find_entry(x, key, nullptr, nullptr);
     if (!e)
         return ERR_FAILED;
     e->he_flags = flags;
-    // A value the table no longer owns keeps its entry record too: removal
-    // and clearing then leave both to the caller. Owned again, the record
-    // goes with its value once more, and hears the table's messages.
-    linklist_objptrflags(ll, e, flags & kNeverFreed ? flags : 0);
     return ERR_NONE;
 }
 

@@ -324,11 +324,7 @@ TEST_F(HashtabTest, removals_free_values_by_the_flags)
     auto keyflags_clear = [](hashtab *t) {
         EXPECT_EQ(hashtab_keyflags(t, key(1), CONTAINER_FLAG_REF), ERR_NONE);
         EXPECT_EQ(hashtab_getkeyflags(t, key(1)), CONTAINER_FLAG_REF);
-        hashtab_entry *e = nullptr;
-        ASSERT_EQ(hashtab_lookupentry(t, key(1), &e), ERR_NONE);
         hashtab_clear(t);
-        // The entry record stays with the caller as well.
-        object_free(e);
     };
     const row rows[] = {
         {"delete owned", 0, 0, false, del, outcome::object, 0},
@@ -374,64 +370,6 @@ TEST_F(HashtabTest, removals_free_values_by_the_flags)
             else
                 object_free(v);
         }
-    }
-}
-
-// Flags that give up a value give up its entry record too: each way of
-// removing the key leaves the record, holding key and value, to the caller.
-TEST_F(HashtabTest, keyflags_that_keep_the_value_keep_the_entry_record)
-{
-    struct row {
-        const char *name;
-        t_atom_long flags;
-        std::function<void(hashtab *)> remove;
-    };
-    const row rows[] = {
-        {"delete, referred", CONTAINER_FLAG_REF, [](hashtab *t) { EXPECT_EQ(hashtab_delete(t, key(1)), ERR_NONE); }},
-        {"delete, data", CONTAINER_FLAG_DATA, [](hashtab *t) { EXPECT_EQ(hashtab_delete(t, key(1)), ERR_NONE); }},
-        {"chuckkey, referred", CONTAINER_FLAG_REF,
-         [](hashtab *t) { EXPECT_EQ(hashtab_chuckkey(t, key(1)), ERR_NONE); }},
-        {"clear, data", CONTAINER_FLAG_DATA, [](hashtab *t) { hashtab_clear(t); }},
-        {"new slot count, then delete", CONTAINER_FLAG_REF,
-         [](hashtab *t) {
-             EXPECT_EQ(hashtab_setslotcount(t, 13), ERR_NONE);
-             EXPECT_EQ(hashtab_delete(t, key(1)), ERR_NONE);
-         }},
-    };
-    // Owned again, the record and its value go with the key.
-    for (long readonly : {0L, 1L}) {
-        g_freed.clear();
-        hashtab *t = hashtab_new(0);
-        hashtab_readonly(t, readonly);
-        ASSERT_EQ(hashtab_store(t, key(1), make_item(1)), ERR_NONE);
-        ASSERT_EQ(hashtab_keyflags(t, key(1), CONTAINER_FLAG_DATA), ERR_NONE);
-        ASSERT_EQ(hashtab_keyflags(t, key(1), 0), ERR_NONE);
-        EXPECT_EQ(hashtab_delete(t, key(1)), ERR_NONE);
-        EXPECT_EQ(g_freed, std::vector<int>{1});
-        object_free(t);
-    }
-    for (long readonly : {0L, 1L})
-    for (const row &r : rows) {
-        SCOPED_TRACE(std::string(r.name) + (readonly ? ", read-only" : ""));
-        g_freed.clear();
-        hashtab *t = hashtab_new(0);
-        hashtab_readonly(t, readonly);
-        item *v = make_item(1);
-        ASSERT_EQ(hashtab_store(t, key(1), v), ERR_NONE);
-        ASSERT_EQ(hashtab_keyflags(t, key(1), r.flags), ERR_NONE);
-        hashtab_entry *e = nullptr;
-        ASSERT_EQ(hashtab_lookupentry(t, key(1), &e), ERR_NONE);
-        linklist *slot = t->h_slots[reinterpret_cast<uintptr_t>(key(1)) % t->h_slotcount];
-        ASSERT_EQ(linklist_getobjptrflags(slot, e), r.flags) << "the slot list would free the record";
-        r.remove(t);
-        EXPECT_EQ(hashtab_hasentry(t, key(1)), 0);
-        EXPECT_TRUE(object_valid(e));
-        EXPECT_EQ(e->he_key, key(1));
-        EXPECT_EQ(g_freed, std::vector<int>{});
-        object_free(e);
-        object_free(t);
-        EXPECT_EQ(g_freed, std::vector<int>{});
-        object_free(v);
     }
 }
 
