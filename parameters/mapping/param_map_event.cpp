@@ -678,7 +678,9 @@ void parameter_map_event(t_object *table, t_parameter_map_sourceevent *ev)
         if (ev->srctype == pm_sym().midi &&
             (std::strstr(ev->srcname->s_name, "ctrl14") || std::strstr(ev->srcname->s_name, "bend")))
             w.c = 16384;
-        eventcontext_begin(EVENTCONTEXT_CLASS_MAPPING, code, 0, nullptr);
+        // The context carries the event: a patch reacting to the value can
+        // tell which control drove it.
+        eventcontext_begin(EVENTCONTEXT_CLASS_MAPPING, code, 0, reinterpret_cast<t_object *>(ev));
         param_map_each_record(targets, [&w](t_parameter_mapinfo *r) { drive_one(w, r); });
         eventcontext_end();
     }
@@ -687,7 +689,7 @@ void parameter_map_event(t_object *table, t_parameter_map_sourceevent *ev)
     // a mapped box, which changes the table.
     bool feedback = ev->srctype == pm_sym().midi && ev->rawevent && out.count && sysmidi_has_outgoing_mapping();
     auto apply = [&](const pending_set &p) {
-        eventcontext_begin(EVENTCONTEXT_CLASS_MAPPING, code, 0, nullptr);
+        eventcontext_begin(EVENTCONTEXT_CLASS_MAPPING, code, 0, reinterpret_cast<t_object *>(ev));
         t_atom a;
         atom_setfloat(&a, p.value);
         if (parameter_api_setvalue(x->patcher, p.dstname, 1, &a) == ERR_NONE && feedback)

@@ -8,6 +8,7 @@
 #include "support/zovloopmidi.h"
 #include "zov/atom.h"
 #include "zov/common_symbols.h"
+#include "zov/eventcontext.h"
 #include "zov/jbox.h"
 #include "zov/registration.h"
 #include "zov/key.h"
@@ -469,6 +470,52 @@ TEST_F(EventTest, a_patch_reacting_to_a_mapped_value_may_change_the_mappings)
     send(cc(7, 127));
     g_reaction = nullptr;
     EXPECT_NE(parameter_map_lookup_dst(table(), sym("midi"), sym("renamed")), nullptr);
+    outlet_rm(x->outlet, reactor);
+    object_free(reactor);
+}
+
+// What a patch reacting to a mapped value finds about the event that drove it.
+TEST_F(EventTest, a_mapped_value_is_set_inside_a_context_carrying_its_event)
+{
+    param_test_box *x = add("vol", 0, 1);
+    ASSERT_TRUE(map("midi", "7.ctrl.0.chan.midi", "vol"));
+    ASSERT_TRUE(map("key", "0.modifiers.65.code.key", "vol"));
+    t_object *reactor = static_cast<t_object *>(object_alloc(reactor_class()));
+    outlet_add(x->outlet, reactor);
+    struct seen {
+        t_atom_long ec_class = -1, variant = -1;
+        t_symbol *srctype = nullptr, *srcname = nullptr;
+    } got;
+    g_reaction = [&](double) {
+        // The parameter's own set opens contexts inside the mapping's.
+        t_eventcontext *ec = eventcontext_get();
+        while (ec && ec->ec_class != EVENTCONTEXT_CLASS_MAPPING)
+            ec = ec->ec_previous;
+        ASSERT_NE(ec, nullptr);
+        got.ec_class = ec->ec_class;
+        got.variant = ec->ec_variant;
+        auto *ev = reinterpret_cast<t_parameter_map_sourceevent *>(ec->ec_object);
+        ASSERT_NE(ev, nullptr);
+        got.srctype = ev->srctype;
+        got.srcname = ev->srcname;
+    };
+    struct {
+        std::function<void()> drive;
+        long variant;
+        const char *srctype, *srcname;
+    } cases[] = {
+        {[] { send(cc(7, 100)); }, 2817, "midi", "7.ctrl.0.chan.midi"},
+        {[] { press('a', 65); }, 2818, "key", "0.modifiers.65.code.key"},
+    };
+    for (auto &c : cases) {
+        got = {};
+        c.drive();
+        EXPECT_EQ(got.ec_class, EVENTCONTEXT_CLASS_MAPPING) << c.srctype;
+        EXPECT_EQ(got.variant, c.variant) << c.srctype;
+        EXPECT_EQ(got.srctype, sym(c.srctype));
+        EXPECT_EQ(got.srcname, sym(c.srcname));
+    }
+    g_reaction = nullptr;
     outlet_rm(x->outlet, reactor);
     object_free(reactor);
 }
