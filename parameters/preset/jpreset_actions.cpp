@@ -194,9 +194,14 @@ void settle(t_jpreset *x)
 
 void drop_gone(t_jpreset *x, long n)
 {
-    for (t_symbol *gone : x->bank->prune(n))
-        if (debugging())
-            object_post(&x->box.b_ob, "registered object %s is gone", gone->s_name);
+    for (const bank::pruned &gone : x->bank->prune(n)) {
+        if (!debugging())
+            continue;
+        if (gone.taken)
+            object_post(&x->box.b_ob, "stored object is not registered object");
+        else
+            object_post(&x->box.b_ob, "registered object %s is gone", gone.name->s_name);
+    }
 }
 
 void mark_dirty(t_jpreset *x)

@@ -575,13 +575,16 @@ void bank::rebind(const renamer &find)
     }
 }
 
-std::vector<t_symbol *> bank::prune(long n)
+std::vector<bank::pruned> bank::prune(long n)
 {
-    std::vector<t_symbol *> names;
+    std::vector<pruned> names;
     auto gone = [&names](entry &e) {
-        if (e.object && (!e.regname || object_findregistered(gensym("box"), e.regname) != e.object)) {
+        if (!e.object)
+            return;
+        auto *holder = e.regname ? static_cast<t_object *>(object_findregistered(gensym("box"), e.regname)) : nullptr;
+        if (holder != e.object) {
             e.object = nullptr;
-            names.push_back(e.regname ? e.regname : gensym(""));
+            names.push_back({e.regname ? e.regname : gensym(""), holder != nullptr});
         }
     };
     auto each = [&gone](slot &s) {

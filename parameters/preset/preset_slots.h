@@ -78,8 +78,13 @@ public:
     void rebind(const renamer &find);
     // Unbinds the entries of slot n (n <= 0: of all slots) whose objects
     // are gone (no longer registered under their names); answers the
-    // names of those objects.
-    std::vector<t_symbol *> prune(long n = 0);
+    // names of those objects, each with whether another object now holds
+    // the name.
+    struct pruned {
+        t_symbol *name;
+        bool taken;
+    };
+    std::vector<pruned> prune(long n = 0);
 
     slot *at(long n);
     long count() const { return static_cast<long>(slots_.size()); }

@@ -3,10 +3,12 @@
 #include "parameters/snapshot/snapshot_file.h"
 
 #include "core/object/interfaces/dialog_interface.h"
+#include "core/object/interfaces/zovcore_interface.h"
 #include "core/object/interfaces/zovdb_interface.h"
 #include "core/path/files/locatefile.h"
 #include "zov/atom.h"
 #include "zov/dictionary_text.h"
+#include "zov/dispatch.h"
 #include "zov/json.h"
 #include "zov/kernel.h"
 #include "zov/logging.h"
@@ -830,6 +832,11 @@ t_symbol *snapshot_createfileid(const char *filename, short path, t_symbol *orig
 
 t_symbol *snapshot_snapshotfolder(void)
 {
+    // A project keeps its snapshots in the folder of their kind.
+    if (t_object *project = zovcore_event_getproject(nullptr))
+        if (auto kind = static_cast<short>(reinterpret_cast<t_ptr_int>(
+                object_method(project, sym("getpathforfilekind"), sym("zovsnapshot")))))
+            return folder_text(kind);
     short user = path_userzovfolder();
     short folder = 0;
     if (user && path_getpath(user, "Snapshots", &folder) != 0) {

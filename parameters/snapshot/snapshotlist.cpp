@@ -1168,6 +1168,16 @@ void applysnapshot(t_object *owner, t_dictionary *d)
     notify(x);
 }
 
+// The class's parameter info "parameter_noblobcache" (code 38) is nonzero.
+bool declares_noblobcache(t_object *owner)
+{
+    long ac = 0;
+    t_atom *av = nullptr;
+    if (class_parameter_getinfo(object_class(owner), 38, &ac, &av) != ERR_NONE || !av)
+        return false;
+    return ac > 0 && atom_getlong(av) != 0;
+}
+
 bool saving_patcher()
 {
     for (t_eventcontext *e = eventcontext_get(); e; e = e->ec_previous)
@@ -1315,8 +1325,9 @@ void snapshotlist_devalidate_snapshot(t_object *list)
     t_snapshotlist *x = as_list(list);
     if (!x)
         return;
-    // In the host the host keeps the state: no class here asks otherwise.
-    if (zov_target_flags_get() & ZOV_TARGET_ZFD)
+    // In the host the host keeps the state, unless the owner's class keeps
+    // no cached value of its own.
+    if ((zov_target_flags_get() & ZOV_TARGET_ZFD) && !declares_noblobcache(x->owner))
         return;
     if (x->valid) {
         queue_update(x);

@@ -1,6 +1,7 @@
 // A stand-in project made current for the life of the object: it answers
-// "getpathlist" and "getsearchpath" with the folders it is given, as the
-// project manager's projects do.
+// "getpathlist" and "getsearchpath" with the folders it is given, and
+// "getpathforfilekind" with the folder set for a kind, as the project
+// manager's projects do.
 #pragma once
 
 #include "core/object/messages/dispatch.h"
@@ -9,8 +10,10 @@
 #include "zov/common_symbols.h"
 #include "zov/linklist.h"
 #include "zov/object.h"
+#include "zov/symbol.h"
 #include "zov/sysmem.h"
 
+#include <map>
 #include <new>
 #include <vector>
 
@@ -22,6 +25,7 @@ public:
     {
         self_ = static_cast<standin *>(object_alloc(standin_class()));
         new (&self_->folders) std::vector<short>(std::move(folders));
+        new (&self_->kinds) std::map<t_symbol *, short>();
     }
     ~current_project() override { object_free(&self_->ob); }
     current_project(const current_project &) = delete;
@@ -34,12 +38,20 @@ public:
         return &self_->ob;
     }
     t_object *object() const { return &self_->ob; }
+    void set_kind_folder(const char *kind, short folder) { self_->kinds[gensym(kind)] = folder; }
 
 private:
     struct standin {
         t_object ob;
         std::vector<short> folders;
+        std::map<t_symbol *, short> kinds;
     };
+
+    static void *getpathforfilekind(standin *x, t_symbol *kind)
+    {
+        auto it = x->kinds.find(kind);
+        return reinterpret_cast<void *>(t_ptr_int{it == x->kinds.end() ? short{0} : it->second});
+    }
 
     static t_object *getpathlist(standin *x)
     {
@@ -60,7 +72,11 @@ private:
             (*paths)[i] = x->folders[i];
         return *count;
     }
-    static void free_standin(standin *x) { x->folders.~vector(); }
+    static void free_standin(standin *x)
+    {
+        x->folders.~vector();
+        x->kinds.~map();
+    }
     static t_class *standin_class()
     {
         static t_class *c = [] {
@@ -68,6 +84,7 @@ private:
                                    sizeof(standin), nullptr, 0);
             class_addmethod(k, fn_cast<method>(getpathlist), "getpathlist", ATOM_PRIVATE, 0);
             class_addmethod(k, fn_cast<method>(getsearchpath), "getsearchpath", ATOM_PRIVATE, 0);
+            class_addmethod(k, fn_cast<method>(getpathforfilekind), "getpathforfilekind", ATOM_PRIVATE, 0);
             class_register(_sym_nobox, k);
             return k;
         }();

@@ -295,6 +295,43 @@ TEST_F(jpreset_test, an_entry_whose_box_was_deleted_is_neither_recalled_nor_save
     object_free(d);
 }
 
+// With "debug" on, an entry whose object left its registered name tells
+// whether the name is free or now names another object.
+TEST_F(jpreset_test, debug_tells_a_gone_object_from_one_replaced_under_its_name)
+{
+    struct row {
+        bool replaced;
+        const char *posted;
+    };
+    for (const row &r : {row{false, "registered object "}, row{true, "stored object is not registered object"}}) {
+        SCOPED_TRACE(r.posted);
+        t_jbox *preset = make_preset(dictionary_new());
+        slider *a = as_slider(p.make("tslider"));
+        t_jbox *other = p.make("tslider");
+        send(preset, "store", {n(1)});
+        t_symbol *ns = nullptr, *name = nullptr;
+        ASSERT_EQ(object_findregisteredbyptr(&ns, &name, &a->box.b_ob), ERR_NONE);
+        object_unregister(&a->box.b_ob);
+        if (r.replaced) {
+            ASSERT_EQ(object_register(gensym("box"), name, &other->b_ob), &other->b_ob);
+        }
+        send(preset, "debug", {n(1)});
+        zov_test::console_capture console;
+        send(preset, "int", {n(1)});
+        send(preset, "debug", {n(0)});
+        // The boxes of earlier rows are in the patcher too: look for ours.
+        long found = 0, stored_posts = 0;
+        for (const std::string &t : console.texts()) {
+            found += t.rfind(r.posted, 0) == 0;
+            stored_posts += t.rfind("stored object", 0) == 0;
+        }
+        EXPECT_GE(found, 1);
+        EXPECT_EQ(stored_posts, r.replaced ? 1 : 0);
+        if (r.replaced)
+            object_unregister(&other->b_ob);
+    }
+}
+
 TEST_F(jpreset_test, dump_posts_each_slot_and_its_messages)
 {
     t_jbox *preset = make_preset(dictionary_new());

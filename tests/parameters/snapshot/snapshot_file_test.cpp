@@ -2,6 +2,7 @@
 
 #include "core/sched/system/sysmem_runs.h"
 #include "database/snapshot_search.h"
+#include "support/current_project.h"
 #include "support/kernel_fixture.h"
 #include "support/snapshot_dicts.h"
 #include "support/temp_home.h"
@@ -185,6 +186,32 @@ TEST_F(snapshot_file_test, files_take_the_name_then_the_date_then_a_number)
     EXPECT_EQ(snapshot_getname(built), s("../a/b:c\\d")) << "the snapshot keeps its name";
     object_free(built);
     snapshotwriter_free(w);
+}
+
+// A project keeps new snapshot files in the folder of their kind; one
+// without such a folder leaves them in the user's snapshot folder.
+TEST_F(snapshot_file_test, a_project_chooses_the_folder_of_new_files)
+{
+    fs::path own = fs::path(home().path()) / "project-snapshots";
+    fs::create_directories(own);
+    short own_id = 0;
+    char name[MAX_FILENAME_CHARS] = "";
+    ASSERT_EQ(path_frompathname(own.string().c_str(), &own_id, name), 0);
+    fs::path user = folder();
+    struct row {
+        const char *kind; // the kind the project has a folder for
+        fs::path where;
+    };
+    for (const row &r : {row{"zovsnapshot", own}, row{"zovpatcher", user}}) {
+        SCOPED_TRACE(r.kind);
+        zov_test::current_project project({own_id});
+        project.set_kind_folder(r.kind, own_id);
+        t_snapshotwriter *w = snapshotwriter_new(s("Lead"), s("Patch"), "patcher", "Undefined", 0, 0);
+        ASSERT_EQ(snapshotwriter_writefilesnapshot(w), 0);
+        EXPECT_TRUE(fs::exists(r.where / "Lead.zovsnap"));
+        fs::remove(r.where / "Lead.zovsnap");
+        snapshotwriter_free(w);
+    }
 }
 
 TEST_F(snapshot_file_test, a_written_file_has_the_keys_in_order_and_no_file_reference)
