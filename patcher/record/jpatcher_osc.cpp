@@ -506,8 +506,11 @@ void jpatcher_startudpsender(t_object *patcher, t_symbol *address, long port)
 t_object *jpatcher_getparaminfo(t_object *patcher)
 {
     t_jpatcher *x = jpatcher_cast(patcher);
-    if (!x || !holds_hub(x))
+    if (!x)
         return nullptr;
+    // A subpatcher shares its holder's object; only the holder owns it.
+    if (t_jpatcher *holder = hub_holder(x); holder != x)
+        return jpatcher_getparaminfo(&holder->p_ob);
     if (!x->p_paraminfo) {
         paraminfo_initclass();
         t_atom av[2];
@@ -516,6 +519,8 @@ t_object *jpatcher_getparaminfo(t_object *patcher)
         x->p_paraminfo = static_cast<t_object *>(object_new_typed(_sym_nobox, sym("paraminfo"), 2, av));
         if (x->p_paraminfo)
             object_attach_byptr_register(x, x->p_paraminfo, _sym_nobox);
+        else
+            object_warn(&x->p_ob, "couldn't create paraminfo object");
     }
     return x->p_paraminfo;
 }

@@ -5,6 +5,7 @@
 #include "parameters/parameter_hub.h"
 #include "patcher/record/jpatcher.h"
 #include "support/atom_builders.h"
+#include "support/host_box.h"
 #include "support/kernel_fixture.h"
 #include "support/net_helpers.h"
 #include "support/param_fakes.h"
@@ -323,6 +324,19 @@ TEST_F(JpatcherOscTest, the_oscquery_table_holds_the_parameter_object_while_enab
     EXPECT_EQ(hashtab_hasentry(sources, reinterpret_cast<t_symbol *>(made)), 0);
     gensym("###OSCQuery_sources###")->s_thing = nullptr;
     hashtab_chuck(sources);
+}
+
+TEST_F(JpatcherOscTest, subpatchers_share_the_holders_parameter_object)
+{
+    t_object *mid = zov_test::host_box_subpatcher(zov_test::host_box(p_, "p"));
+    t_object *low = zov_test::host_box_subpatcher(zov_test::host_box(mid, "p"));
+    // Asked first from below, the object is the holder's, made once.
+    t_object *info = jpatcher_getparaminfo(low);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(x_->p_paraminfo, info);
+    EXPECT_EQ(jpatcher_getparaminfo(mid), info);
+    EXPECT_EQ(jpatcher_getparaminfo(p_), info);
+    EXPECT_EQ(reinterpret_cast<t_jpatcher *>(low)->p_paraminfo, nullptr); // not owned below
 }
 
 TEST_F(JpatcherOscTest, the_dictionary_gets_the_settings_that_differ_from_their_defaults)
