@@ -12,6 +12,7 @@
 #include "zov/common_symbols.h"
 #include "zov/dispatch.h"
 #include "zov/hashtab.h"
+#include "zov/jpatcher_api.h"
 #include "zov/kernel.h"
 #include "zov/object.h"
 #include "zov/osc.h"
@@ -65,13 +66,12 @@ bool sending(t_jpatcher *x)
     return x->p_oscsendmode == 3 || global_send(x);
 }
 
-// The patcher that holds the parameters: the outermost one.
+// The patcher that holds the parameters: a device's outermost patcher, else
+// the top one.
 t_jpatcher *hub_holder(t_jpatcher *x)
 {
-    t_jpatcher *p = x;
-    while (t_object *parent = jpatcher_parent(p))
-        p = jpatcher_cast(parent);
-    return p;
+    t_jpatcher *holder = jpatcher_cast(jpatcher_get_hubholder_ext(&x->p_ob, 0));
+    return holder ? holder : x;
 }
 
 bool holds_hub(t_jpatcher *x)

@@ -18,6 +18,7 @@
 #include "zov/common_symbols.h"
 #include "zov/dictionary.h"
 #include "zov/hashtab.h"
+#include "zov/obex.h"
 #include "zov/object.h"
 #include "zov/registration.h"
 #include "zov/symbol.h"
@@ -337,6 +338,24 @@ TEST_F(JpatcherOscTest, subpatchers_share_the_holders_parameter_object)
     EXPECT_EQ(jpatcher_getparaminfo(mid), info);
     EXPECT_EQ(jpatcher_getparaminfo(p_), info);
     EXPECT_EQ(reinterpret_cast<t_jpatcher *>(low)->p_paraminfo, nullptr); // not owned below
+}
+
+// A device in a patcher keeps its own parameters: its outermost patcher
+// holds them, its subpatchers share them, and the patcher above is apart.
+TEST_F(JpatcherOscTest, a_devices_outermost_patcher_holds_its_parameter_object)
+{
+    t_object *device = zov_test::host_box_subpatcher(zov_test::host_box(p_, "p"));
+    t_object *inner = zov_test::host_box_subpatcher(zov_test::host_box(device, "p"));
+    t_object *plug = jpatcher_getparaminfo(p_); // any object stands for the plug-in device
+    object_obex_storeflags(device, gensym("##plugdevice##"), plug, CONTAINER_FLAG_REF);
+    object_obex_storeflags(inner, gensym("##plugdevice##"), plug, CONTAINER_FLAG_REF);
+    t_object *info = jpatcher_getparaminfo(inner);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(reinterpret_cast<t_jpatcher *>(device)->p_paraminfo, info);
+    EXPECT_NE(info, plug);
+    EXPECT_EQ(jpatcher_getparaminfo(p_), plug);
+    object_obex_storeflags(device, gensym("##plugdevice##"), nullptr, CONTAINER_FLAG_REF);
+    object_obex_storeflags(inner, gensym("##plugdevice##"), nullptr, CONTAINER_FLAG_REF);
 }
 
 TEST_F(JpatcherOscTest, the_dictionary_gets_the_settings_that_differ_from_their_defaults)
