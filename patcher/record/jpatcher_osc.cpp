@@ -261,7 +261,7 @@ void send_recent(t_jpatcher *x)
 }
 
 // An application preference changed.
-void app_changed(t_jpatcher *x, t_symbol *name)
+void app_changed(t_jpatcher *x, t_symbol *name, void *attr)
 {
     const std::string n = name ? name->s_name : "";
     if (n == "oscsendmode" || n == "oscsendudpaddr" || n == "oscsendudpport")
@@ -281,7 +281,7 @@ void app_changed(t_jpatcher *x, t_symbol *name)
     } else if (n == "oscvaluemode" || n == "oscuseparamprefix") {
         reapply(x, n.c_str());
     } else if (n == "oscparamenableddefault") {
-        object_notify(x, _sym_attr_modified, nullptr);
+        object_notify(x, _sym_attr_modified, attr); // the application's attribute, as told
     }
 }
 
@@ -467,7 +467,7 @@ bool jpatcher_osc_notify(t_jpatcher *x, t_symbol *msg, void *sender, void *data)
     }
     if (sender && sender == app()) {
         if (msg == _sym_attr_modified && data)
-            app_changed(x, static_cast<t_symbol *>(object_method(data, _sym_getname)));
+            app_changed(x, static_cast<t_symbol *>(object_method(data, _sym_getname)), data);
         return true;
     }
     return false;

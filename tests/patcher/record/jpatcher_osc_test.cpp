@@ -340,6 +340,42 @@ TEST_F(JpatcherOscTest, subpatchers_share_the_holders_parameter_object)
     EXPECT_EQ(reinterpret_cast<t_jpatcher *>(low)->p_paraminfo, nullptr); // not owned below
 }
 
+// A client of the patcher that records the attribute names it is told of.
+struct attr_listener {
+    t_object ob;
+    std::vector<std::string> *told;
+};
+
+attr_listener *new_attr_listener(std::vector<std::string> *told)
+{
+    static t_class *c = [] {
+        t_class *k = class_new("oscattrlistener", nullptr, nullptr, sizeof(attr_listener), nullptr, 0);
+        class_addmethod(k, fn_cast<method>(+[](attr_listener *x, t_symbol *, t_symbol *msg, void *, void *data) {
+                            if (msg != _sym_attr_modified)
+                                return;
+                            auto *name = data ? static_cast<t_symbol *>(object_method(data, _sym_getname)) : nullptr;
+                            x->told->push_back(name ? name->s_name : "(none)");
+                        }),
+                        "notify", ATOM_PRIVATE, 0);
+        class_register(_sym_nobox, k);
+        return k;
+    }();
+    auto *x = static_cast<attr_listener *>(object_alloc(c));
+    x->told = told;
+    return x;
+}
+
+TEST_F(JpatcherOscTest, the_enabled_default_of_the_application_reaches_the_patchers_clients)
+{
+    std::vector<std::string> told;
+    attr_listener *l = new_attr_listener(&told);
+    object_attach_byptr_register(l, p_, _sym_nobox);
+    object_attr_setlong(app_, gensym("oscparamenableddefault"), 0);
+    EXPECT_NE(std::find(told.begin(), told.end(), "oscparamenableddefault"), told.end());
+    object_detach_byptr(l, p_);
+    object_free(l);
+}
+
 // A device in a patcher keeps its own parameters: its outermost patcher
 // holds them, its subpatchers share them, and the patcher above is apart.
 TEST_F(JpatcherOscTest, a_devices_outermost_patcher_holds_its_parameter_object)
