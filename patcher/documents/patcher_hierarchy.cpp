@@ -3,6 +3,7 @@
 #include "patcher/documents/patcher_hierarchy.h"
 
 #include "core/object/messages/dispatch.h"
+#include "core/object/interfaces/zovpatcher_interface.h"
 #include "patcher/documents/jpatcher_file.h"
 #include "patcher/record/jpatcher_internal.h"
 #include "patcher/documents/loader_globals.h"
@@ -19,6 +20,7 @@
 #include "zov/nametab.h"
 #include "zov/obex.h"
 #include "zov/param_global.h"
+#include "zov/path.h"
 #include "zov/object.h"
 #include "zov/post.h"
 #include "zov/qelem.h"
@@ -141,8 +143,12 @@ long openoriginal(t_jpatcher *x)
         name = x->p_loadedfilename;
     if (!name)
         return -1;
-    if (auto *loaded = static_cast<t_object *>(fileload(name->s_name, x->p_path)))
+    if (auto *loaded = static_cast<t_object *>(fileload(name->s_name, x->p_path))) {
         loader_send(loaded, "vis");
+        t_fileinfo info{};
+        path_fileinfo(name->s_name, x->p_path, &info);
+        zovpatcher_recent_add(name->s_name, x->p_path, info.type, 0);
+    }
     return 0;
 }
 

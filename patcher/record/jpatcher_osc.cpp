@@ -12,6 +12,7 @@
 #include "zov/common_symbols.h"
 #include "zov/dispatch.h"
 #include "zov/hashtab.h"
+#include "zov/jpatcher_api.h"
 #include "zov/kernel.h"
 #include "zov/object.h"
 #include "zov/osc.h"
@@ -65,13 +66,12 @@ bool sending(t_jpatcher *x)
     return x->p_oscsendmode == 3 || global_send(x);
 }
 
-// The patcher that holds the parameters: the outermost one.
+// The patcher that holds the parameters: a device's outermost patcher, else
+// the top one.
 t_jpatcher *hub_holder(t_jpatcher *x)
 {
-    t_jpatcher *p = x;
-    while (t_object *parent = jpatcher_parent(p))
-        p = jpatcher_cast(parent);
-    return p;
+    t_jpatcher *holder = jpatcher_cast(jpatcher_get_hubholder_ext(&x->p_ob, 0));
+    return holder ? holder : x;
 }
 
 bool holds_hub(t_jpatcher *x)
@@ -261,7 +261,7 @@ void send_recent(t_jpatcher *x)
 }
 
 // An application preference changed.
-void app_changed(t_jpatcher *x, t_symbol *name)
+void app_changed(t_jpatcher *x, t_symbol *name, void *attr)
 {
     const std::string n = name ? name->s_name : "";
     if (n == "oscsendmode" || n == "oscsendudpaddr" || n == "oscsendudpport")
@@ -281,7 +281,7 @@ void app_changed(t_jpatcher *x, t_symbol *name)
     } else if (n == "oscvaluemode" || n == "oscuseparamprefix") {
         reapply(x, n.c_str());
     } else if (n == "oscparamenableddefault") {
-        object_notify(x, _sym_attr_modified, nullptr);
+        object_notify(x, _sym_attr_modified, attr); // the application's attribute, as told
     }
 }
 
@@ -467,7 +467,7 @@ bool jpatcher_osc_notify(t_jpatcher *x, t_symbol *msg, void *sender, void *data)
     }
     if (sender && sender == app()) {
         if (msg == _sym_attr_modified && data)
-            app_changed(x, static_cast<t_symbol *>(object_method(data, _sym_getname)));
+            app_changed(x, static_cast<t_symbol *>(object_method(data, _sym_getname)), data);
         return true;
     }
     return false;
@@ -506,8 +506,11 @@ void jpatcher_startudpsender(t_object *patcher, t_symbol *address, long port)
 t_object *jpatcher_getparaminfo(t_object *patcher)
 {
     t_jpatcher *x = jpatcher_cast(patcher);
-    if (!x || !holds_hub(x))
+    if (!x)
         return nullptr;
+    // A subpatcher shares its holder's object; only the holder owns it.
+    if (t_jpatcher *holder = hub_holder(x); holder != x)
+        return jpatcher_getparaminfo(&holder->p_ob);
     if (!x->p_paraminfo) {
         paraminfo_initclass();
         t_atom av[2];
@@ -516,6 +519,8 @@ t_object *jpatcher_getparaminfo(t_object *patcher)
         x->p_paraminfo = static_cast<t_object *>(object_new_typed(_sym_nobox, sym("paraminfo"), 2, av));
         if (x->p_paraminfo)
             object_attach_byptr_register(x, x->p_paraminfo, _sym_nobox);
+        else
+            object_warn(&x->p_ob, "couldn't create paraminfo object");
     }
     return x->p_paraminfo;
 }

@@ -13,6 +13,8 @@
 #include "patcher/cords/jpatchline.h"
 #include "patcher/documents/loadbang_queue.h"
 #include "patcher/styles/objectdefaults.h"
+#include "patcher/styles/style_attr.h"
+#include "patcher/styles/style_redraw.h"
 #include "parameters/snapshotlist.h"
 #include "zov/attr.h"
 #include "zov/attr_args.h"
@@ -212,6 +214,9 @@ bool own_notified(t_jpatcher *x, t_symbol *msg, void *data)
 {
     if (msg == sym("patcherattrchange")) {
         auto *name = static_cast<t_symbol *>(data);
+        // The boxes inherit the patcher's style attributes: fonts and colours follow.
+        if (name && object_attr_isstyleattr(&x->p_ob, name))
+            jpatcher_style_attrchanged(&x->p_ob, name);
         if (name == sym("enabletransparentbgwithtitlebar"))
             jpatcher_patchernotify(&x->p_ob, sym("bgcolor"));
         jpatcher_redraw(&x->p_ob);

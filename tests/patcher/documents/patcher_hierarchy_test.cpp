@@ -4,7 +4,9 @@
 
 #include "core/object/messages/dispatch.h"
 #include "patcher/record/jpatcher.h"
+#include "support/builtin_tables.h"
 #include "support/console_capture.h"
+#include "support/file_tree.h"
 #include "support/kernel_fixture.h"
 #include "support/host_box.h"
 #include "support/patcher_fixture.h"
@@ -14,7 +16,9 @@
 #include "zov/common_symbols.h"
 #include "zov/dispatch.h"
 #include "zov/hashtab.h"
+#include "zov/loader.h"
 #include "zov/obex.h"
+#include "zov/path.h"
 #include "zov/object.h"
 #include "zov/qelem.h"
 #include "zov/sched.h"
@@ -352,6 +356,45 @@ TEST_F(patcher_hierarchy_test, openoriginal_needs_a_file_or_an_import_source)
     f.record()->p_loadedfilename = gensym("old.pat");
     EXPECT_EQ(reinterpret_cast<t_ptr_int>(object_method(f.patcher(), gensym("openoriginal"))), 0);
     f.record()->p_oldformat = 0;
+}
+
+// The recent files the application would list.
+class recent_files final : public zov_test::zovpatcher_table {
+public:
+    void *recent_add(const char *n, short p, uint32_t t, long) override
+    {
+        added.push_back(std::string(n) + " " + std::to_string(p) + " " + std::to_string(t));
+        return nullptr;
+    }
+    std::vector<std::string> added;
+};
+
+TEST_F(patcher_hierarchy_test, an_opened_original_joins_the_recent_files_with_its_type)
+{
+    zov_patcher_init();
+    zov_test::temp_folder folder;
+    zov_test::write_file(folder / "original.zovpat", "{ \"patcher\" : { \"fileversion\" : 1 } }");
+    char leaf[512];
+    short path = 0;
+    ASSERT_EQ(path_frompathname(folder.path().c_str(), &path, leaf), 0);
+    t_fileinfo info{};
+    ASSERT_EQ(path_fileinfo("original.zovpat", path, &info), 0);
+
+    recent_files recent;
+    zovpatcher_set_interface(&recent);
+    zov_test::patcher_fixture f;
+    f.record()->p_path = path;
+    f.record()->p_filename = gensym("missing.zovpat");
+    object_method(f.patcher(), gensym("openoriginal"));
+    EXPECT_TRUE(recent.added.empty()); // nothing opened, nothing listed
+    f.record()->p_filename = gensym("original.zovpat");
+    object_method(f.patcher(), gensym("openoriginal"));
+    zovpatcher_set_interface(nullptr);
+    EXPECT_EQ(recent.added,
+              std::vector<std::string>{"original.zovpat " + std::to_string(path) + " " + std::to_string(info.type)});
+    if (t_object *opened = loader_findtoplevelwindow("original.zovpat", path))
+        object_free(opened);
+    f.record()->p_path = 0;
 }
 
 TEST_F(patcher_hierarchy_test, projects_belong_to_the_top_patcher)

@@ -5,6 +5,7 @@
 #include "parameters/parameter_hub.h"
 #include "patcher/record/jpatcher.h"
 #include "support/atom_builders.h"
+#include "support/host_box.h"
 #include "support/kernel_fixture.h"
 #include "support/net_helpers.h"
 #include "support/param_fakes.h"
@@ -17,6 +18,7 @@
 #include "zov/common_symbols.h"
 #include "zov/dictionary.h"
 #include "zov/hashtab.h"
+#include "zov/obex.h"
 #include "zov/object.h"
 #include "zov/registration.h"
 #include "zov/symbol.h"
@@ -323,6 +325,73 @@ TEST_F(JpatcherOscTest, the_oscquery_table_holds_the_parameter_object_while_enab
     EXPECT_EQ(hashtab_hasentry(sources, reinterpret_cast<t_symbol *>(made)), 0);
     gensym("###OSCQuery_sources###")->s_thing = nullptr;
     hashtab_chuck(sources);
+}
+
+TEST_F(JpatcherOscTest, subpatchers_share_the_holders_parameter_object)
+{
+    t_object *mid = zov_test::host_box_subpatcher(zov_test::host_box(p_, "p"));
+    t_object *low = zov_test::host_box_subpatcher(zov_test::host_box(mid, "p"));
+    // Asked first from below, the object is the holder's, made once.
+    t_object *info = jpatcher_getparaminfo(low);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(x_->p_paraminfo, info);
+    EXPECT_EQ(jpatcher_getparaminfo(mid), info);
+    EXPECT_EQ(jpatcher_getparaminfo(p_), info);
+    EXPECT_EQ(reinterpret_cast<t_jpatcher *>(low)->p_paraminfo, nullptr); // not owned below
+}
+
+// A client of the patcher that records the attribute names it is told of.
+struct attr_listener {
+    t_object ob;
+    std::vector<std::string> *told;
+};
+
+attr_listener *new_attr_listener(std::vector<std::string> *told)
+{
+    static t_class *c = [] {
+        t_class *k = class_new("oscattrlistener", nullptr, nullptr, sizeof(attr_listener), nullptr, 0);
+        class_addmethod(k, fn_cast<method>(+[](attr_listener *x, t_symbol *, t_symbol *msg, void *, void *data) {
+                            if (msg != _sym_attr_modified)
+                                return;
+                            auto *name = data ? static_cast<t_symbol *>(object_method(data, _sym_getname)) : nullptr;
+                            x->told->push_back(name ? name->s_name : "(none)");
+                        }),
+                        "notify", ATOM_PRIVATE, 0);
+        class_register(_sym_nobox, k);
+        return k;
+    }();
+    auto *x = static_cast<attr_listener *>(object_alloc(c));
+    x->told = told;
+    return x;
+}
+
+TEST_F(JpatcherOscTest, the_enabled_default_of_the_application_reaches_the_patchers_clients)
+{
+    std::vector<std::string> told;
+    attr_listener *l = new_attr_listener(&told);
+    object_attach_byptr_register(l, p_, _sym_nobox);
+    object_attr_setlong(app_, gensym("oscparamenableddefault"), 0);
+    EXPECT_NE(std::find(told.begin(), told.end(), "oscparamenableddefault"), told.end());
+    object_detach_byptr(l, p_);
+    object_free(l);
+}
+
+// A device in a patcher keeps its own parameters: its outermost patcher
+// holds them, its subpatchers share them, and the patcher above is apart.
+TEST_F(JpatcherOscTest, a_devices_outermost_patcher_holds_its_parameter_object)
+{
+    t_object *device = zov_test::host_box_subpatcher(zov_test::host_box(p_, "p"));
+    t_object *inner = zov_test::host_box_subpatcher(zov_test::host_box(device, "p"));
+    t_object *plug = jpatcher_getparaminfo(p_); // any object stands for the plug-in device
+    object_obex_storeflags(device, gensym("##plugdevice##"), plug, CONTAINER_FLAG_REF);
+    object_obex_storeflags(inner, gensym("##plugdevice##"), plug, CONTAINER_FLAG_REF);
+    t_object *info = jpatcher_getparaminfo(inner);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(reinterpret_cast<t_jpatcher *>(device)->p_paraminfo, info);
+    EXPECT_NE(info, plug);
+    EXPECT_EQ(jpatcher_getparaminfo(p_), plug);
+    object_obex_storeflags(device, gensym("##plugdevice##"), nullptr, CONTAINER_FLAG_REF);
+    object_obex_storeflags(inner, gensym("##plugdevice##"), nullptr, CONTAINER_FLAG_REF);
 }
 
 TEST_F(JpatcherOscTest, the_dictionary_gets_the_settings_that_differ_from_their_defaults)

@@ -15,6 +15,7 @@
 #include "zov/jbox.h"
 #include "zov/linklist.h"
 #include "zov/object.h"
+#include "zov/registration.h"
 #include "zov/symbol.h"
 
 #include <gtest/gtest.h>
@@ -84,6 +85,39 @@ void preview_class()
     if (!c)
         return;
     class_addmethod(c, fn_cast<method>(preview_notify), "notifypreview", ATOM_PRIVATE, 0);
+    class_register(_sym_box, c);
+}
+
+// A box that records the font attributes it is told have changed.
+struct font_box {
+    t_jbox box;
+    std::vector<std::string> *changed;
+};
+
+void font_box_changed(font_box *x, t_symbol *name)
+{
+    x->changed->push_back(name->s_name);
+}
+
+void *font_box_new(t_symbol *s, long argc, t_atom *argv)
+{
+    return zov_test::ui_box_new<font_box>(s, argc, argv,
+                                          [](font_box *x) { x->changed = new std::vector<std::string>; });
+}
+
+void font_box_free(font_box *x)
+{
+    jbox_free(&x->box);
+    delete x->changed;
+}
+
+void font_box_class()
+{
+    t_class *c = zov_test::ui_box_class("fontbox", sizeof(font_box), fn_cast<method>(font_box_new),
+                                        fn_cast<method>(font_box_free));
+    if (!c)
+        return;
+    class_addmethod(c, fn_cast<method>(font_box_changed), "fontchanged", ATOM_PRIVATE, 0);
     class_register(_sym_box, c);
 }
 
@@ -367,6 +401,28 @@ TEST_F(jpatcher_views_test, previews_and_progress_reach_every_level_from_the_top
     reinterpret_cast<t_jpatcher *>(sub)->p_box = nullptr;
     holder->b_firstin = &holder->b_ob;
     object_free(sub);
+}
+
+// The editor announces each patcher attribute it sets; a style attribute
+// reaches the boxes that inherit it, anything else only redraws.
+TEST_F(jpatcher_views_test, a_changed_style_attribute_reaches_the_boxes)
+{
+    font_box_class();
+    auto *b = reinterpret_cast<font_box *>(p->make("fontbox", box_dictionary({{"patching_rect", "0 0 40 20"}})));
+    struct row {
+        const char *attribute;
+        words told;
+    };
+    const row rows[] = {
+        {"fontsize", {"fontsize"}},
+        {"fontname", {"fontname"}},
+        {"gridsize", {}}, // not a style attribute
+    };
+    for (const row &r : rows) {
+        b->changed->clear();
+        object_notify(p->patcher(), gensym("patcherattrchange"), gensym(r.attribute));
+        EXPECT_EQ(*b->changed, r.told) << r.attribute;
+    }
 }
 
 TEST_F(jpatcher_views_test, pop_ends_a_legacy_construction)
