@@ -1,10 +1,6 @@
 #include "tests/ui/ui_services_fixture.h"
+#include "tests/ui/lists/translation_words.h"
 #include "ui/lists/hierarchical_table_list_box.h"
-
-#include "zov/hashtab.h"
-#include "zov/object.h"
-#include "zov/symbol.h"
-#include "zov/utils.h"
 
 #include <string>
 #include <vector>
@@ -225,16 +221,12 @@ TEST_F(table_test, the_auto_size_items_read_the_translation_table)
     layout();
     table->setAutoSizeMenuOptionShown(true);
     auto &header = dynamic_cast<HierarchicalTableHeaderComponent &>(table->getHeader());
-    hashtab *words = hashtab_new(0);
-    ASSERT_NE(words, nullptr);
-    hashtab_flags(words, 2); // values are symbols, never freed
-    hashtab_storesym(words, gensym("Auto-size this column"), gensym("Diese Spalte anpassen"));
-    hashtab_storesym(words, gensym("Auto-size all columns"), gensym("Alle Spalten anpassen"));
-    translation_core_map(words);
     juce::PopupMenu menu;
-    header.addMenuItems(menu, 2);
-    translation_core_map(nullptr);
-    object_free(words);
+    {
+        const zov_test::translation_words words{{"Auto-size this column", "Diese Spalte anpassen"},
+                                                {"Auto-size all columns", "Alle Spalten anpassen"}};
+        header.addMenuItems(menu, 2);
+    }
     std::vector<juce::String> texts;
     for (juce::PopupMenu::MenuItemIterator items(menu); items.next() && texts.size() < 2;)
         texts.push_back(items.getItem().text);
