@@ -87,6 +87,9 @@ JPopupHolderComponent::JPopupHolderComponent(t_object *pv) : heldview(pv)
 
 JPopupHolderComponent::~JPopupHolderComponent()
 {
+    // The snapshot goes with the holder: the animator must not outlive its window.
+    if (hiddenBounds)
+        juce::Desktop::getInstance().getAnimator().cancelAnimation(this, false);
     if (listeningToAnimator)
         juce::Desktop::getInstance().getAnimator().removeChangeListener(this);
     follower.reset();
