@@ -3,6 +3,7 @@
 #include "ui/text/system_font.h"
 
 #include "zov/systemfont.h"
+#include "zov/utils.h"
 
 namespace {
 
@@ -508,8 +509,9 @@ HierarchicalTableHeaderComponent::HierarchicalTableHeaderComponent(HierarchicalT
 void HierarchicalTableHeaderComponent::addMenuItems(juce::PopupMenu &menu, int columnIdClicked)
 {
     if (owner.isAutoSizeMenuOptionShown()) {
-        menu.addItem(autoSizeColumnItem, juce::translate("Auto-size this column"), columnIdClicked != 0);
-        menu.addItem(autoSizeAllItem, juce::translate("Auto-size all columns"), getNumColumns(true) > 0);
+        // Through the interface table: JUCE's own translation table is never filled here.
+        menu.addItem(autoSizeColumnItem, juce::String::fromUTF8(str_tr("Auto-size this column")), columnIdClicked != 0);
+        menu.addItem(autoSizeAllItem, juce::String::fromUTF8(str_tr("Auto-size all columns")), getNumColumns(true) > 0);
         menu.addSeparator();
     }
     juce::TableHeaderComponent::addMenuItems(menu, columnIdClicked);

@@ -87,6 +87,9 @@ JPopupHolderComponent::JPopupHolderComponent(t_object *pv) : heldview(pv)
 
 JPopupHolderComponent::~JPopupHolderComponent()
 {
+    // The snapshot goes with the holder: the animator must not outlive its window.
+    if (hiddenBounds)
+        juce::Desktop::getInstance().getAnimator().cancelAnimation(this, false);
     if (listeningToAnimator)
         juce::Desktop::getInstance().getAnimator().removeChangeListener(this);
     follower.reset();
@@ -345,12 +348,17 @@ void JPopupHolderComponent::adjustBoundsToKeepOnScreen()
     setBounds(x, y, w, h);
 }
 
+juce::Rectangle<int> JPopupHolderComponent::growStrip(juce::Rectangle<int> r) const
+{
+    const int x = r.getX(), y = r.getY(), w = r.getWidth(), h = r.getHeight();
+    const juce::Rectangle<int> strips[] = {{x, y, 1, h}, {x, y, w, 1}, {x + w - 1, y, 1, h}, {x, y + h - 1, w, 1}};
+    return strips[juce::jlimit(0, 3, animationgrowpos)];
+}
+
 void JPopupHolderComponent::animateVisible()
 {
     const juce::Rectangle<int> end = getBounds();
-    const int x = end.getX(), y = end.getY(), w = end.getWidth(), h = end.getHeight();
-    const juce::Rectangle<int> starts[] = {{x, y, 1, h}, {x, y, w, 1}, {x + w - 1, y, 1, h}, {x, y + h - 1, w, 1}};
-    setBounds(starts[juce::jlimit(0, 3, animationgrowpos)]);
+    setBounds(growStrip(end));
     setVisible(true);
     juce::ComponentAnimator &animator = juce::Desktop::getInstance().getAnimator();
     animator.addChangeListener(this);
@@ -358,11 +366,42 @@ void JPopupHolderComponent::animateVisible()
     animator.animateComponent(this, end, 1.0f, animationtime, false, 3.0, 0.0);
 }
 
+void JPopupHolderComponent::animateHidden()
+{
+    const juce::Rectangle<int> from = getBounds();
+    juce::ComponentAnimator &animator = juce::Desktop::getInstance().getAnimator();
+    // The snapshot is a window of its own: it shrinks after the holder leaves the desktop.
+    animator.animateComponent(this, growStrip(from), 1.0f, animationtime, true, 3.0, 0.0);
+    hiddenBounds = from;
+    animator.addChangeListener(this);
+    listeningToAnimator = true;
+}
+
+void JPopupHolderComponent::endHiddenAnimation()
+{
+    if (!hiddenBounds)
+        return;
+    juce::ComponentAnimator &animator = juce::Desktop::getInstance().getAnimator();
+    animator.cancelAnimation(this, false);
+    setVisible(false);
+    setBounds(*hiddenBounds);
+    hiddenBounds.reset();
+    if (listeningToAnimator) {
+        animator.removeChangeListener(this);
+        listeningToAnimator = false;
+    }
+}
+
 void JPopupHolderComponent::changeListenerCallback(juce::ChangeBroadcaster *source)
 {
     juce::ComponentAnimator &animator = juce::Desktop::getInstance().getAnimator();
     if (source != &animator)
         return;
+    if (hiddenBounds) {
+        if (!animator.isAnimating(this))
+            endHiddenAnimation();
+        return;
+    }
     if (animator.isAnimating(this)) {
         if (animationlistener)
             object_method(animationlistener, gensym("animationstarted"), heldview);
@@ -420,6 +459,7 @@ void JPopupHolderComponent::setBorderColour(juce::Colour c)
 
 void JPopupHolderComponent::show(bool makeModal)
 {
+    endHiddenAnimation();
     addWindowFollower();
     adjustBoundsToKeepOnScreen();
     // A popup's window: no task-bar entry, no decoration.
@@ -446,7 +486,7 @@ void JPopupHolderComponent::show(bool makeModal)
 
 void JPopupHolderComponent::hide()
 {
-    if (listeningToAnimator) {
+    if (listeningToAnimator && !hiddenBounds) {
         juce::Desktop::getInstance().getAnimator().removeChangeListener(this);
         listeningToAnimator = false;
     }
@@ -456,7 +496,10 @@ void JPopupHolderComponent::hide()
     inactiveHiding.reset();
     if (isCurrentlyModal(false))
         exitModalState(0);
-    setVisible(false);
+    if (animationtime > 0 && isVisible() && isOnDesktop() && !hiddenBounds)
+        animateHidden();
+    else
+        setVisible(false);
     if (auto *peer = getPeer())
         zov_ewmh::set_transient_for(reinterpret_cast<uintptr_t>(peer->getNativeHandle()), 0);
     if (isOnDesktop())

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 /** Keeps a component at its offset from chosen edges of a followed window
     (1 left, 2 right, 4 top, 8 bottom), brings it to front with it and
@@ -58,6 +59,10 @@ public:
     void hide();
     /** Grows the holder into its bounds from a strip along the "animationgrowpos" edge. */
     void animateVisible();
+    /** Shrinks a snapshot of the holder to a strip along the "animationgrowpos" edge. */
+    void animateHidden();
+    /** A pixel strip of the bounds along the "animationgrowpos" edge. */
+    juce::Rectangle<int> growStrip(juce::Rectangle<int> bounds) const;
     /** The desktop animator's news: "animationstarted" and "animationended" to the listener. */
     void changeListenerCallback(juce::ChangeBroadcaster *source) override;
     /** Makes or updates the screen over the content that may take its clicks. */
@@ -118,4 +123,7 @@ private:
     std::unique_ptr<zov_popup::InactiveHiding> inactiveHiding;
     juce::Point<int> dragStart;
     std::unique_ptr<juce::Component> clickScreen;
+    // While a snapshot shrinks: the bounds the holder had, kept for its next showing.
+    std::optional<juce::Rectangle<int>> hiddenBounds;
+    void endHiddenAnimation();
 };

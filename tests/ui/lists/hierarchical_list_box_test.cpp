@@ -1,10 +1,6 @@
+#include "tests/ui/lists/translation_words.h"
 #include "tests/ui/ui_services_fixture.h"
 #include "ui/lists/hierarchical_list_box.h"
-
-#include "zov/hashtab.h"
-#include "zov/object.h"
-#include "zov/symbol.h"
-#include "zov/utils.h"
 
 #include <string>
 #include <vector>
@@ -229,17 +225,13 @@ TEST_F(list_test, show_more_text_follows_showing_all_through_the_interface_table
     s.all = true;
     EXPECT_EQ(model.getSectionHeaderShowMoreText(&s), "Show Less");
 
-    hashtab *table = hashtab_new(0);
-    ASSERT_NE(table, nullptr);
-    hashtab_flags(table, 2); // values are symbols, never freed
-    hashtab_storesym(table, gensym("Show More"), gensym("Mehr zeigen"));
-    hashtab_storesym(table, gensym("Show Less"), gensym("Weniger zeigen"));
-    translation_core_map(table);
-    const juce::String less = model.getSectionHeaderShowMoreText(&s);
-    s.all = false;
-    const juce::String more = model.getSectionHeaderShowMoreText(&s);
-    translation_core_map(nullptr);
-    object_free(table);
+    juce::String less, more;
+    {
+        const zov_test::translation_words words{{"Show More", "Mehr zeigen"}, {"Show Less", "Weniger zeigen"}};
+        less = model.getSectionHeaderShowMoreText(&s);
+        s.all = false;
+        more = model.getSectionHeaderShowMoreText(&s);
+    }
     EXPECT_EQ(less, "Weniger zeigen");
     EXPECT_EQ(more, "Mehr zeigen");
 }

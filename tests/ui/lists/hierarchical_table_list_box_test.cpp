@@ -1,4 +1,5 @@
 #include "tests/ui/ui_services_fixture.h"
+#include "tests/ui/lists/translation_words.h"
 #include "ui/lists/hierarchical_table_list_box.h"
 
 #include <string>
@@ -212,6 +213,24 @@ TEST_F(table_test, auto_size_all_fits_the_table_width)
     EXPECT_EQ(items.getItem().text, "Auto-size this column");
     ASSERT_TRUE(items.next());
     EXPECT_EQ(items.getItem().itemID, HierarchicalTableHeaderComponent::autoSizeAllItem);
+}
+
+TEST_F(table_test, the_auto_size_items_read_the_translation_table)
+{
+    model.sections = {{"a", 2}};
+    layout();
+    table->setAutoSizeMenuOptionShown(true);
+    auto &header = dynamic_cast<HierarchicalTableHeaderComponent &>(table->getHeader());
+    juce::PopupMenu menu;
+    {
+        const zov_test::translation_words words{{"Auto-size this column", "Diese Spalte anpassen"},
+                                                {"Auto-size all columns", "Alle Spalten anpassen"}};
+        header.addMenuItems(menu, 2);
+    }
+    std::vector<juce::String> texts;
+    for (juce::PopupMenu::MenuItemIterator items(menu); items.next() && texts.size() < 2;)
+        texts.push_back(items.getItem().text);
+    EXPECT_EQ(texts, (std::vector<juce::String>{"Diese Spalte anpassen", "Alle Spalten anpassen"}));
 }
 
 }

@@ -293,6 +293,35 @@ TEST_F(popupholder_test, vis_and_invis_show_and_hide_at_once)
     EXPECT_FALSE(component().isCurrentlyModal(false));
 }
 
+TEST_F(popupholder_test, invis_with_an_animation_time_shrinks_a_snapshot_to_its_edge)
+{
+    make();
+    patcherview_set_visible(view, 1);
+    object_method(holder, gensym("vis"));
+    JPopupHolderComponent &h = component();
+    const juce::Rectangle<int> shown = h.getBounds();
+    const int windows = juce::Desktop::getInstance().getNumComponents();
+    h.animationtime = 200;
+    h.animationgrowpos = 1;
+    object_method(holder, gensym("invis"));
+    juce::ComponentAnimator &animator = juce::Desktop::getInstance().getAnimator();
+    EXPECT_FALSE(h.isOnDesktop());
+    ASSERT_TRUE(animator.isAnimating(&h)) << "hidden at once, with no snapshot shrinking";
+    EXPECT_EQ(animator.getComponentDestination(&h), juce::Rectangle<int>(shown.getX(), shown.getY(), shown.getWidth(), 1));
+    EXPECT_EQ(juce::Desktop::getInstance().getNumComponents(), windows) << "the snapshot's window stands for the holder's";
+    // The bound only stops a broken animation from hanging the suite.
+    for (int i = 0; i < 3000 && h.listeningToAnimator; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+    EXPECT_FALSE(animator.isAnimating(&h));
+    EXPECT_FALSE(h.isVisible());
+    EXPECT_EQ(h.getBounds(), shown) << "kept for the next showing";
+    EXPECT_EQ(juce::Desktop::getInstance().getNumComponents(), windows - 1);
+    h.animationtime = 0;
+    object_method(holder, gensym("vis"));
+    EXPECT_EQ(h.getBounds(), shown);
+    object_method(holder, gensym("invis"));
+}
+
 TEST_F(popupholder_test, a_view_made_in_a_holder_shows_and_hides_through_it)
 {
     t_object *held = make_view(gensym("jpopupholder"));
