@@ -94,14 +94,10 @@ public:
     }
     bool type_until(const std::string &text, const std::function<bool()> &done) const
     {
-        // Each key runs a new search, and a loaded machine can take long
-        // over them: typed again only when a whole wait goes by (a key lost
-        // before the field had the focus), never while the last search may
-        // still be running.
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 10; ++i) {
             xdotool({"key", "ctrl+a"});
             xdotool({"type", "--delay", "30", text});
-            if (wait_until(done, 60000, 50))
+            if (wait_until(done, 5000, 50))
                 return true;
         }
         return false;
