@@ -305,7 +305,7 @@ const ui_step k_steps[] = {
     {"snapshotwindow_initclass", [] { waits(snapshotwindow_initclass, k_snapshotwindow); }, k_plain},
     {"ced_web_editor_initclass", [] { run_if(ced_web_editor_initclass); }, k_plain},
     {"cedproxy_initclass", [] { run_if(cedproxy_initclass); }, k_plain},
-// The text editor's preferences at start, its classes when a name of
+    // The text editor's preferences at start, its classes when a name of
     // theirs is first looked up (`jed_new` sets them up first).
     {"jed_initclass",
      [] {
@@ -343,7 +343,7 @@ const ui_step k_steps[] = {
     {"jipcwrapper_initclass", [] { run_if(jipcwrapper_initclass); }, k_plain},
     {"colorpanel_initclass", colorpanel_initclass, k_plain},
     // Its layouts and boxes are made by name.
-    {"markup_initclass", [] { class_setup_waits(markup_initclass, k_markup, std::size(k_markup)); }, k_plain},
+    {"markup_initclass", [] { waits(markup_initclass, k_markup); }, k_plain},
     // The dictionary view is our dictview class.
     {"dictionaryview_initclass", [] { waits(dictview_initclass, k_dictview); }, k_plain},
     {"helpover_initclass", [] { waits(helpover_initclass, k_helpover); }, k_plain},

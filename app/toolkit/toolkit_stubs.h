@@ -1,5 +1,5 @@
-// The least forms of the calls that the toolkit start and stop make; the
-// drawing layer's are its own.
+// The calls of the toolkit's start and stop that have no counterpart on this
+// platform; the drawing layer's are its own.
 #pragma once
 
 #include "graphics/draw/jgraphics_juce.h"
