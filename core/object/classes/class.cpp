@@ -656,7 +656,8 @@ t_class *loaded_class(t_symbol *name_space, t_symbol *classname)
     return static_cast<t_class *>(c);
 }
 
-// Loading a missing class from a bundle comes with the bundle loader.
+// A class not yet registered is loaded from its external's bundle, once
+// the name space allows looking for externals.
 t_class *load_class_from_disk(t_symbol *name_space, t_symbol *classname)
 {
     if (!class_should_check_externals(name_space, classname) || class_load(classname) != 0)
