@@ -11,6 +11,7 @@
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/class.h"
+#include "zov/class_commands.h"
 #include "zov/common_symbols.h"
 #include "zov/dictionary.h"
 #include "zov/dictionary_text.h"
@@ -107,10 +108,13 @@ void *sysabout_notify(t_sysabout *x, t_symbol *, t_symbol *msg, void *sender, vo
     return nullptr;
 }
 
-// The menu commands stay as they are while the about window is in front.
-void *sysabout_updatecommand(t_sysabout *, t_symbol *, void *)
+// Answered here for its view, as an object of no commands: the about
+// patcher is no document to edit, present or save.
+void *sysabout_updatecommand(t_sysabout *x, t_symbol *command, long *handled)
 {
-    return reinterpret_cast<void *>(1);
+    if (handled)
+        *handled = 1;
+    return reinterpret_cast<void *>(object_commandenabled(x, command));
 }
 
 void sysabout_linkaction(t_sysabout *x, long argc, t_atom *argv)

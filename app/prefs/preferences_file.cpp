@@ -7,6 +7,7 @@
 
 #include "app/object/translation.h"
 #include "app/object/zov_object.h"
+#include "app/services/neighbour_settings.h"
 #include "core/object/messages/dispatch.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
@@ -384,8 +385,12 @@ void preferences_preload(void)
     t_object *section = nullptr;
     if (dictionary_getdictionary(d, gensym("preferences"), &section) == ERR_NONE && section) {
         auto *s = reinterpret_cast<t_dictionary *>(section);
+        // The restore that follows then finds the port unchanged: only a
+        // change made while running needs a restart.
+        t_atom_long port = 0;
+        if (dictionary_getlong(s, gensym("jwebremotedebuggingport"), &port) == ERR_NONE)
+            cweb_setremotedebuggingport(static_cast<long>(port));
         t_symbol *set = nullptr;
-        // The web view takes its debugging port here once it exists.
         if (dictionary_getsym(s, gensym("syntaxcolorset"), &set) == ERR_NONE && set && set->s_name[0])
             s_preloaded_syntaxcolorset = set;
     }

@@ -197,4 +197,20 @@ TEST_F(sysabout_test, showing_makes_the_about_object_the_owner_of_the_first_view
     }
 }
 
+// The view asks its owner first: the about object answers for it, so the
+// view's own commands (presentation, editing) stay off in the about window.
+TEST_F(sysabout_test, the_about_object_answers_the_commands_of_its_view)
+{
+    t_object *about = sysabout_show(nullptr);
+    t_object *view = jpatcher_get_firstview(sysabout_getpatcher(about));
+    ASSERT_NE(view, nullptr);
+    for (const char *command : {"presentation", "selectall", "lock"}) {
+        SCOPED_TRACE(command);
+        long handled = 0;
+        EXPECT_EQ(object_method(about, gensym("updatecommand"), gensym(command), &handled), nullptr);
+        EXPECT_EQ(handled, 1);
+        EXPECT_EQ(object_method(view, gensym("updatecommand"), gensym(command)), nullptr);
+    }
+}
+
 }

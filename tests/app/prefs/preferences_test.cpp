@@ -4,6 +4,7 @@
 #include "app/prefs/preferences.h"
 #include "app/prefs/preferences_options.h"
 #include "app/prefs/simple_prefs.h"
+#include "app/services/neighbour_settings.h"
 
 #include "core/object/classes/external_load.h"
 #include "patcher/documents/jpatcher_save.h"
@@ -235,6 +236,26 @@ TEST_F(preferences_test, a_save_reads_switches_changed_behind_the_attribute_and_
     EXPECT_EQ(s_client_kind, 2);
     fs::remove_all(file());
     object_attr_setlong(app(), gensym("wiggletime"), 350);
+    preferences_shutdown();
+}
+
+// The preload hands the web views their debugging port, so the restore
+// finds it unchanged and says nothing of a restart.
+TEST_F(preferences_test, the_preload_hands_the_web_views_their_debugging_port)
+{
+    cweb_setremotedebuggingport(1);
+    if (cweb_getremotedebuggingport() != 1)
+        GTEST_SKIP() << "a build without web views keeps no port";
+    cweb_setremotedebuggingport(0);
+    zov_test::write_file(file(), R"({"preferences": {"jwebremotedebuggingport": 9223}})");
+    preferences_preload();
+    EXPECT_EQ(cweb_getremotedebuggingport(), 9223);
+    zov_test::console_capture console;
+    preferences_startup();
+    for (const std::string &line : console.texts())
+        EXPECT_EQ(line.find("Remote Debugging Port"), std::string::npos) << line;
+    cweb_setremotedebuggingport(0);
+    object_attr_setlong(app(), gensym("jwebremotedebuggingport"), 0);
     preferences_shutdown();
 }
 
