@@ -124,7 +124,7 @@ long read_blocking(void *connection, const read_places &p)
     r = parse_line(connection, line, p);
     free_text(line);
     zovremote_trace("read %s on %s thread: %s", r == 0 ? (*p.selector)->s_name : "(failed)",
-                    systhread_ismainthread() ? "main" : "secondary", r == 0 ? "ok" : "error");
+                    zovremote_threadkind(), r == 0 ? "ok" : "error");
     return r;
 }
 
@@ -170,6 +170,11 @@ long zovremote_getdebugipc()
     return s_debugipc.load();
 }
 
+const char *zovremote_threadkind()
+{
+    return systhread_ismainthread() ? "main" : "secondary";
+}
+
 void zovremote_trace(const char *fmt, ...)
 {
     if (!s_debugipc.load())
@@ -213,7 +218,7 @@ long zovremote_sendmessage(void *connection, t_symbol *selector, long argc, cons
               (!args || argsize <= 0 || write(args, argsize)) && write("\r\n", 2) &&
               (!attached || (write(content, contentlength) && write("\r\n", 2)));
     free_text(args);
-    zovremote_trace("sent %s on %s thread: %s", selector->s_name, systhread_ismainthread() ? "main" : "secondary",
+    zovremote_trace("sent %s on %s thread: %s", selector->s_name, zovremote_threadkind(),
                     ok ? "ok" : "error");
     return ok ? 0 : -1;
 }

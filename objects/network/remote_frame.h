@@ -25,6 +25,8 @@ void zovremote_setdebugipc(long on);
 long zovremote_getdebugipc();
 long zovremote_getmode();
 void zovremote_trace(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+// "main" or "secondary", as the trace names the calling thread.
+const char *zovremote_threadkind();
 
 // A call of a connection message with C arguments and its integer answer.
 long zovremote_call(void *connection, const char *selector, const void *a = nullptr, const void *b = nullptr);

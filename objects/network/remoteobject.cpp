@@ -57,6 +57,7 @@ void *connect_to(t_symbol *socketname)
         object_free(c);
         return nullptr;
     }
+    zovremote_trace("connected to %s on %s thread", socketname->s_name, zovremote_threadkind());
     return c;
 }
 
@@ -125,6 +126,7 @@ void remote_free(remoteobject *x)
 {
     if (x->id == 0)
         return;
+    zovremote_trace("freeing remote object %lld on %s thread", static_cast<long long>(x->id), zovremote_threadkind());
     void *c = connect_to(x->socketname);
     if (!c)
         return;

@@ -12,6 +12,7 @@
 #include "zov/attr.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
+#include "zov/dictionary.h"
 #include "zov/dispatch.h"
 #include "zov/eventcontext.h"
 #include "zov/jbox.h"
@@ -424,6 +425,14 @@ t_zov_err objectlist_setattr(t_objectlist *x, t_symbol *attrname, t_object *cont
         return ERR_FAILED;
     std::vector<t_atom> objs;
     t_atom *ov = object_atoms(x, objs);
+    // A dictionary value sets one attribute per key, on every element.
+    // Without a controller the value is set at once, as any other is.
+    if (controller && ac == 1 && av && atom_gettype(av) == ATOM_OBJECT &&
+        object_classname(atom_getobj(av)) == _sym_dictionary) {
+        auto *d = static_cast<t_dictionary *>(atom_getobj(av));
+        return static_cast<t_zov_err>(
+            jpatchercontroller_dictionary_setattr(controller, attrname, d, 0, static_cast<long>(x->count), ov));
+    }
     return jpatchercontroller_setattr(controller, static_cast<long>(x->count), ov, attrname, 0, ac, av);
 }
 

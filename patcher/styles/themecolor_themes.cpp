@@ -5,6 +5,7 @@
 #include "zov/jcolor.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
+#include "zov/utils.h"
 
 #include <cstring>
 #include <string>
@@ -73,7 +74,7 @@ void jcolor_syntaxcolorset_getenumstring(char **out)
     if (s_lists[JCOLOR_THEMELIST_SYNTAX].empty())
         return;
     // Quoted, so the two words stay one menu item.
-    std::string text = "\"Theme Default\"";
+    std::string text = std::string("\"") + str_tr("Theme Default") + "\"";
     for (const t_jcolor_theme &t : s_lists[JCOLOR_THEMELIST_SYNTAX])
         text += std::string(" ") + t.name->s_name;
     *out = copy_out(text);
@@ -108,7 +109,7 @@ t_zov_err jcolor_attr_gettheme(void *, void *, long *ac, t_atom **av)
 
 t_zov_err jcolor_getattr_syntaxcolorset(void *, void *, long *ac, t_atom **av)
 {
-    return answer_sym(ac, av, s_syntaxset ? s_syntaxset : gensym("Theme Default"));
+    return answer_sym(ac, av, s_syntaxset ? s_syntaxset : gensym_tr("Theme Default"));
 }
 
 }

@@ -3,6 +3,7 @@
 #include "objects/control/routing/gate.h"
 
 #include "objects/control/common/assist_text.h"
+#include "objects/control/common/control_common.h"
 #include "objects/control/routing/router_connections.h"
 #include "zov/atom.h"
 #include "zov/inlet.h"
@@ -137,6 +138,8 @@ extern "C" void gate_initclass(void)
 {
     t_class *c = class_new("gate", as_method(gate_new), as_method(gate_free), sizeof(t_gate), nullptr,
                            ATOM_DEFAULT_LONG, ATOM_DEFAULT_LONG, 0);
+    // Named strings and arrays leave as the objects themselves.
+    c->c_flags |= kClassFlagObjectValue;
     router::add_methods(c, {as_method(gate_int), as_method(gate_set), as_method(gate_bang), as_method(gate_next),
                             as_method(gate_assist), as_method(gate_inletinfo), as_method(gate_getconnections),
                             as_method(gate_setdictionary)});

@@ -3,6 +3,7 @@
 #include "objects/control/routing/switch.h"
 
 #include "objects/control/common/assist_text.h"
+#include "objects/control/common/control_common.h"
 #include "objects/control/routing/router_connections.h"
 #include "zov/atom.h"
 #include "zov/inlet.h"
@@ -148,6 +149,8 @@ extern "C" void switch_initclass(void)
 {
     t_class *c = class_new("switch", as_method(switch_new), as_method(switch_free), sizeof(t_switch), nullptr,
                            ATOM_DEFAULT_LONG, ATOM_DEFAULT_LONG, 0);
+    // Named strings and arrays leave as the objects themselves.
+    c->c_flags |= kClassFlagObjectValue;
     router::add_methods(c, {as_method(switch_int), as_method(switch_set), as_method(switch_bang),
                             as_method(switch_next), as_method(switch_assist), as_method(switch_inletinfo),
                             as_method(switch_getconnections), as_method(switch_setdictionary)});

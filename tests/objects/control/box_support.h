@@ -7,6 +7,8 @@
 #include "support/kernel_fixture.h"
 #include "support/message_receiver.h"
 #include "zov/atom.h"
+#include "zov/atomarray.h"
+#include "zov/dataobj.h"
 #include "zov/dispatch.h"
 #include "zov/inlet.h"
 #include "zov/legacy.h"
@@ -173,5 +175,32 @@ inline t_atom_long open_of(const box_object &x)
     const std::vector<std::string> got = box_object::take();
     return got.size() == 1 ? std::stoll(got[0].substr(got[0].rfind(" i") + 2)) : -1;
 }
+
+}
+
+namespace zov_test {
+
+// An array registered under a generated name while the object lives.
+class named_array {
+public:
+    explicit named_array(std::vector<t_atom> values)
+        : array_(atomarray_new(static_cast<long>(values.size()), values.data()))
+    {
+        arrayobj_register(reinterpret_cast<t_object *>(array_), &name_);
+    }
+    ~named_array()
+    {
+        arrayobj_unregister(reinterpret_cast<t_object *>(array_));
+        object_free(array_);
+    }
+    named_array(const named_array &) = delete;
+    named_array &operator=(const named_array &) = delete;
+
+    t_symbol *name() const { return name_; }
+
+private:
+    t_atomarray *array_;
+    t_symbol *name_ = nullptr;
+};
 
 }

@@ -3,6 +3,7 @@
 // the test thread serves the request.
 #include "objects/network/remoteobject.h"
 
+#include "core/object/interfaces/logging_support.h"
 #include "core/sched/timing/qelem.h"
 #include "core/sched/timing/sched_testing.h"
 #include "objects/network/remote_frame.h"
@@ -12,6 +13,7 @@
 #include "objects/network/connection_classes.h"
 #include "support/atom_builders.h"
 #include "support/kernel_fixture.h"
+#include "support/log_files.h"
 #include "support/net_helpers.h"
 #include "support/sched_driver.h"
 #include "zov/atom.h"
@@ -367,6 +369,34 @@ TEST_F(RemoteObjectTest, an_unknown_request_is_hung_up)
     EXPECT_EQ(zovremote_readmessage(c, &selector, nullptr, nullptr, nullptr, nullptr, nullptr), -1);
     EXPECT_EQ(selector, nullptr);
     object_free(c);
+}
+
+// With the trace on, connecting and freeing write a line each, as sending,
+// reading and serving do.
+TEST_F(RemoteObjectTest, the_trace_names_connecting_and_freeing)
+{
+    logging_shutdown();
+    std::vector<log_line> logged;
+    {
+        log_session log({"--log", "info"});
+        zovremote_setdebugipc(1);
+        t_object *made = new_thing();
+        ASSERT_NE(made, nullptr);
+        const int64_t id = remoteobject_getid(made);
+        object_free(made);
+        zovremote_setdebugipc(0);
+        logged = log.finish();
+        const std::vector<std::string> wanted = {
+            std::string("connected to ") + socket() + " on main thread",
+            "freeing remote object " + std::to_string(id) + " on main thread",
+        };
+        for (const std::string &text : wanted) {
+            size_t found = 0;
+            for (const log_line &line : logged)
+                found += line.level == "info" && line.text.find(text) != std::string::npos;
+            EXPECT_GE(found, 1u) << text;
+        }
+    }
 }
 
 }

@@ -6,6 +6,9 @@
 #include "zov/attr.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
+#include "zov/dictionary.h"
+#include "zov/dictionary_text.h"
+#include "zov/jpatcher_api.h"
 #include "zov/jbox.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
@@ -112,6 +115,29 @@ TEST_F(objectlist_test, defaults_compare_by_default_value_or_by_default_name)
     object_attr_setlong(x, gensym("objectsnaponopen"), 1);
     EXPECT_EQ(object_isdefaultattribute(x, gensym("objectsnaponopen")), 0);
     EXPECT_EQ(object_isdefaultattribute(x, gensym("nosuchattribute")), 0);
+}
+
+// A dictionary value is one attribute per key, named "<attribute>_<key>".
+TEST_F(objectlist_test, a_dictionary_value_sets_each_key_on_every_element)
+{
+    t_object *a = &p.make("listbox")->b_ob, *b = &p.make("listbox")->b_ob;
+    for (t_object *o : {a, b}) {
+        object_addattr_parse(o, "fill_angle", _sym_float64, 0, "0.");
+        object_addattr_parse(o, "fill_proportion", _sym_float64, 0, "0.");
+    }
+    t_object *ab[] = {a, b};
+    t_objectlist *l = objectlist_new(2, ab);
+    t_dictionary *d = dictionary_fromjson("{ \"angle\" : 90.0, \"proportion\" : 0.25 }");
+    ASSERT_NE(d, nullptr);
+    t_atom v;
+    atom_setobj(&v, d);
+    objectlist_setattr(l, gensym("fill"), jpatcher_get_controller(p.patcher()), 1, &v);
+    object_free(d);
+    for (t_object *o : {a, b}) {
+        EXPECT_EQ(object_attr_getfloat(o, gensym("fill_angle")), 90.0);
+        EXPECT_EQ(object_attr_getfloat(o, gensym("fill_proportion")), 0.25);
+    }
+    object_free(l);
 }
 
 }

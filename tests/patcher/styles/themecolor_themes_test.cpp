@@ -1,8 +1,11 @@
 #include "support/kernel_fixture.h"
 #include "zov/atom.h"
+#include "zov/hashtab.h"
+#include "zov/object.h"
 #include "zov/jcolor.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
+#include "zov/utils.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +79,23 @@ TEST_F(themecolor_themes, the_current_theme_and_syntax_set_have_defaults)
     jcolor_setcurrentsyntaxcolorset(gensym("mono"));
     EXPECT_EQ(answered(jcolor_attr_gettheme), gensym("dark"));
     EXPECT_EQ(answered(jcolor_getattr_syntaxcolorset), gensym("mono"));
+}
+
+TEST_F(themecolor_themes, the_theme_default_words_are_translated)
+{
+    hashtab *words = hashtab_new(0);
+    hashtab_flags(words, 2); // values are symbols, never freed
+    hashtab_storesym(words, gensym("Theme Default"), gensym("Standard"));
+    translation_core_map(words);
+    jcolor_themelist_add(JCOLOR_THEMELIST_SYNTAX, gensym("mono"), 4, gensym("mono.zovstx"));
+    char *s = nullptr;
+    jcolor_syntaxcolorset_getenumstring(&s);
+    const std::string listed = taken(s);
+    t_symbol *current = answered(jcolor_getattr_syntaxcolorset);
+    translation_core_map(nullptr);
+    object_free(words);
+    EXPECT_EQ(listed, "\"Standard\" mono");
+    EXPECT_EQ(current, gensym("Standard"));
 }
 
 }

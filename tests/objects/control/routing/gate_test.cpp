@@ -167,4 +167,15 @@ TEST_F(GateTest, assistance_names_the_open_outlet)
     }
 }
 
+// The gate's outlets send a named array as the array itself: a receiver
+// without an "array" method gets its values, not the name.
+TEST_F(GateTest, a_named_array_passes_as_the_array)
+{
+    zov_test::named_array array({L(1), L(2)});
+    ASSERT_NE(array.name(), nullptr);
+    box_object x("gate", "1 1");
+    x.send(1, "array", {S(array.name()->s_name)});
+    EXPECT_EQ(box_object::take(), (strings{"out0 list i1 i2"}));
+}
+
 }

@@ -13,6 +13,7 @@ using zov_test::box_object;
 using zov_test::F;
 using zov_test::L;
 using zov_test::open_of;
+using zov_test::S;
 using strings = std::vector<std::string>;
 
 class SwitchTest : public ::testing::Test {
@@ -129,6 +130,17 @@ TEST_F(SwitchTest, assistance_names_the_open_input)
     EXPECT_STREQ(text, "Switch Input 1 (Currently Open)");
     object_method(x.get(), gensym("assist"), nullptr, reinterpret_cast<void *>(1), reinterpret_cast<void *>(2), text);
     EXPECT_STREQ(text, "Switch Input 2 (Currently Closed)");
+}
+
+// The outlet sends a named array as the array itself: a receiver without an
+// "array" method gets its values, not the name.
+TEST_F(SwitchTest, a_named_array_passes_as_the_array)
+{
+    zov_test::named_array array({L(1), L(2)});
+    ASSERT_NE(array.name(), nullptr);
+    box_object x("switch", "2 1");
+    x.send(1, "array", {S(array.name()->s_name)});
+    EXPECT_EQ(box_object::take(), (strings{"out0 list i1 i2"}));
 }
 
 }
