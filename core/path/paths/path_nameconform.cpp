@@ -236,6 +236,64 @@ short fail(char *dst)
     return -1;
 }
 
+// The plug-in information files of the preferences folder, one sub-folder
+// per kind of plug-in.
+struct plug_kind {
+    const char *prefix;
+    const char *folder;
+    const char *suffix;
+};
+
+constexpr plug_kind s_plug_kinds[] = {
+    {"ORV_AU", "AudioUnits", ".auinfo"},
+    {"ORV_VST3", "VST3s", ".vst3info"},
+    {"ORV_VST", "VSTs", ".vstinfo"},
+};
+
+const plug_kind &plug_kind_of_prefix(const char *component)
+{
+    for (const plug_kind &k : s_plug_kinds)
+        if (matches(component, std::strlen(component), k.prefix))
+            return k;
+    return s_plug_kinds[2];
+}
+
+// The kind whose folder an absolute text names: Audio Unit, else VST3, else VST.
+const plug_kind &plug_kind_of_text(const char *text)
+{
+    for (const plug_kind &k : s_plug_kinds) {
+        const size_t n = std::strlen(k.folder);
+        for (const char *p = std::strstr(text, k.folder); p; p = std::strstr(p + 1, k.folder))
+            if (p > text && is_sep(p[-1]) && (!p[n] || is_sep(p[n])))
+                return k;
+    }
+    return s_plug_kinds[2];
+}
+
+// The kind's sub-folder of the preferences folder (made when missing), in
+// the style, with a final separator; false when either is missing.
+bool plug_folder_name(const plug_kind &k, const style_texts &t, long style, path_text *out)
+{
+    short prefs = 0, sub = 0;
+    if (preferences_path(nullptr, 1, &prefs) || !prefs || path_getpath(prefs, k.folder, &sub) || !sub)
+        return false;
+    if (!folder_name(sub, style, out))
+        return false;
+    if (!ends_with_sep(*out))
+        out->append(t.sep);
+    return true;
+}
+
+// A final information suffix goes: the name is the plug-in's.
+void drop_plug_suffix(path_text *out)
+{
+    char *dot = std::strrchr(out->s, '.');
+    if (dot && (!std::strcmp(dot, ".auinfo") || !std::strcmp(dot, ".vstinfo") || !std::strcmp(dot, ".vst3info"))) {
+        *dot = 0;
+        out->n = static_cast<unsigned>(dot - out->s);
+    }
+}
+
 } // namespace
 
 extern "C" {
@@ -344,14 +402,8 @@ short path_nameconform(const char *src, char *dst, long style, long form)
         }
         if (what == unchanged) {
             out = work;
-            if (form == pathform_pluginfo) {
-                char *dot = std::strrchr(out.s, '.');
-                if (dot && (!std::strcmp(dot, ".auinfo") || !std::strcmp(dot, ".vstinfo") ||
-                            !std::strcmp(dot, ".vst3info"))) {
-                    *dot = 0;
-                    out.n = static_cast<unsigned>(dot - out.s);
-                }
-            }
+            if (form == pathform_pluginfo)
+                drop_plug_suffix(&out);
         } else if (form == pathform_absolute) {
             const char *rest = work.s + prefix_length;
             if (k == kind_root) {
@@ -368,10 +420,17 @@ short path_nameconform(const char *src, char *dst, long style, long form)
                     return fail(dst);
                 rest = end;
             } else if (k == pathform_pluginfo) {
-                short prefs = 0;
-                if (preferences_path(nullptr, 1, &prefs) || !prefs)
+                // The plug-in's name made safe as a file name, with its kind's suffix.
+                const plug_kind &pk = plug_kind_of_prefix(component);
+                if (!plug_folder_name(pk, t, style, &out))
                     return fail(dst);
-                return fail(dst); // the plug-in information folders come with the preferences folder
+                if (*rest) {
+                    char safe[MAX_PATH_CHARS];
+                    path_sanitizeplugname(rest, safe);
+                    out.append(safe);
+                    out.append(pk.suffix);
+                }
+                rest = "";
             } else {
                 if (!folder_name(folder_of(k), style, &out))
                     return fail(dst);
@@ -413,7 +472,16 @@ short path_nameconform(const char *src, char *dst, long style, long form)
                 out.append(end);
             }
         } else if (form == pathform_pluginfo) {
-            return fail(dst); // the preferences folder is not there yet
+            const plug_kind &pk = plug_kind_of_text(work.s);
+            path_text folder;
+            const char *rest = nullptr;
+            if (!plug_folder_name(pk, t, style, &folder) || !inside(work.s, folder.s, true, &rest))
+                return fail(dst);
+            volume_text(t, pk.prefix, &out);
+            char name[MAX_PATH_CHARS];
+            path_desanitizeplugname(rest, name);
+            out.append(name);
+            drop_plug_suffix(&out);
         } else {
             path_text named, folder;
             short id = 0;

@@ -15,6 +15,19 @@ using zov_test::disk;
 
 namespace {
 
+struct conversion {
+    std::string in;
+    long style;
+    long form;
+    std::string out;
+};
+
+void expect_conversions(const conversion *begin, const conversion *end)
+{
+    for (const conversion *r = begin; r != end; ++r)
+        EXPECT_EQ(conform(r->in, r->style, r->form), r->out) << r->in << " style " << r->style << " form " << r->form;
+}
+
 class PathNameconform : public testing::Test {
 protected:
     static void SetUpTestSuite() { zov_test::kernel_init(); }
@@ -35,12 +48,7 @@ TEST_F(PathNameconform, converts_between_forms)
     for (const auto &part : fs::path(a))
         if (part != "/")
             past_root += "../";
-    const struct {
-        std::string in;
-        long style;
-        long form;
-        std::string out;
-    } rows[] = {
+    const conversion rows[] = {
         {"foo", pathstyle_slash, pathform_absolute, "foo:/"},
         {"/Users/a", pathstyle_slash, pathform_absolute, "Disk:/Users/a"},
         {"Disk:/Users/a", pathstyle_slash, pathform_boot, "/Users/a"},
@@ -101,8 +109,7 @@ TEST_F(PathNameconform, converts_between_forms)
         {"a/../x", pathstyle_native, pathform_posix, "/Volumes/a/"},
         {"Data:/x/../../y", pathstyle_slash, pathform_boot, "/Volumes/Data/"},
     };
-    for (const auto &r : rows)
-        EXPECT_EQ(conform(r.in, r.style, r.form), r.out) << r.in << " style " << r.style << " form " << r.form;
+    expect_conversions(std::begin(rows), std::end(rows));
 
     char out[8] = "keep";
     EXPECT_EQ(path_nameconform(nullptr, out, pathstyle_slash, pathform_absolute), -1);
@@ -136,6 +143,38 @@ TEST_F(PathNameconform, named_user_folders)
     };
     for (const auto &r : rows)
         EXPECT_EQ(conform(r.in, pathstyle_slash, r.form), r.out) << r.in << " form " << r.form;
+}
+
+TEST_F(PathNameconform, plug_in_information_names_the_files_of_the_preferences_folder)
+{
+    const std::string prefs = zov_test::preferences_folder();
+    ASSERT_FALSE(prefs.empty());
+    fs::create_directories(prefs + "/AudioUnits");
+    fs::create_directories(prefs + "/VST3s");
+    const std::string au = disk(prefs + "/AudioUnits"), vst3 = disk(prefs + "/VST3s");
+    auto colons = [](std::string text) {
+        for (char &c : text)
+            c = c == '/' ? ':' : c;
+        return text.replace(0, 6, "Disk:");
+    };
+    const conversion rows[] = {
+        {"ORV_AU:/Synth", pathstyle_slash, pathform_absolute, au + "/Synth.auinfo"},
+        {au + "/Synth.auinfo", pathstyle_slash, pathform_pluginfo, "ORV_AU:/Synth"},
+        // A name with separators is made safe, and turned back.
+        {"ORV_VST3:/Acme/Bass", pathstyle_slash, pathform_absolute, vst3 + "/Acme&#47;Bass.vst3info"},
+        {vst3 + "/Acme&#47;Bass.vst3info", pathstyle_slash, pathform_pluginfo, "ORV_VST3:/Acme/Bass"},
+        {vst3 + "/Bass&#58; Deep.vst3info", pathstyle_slash, pathform_pluginfo, "ORV_VST3:/Bass: Deep"},
+        {"ORV_AU:/", pathstyle_slash, pathform_absolute, au + "/"},
+        {"ORV_AU:/Synth", pathstyle_colon, pathform_absolute, colons("Disk:" + prefs + "/AudioUnits/Synth.auinfo")},
+        {prefs + "/AudioUnits/Synth.auinfo", pathstyle_slash, pathform_pluginfo, "ORV_AU:/Synth"},
+        {"ORV_AU:/Synth.auinfo", pathstyle_slash, pathform_pluginfo, "ORV_AU:/Synth"},
+        // The kind's folder must be there, and the text inside it.
+        {"ORV_VST:/Synth", pathstyle_slash, pathform_absolute, "(fails)"},
+        {disk(prefs + "/VSTs/Synth.vstinfo"), pathstyle_slash, pathform_pluginfo, "(fails)"},
+        {"/tmp/AudioUnits/Synth.auinfo", pathstyle_slash, pathform_pluginfo, "(fails)"},
+        {"Desktop:/Synth", pathstyle_slash, pathform_pluginfo, "(fails)"},
+    };
+    expect_conversions(std::begin(rows), std::end(rows));
 }
 
 }
