@@ -300,7 +300,7 @@ void path_copyuserfolder_frompreviousversion(void)
         short prefs = 0, old = 0;
         if (preferences_path(nullptr, 1, &prefs) == 0 &&
             path_getpath(maker_folder(), path_userzovfolderbasename_previousversion(), &old) == 0 &&
-            path_exists(old, "zovpackages.json") == 0)
+            path_exists(old, "zovpackages.json"))
             path_copyfile(old, "zovpackages.json", prefs, "zovpackages.json");
         warn("Zov copied your %s Packages to '~/Documents/%s/Packages'.",
              path_userzovfolderbasename_previousversion(), path_userzovfoldername());

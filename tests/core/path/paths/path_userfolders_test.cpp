@@ -132,6 +132,7 @@ TEST_F(UserFolders, the_first_run_copies_the_previous_versions_packages_on_a_thr
     std::string docs = home() / "Docs2";
     zov_test::scoped_env env("XDG_DOCUMENTS_DIR", docs.c_str());
     zov_test::write_file(docs + "/Zov 8/Packages/pkg/a.txt", "a");
+    zov_test::write_file(home() / ".local/share/Orvane/Zov 8/zovpackages.json", "{ \"previous\" : 1 }");
     zov_test::zov_stand_in_scope zov; // the resumption is deferred to the application object
     package_startup startup;
     zov_test::console_capture console;
@@ -144,6 +145,8 @@ TEST_F(UserFolders, the_first_run_copies_the_previous_versions_packages_on_a_thr
     }
     EXPECT_EQ(startup.resumed.load(), 1);
     EXPECT_EQ(zov_test::read_file(docs + "/Zov 9/Packages/pkg/a.txt"), "a");
+    EXPECT_EQ(zov_test::read_file(home().settings() + "/zovpackages.json"), "{ \"previous\" : 1 }")
+        << "the previous version's package settings come along";
     EXPECT_EQ(console.texts(), (std::vector<std::string>{
                                    "Zov copied your Zov 8 Packages to '~/Documents/Zov 9/Packages'.",
                                    "Restart Zov to complete the transition process.",
