@@ -252,12 +252,14 @@ void path_pathcache_notifyfolderchanged(void *, short path)
             sysmem_freeptr(entry);
         }
     }
-    // The folder's own entries are read again.
+    interface_zovdb_enablenotifications(1);
+    // The folder's own entries are read again, and the database hears of
+    // them anew.
     if (auto *cache = static_cast<t_pathcache_fast *>(path_getcache()); cache && find(path_searchlist, path)) {
         pathcache_fast_removefolder(cache, path);
-        pathcache_fast_addfolder(cache, path);
+        if (pathcache_fast_addfolder(cache, path) == 0)
+            interface_zovdb_addfolder(path);
     }
-    interface_zovdb_enablenotifications(1);
 }
 
 void path_skip_set(bool on, const char *const *names)

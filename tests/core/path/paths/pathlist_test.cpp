@@ -2,7 +2,9 @@
 #include "support/file_tree.h"
 #include "support/kernel_fixture.h"
 #include "support/log_files.h"
+#include "core/path/paths/pathcache.h"
 #include "core/path/paths/pathlist.h"
+#include "support/forwarding_db.h"
 #include "support/path_helpers.h"
 #include "support/search_path.h"
 #include "zov/path.h"
@@ -127,6 +129,36 @@ TEST_F(PathList, a_rescan_follows_the_folders_changes)
     fs::remove_all(tmp / "top");
     path_pathcache_notifyfolderchanged(nullptr, top);
     EXPECT_EQ(path_searchlist, nullptr) << "a folder that is gone leaves with everything below it";
+}
+
+// The folders the file database is told of.
+class added_folders final : public zov_test::forwarding_db {
+public:
+    void *zovdb_addfolder(short path) override
+    {
+        added.push_back(path);
+        return nullptr;
+    }
+    std::vector<short> added;
+};
+
+TEST_F(PathList, a_rescanned_folder_is_read_again_into_the_cache_and_the_database)
+{
+    zov_test::search_path_set({});
+    path_buildcache();
+    short top = folder_id(tmp / "top");
+    path_build(&path_searchlist, top, 1);
+    zov_test::write_file(tmp / "top/fresh.txt", "new");
+    added_folders db;
+    path_pathcache_notifyfolderchanged(nullptr, top);
+    EXPECT_EQ(db.added, std::vector<short>{top});
+    auto *cache = static_cast<t_pathcache_fast *>(path_getcache());
+    char name[MAX_PATH_CHARS] = "fresh.txt";
+    short found = 0;
+    uint32_t type = 0;
+    EXPECT_EQ(pathcache_fast_locatefile(cache, name, &found, &type, nullptr, 0), 0);
+    EXPECT_EQ(found, top);
+    path_removefromlist(&path_searchlist, top);
 }
 
 }
