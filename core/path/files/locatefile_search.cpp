@@ -13,6 +13,7 @@
 #include "core/path/paths/pathobject.h"
 #include "core/path/files/suffix_completion.h"
 #include "zov/attr.h"
+#include "zov/dispatch.h"
 #include "zov/eventcontext.h"
 #include "zov/nametab.h"
 #include "zov/object.h"
@@ -95,6 +96,25 @@ struct low_hit {
     uint32_t type = 0;
     std::string name;
 };
+
+// The volume of the collective a frozen device of the project was made
+// from, else 0.
+short project_frozen_volume(t_object *project)
+{
+    t_object *collective = nullptr;
+    if (!object_method(project, gensym("isfrozendevice"), &collective) || !collective)
+        return 0;
+    return interface_xpcoll_getvol(reinterpret_cast<t_xpcoll *>(collective));
+}
+
+// The volume of the collective the project's device has open, else 0.
+short project_device_volume(t_object *project)
+{
+    long flag = 0;
+    auto *device = static_cast<t_object *>(object_method(project, gensym("getdevice"), &flag));
+    t_object *collective = device ? object_attr_getobj(device, gensym("openfile_xpcoll")) : nullptr;
+    return collective ? interface_xpcoll_getvol(reinterpret_cast<t_xpcoll *>(collective)) : 0;
+}
 
 // The description of a disk item: its type (a package's own, "fold" for a
 // folder, else its suffix's) and whether it is an alias.
@@ -207,11 +227,16 @@ short locatefile_extended_flags_internal_xpcoll(char *name, short *outvol, uint3
 {
     if (lowpriority)
         *lowpriority = 0;
-    // A project's frozen and device collectives come with projects; until
-    // then a current project has none, so nothing is found.
-    if (zovcore_event_getproject(nullptr))
-        return -1;
-    return interface_xpcoll_filesearch(name, 0, outvol, outtype, typelist, numtypes, lowpriority) ? -1 : 0;
+    t_object *project = zovcore_event_getproject(nullptr);
+    if (!project)
+        return interface_xpcoll_filesearch(name, 0, outvol, outtype, typelist, numtypes, lowpriority) ? -1 : 0;
+    // A project sees only its device's collectives: the frozen one first.
+    short frozen = project_frozen_volume(project);
+    short device = project_device_volume(project);
+    for (short vol : {frozen, device})
+        if (vol > 0 && interface_xpcoll_filesearch(name, vol, outvol, outtype, typelist, numtypes, lowpriority) == 0)
+            return 0;
+    return -1;
 }
 
 short path_xpcollextendedsearch(char *name, short *outvol, uint32_t *outtype, const uint32_t *typelist,

@@ -1,15 +1,19 @@
 #include "core/path/files/locatefile.h"
 
 #include "core/object/interfaces/xpcoll_interface.h"
+#include "core/object/messages/dispatch.h"
 #include "core/path/files/fileformat.h"
 #include "core/path/paths/pathcache.h"
 #include "patcher/record/jpatcher.h"
 #include "support/console_capture.h"
+#include "support/forwarding_core_interface.h"
 #include "support/file_tree.h"
 #include "support/patcher_fixture.h"
 #include "support/search_path.h"
 #include "zov/eventcontext.h"
 #include "zov/atom.h"
+#include "zov/attr.h"
+#include "zov/common_symbols.h"
 #include "zov/dictionary.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
@@ -173,7 +177,13 @@ public:
         return vol && vol == open_vol ? reinterpret_cast<t_xpcoll *>(this) : nullptr;
     }
     short xpcoll_getpath(t_xpcoll *) override { return 0; }
-    short xpcoll_getvol(t_xpcoll *) override { return 0; }
+    // The volumes of collectives handed out as objects.
+    std::map<t_xpcoll *, short> vols;
+    short xpcoll_getvol(t_xpcoll *x) override
+    {
+        auto it = vols.find(x);
+        return it == vols.end() ? 0 : it->second;
+    }
     short xpcoll_gettemppath_forinstance(t_xpcoll *x) override
     {
         return x == reinterpret_cast<t_xpcoll *>(this) ? temp_folder : 0;
@@ -590,6 +600,102 @@ TEST_F(FileLocation, an_alias_reports_its_target_and_a_refused_one_changes_nothi
         // Completion takes the type it finds.
         {"wrong", {kJson}, 0, "elsewhere words.txt TEXT"},
     });
+}
+
+}
+
+namespace {
+
+// A project that answers for its device: the collective a frozen device was
+// made from, and the device, which names the collective it has open.
+struct fake_project {
+    t_object ob;
+    t_object *frozen;
+    t_object *device;
+};
+
+struct fake_device {
+    t_object ob;
+    t_object *collective;
+};
+
+t_class *project_class()
+{
+    static t_class *c = [] {
+        t_class *k = class_new("locatefile_test_project", nullptr, nullptr, sizeof(fake_project), nullptr, 0);
+        class_addmethod(k, fn_cast<method>(+[](fake_project *x, t_object **collective) -> t_ptr_int {
+                            if (x->frozen && collective)
+                                *collective = x->frozen;
+                            return x->frozen ? 1 : 0;
+                        }),
+                        "isfrozendevice", ATOM_PRIVATE, 0);
+        class_addmethod(k, fn_cast<method>(+[](fake_project *x, long *) { return x->device; }), "getdevice",
+                        ATOM_PRIVATE, 0);
+        return k;
+    }();
+    return c;
+}
+
+t_class *device_class()
+{
+    static t_class *c = [] {
+        t_class *k = class_new("locatefile_test_device", nullptr, nullptr, sizeof(fake_device), nullptr, 0);
+        class_addattr(k, attr_offset_new("openfile_xpcoll", _sym_object, 0, nullptr, nullptr,
+                                         offsetof(fake_device, collective)));
+        return k;
+    }();
+    return c;
+}
+
+// The project of the current event.
+class current_project final : public zov_test::forwarding_core_interface {
+public:
+    explicit current_project(t_object *p) : project_(p) {}
+    t_object *event_getproject(t_object **p) override
+    {
+        if (p)
+            *p = project_;
+        return project_;
+    }
+
+private:
+    t_object *project_;
+};
+
+TEST_F(FileLocation, a_project_sees_the_collectives_of_its_device_only)
+{
+    constexpr short kFrozen = 20, kDevice = 21;
+    labels[kFrozen] = "frozen";
+    labels[kDevice] = "device";
+    char frozen_coll = 0, device_coll = 0;
+    auto *frozen = reinterpret_cast<t_xpcoll *>(&frozen_coll), *opened = reinterpret_cast<t_xpcoll *>(&device_coll);
+    collectives.vols = {{frozen, kFrozen}, {opened, kDevice}};
+    collectives.entries["both.txt"] = {kFrozen, kText, false};
+    collectives.entries["opened.txt"] = {kDevice, kText, false};
+    collectives.entries["elsewhere.txt"] = {kVolume, kText, false};
+    auto *device = static_cast<fake_device *>(object_alloc(device_class()));
+    device->collective = reinterpret_cast<t_object *>(opened);
+    auto *project = static_cast<fake_project *>(object_alloc(project_class()));
+    current_project current(&project->ob);
+    auto core = [&](const char *name) {
+        char buf[MAX_PATH_CHARS];
+        std::snprintf(buf, sizeof buf, "%s", name);
+        short vol = 0;
+        uint32_t type = 0;
+        if (locatefile_extended_flags_internal(buf, &vol, &type, nullptr, 0, LOCATEFILE_NO_PATCHER_FOLDER))
+            return std::string("not found ") + buf;
+        auto l = labels.find(vol);
+        return (l == labels.end() ? std::to_string(vol) : l->second) + " " + buf;
+    };
+    EXPECT_EQ(core("opened.txt"), "not found opened.txt") << "a project without a device has no collectives";
+    project->device = &device->ob;
+    EXPECT_EQ(core("opened.txt"), "device opened.txt");
+    EXPECT_EQ(core("elsewhere.txt"), "not found elsewhere.txt") << "another open collective is not the project's";
+    project->frozen = reinterpret_cast<t_object *>(frozen);
+    EXPECT_EQ(core("both.txt"), "frozen both.txt");
+    EXPECT_EQ(core("opened.txt"), "device opened.txt") << "the device's collective after the frozen one";
+    object_free(project);
+    object_free(device);
 }
 
 }
