@@ -229,7 +229,7 @@ void send(t_object *target, t_symbol *selector, long argc, t_atom *argv)
         }
     }
     if (!object_class(target)) {
-        error("method %s called on invalid object", selector->s_name);
+        object_warn(nullptr, "method %s called on invalid object", selector->s_name);
         return;
     }
     messlist *m = typedmess_lookup(target, selector, 0);

@@ -1,6 +1,7 @@
 #include "zov/backgroundtask.h"
 
 #include "core/sched/timing/sched_testing.h"
+#include "support/console_capture.h"
 #include "support/port_recorder.h"
 #include "support/sched_driver.h"
 #include "zov/atom.h"
@@ -232,6 +233,18 @@ TEST_F(BackgroundTasks, a_method_call_takes_its_selector_from_the_atoms)
     EXPECT_EQ(zov_test::g_port_log, (std::vector<std::string>{"target set 5", "done list 1 2"}));
     object_free(target);
     object_free(done);
+}
+
+TEST_F(BackgroundTasks, a_method_call_on_an_invalid_object_warns_and_sends_nothing)
+{
+    t_object invalid{}; // no class
+    zov_test::console_capture console;
+    t_backgroundtask *r = nullptr;
+    backgroundtask_execute_method(&invalid, gensym("bang"), 0, nullptr, nullptr, nullptr, 0, nullptr, &r, 0);
+    backgroundtask_join(r);
+    ASSERT_EQ(console.size(), 1u);
+    EXPECT_EQ(console.rows()[0].kind, 2) << "a warning";
+    EXPECT_EQ(console.rows()[0].text, "method bang called on invalid object");
 }
 
 // Last: shut-down leaves the module refusing work for the rest of the run.
