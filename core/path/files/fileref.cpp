@@ -55,6 +55,18 @@ void apply_facts(t_fileref *r, const platform_catinfo &cat)
     r->fr_size = cat.size;
 }
 
+// The path id of the item's folder, asked of the platform and kept when it
+// is not known yet; 0 when there is none.
+short parent_of(t_fileref *r)
+{
+    if (r->fr_parent == 0) {
+        t_pathobject parent;
+        if (pathobject_parentof(fileref_platform(r), &parent) == 0)
+            r->fr_parent = pathobject_genpath_pack(&parent);
+    }
+    return r->fr_parent;
+}
+
 short read_facts(t_fileref *r)
 {
     platform_catinfo cat;
@@ -177,12 +189,7 @@ long fileref_ispackage(t_fileref *r)
     }
     char suffix[256];
     uint32_t type = 0;
-    if (r->fr_parent == 0) {
-        t_pathobject parent;
-        if (pathobject_parentof(fileref_platform(r), &parent) == 0)
-            r->fr_parent = pathobject_genpath_pack(&parent);
-    }
-    if (r->fr_parent && fileformat_ispkg(name, r->fr_parent, suffix, &type)) {
+    if (parent_of(r) && fileformat_ispkg(name, r->fr_parent, suffix, &type)) {
         r->fr_package = 1;
         uint32_t registered = 0;
         r->fr_type = fileformat_type(name, &registered) ? registered : type;
@@ -219,8 +226,12 @@ uint32_t fileref_getfiletype(t_fileref *r, bool pkgtest)
     } else {
         char name[MAX_PATH_CHARS] = "";
         fileref_getname(r, name);
+        // By suffix; with the package test also by content, which settles
+        // a suffix of several types and a file without a known one.
         uint32_t type = 0;
-        r->fr_type = fileformat_type(name, &type) ? type : 0;
+        bool typed = parent_of(r) ? fileformat_filetype_foldertest(name, r->fr_parent, &type, nullptr, 0, pkgtest, 0)
+                                  : fileformat_type(name, &type);
+        r->fr_type = typed ? type : 0;
     }
     r->fr_flags |= FILEREF_TYPE_SETTLED;
     return r->fr_type;

@@ -72,7 +72,7 @@ TEST_F(TextFileFile, reading_by_name_finds_the_file_on_the_search_path_and_leave
 TEST_F(TextFileFile, a_name_without_suffix_takes_the_first_listed_suffix_that_names_a_file)
 {
     write("script.js", "a", 1000000);
-    write("lib", "bare", 1000000);
+    write("lib", std::string("\x00\x01\x02\x03\x04\x05\x06\x07", 8), 1000000); // not text
     write("lib.js", "with suffix", 1000000);
     write("plain.txt", "text", 1000000);
     write("plain.txt.js", "never", 1000000);

@@ -47,6 +47,9 @@ void touch(const std::string &path)
     std::ofstream(path) << "x";
 }
 
+// Bytes that no sniffer takes for a type.
+const std::string kUntyped("\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b", 12);
+
 short id_of(const std::string &folder)
 {
     short path = 0;
@@ -63,7 +66,8 @@ protected:
         touch(first / "both.txt");
         touch(second / "both.txt");
         touch(second / "second.txt");
-        touch(second / "bare");
+        // No suffix, and bytes no sniffer knows: a file of no type.
+        zov_test::write_file(second / "bare", kUntyped);
         touch(first / "bare.txt");
         touch(first / "notes.zovpat");
         fs::create_directories(second / "bundle.zvo/Contents");
@@ -268,7 +272,7 @@ TEST_F(FileLocation, completes_by_type_then_suffix_then_folder_after_every_plain
     touch(b / "y.json");
     touch(b / "z.json.zovpat");
     touch(b / "z");
-    touch(a / "w.pat");
+    zov_test::write_file(a / "w.pat", std::string("\x02\x00binary", 8)); // ".pat" read as binary
     touch(a / "thing.zovpat");
     fs::create_directories(b / "thing");
     expect({

@@ -190,7 +190,7 @@ TEST_F(PathFileops, file_types)
     uint32_t type = 0;
     EXPECT_EQ(getfiletype("a.txt", src, &type), 0);
     EXPECT_EQ(type, 0x54455854u);
-    write_file(tmp / "src/unknown.qqq", "?");
+    write_file(tmp / "src/unknown.qqq", std::string("\x00\x01\x02\x03\x04\x05\x06\x07", 8)); // no sniffer's
     EXPECT_NE(getfiletype("unknown.qqq", src, &type), 0);
     t_fileinfo info{0x54455854, 0, 0};
     EXPECT_EQ(path_setfileinfo("a.txt", src, &info), 0);

@@ -106,7 +106,7 @@ TEST_F(SndfileInfoTest, long_names_are_cut_to_the_field)
 TEST_F(SndfileInfoTest, failures_leave_the_record_alone)
 {
     zov_test::write_file(dir / "words.txt", "not a sound");
-    zov_test::write_file(dir / "words.qqq", "not a sound");
+    zov_test::write_file(dir / "words.qqq", std::string("\x00\x01\x02\x03\x04\x05\x06\x07", 8)); // of no type
     const struct {
         const char *name;
         uint32_t type;
@@ -117,7 +117,7 @@ TEST_F(SndfileInfoTest, failures_leave_the_record_alone)
         // Type 0: the file's type is looked up first; a text file then
         // fails to open as sound.
         {"words.txt", 0, -1},
-        // A suffix of no registered type: the lookup's error.
+        // A suffix of no registered type, bytes of none: the lookup's error.
         {"words.qqq", 0, 1},
     };
     for (const auto &c : cases) {
