@@ -590,7 +590,7 @@ void pathcache_fast_dump(t_pathcache_fast *x)
         char *sig = nullptr;
         char where[MAX_PATH_CHARS] = "";
         pathcache_fast_getfoldersignature(x, f.first, &sig);
-        path_toabsolutesystempath(f.first, nullptr, where);
+        path_topathname(f.first, nullptr, where);
         t_datetime d{};
         systime_secondstodate(f.second->latest, &d);
         zovlogger_log(nullptr, ZOVLOG_LEVEL_INFO, "folder: %s    %4lu-%02lu-%02lu %02lu:%02lu:%02lu    %s\n",

@@ -1,6 +1,8 @@
+#include "core/object/interfaces/logging_support.h"
 #include "support/console_capture.h"
 #include "support/file_tree.h"
 #include "support/kernel_fixture.h"
+#include "support/log_files.h"
 #include "support/path_helpers.h"
 #include "support/sched_driver.h"
 #include "support/search_path.h"
@@ -288,6 +290,20 @@ TEST_F(PathCache, a_file_added_later_is_found_once_the_watcher_clock_fired)
     EXPECT_EQ(pathcache_fast_locatefile(search, name, &path, &type, nullptr, 0), 0);
     EXPECT_EQ(path, folder_id(tmp / "A"));
     EXPECT_EQ(type, kTEXT);
+}
+
+TEST_F(PathCache, the_dump_names_each_folder_by_its_absolute_path_name)
+{
+    zov_test::write_file(tmp / "D/one.txt", "1");
+    add("D");
+    logging_shutdown();
+    zov_test::log_session log;
+    pathcache_fast_dump(cache);
+    std::vector<std::string> folders;
+    for (const zov_test::log_line &line : log.finish())
+        if (line.text.rfind("folder: ", 0) == 0)
+            folders.push_back(line.text.substr(line.text.rfind("    ") + 4));
+    EXPECT_EQ(folders, std::vector<std::string>{zov_test::disk(tmp / "D")});
 }
 
 }
