@@ -756,8 +756,12 @@ void add_methods(t_class *c, long flags)
     } else if (flags & JBOX_FIXWIDTH) {
         m(jbox_set_to_defaultsize, "bfixwidth", ATOM_VARARGS);
     }
-    if (flags & JBOX_LEGACYCOLOR)
+    if (flags & JBOX_LEGACYCOLOR) {
         m(jbox_legacycolormessage, "color", ATOM_VARARGS);
+        // Old patchers send it; the reference pages leave it out.
+        if (t_object *color = class_getmethod_object(c, sym("color")))
+            object_addattr(color, attribute_new_long("undocumented", _sym_long, 0, 1));
+    }
 }
 
 }

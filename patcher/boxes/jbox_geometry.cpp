@@ -19,6 +19,7 @@
 #include "zov/systhread.h"
 
 #include "zov/jgraphics_atoms.h"
+#include "patcher/styles/old_fontsize.h"
 #include "patcher/styles/style_hooks.h"
 #include "patcher/boxes/textfield_headless.h"
 
@@ -494,8 +495,8 @@ void jbox_updatesizeafterfontchanges(t_jbox *b, const jbox_fontchange_record *re
 
 void jbox_setfontsize(t_jbox *b, double size)
 {
-    // Sizes of the old formats are converted by a font's height ratio; no
-    // font service measures faces here, so they are kept as given.
+    if (const t_jpatcher *p = jbox_patcher_record(b); p && p->p_fileversion == 0)
+        size = old_format_fontsize(b->b_fontname ? b->b_fontname->s_name : "", size);
     size = std::max(size, kMinFontSize);
     jbox_fontchange_record record{};
     jbox_prepareforfontchanges(b, &record);

@@ -1,6 +1,7 @@
 // A box's inlets and outlets: the hosted object's lists, their placement,
 // the order in which an outlet sends, and the tests for a new patch cord.
 #include "patcher/boxes/jbox_internal.h"
+#include "patcher/cords/jpatcher_cordindex.h"
 #include "patcher/cords/jpatchline.h"
 
 #include "core/object/messages/inlet.h"
@@ -120,6 +121,21 @@ std::vector<Port *> resorted(t_jbox *b, std::vector<Port *> ports, Port *moved, 
 
 long io_placement(t_jbox *b, long n, long index, t_rect *r, double *extra, long isoutlet);
 
+// The cords at the box take their numbers from the ports they hold, which
+// the box's lists now number otherwise; saving them writes those numbers.
+void renumber_cords(t_jbox *b)
+{
+    for (t_jpatchline *l : jpatcher_cords_at(jbox_patcher_record(b), &b->b_ob)) {
+        long inlet = l->l_inletnum, outlet = l->l_outletnum;
+        if (l->l_box2 == &b->b_ob)
+            jpatchline_updateinletnum(l, 0);
+        if (l->l_box1 == &b->b_ob)
+            jpatchline_updateoutletnum(l, 0);
+        if (l->l_inletnum != inlet || l->l_outletnum != outlet)
+            jpatchline_notifychanged(l);
+    }
+}
+
 void after_move(t_jbox *b)
 {
     if (b->b_mark & JBOX_MARK_IMBEDDING) {
@@ -127,6 +143,7 @@ void after_move(t_jbox *b)
         return;
     }
     jbox_io(b);
+    renumber_cords(b);
     jbox_tell(b, "inletoutlet");
     jbox_redraw(b);
 }
@@ -536,6 +553,7 @@ void jbox_dynlet_end(t_jbox *b)
 void jbox_dynlet_update(t_jbox *b)
 {
     jbox_io(b);
+    renumber_cords(b);
     jbox_tell(b, "inletoutlet");
     jbox_redraw(b);
 }

@@ -17,7 +17,6 @@
 #include "patcher/documents/loader_globals.h"
 #include "core/path/files/fileformat.h"
 #include "zov/path.h"
-#include "core/object/interfaces/jfont_interface.h"
 #include "core/object/interfaces/jpatcher_interface.h"
 #include "core/object/interfaces/zovpatcher_interface.h"
 #include "zov/loader.h"
@@ -25,6 +24,7 @@
 #include "zov/parameter_map.h"
 #include "patcher/styles/dynamiccolor.h"
 #include "patcher/styles/jpatcher_style.h"
+#include "patcher/styles/old_fontsize.h"
 #include "patcher/styles/style_define.h"
 #include "patcher/styles/style_hooks.h"
 #include "zov/atom.h"
@@ -90,19 +90,10 @@ void read_fontsize(t_jpatcher *x, t_dictionary *d)
         set_from(x, d, "default_fontsize", "fontsize");
         return;
     }
-    // Older files gave the size in points of another measure: it is scaled by
-    // the font's own proportions when the font can be made.
     double f = 0;
     if (!get_number(d, "default_fontsize", &f))
         return;
-    const char *family = x->p_fontname ? x->p_fontname->s_name : "";
-    if (_jfont *font = interface_jfont_create(family, 0, 0, f)) {
-        const double ratio = interface_jfont_get_heighttocharheightratio(font);
-        if (ratio > 0)
-            f = f * 1.333333333333 / ratio;
-        interface_jfont_destroy(font);
-    }
-    x->p_fontsize = f;
+    x->p_fontsize = old_format_fontsize(x->p_fontname ? x->p_fontname->s_name : "", f);
 }
 
 void read_file(t_jpatcher *x, t_dictionary *d)

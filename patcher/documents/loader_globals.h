@@ -13,10 +13,6 @@ extern "C" {
 ZOV_API extern char g_zov_no_unlock;
 }
 
-// The installed or known packages that object creation names in its hints
-// (not owned); null until the package service provides them.
-bool loader_serverpackages_set(t_dictionary *packages);
-
 // JSON patcher documents parsed since start-up (cached ones are not parsed
 // again): for the load benchmark's stages and tests.
 long loader_jsonparses();

@@ -9,6 +9,7 @@
 #include "core/object/messages/dispatch.h"
 #include "core/object/classes/external_load.h"
 #include "core/object/classes/legacy_class.h"
+#include "core/object/interfaces/zovpatcher_interface.h"
 #include "core/path/files/fileformat.h"
 #include "core/path/files/locatefile.h"
 #include "zov/binbuf.h"
@@ -34,7 +35,6 @@ namespace {
 short s_usepath = 0;
 uint32_t s_usetype = 0;
 t_dictionary *s_deprecated = nullptr;
-t_dictionary *s_serverpackages = nullptr;
 
 constexpr uint32_t kTEXT = 0x54455854; // 'TEXT'
 // The name is handed to the file search, which may lengthen it.
@@ -115,13 +115,14 @@ bool locate(char *buf, const char *original, short *path, uint32_t *type, const 
 
 void post_package_hint_or_deprecation(t_object *box, t_symbol *name)
 {
-    if (s_serverpackages) {
+    // The package service's installed or known packages, when it has any.
+    if (auto *packages = static_cast<t_dictionary *>(zovpatcher_packages_getserverpackages())) {
         long n = 0;
         t_symbol **keys = nullptr;
-        dictionary_getkeys(s_serverpackages, &n, &keys);
+        dictionary_getkeys(packages, &n, &keys);
         for (long i = 0; i < n; ++i) {
             t_object *package = nullptr, *filelist = nullptr;
-            if (dictionary_getdictionary(s_serverpackages, keys[i], &package) != ERR_NONE || !package ||
+            if (dictionary_getdictionary(packages, keys[i], &package) != ERR_NONE || !package ||
                 dictionary_getdictionary(reinterpret_cast<t_dictionary *>(package), sym("filelist"), &filelist) !=
                     ERR_NONE ||
                 !filelist)
@@ -158,12 +159,6 @@ void post_package_hint_or_deprecation(t_object *box, t_symbol *name)
         object_error(box, "the last version containing %s is %s", name->s_name, version->s_name);
 }
 
-}
-
-bool loader_serverpackages_set(t_dictionary *packages)
-{
-    s_serverpackages = packages;
-    return true;
 }
 
 extern "C" {

@@ -6,6 +6,7 @@
 
 #include "core/object/messages/dispatch.h"
 #include "core/path/paths/pathobject.h"
+#include "platform/bundle/bundle.h"
 #include "platform/folderwatch/folderwatch.h"
 #include "zov/attr.h"
 #include "zov/class.h"
@@ -115,8 +116,21 @@ void look_for_bundle()
     if (path_toabsolutesystempath(path_getsupportpath(), nullptr, support) == 0)
         bundle = std::string(support) + "/extensions/zov/fseventwatcher.zvo";
     platform_fileref ref;
-    if (bundle.empty() || bundle.size() >= MAX_PATH_CHARS || platform_files_ref(bundle.c_str(), true, &ref))
+    if (bundle.empty() || bundle.size() >= MAX_PATH_CHARS || platform_files_ref(bundle.c_str(), true, &ref)) {
         s_bundle_unavailable = true;
+        return;
+    }
+    // A bundle that cannot be opened, or lacks its set-up, is not marked:
+    // watchers then fail to make its class and fall back on their own.
+    platform_bundle *b = platform_bundle_create(bundle);
+    if (!b)
+        return;
+    std::string why;
+    if (platform_bundle_load(b, &why)) {
+        if (auto init = reinterpret_cast<long (*)(void)>(platform_bundle_function(b, "fseventwatcher_initclass")))
+            s_bundle_unavailable = init() != 0;
+    }
+    platform_bundle_release(b);
 }
 
 // The reader thread, under the subscription mutex: moves the clock only.

@@ -112,6 +112,11 @@ TEST_F(jbox_attributes_test, legacy_color_message_scales_components_above_one)
     }
     send(b, "color", "1 1");
     EXPECT_EQ(color_of(b->b_color), (std::vector<double>{255 / 255.0, 138 / 255.0, 215 / 255.0, 1}));
+
+    // The message is kept for old patchers and left out of the documentation.
+    t_object *method = class_getmethod_object(object_class(b), s("color"));
+    ASSERT_NE(method, nullptr);
+    EXPECT_EQ(object_attr_getlong(method, s("undocumented")), 1);
 }
 
 TEST_F(jbox_attributes_test, size_resizes_both_rectangles_in_place)

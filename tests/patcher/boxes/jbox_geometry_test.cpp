@@ -3,6 +3,7 @@
 #include "core/object/interfaces/textfield_interface.h"
 
 #include "support/patcher_fixture.h"
+#include "support/ratio_fonts.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/common_symbols.h"
@@ -179,6 +180,43 @@ TEST_F(jbox_geometry_test, font_sizes_have_a_floor_of_four)
     jbox_setfontsize(b, 24);
     EXPECT_EQ(b->b_fontsize, 24);
     EXPECT_EQ(b->b_patching_rect.height, 35);
+}
+
+TEST_F(jbox_geometry_test, sizes_in_patchers_of_the_old_formats_are_scaled_by_the_font)
+{
+    struct {
+        long fileversion;
+        bool from_dictionary;
+        double size;
+    } cases[] = {
+        {0, false, 9 * 1.333333333333 / 1.25},
+        {0, true, 9 * 1.333333333333 / 1.25},
+        {1, false, 9},
+        {1, true, 9},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.fileversion) + (c.from_dictionary ? " dictionary" : " set"));
+        zov_test::ratio_fonts fonts;
+        set_jfont_interface(&fonts);
+        p.record()->p_fileversion = c.fileversion;
+        t_jbox *b = c.from_dictionary
+                        ? p.make("jboxgeomtext", box_dictionary({{"text", "hello"},
+                                                                 {"patching_rect", "0 0 100 20"},
+                                                                 {"fontname", "Lato"},
+                                                                 {"fontsize", "9"}}))
+                        : text_box("hello", "0 0 100 20");
+        if (!c.from_dictionary) {
+            b->b_fontname = s("Lato");
+            jbox_setfontsize(b, 9);
+        }
+        set_jfont_interface(nullptr);
+        p.record()->p_fileversion = 1;
+        EXPECT_DOUBLE_EQ(b->b_fontsize, c.size);
+        EXPECT_EQ(fonts.live, 0);
+        if (c.fileversion == 0) {
+            EXPECT_EQ(fonts.made, std::vector<std::string>{"Lato 9"});
+        }
+    }
 }
 
 TEST_F(jbox_geometry_test, fontname_change_keeps_the_other_font_fields)

@@ -2,7 +2,9 @@
 
 #include "core/object/messages/inlet.h"
 #include "core/object/messages/outlet.h"
+#include "patcher/cords/jpatchline.h"
 #include "patcher/documents/jpatcher_newobject.h"
+#include "patcher/record/jpatcher.h"
 #include "support/patcher_boxes.h"
 #include "support/patcher_fixture.h"
 #include "zov/attr.h"
@@ -161,12 +163,40 @@ TEST_F(jbox_io_test, inlet_objects_keep_the_enclosing_boxs_inlets_in_their_order
     ASSERT_EQ(jbox_numinlets(outer), 2);
     EXPECT_EQ(jbox_getinlet(outer, 0), port(b));
     EXPECT_EQ(jbox_getinlet(outer, 1), port(a));
+    t_jbox *source = box("jboxio3in", "0 100 60 20");
+    jpatcher_connectobj(p.patcher(), &source->b_ob, 0, &outer->b_ob, 1, 0, 0, 0);
+    auto *cord = jpatchline_cast(jpatcher_getpatchline(p.patcher(), &source->b_ob, 0, &outer->b_ob, 1));
+    ASSERT_NE(cord, nullptr);
 
-    // Moving the inlet object to the far left makes its inlet the first.
+    // Moving the inlet object to the far left makes its inlet the first,
+    // and the cord into it is numbered by it (as it will be saved).
     jbox_setrect(a, _sym_patching_rect, 0, 10, 20, 20);
     EXPECT_EQ(jbox_getinlet(outer, 0), port(a));
     EXPECT_EQ(jbox_getinlet(outer, 1), port(b));
+    EXPECT_EQ(cord->l_inlet, port(a));
+    EXPECT_EQ(cord->l_inletnum, 0);
+    object_free(cord);
     object_free(outer);
+}
+
+TEST_F(jbox_io_test, inlets_changed_at_run_time_renumber_the_cords_into_them)
+{
+    t_jbox *source = box("jboxio3in", "0 0 60 20");
+    t_jbox *dest = box("jboxio3in", "0 100 60 20");
+    ASSERT_EQ(jbox_numinlets(dest), 3);
+    jpatcher_connectobj(p.patcher(), &source->b_ob, 0, &dest->b_ob, 2, 0, 0, 0);
+    auto *cord = jpatchline_cast(jpatcher_getpatchline(p.patcher(), &source->b_ob, 0, &dest->b_ob, 2));
+    ASSERT_NE(cord, nullptr);
+    void *last = jbox_getinlet(dest, 2);
+
+    jbox_dynlet_begin();
+    inlet_delete(jbox_getinlet(dest, 1));
+    jbox_dynlet_end(dest);
+
+    ASSERT_EQ(jbox_numinlets(dest), 2);
+    EXPECT_EQ(jbox_getinlet(dest, 1), last);
+    EXPECT_EQ(cord->l_inletnum, 1);
+    object_free(cord);
 }
 
 TEST_F(jbox_io_test, a_box_that_hosts_itself_has_no_subpatcher)

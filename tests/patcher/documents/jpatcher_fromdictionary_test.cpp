@@ -9,6 +9,7 @@
 #include "support/console_capture.h"
 #include "support/file_tree.h"
 #include "support/patcher_boxes.h"
+#include "support/ratio_fonts.h"
 #include "zov/atom.h"
 #include "zov/atomarray.h"
 #include "zov/attr.h"
@@ -228,25 +229,9 @@ TEST_F(jpatcher_fromdictionary_test, an_old_dictionary_takes_the_fallback_versio
     EXPECT_TRUE(f.written("rect"));
 }
 
-// Fonts whose line is 1.25 times their character height; each one made is
-// counted until it is destroyed.
-class ratio_fonts final : public interface_jfont {
-public:
-    _jfont *jfont_create(const char *family, long, long, double size) override
-    {
-        made.push_back(std::string(family) + " " + std::to_string(static_cast<int>(size)));
-        ++live;
-        return reinterpret_cast<_jfont *>(this);
-    }
-    void jfont_destroy(_jfont *) override { --live; }
-    double jfont_get_heighttocharheightratio(_jfont *) override { return 1.25; }
-    std::vector<std::string> made;
-    int live = 0;
-};
-
 TEST_F(jpatcher_fromdictionary_test, an_old_font_size_is_scaled_by_the_font_made_for_it)
 {
-    ratio_fonts fonts;
+    zov_test::ratio_fonts fonts;
     set_jfont_interface(&fonts);
     read_fixture f("noappversion.json");
     set_jfont_interface(nullptr);

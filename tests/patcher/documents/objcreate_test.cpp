@@ -6,6 +6,7 @@
 #include "core/object/messages/dispatch.h"
 #include "patcher/record/jpatcher.h"
 #include "patcher/documents/loader_globals.h"
+#include "support/builtin_tables.h"
 #include "support/console_capture.h"
 #include "support/file_tree.h"
 #include "support/host_box.h"
@@ -45,7 +46,7 @@ protected:
     }
     void TearDown() override
     {
-        loader_serverpackages_set(nullptr);
+        zovpatcher_set_interface(nullptr);
         zov_test::search_path_set({});
     }
 
@@ -126,6 +127,13 @@ TEST_F(objcreate_test, a_text_file_that_is_no_patcher_is_not_an_abstraction)
     EXPECT_EQ(console.texts(), std::vector<std::string>{"notes: No such object"});
 }
 
+// The package service's list of installed or known packages.
+class server_packages final : public zov_test::zovpatcher_table {
+public:
+    void *packages_getserverpackages() override { return packages; }
+    t_dictionary *packages = nullptr;
+};
+
 TEST_F(objcreate_test, an_unknown_name_is_reported_with_package_and_deprecation_hints)
 {
     write("zovdeprecated.json", "{ \"deprecated\" : { \"oldthing\" : { \"version\" : \"8.1\" }, \"bare\" : { } } }");
@@ -148,13 +156,15 @@ TEST_F(objcreate_test, an_unknown_name_is_reported_with_package_and_deprecation_
         {"oldthing", true, {"oldthing: No such object", "oldthing: object is available in the Shapes package"}},
         {"zork", true, {"zork: No such object", "zork: object is available in the Shapes package"}},
     };
+    server_packages service;
+    zovpatcher_set_interface(&service);
     for (const row &r : rows) {
-        loader_serverpackages_set(r.packages ? packages : nullptr);
+        service.packages = r.packages ? packages : nullptr;
         zov_test::console_capture console;
         EXPECT_EQ(create(r.name), nullptr);
         EXPECT_EQ(console.texts(), r.texts) << r.name;
     }
-    loader_serverpackages_set(nullptr);
+    zovpatcher_set_interface(nullptr);
     object_free(packages);
 }
 
