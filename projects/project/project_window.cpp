@@ -172,10 +172,11 @@ void project_openwindow(t_project *x)
     t_object *view = newobject_sprintf(window, "%s", text);
     // The divider and the details box stand hidden until the details pane
     // is shown; the layout places them.
-    t_object *divider =
-        newobject_sprintf(window, "@zovclass panel @border 1 @rounded 0 @hidden 1 @patching_rect 0 0 1 1");
+    // The divider is a line one pixel high: a class of its own size
+    // limits, since every other box is at least 10 pixels high.
+    t_object *divider = newobject_sprintf(window, "@zovclass dova.line @hidden 1 @patching_rect 0 0 1 1");
     if (divider)
-        jcolor_linkcolor(divider, gensym("inspector_headerline"), gensym("bordercolor"));
+        jcolor_linkcolor(divider, gensym("inspector_headerline"), gensym("linecolor"));
     t_object *details = newobject_sprintf(
         window, "@zovclass markup @fontsize 12 @border 8 @hidden 1 @fontname %s @patching_rect 0 0 1 1", systemfontname());
     if (details) {

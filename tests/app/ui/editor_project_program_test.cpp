@@ -239,6 +239,16 @@ TEST_F(editor_project_program, patchers_added_to_a_project_are_listed_again_at_t
     EXPECT_TRUE(zov_test::wait_until([&] { return shown.lines_in(details) >= 4; }, 60000, 50))
         << "lines: " << shown.lines_in(details);
     shown.save("editor_project_details.png");
+    // Between the tree and the details, one row of the divider's colour.
+    {
+        const juce::Image image = zov_test::x_window_image(d.get(), project);
+        const int x = image.getWidth() - 6, top = image.getHeight() - k_details_h;
+        const juce::Colour tree = image.getPixelAt(x, top - 30), pane = image.getPixelAt(x, top + 20);
+        int rows = 0;
+        for (int y = top - 20; y < top + 10; ++y)
+            rows += image.getPixelAt(x, y) != tree && image.getPixelAt(x, y) != pane ? 1 : 0;
+        EXPECT_EQ(rows, 1) << "the divider is one pixel high";
+    }
 
     // The delete key takes the selected item out of the project; its file stays.
     shown.click(k_first_row_x, k_first_row_y + k_row_h);
