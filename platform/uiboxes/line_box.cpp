@@ -69,6 +69,8 @@ void line_initclass()
                            ATOM_VARARGS, 0);
     c->c_flags |= CLASS_FLAG_NEWDICTIONARY;
     jbox_initclass(c, 0);
+    // A line may be as thin as it draws: one pixel across.
+    class_attr_addattr_parse(c, gensym("patching_size"), "min", _sym_float64, 0, "1. 1.");
     class_addmethod(c, fn_cast<method>(line_paint), "paint", ATOM_PRIVATE, 0);
     class_addattr(c, attr_offset_new("border", _sym_float64, 0, nullptr, nullptr, static_cast<long>(offsetof(t_line, border))));
     class_addattr(c, attr_offset_new("justification", _sym_long, 0, nullptr, nullptr,

@@ -22,6 +22,7 @@
 #include "zov/symbol.h"
 #include "zov/systemfont.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdio>
 
@@ -88,16 +89,17 @@ t_object *window_owner(t_project *x)
 
 } // namespace
 
+// The window's place in whole numbers, as the project file keeps it.
 void project_window_remember_rect(t_project *x)
 {
     t_object *view = x->window ? jpatcher_get_firstview(x->window) : nullptr;
     t_rect r{};
     if (!view || object_attr_get_rect(view, gensym("rect"), &r) != ERR_NONE)
         return;
-    x->viewrect[0] = r.x;
-    x->viewrect[1] = r.y;
-    x->viewrect[2] = r.width;
-    x->viewrect[3] = r.height;
+    x->viewrect[0] = std::trunc(r.x);
+    x->viewrect[1] = std::trunc(r.y);
+    x->viewrect[2] = std::trunc(r.width);
+    x->viewrect[3] = std::trunc(r.height);
 }
 
 void project_resized(t_project *x)
@@ -170,10 +172,11 @@ void project_openwindow(t_project *x)
     t_object *view = newobject_sprintf(window, "%s", text);
     // The divider and the details box stand hidden until the details pane
     // is shown; the layout places them.
-    t_object *divider =
-        newobject_sprintf(window, "@zovclass panel @border 1 @rounded 0 @hidden 1 @patching_rect 0 0 1 1");
+    // The divider is a line one pixel high: a class of its own size
+    // limits, since every other box is at least 10 pixels high.
+    t_object *divider = newobject_sprintf(window, "@zovclass dova.line @hidden 1 @patching_rect 0 0 1 1");
     if (divider)
-        jcolor_linkcolor(divider, gensym("inspector_headerline"), gensym("bordercolor"));
+        jcolor_linkcolor(divider, gensym("inspector_headerline"), gensym("linecolor"));
     t_object *details = newobject_sprintf(
         window, "@zovclass markup @fontsize 12 @border 8 @hidden 1 @fontname %s @patching_rect 0 0 1 1", systemfontname());
     if (details) {

@@ -552,7 +552,10 @@ void ZovTopLevelWindow::makeVisible()
     if (owner)
         object_method(owner, S("getcomponent"), &content);
     if (content) {
-        content->setSize(getWidth(), getHeight());
+        // Sized to the area it is given, below the menu bar: sized to the
+        // whole window first, its toolbars would lay out once for a height
+        // the window never shows.
+        content->setBounds(getContentComponentBorder().subtractedFrom(getLocalBounds()));
         setContentNonOwned(content, false);
     }
     refreshActiveWasFullScreen();

@@ -26,7 +26,7 @@ using zov_test::editor_window;
 // browser that slides out over the canvas its filter field and its list.
 struct window_points {
     long lock_x = 18, lock_from_bottom = 18;
-    long objects_x = 17, objects_y = 187;
+    long objects_x = 17, objects_y = 152;
     long filter_x = 230, filter_y = 107;
     juce::Rectangle<int> filter{140, 98, 180, 18};
     juce::Rectangle<int> list{190, 158, 125, 92};

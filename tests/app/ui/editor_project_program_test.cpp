@@ -239,6 +239,16 @@ TEST_F(editor_project_program, patchers_added_to_a_project_are_listed_again_at_t
     EXPECT_TRUE(zov_test::wait_until([&] { return shown.lines_in(details) >= 4; }, 60000, 50))
         << "lines: " << shown.lines_in(details);
     shown.save("editor_project_details.png");
+    // Between the tree and the details, one row of the divider's colour.
+    {
+        const juce::Image image = zov_test::x_window_image(d.get(), project);
+        const int x = image.getWidth() - 6, top = image.getHeight() - k_details_h;
+        const juce::Colour tree = image.getPixelAt(x, top - 30), pane = image.getPixelAt(x, top + 20);
+        int rows = 0;
+        for (int y = top - 20; y < top + 10; ++y)
+            rows += image.getPixelAt(x, y) != tree && image.getPixelAt(x, y) != pane ? 1 : 0;
+        EXPECT_EQ(rows, 1) << "the divider is one pixel high";
+    }
 
     // The delete key takes the selected item out of the project; its file stays.
     shown.click(k_first_row_x, k_first_row_y + k_row_h);
@@ -313,4 +323,45 @@ TEST_F(editor_project_program, the_development_program_makes_and_opens_projects)
     ASSERT_NE(project, 0u) << "the project's window shows again\n" << again.log();
     EXPECT_NE(zov_test::window_titled(d.get(), "hello"), 0u) << "its patcher opens with it";
     EXPECT_EQ(again.quit(), 0) << again.log();
+}
+
+// The project window where the user left it: moved, the program quit and
+// started again with the project, it shows at its new place and size.
+TEST_F(editor_project_program, a_moved_project_window_comes_back_where_it_was_moved_to)
+{
+    const std::string file = home / "Documents/Song/Song.zovproj";
+    zov_test::write_file(file, R"({ "name" : "Song", "version" : 1, "viewrect" : [ 100.0, 100.0, 300.0, 500.0 ] })");
+    zov_test::x_display d;
+    juce::Rectangle<int> moved;
+    {
+        zov_test::editor_session run(home, {file});
+        ASSERT_TRUE(run.started());
+        const Window project = zov_test::window_titled(d.get(), "Song");
+        ASSERT_NE(project, 0u) << "the project's window shows\n" << run.log();
+        zov_test::xdotool({"windowmove", "--sync", zov_test::str(static_cast<long>(project)), "420", "160"});
+        zov_test::xdotool({"windowsize", "--sync", zov_test::str(static_cast<long>(project)), "340", "520"});
+        moved = zov_test::x_window_bounds(d.get(), project);
+        ASSERT_EQ(moved.getPosition(), juce::Point<int>(420, 160));
+        // The tree's menu, opened by a click after the move, shows the
+        // program has taken the move in: it reads its input in order.
+        const std::vector<Window> before = zov_test::x_top_windows(d.get());
+        zov_test::xdotool({"mousemove", "--window", zov_test::str(static_cast<long>(project)), zov_test::str(k_empty_x),
+                           zov_test::str(k_empty_y)});
+        zov_test::xdotool({"click", "3"});
+        ASSERT_NE(zov_test::x_next_window(d.get(), before), 0u) << "the add-item menu opens";
+        zov_test::xdotool({"key", "Escape"});
+        ASSERT_EQ(run.quit(), 0) << run.log();
+    }
+    zov_test::editor_session again(home, {file});
+    ASSERT_TRUE(again.started());
+    const Window project = zov_test::window_titled(d.get(), "Song");
+    ASSERT_NE(project, 0u) << "the project's window shows again\n" << again.log();
+    EXPECT_TRUE(zov_test::wait_until([&] { return zov_test::x_window_bounds(d.get(), project) == moved; }, 60000, 20))
+        << "the window at " << zov_test::x_window_bounds(d.get(), project).toString() << ", moved to "
+        << moved.toString() << "\n"
+        << zov_test::read_file(file);
+    // Opened and closed where it was, the project's file stays as it is.
+    const std::string written = zov_test::read_file(file);
+    EXPECT_EQ(again.quit(), 0) << again.log();
+    EXPECT_EQ(zov_test::read_file(file), written);
 }
