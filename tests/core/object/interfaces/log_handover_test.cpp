@@ -153,11 +153,14 @@ TEST(log_handover, a_new_ring_takes_no_memory_until_lines_fill_it)
 
     // Records still hold each line's text and time.
     zovlogger_setpattern(logger, "%E %v");
-    const std::time_t first = std::time(nullptr);
+    // The lines' clock: time() reads the coarse clock, which can still show
+    // the last second when a line has been stamped in the next.
+    const auto now = [] { return std::chrono::system_clock::to_time_t(std::chrono::system_clock::now()); };
+    const std::time_t first = now();
     for (int i = 0; i < 3; ++i)
         zovlogger_log(logger, 2, "line %d", i);
     zovlog_shutdown();
-    const std::time_t last = std::time(nullptr);
+    const std::time_t last = now();
     zovlogger_release(logger);
     const std::vector<std::string> lines = lines_of(read_file(dir / "queued.log"));
     ASSERT_EQ(lines.size(), 3u);
