@@ -165,7 +165,8 @@ void JedFrameComponent::makeEditorComponents()
     statusLine.reset();
     findBar.reset();
     textEditor = std::make_unique<JedTextEditor>(jed);
-    findBar = std::make_unique<FindComponent>();
+    // A text window has nothing that selecting every match could act on.
+    findBar = std::make_unique<FindComponent>(false);
     findBar->setFindMaster(jed);
     addAndMakeVisible(textEditor->getAnnotationComponent());
     addChildComponent(*findBar);

@@ -252,6 +252,8 @@ TEST_F(jed_window_test, find_wraps_around_without_regard_to_case)
     t_atom rv;
     object_method_typed(j, S("find"), 0, nullptr, &rv);
     EXPECT_TRUE(frame->getFindBar()->isVisible());
+    EXPECT_FALSE(frame->getFindBar()->isSelectAllVisible());
+    EXPECT_EQ(frame->getFindBar()->getSelectAllButton().getParentComponent(), nullptr);
     EXPECT_EQ(frame->getTextEditor()->getAnnotationComponent().getY(), JedFrameComponent::findBarHeight);
 
     frame->getFindBar()->setFindText("alpha");
@@ -391,6 +393,7 @@ TEST_F(jed_window_test, annotations_survive_a_rebuild)
     zov_test::temp_folder files;
     object_method(j, S("saveto"), "a.json", as_arg(zov_test::folder_id(files.path())));
     EXPECT_EQ(count(), 1) << "put back after the rebuild";
+    EXPECT_FALSE(frame_of(j)->getFindBar()->isSelectAllVisible()) << "the new find bar has no select-all either";
     EXPECT_EQ(frame_of(j)->getTextEditor()->getAnnotationComponent().getAnnotation(0)->message, "bad");
     object_method_typed(j, S("clearerrors"), 0, nullptr, &rv);
     EXPECT_EQ(count(), 0);

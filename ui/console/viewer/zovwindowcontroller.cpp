@@ -1060,6 +1060,18 @@ t_object *zovwindowcontroller_drawer(t_object *view)
     return nullptr;
 }
 
+// A clear asked from another thread waits for the main thread.
+static void clear_console(zovwindow *w, t_symbol *, long, t_atom *)
+{
+    zovwindow_clear(w);
+}
+
+void zovwindowcontroller_clearall(void)
+{
+    if (zovwindow *w = zovwindow_instance())
+        defer(w, fn_cast<method>(clear_console), nullptr, 0, nullptr);
+}
+
 t_object *zovwindowcontroller_getstandalonepatcher(void)
 {
     return s_standalone ? s_standalone->patcher : nullptr;

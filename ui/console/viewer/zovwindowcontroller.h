@@ -16,6 +16,8 @@ void zovwindowcontroller_initclass(void);
 // runtime flag); the interface form may move it to the main screen.
 ZOV_API void zovwindowcontroller_showstandalone(void);
 ZOV_API void zovwindowcontroller_showstandalone_frominterface(void);
+// Clears the console on the main thread, from any thread.
+ZOV_API void zovwindowcontroller_clearall(void);
 // The stand-alone console's patcher, or null.
 ZOV_API t_object *zovwindowcontroller_getstandalonepatcher(void);
 // The stand-alone controller, or null.

@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -192,6 +193,22 @@ TEST_F(controller_test, its_viewer_follows_the_global_console)
     EXPECT_EQ(shown(), (strings{"tick", "trouble"}));
     command("zovclearall");
     EXPECT_TRUE(shown().empty());
+}
+
+TEST_F(controller_test, clear_all_clears_at_once_on_the_main_thread_and_later_from_another)
+{
+    post_global(poster("metro"), 0, "tick");
+    std::thread other([] { zovwindowcontroller_clearall(); });
+    other.join();
+    EXPECT_EQ(zovwindow_rowcount(global), 1) << "another thread never touches the rows";
+    serve();
+    EXPECT_EQ(zovwindow_rowcount(global), 0);
+    EXPECT_TRUE(shown().empty());
+
+    post_global(poster("metro"), 0, "tock");
+    ASSERT_EQ(zovwindow_rowcount(global), 1);
+    zovwindowcontroller_clearall();
+    EXPECT_EQ(zovwindow_rowcount(global), 0);
 }
 
 TEST_F(controller_test, errors_only_shows_errors_when_on_and_everything_when_off)
