@@ -4,6 +4,7 @@
 #include "patcher/styles/style_define.h"
 #include "patcher/styles/style_inheritab.h"
 #include "support/style_boxes.h"
+#include "zov/jcolor.h"
 
 #include <gtest/gtest.h>
 
@@ -417,6 +418,140 @@ TEST_F(formatpalette_test, at_patcher_level_the_patcher_style_button_shows_the_p
     EXPECT_NE(x->fontnamelabel, nullptr);
     object_notify(x->patcherstylebutton, gensym("mousedown"), nullptr);
     EXPECT_EQ(x->fontnamelabel, nullptr);
+}
+
+}
+
+namespace {
+
+// Stand-ins for the application object, a window and its drawer: one
+// object field each, under the attribute the palette reads.
+struct stand_in {
+    t_object ob;
+    void *obex;
+    t_object *field;
+    t_object *owner;
+};
+
+t_object *stand_in_getassoc(stand_in *x)
+{
+    return x->field;
+}
+
+t_object *stand_in_new(const char *name, const char *attr)
+{
+    t_class *c = class_findbyname(_sym_nobox, gensym(name));
+    if (!c) {
+        c = class_new(name, nullptr, nullptr, sizeof(stand_in), nullptr, 0, 0);
+        class_obexoffset_set(c, static_cast<long>(offsetof(stand_in, obex)));
+        class_addattr(c, attr_offset_new(attr, _sym_object, 0, nullptr, nullptr,
+                                         static_cast<long>(offsetof(stand_in, field))));
+        // A window: its owner, and its active view as "getassoc" answers.
+        class_addattr(c, attr_offset_new("assoc", _sym_object, 0, nullptr, nullptr,
+                                         static_cast<long>(offsetof(stand_in, owner))));
+        class_addmethod(c, fn_cast<method>(stand_in_getassoc), "getassoc", ATOM_PRIVATE, 0);
+        class_register(_sym_nobox, c);
+    }
+    auto *x = static_cast<stand_in *>(object_alloc(c));
+    x->field = nullptr;
+    x->owner = nullptr;
+    return &x->ob;
+}
+
+// Theme colours told apart, whatever the loaded theme holds.
+void give_theme_colour(const char *name, double red)
+{
+    const t_jrgba c{red, 0.5, 0.5, 1};
+    if (jcolor_lookup(gensym(name)))
+        jcolor_setcolor(gensym(name), &c, &c);
+    else
+        jcolor_new(gensym(name), &c, &c, 0, name, "Palette Test", nullptr);
+}
+
+std::vector<double> colour_of(const char *theme)
+{
+    t_jrgba c{0, 0, 0, 1};
+    jcolor_getcolor(gensym(theme), &c, nullptr);
+    return {c.red, c.green, c.blue, c.alpha};
+}
+
+TEST_F(formatpalette_test, the_palette_greys_with_its_window_and_follows_the_windows_active_view)
+{
+    t_object *app = stand_in_new("fmttest_app", "activewindow");
+    t_object *wind = stand_in_new("fmttest_wind", "activeview");
+    t_object *other = stand_in_new("fmttest_wind", "activeview");
+    t_object *drawer = stand_in_new("fmttest_wind", "activeview");
+    auto *was = static_cast<t_object *>(gensym("zov")->s_thing);
+    gensym("zov")->s_thing = app;
+    reinterpret_cast<stand_in *>(wind)->field = &view->ob;
+    reinterpret_cast<stand_in *>(wind)->owner = &view->ob;
+    view->wind = wind;
+    view->drawercontroller = drawer;
+    give_theme_colour("formatpalette_background", 0.1);
+    give_theme_colour("toolbar_background_active", 0.2);
+    give_theme_colour("toolbar_background_inactive", 0.3);
+    palette_box_class(2);
+    t_object *a = box("fmtbox2");
+    give_style(a, "look");
+    select({a});
+    t_formatpalette *x = open();
+    ASSERT_NE(x, nullptr);
+    ASSERT_GT(x->colorcount, 0);
+    ASSERT_NE(colour_of("toolbar_background_active"), colour_of("toolbar_background_inactive"));
+    ASSERT_NE(colour_of("formatpalette_background"), colour_of("toolbar_background_inactive"));
+    auto well_enabled = [x] { return object_attr_getlong(x->wells[0].box, gensym("enable")); };
+    EXPECT_EQ(x->active, 1);
+    EXPECT_EQ(well_enabled(), 1);
+
+    struct {
+        const char *what;
+        t_object *window;
+        long active;
+        const char *closecolour;
+        const char *background;
+    } cases[] = {
+        {"another window", other, 0, "toolbar_background_inactive", "toolbar_background_inactive"},
+        {"no window", nullptr, 0, "toolbar_background_inactive", "toolbar_background_inactive"},
+        {"its own window", wind, 1, "toolbar_background_active", "formatpalette_background"},
+        {"another window again", other, 0, "toolbar_background_inactive", "toolbar_background_inactive"},
+    };
+    for (const auto &c : cases) {
+        object_attr_setobj(app, gensym("activewindow"), c.window);
+        EXPECT_EQ(x->active, c.active) << c.what;
+        EXPECT_EQ(well_enabled(), c.active) << c.what;
+        EXPECT_EQ(zov_test::attr_floats(x->closebutton, "color"), colour_of(c.closecolour)) << c.what;
+        EXPECT_EQ(zov_test::attr_floats(x->background, "bgcolor"), colour_of(c.background)) << c.what;
+        EXPECT_EQ(zov_test::attr_floats(x->wells[0].box, "bgcolor"), colour_of(c.background)) << c.what;
+        EXPECT_EQ(x->targetview, &view->ob) << c.what;
+    }
+
+    // A tab of the window becomes its active view: the palette formats it.
+    auto *tab = static_cast<zov_test::palette_view *>(object_new(_sym_nobox, gensym("fmttest_view")));
+    tab->patcher = patcher;
+    tab->wind = wind;
+    t_object *b = box("fmtbox2");
+    tab->boxes->push_back(b);
+    reinterpret_cast<stand_in *>(wind)->field = &tab->ob;
+    object_attr_setobj(app, gensym("activewindow"), wind);
+    EXPECT_EQ(x->active, 1);
+    EXPECT_EQ(x->targetview, &tab->ob);
+    ASSERT_NE(x->targets, nullptr);
+    EXPECT_EQ(objectlist_getfirst(x->targets), b);
+
+    // The drawer's view is not formatted.
+    auto *side = static_cast<zov_test::palette_view *>(object_new(_sym_nobox, gensym("fmttest_view")));
+    side->patcher = patcher;
+    side->wind = wind;
+    reinterpret_cast<stand_in *>(drawer)->field = &side->ob;
+    reinterpret_cast<stand_in *>(wind)->field = &side->ob;
+    object_attr_setobj(app, gensym("activewindow"), wind);
+    EXPECT_EQ(x->targetview, &tab->ob);
+
+    object_free(palette_object);
+    palette_object = nullptr;
+    gensym("zov")->s_thing = was;
+    for (t_object *o : {drawer, other, wind, app})
+        object_free(o);
 }
 
 }

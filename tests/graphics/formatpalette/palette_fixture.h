@@ -56,6 +56,8 @@ struct palette_view {
     std::vector<std::string> *received;
     t_jgraphics *g;
     t_atom_long visible;
+    t_object *wind;             // the window showing the view, as "getwind" tells
+    t_object *drawercontroller; // the window's drawer, when the view is a window's
 };
 
 // Every stand-in view alive, so that the tests free those nobody else does
@@ -159,6 +161,12 @@ inline void *palette_view_jgraphics(palette_view *v)
     return v->g;
 }
 
+inline void palette_view_getwind(palette_view *v, t_object **out)
+{
+    if (out)
+        *out = v->wind;
+}
+
 inline t_class *palette_view_class(const char *name)
 {
     if (t_class *c = class_findbyname(_sym_nobox, gensym(name)))
@@ -169,6 +177,7 @@ inline t_class *palette_view_class(const char *name)
     class_addmethod(c, fn_cast<method>(palette_view_formatpalette), "formatpalette", 0);
     class_addmethod(c, fn_cast<method>(palette_view_vis), "vis", 0);
     class_addmethod(c, fn_cast<method>(palette_view_jgraphics), "jgraphics", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(palette_view_getwind), "getwind", ATOM_PRIVATE, 0);
     class_addattr(c, attribute_new("selectedboxes", _sym_atom, 0, fn_cast<method>(palette_view_boxes_get),
                                    fn_cast<method>(palette_view_boxes_set)));
     class_addattr(c, attribute_new("selectedlines", _sym_atom, 0, fn_cast<method>(palette_view_lines_get),
@@ -183,6 +192,8 @@ inline t_class *palette_view_class(const char *name)
                                            static_cast<long>(offsetof(palette_view, rect))));
     class_addattr(c, attr_offset_new("visible", _sym_long, 0, nullptr, nullptr,
                                      static_cast<long>(offsetof(palette_view, visible))));
+    class_addattr(c, attr_offset_new("drawercontroller", _sym_object, 0, nullptr, nullptr,
+                                     static_cast<long>(offsetof(palette_view, drawercontroller))));
     class_register(_sym_nobox, c);
     palette_view_classes().emplace_back(gensym(name), c);
     return c;
