@@ -424,56 +424,10 @@ TEST_F(formatpalette_test, at_patcher_level_the_patcher_style_button_shows_the_p
 
 namespace {
 
-// Stand-ins for the application object, a window and its drawer: one
-// object field each, under the attribute the palette reads.
-struct stand_in {
-    t_object ob;
-    void *obex;
-    t_object *field;
-    t_object *owner;
-};
-
-t_object *stand_in_getassoc(stand_in *x)
-{
-    return x->field;
-}
-
-t_object *stand_in_new(const char *name, const char *attr)
-{
-    t_class *c = class_findbyname(_sym_nobox, gensym(name));
-    if (!c) {
-        c = class_new(name, nullptr, nullptr, sizeof(stand_in), nullptr, 0, 0);
-        class_obexoffset_set(c, static_cast<long>(offsetof(stand_in, obex)));
-        class_addattr(c, attr_offset_new(attr, _sym_object, 0, nullptr, nullptr,
-                                         static_cast<long>(offsetof(stand_in, field))));
-        // A window: its owner, and its active view as "getassoc" answers.
-        class_addattr(c, attr_offset_new("assoc", _sym_object, 0, nullptr, nullptr,
-                                         static_cast<long>(offsetof(stand_in, owner))));
-        class_addmethod(c, fn_cast<method>(stand_in_getassoc), "getassoc", ATOM_PRIVATE, 0);
-        class_register(_sym_nobox, c);
-    }
-    auto *x = static_cast<stand_in *>(object_alloc(c));
-    x->field = nullptr;
-    x->owner = nullptr;
-    return &x->ob;
-}
-
-// Theme colours told apart, whatever the loaded theme holds.
-void give_theme_colour(const char *name, double red)
-{
-    const t_jrgba c{red, 0.5, 0.5, 1};
-    if (jcolor_lookup(gensym(name)))
-        jcolor_setcolor(gensym(name), &c, &c);
-    else
-        jcolor_new(gensym(name), &c, &c, 0, name, "Palette Test", nullptr);
-}
-
-std::vector<double> colour_of(const char *theme)
-{
-    t_jrgba c{0, 0, 0, 1};
-    jcolor_getcolor(gensym(theme), &c, nullptr);
-    return {c.red, c.green, c.blue, c.alpha};
-}
+using zov_test::colour_of;
+using zov_test::give_theme_colour;
+using zov_test::stand_in;
+using zov_test::stand_in_new;
 
 TEST_F(formatpalette_test, the_palette_greys_with_its_window_and_follows_the_windows_active_view)
 {
@@ -487,9 +441,9 @@ TEST_F(formatpalette_test, the_palette_greys_with_its_window_and_follows_the_win
     reinterpret_cast<stand_in *>(wind)->owner = &view->ob;
     view->wind = wind;
     view->drawercontroller = drawer;
-    give_theme_colour("formatpalette_background", 0.1);
-    give_theme_colour("toolbar_background_active", 0.2);
-    give_theme_colour("toolbar_background_inactive", 0.3);
+    give_theme_colour("formatpalette_background", 0.2);
+    give_theme_colour("toolbar_background_active", 0.4);
+    give_theme_colour("toolbar_background_inactive", 0.6);
     palette_box_class(2);
     t_object *a = box("fmtbox2");
     give_style(a, "look");
