@@ -733,6 +733,76 @@ void well_notify(t_formatpalette *x, t_object *well, t_symbol *msg, void *data)
     }
 }
 
+t_object *application()
+{
+    return static_cast<t_object *>(sym("zov")->s_thing);
+}
+
+// The window showing the view: the view itself when it has none.
+t_object *window_of(t_object *view)
+{
+    t_object *wind = nullptr;
+    if (view)
+        object_method(view, sym("getwind"), &wind);
+    return wind;
+}
+
+// An inactive window's palette takes the inactive toolbar's colours.
+void recolour(t_formatpalette *x, bool a)
+{
+    const char *back = a ? "formatpalette_background" : "toolbar_background_inactive";
+    const char *text = a ? "toolbar_enabled_off" : "toolbar_disabled_inactive";
+    link(x->patcher, back, "locked_bgcolor");
+    link(x->inheritbar, back, "bgcolor");
+    link(x->background, back, "bgcolor");
+    link(x->background, back, "color");
+    for (long i = 0; x->wells && i < x->colorcount; ++i)
+        if (t_object *well = x->wells[i].box) {
+            object_attr_setlong(well, sym("enable"), a ? 1 : 0);
+            link(well, back, "bgcolor");
+        }
+    for (t_object *label : {x->stylelabel, x->fontnamelabel, x->fontsizelabel, x->boldlabel, x->italiclabel})
+        link(label, text, "textcolor");
+    for (t_object *icon : x->justifyicons) {
+        link(icon, text, "off_remap");
+        link(icon, a ? "toolbar_active_unique" : "toolbar_disabled_inactive", "on_remap");
+    }
+    link(x->patcherstylebutton, a ? "toolbar_enabled_on" : "toolbar_disabled_inactive", "on_remap");
+    link(x->patcherstylebutton, text, "off_remap");
+    link(x->closebutton, text, "bgcolor");
+    link(x->closebutton, a ? "toolbar_background_active" : "toolbar_background_inactive", "color");
+}
+
+void retarget(t_formatpalette *x, t_object *view)
+{
+    object_detach_byptr(x, x->targetview);
+    x->targetview = view;
+    object_attach_byptr_register(x, view, _sym_nobox);
+    x->targetpatcher = patcherview_get_patcher(view);
+    formatpalette_updatetarget(x);
+}
+
+// The window's active view (a tab, say) is the one formatted, unless it is
+// the drawer's.
+void activewindow_changed(t_formatpalette *x)
+{
+    t_object *app = application();
+    t_object *active = app ? object_attr_getobj(app, sym("activewindow")) : nullptr;
+    const bool mine = active && active == window_of(x->targetview);
+    if (mine) {
+        auto *shown = static_cast<t_object *>(object_method(active, sym("getassoc")));
+        t_object *owner = object_attr_getobj(active, sym("assoc"));
+        t_object *drawer = owner ? object_attr_getobj(owner, sym("drawercontroller")) : nullptr;
+        t_object *drawerview = drawer ? object_attr_getobj(drawer, sym("activeview")) : nullptr;
+        if (shown && shown != x->targetview && shown != drawerview)
+            retarget(x, shown);
+    }
+    if (mine != (x->active != 0)) {
+        recolour(x, mine);
+        x->active = mine ? 1 : 0;
+    }
+}
+
 void formatpalette_notify(t_formatpalette *x, t_symbol *, t_symbol *msg, void *sender, void *data)
 {
     auto *from = static_cast<t_object *>(sender);
@@ -756,7 +826,10 @@ void formatpalette_notify(t_formatpalette *x, t_symbol *, t_symbol *msg, void *s
         auto *name = data ? static_cast<t_symbol *>(object_method(data, _sym_getname)) : nullptr;
         if (!name)
             return;
-        if (from == x->view && x->view && name == _sym_rect) {
+        if (from && from == application()) {
+            if (name == sym("activewindow") && x->targetview)
+                activewindow_changed(x);
+        } else if (from == x->view && x->view && name == _sym_rect) {
             formatpalette_resize(x);
         } else if (from == x->targetview && x->targetview) {
             if ((name == sym("selectedboxes") || name == sym("selectedlines") || name == sym("editbox")) &&
@@ -909,6 +982,8 @@ void formatpalette_free(t_formatpalette *x)
         jpatcher_removeboxlistener(p, &x->ob);
         object_free(p);
     }
+    if (t_object *app = application())
+        object_detach_byptr(x, app);
     object_unregister(x);
 }
 
@@ -939,6 +1014,9 @@ void build_view(t_formatpalette *x)
         return;
     object_attr_setobj(x->view, sym("owner"), &x->ob);
     object_attach_byptr_register(x, x->view, _sym_nobox);
+    // To hear which window is active.
+    if (t_object *app = application())
+        object_attach_byptr_register(x, app, _sym_nobox);
 }
 
 }

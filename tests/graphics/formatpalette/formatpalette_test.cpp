@@ -4,6 +4,7 @@
 #include "patcher/styles/style_define.h"
 #include "patcher/styles/style_inheritab.h"
 #include "support/style_boxes.h"
+#include "zov/jcolor.h"
 
 #include <gtest/gtest.h>
 
@@ -417,6 +418,94 @@ TEST_F(formatpalette_test, at_patcher_level_the_patcher_style_button_shows_the_p
     EXPECT_NE(x->fontnamelabel, nullptr);
     object_notify(x->patcherstylebutton, gensym("mousedown"), nullptr);
     EXPECT_EQ(x->fontnamelabel, nullptr);
+}
+
+}
+
+namespace {
+
+using zov_test::colour_of;
+using zov_test::give_theme_colour;
+using zov_test::stand_in;
+using zov_test::stand_in_new;
+
+TEST_F(formatpalette_test, the_palette_greys_with_its_window_and_follows_the_windows_active_view)
+{
+    t_object *app = stand_in_new("fmttest_app", "activewindow");
+    t_object *wind = stand_in_new("fmttest_wind", "activeview");
+    t_object *other = stand_in_new("fmttest_wind", "activeview");
+    t_object *drawer = stand_in_new("fmttest_wind", "activeview");
+    auto *was = static_cast<t_object *>(gensym("zov")->s_thing);
+    gensym("zov")->s_thing = app;
+    reinterpret_cast<stand_in *>(wind)->field = &view->ob;
+    reinterpret_cast<stand_in *>(wind)->owner = &view->ob;
+    view->wind = wind;
+    view->drawercontroller = drawer;
+    give_theme_colour("formatpalette_background", 0.2);
+    give_theme_colour("toolbar_background_active", 0.4);
+    give_theme_colour("toolbar_background_inactive", 0.6);
+    palette_box_class(2);
+    t_object *a = box("fmtbox2");
+    give_style(a, "look");
+    select({a});
+    t_formatpalette *x = open();
+    ASSERT_NE(x, nullptr);
+    ASSERT_GT(x->colorcount, 0);
+    ASSERT_NE(colour_of("toolbar_background_active"), colour_of("toolbar_background_inactive"));
+    ASSERT_NE(colour_of("formatpalette_background"), colour_of("toolbar_background_inactive"));
+    auto well_enabled = [x] { return object_attr_getlong(x->wells[0].box, gensym("enable")); };
+    EXPECT_EQ(x->active, 1);
+    EXPECT_EQ(well_enabled(), 1);
+
+    struct {
+        const char *what;
+        t_object *window;
+        long active;
+        const char *closecolour;
+        const char *background;
+    } cases[] = {
+        {"another window", other, 0, "toolbar_background_inactive", "toolbar_background_inactive"},
+        {"no window", nullptr, 0, "toolbar_background_inactive", "toolbar_background_inactive"},
+        {"its own window", wind, 1, "toolbar_background_active", "formatpalette_background"},
+        {"another window again", other, 0, "toolbar_background_inactive", "toolbar_background_inactive"},
+    };
+    for (const auto &c : cases) {
+        object_attr_setobj(app, gensym("activewindow"), c.window);
+        EXPECT_EQ(x->active, c.active) << c.what;
+        EXPECT_EQ(well_enabled(), c.active) << c.what;
+        EXPECT_EQ(zov_test::attr_floats(x->closebutton, "color"), colour_of(c.closecolour)) << c.what;
+        EXPECT_EQ(zov_test::attr_floats(x->background, "bgcolor"), colour_of(c.background)) << c.what;
+        EXPECT_EQ(zov_test::attr_floats(x->wells[0].box, "bgcolor"), colour_of(c.background)) << c.what;
+        EXPECT_EQ(x->targetview, &view->ob) << c.what;
+    }
+
+    // A tab of the window becomes its active view: the palette formats it.
+    auto *tab = static_cast<zov_test::palette_view *>(object_new(_sym_nobox, gensym("fmttest_view")));
+    tab->patcher = patcher;
+    tab->wind = wind;
+    t_object *b = box("fmtbox2");
+    tab->boxes->push_back(b);
+    reinterpret_cast<stand_in *>(wind)->field = &tab->ob;
+    object_attr_setobj(app, gensym("activewindow"), wind);
+    EXPECT_EQ(x->active, 1);
+    EXPECT_EQ(x->targetview, &tab->ob);
+    ASSERT_NE(x->targets, nullptr);
+    EXPECT_EQ(objectlist_getfirst(x->targets), b);
+
+    // The drawer's view is not formatted.
+    auto *side = static_cast<zov_test::palette_view *>(object_new(_sym_nobox, gensym("fmttest_view")));
+    side->patcher = patcher;
+    side->wind = wind;
+    reinterpret_cast<stand_in *>(drawer)->field = &side->ob;
+    reinterpret_cast<stand_in *>(wind)->field = &side->ob;
+    object_attr_setobj(app, gensym("activewindow"), wind);
+    EXPECT_EQ(x->targetview, &tab->ob);
+
+    object_free(palette_object);
+    palette_object = nullptr;
+    gensym("zov")->s_thing = was;
+    for (t_object *o : {drawer, other, wind, app})
+        object_free(o);
 }
 
 }

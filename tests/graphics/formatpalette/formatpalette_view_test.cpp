@@ -101,4 +101,40 @@ TEST_F(formatpalette_view_test, the_palettes_own_view_paints_the_inheritance_bar
     EXPECT_EQ(img.getPixelAt(350, 2).getARGB(), juce::Colours::blue.getARGB());
 }
 
+TEST_F(formatpalette_view_test, the_palette_paints_the_inactive_background_while_another_window_is_active)
+{
+    zov_test::give_theme_colour("formatpalette_background", 0.2);
+    zov_test::give_theme_colour("toolbar_background_inactive", 0.8);
+    t_object *app = zov_test::stand_in_new("fmtview_app", "activewindow");
+    t_object *other = zov_test::stand_in_new("fmtview_app", "activewindow");
+    auto *was = static_cast<t_object *>(gensym("zov")->s_thing);
+    gensym("zov")->s_thing = app;
+    t_formatpalette *x = open_on_target();
+    ASSERT_NE(x, nullptr);
+    auto *view = reinterpret_cast<t_patcherview *>(x->view);
+    ASSERT_NE(view->patchercomponent, nullptr);
+    view->patchercomponent->setBounds(0, 0, 600, 30);
+    // Between the patcher-style button and the close button only the background shows.
+    auto background_at = [view] {
+        const juce::Image img =
+            view->patchercomponent->createComponentSnapshot(view->patchercomponent->getLocalBounds(), false);
+        return img.getPixelAt(300, 15);
+    };
+    auto colour = [](const char *name) {
+        const std::vector<double> c = zov_test::colour_of(name);
+        return juce::Colour::fromFloatRGBA(float(c[0]), float(c[1]), float(c[2]), float(c[3]));
+    };
+    EXPECT_EQ(background_at().getARGB(), colour("formatpalette_background").getARGB());
+    object_attr_setobj(app, gensym("activewindow"), other);
+    EXPECT_EQ(background_at().getARGB(), colour("toolbar_background_inactive").getARGB());
+    // The view shows no window: it is its own, so naming it makes the palette active again.
+    object_attr_setobj(app, gensym("activewindow"), target);
+    EXPECT_EQ(background_at().getARGB(), colour("formatpalette_background").getARGB());
+    object_free(palette_object);
+    palette_object = nullptr;
+    gensym("zov")->s_thing = was;
+    object_free(other);
+    object_free(app);
+}
+
 }

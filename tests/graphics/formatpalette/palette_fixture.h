@@ -27,6 +27,7 @@
 #include "zov/common_symbols.h"
 #include "zov/dictionary.h"
 #include "zov/dispatch.h"
+#include "zov/jcolor.h"
 #include "zov/jpatcher_api.h"
 #include "zov/jpatchercontroller.h"
 #include "zov/object.h"
@@ -56,6 +57,8 @@ struct palette_view {
     std::vector<std::string> *received;
     t_jgraphics *g;
     t_atom_long visible;
+    t_object *wind;             // the window showing the view, as "getwind" tells
+    t_object *drawercontroller; // the window's drawer, when the view is a window's
 };
 
 // Every stand-in view alive, so that the tests free those nobody else does
@@ -159,6 +162,12 @@ inline void *palette_view_jgraphics(palette_view *v)
     return v->g;
 }
 
+inline void palette_view_getwind(palette_view *v, t_object **out)
+{
+    if (out)
+        *out = v->wind;
+}
+
 inline t_class *palette_view_class(const char *name)
 {
     if (t_class *c = class_findbyname(_sym_nobox, gensym(name)))
@@ -169,6 +178,7 @@ inline t_class *palette_view_class(const char *name)
     class_addmethod(c, fn_cast<method>(palette_view_formatpalette), "formatpalette", 0);
     class_addmethod(c, fn_cast<method>(palette_view_vis), "vis", 0);
     class_addmethod(c, fn_cast<method>(palette_view_jgraphics), "jgraphics", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(palette_view_getwind), "getwind", ATOM_PRIVATE, 0);
     class_addattr(c, attribute_new("selectedboxes", _sym_atom, 0, fn_cast<method>(palette_view_boxes_get),
                                    fn_cast<method>(palette_view_boxes_set)));
     class_addattr(c, attribute_new("selectedlines", _sym_atom, 0, fn_cast<method>(palette_view_lines_get),
@@ -183,9 +193,62 @@ inline t_class *palette_view_class(const char *name)
                                            static_cast<long>(offsetof(palette_view, rect))));
     class_addattr(c, attr_offset_new("visible", _sym_long, 0, nullptr, nullptr,
                                      static_cast<long>(offsetof(palette_view, visible))));
+    class_addattr(c, attr_offset_new("drawercontroller", _sym_object, 0, nullptr, nullptr,
+                                     static_cast<long>(offsetof(palette_view, drawercontroller))));
     class_register(_sym_nobox, c);
     palette_view_classes().emplace_back(gensym(name), c);
     return c;
+}
+
+// Stand-ins for the application object, a window and its drawer: one
+// object field each, under the attribute the palette reads.
+struct stand_in {
+    t_object ob;
+    void *obex;
+    t_object *field;
+    t_object *owner;
+};
+
+inline t_object *stand_in_getassoc(stand_in *x)
+{
+    return x->field;
+}
+
+inline t_object *stand_in_new(const char *name, const char *attr)
+{
+    t_class *c = class_findbyname(_sym_nobox, gensym(name));
+    if (!c) {
+        c = class_new(name, nullptr, nullptr, sizeof(stand_in), nullptr, 0, 0);
+        class_obexoffset_set(c, static_cast<long>(offsetof(stand_in, obex)));
+        class_addattr(c, attr_offset_new(attr, _sym_object, 0, nullptr, nullptr,
+                                         static_cast<long>(offsetof(stand_in, field))));
+        // A window: its owner, and its active view as "getassoc" answers.
+        class_addattr(c, attr_offset_new("assoc", _sym_object, 0, nullptr, nullptr,
+                                         static_cast<long>(offsetof(stand_in, owner))));
+        class_addmethod(c, fn_cast<method>(stand_in_getassoc), "getassoc", ATOM_PRIVATE, 0);
+        class_register(_sym_nobox, c);
+    }
+    auto *x = static_cast<stand_in *>(object_alloc(c));
+    x->field = nullptr;
+    x->owner = nullptr;
+    return &x->ob;
+}
+
+// Theme colours told apart, whatever the loaded theme holds.
+inline void give_theme_colour(const char *name, double red)
+{
+    const t_jrgba c{red, 0.4, 0.4, 1};
+    if (jcolor_lookup(gensym(name)))
+        jcolor_setcolor(gensym(name), &c, &c);
+    else
+        jcolor_new(gensym(name), &c, &c, 0, name, "Palette Test", nullptr);
+}
+
+inline std::vector<double> colour_of(const char *theme)
+{
+    t_jrgba c{0, 0, 0, 1};
+    jcolor_getcolor(gensym(theme), &c, nullptr);
+    return {c.red, c.green, c.blue, c.alpha};
 }
 
 struct palette_box {
