@@ -379,6 +379,10 @@ void class_addstyleattr(t_class *c)
     class_attr_addattr_parse(c, _sym_style, "label", _sym_symbol, 0, "Style");
     class_attr_addattr_parse(c, _sym_style, "category", _sym_symbol, 0, "Appearance");
     class_attr_addattr_parse(c, _sym_style, "save", _sym_long, 0, "1");
+    // No named style is the default, so a box without one saves no "style".
+    t_atom none;
+    atom_setsym(&none, _sym_nothing);
+    class_attr_addattr_atoms(c, _sym_style, "default", _sym_symbol, 0, 1, &none);
     class_addattr(c, attribute_new("parentstyle", _sym_symbol, ATTR_FLAG_NO_SET | ATTR_FLAG_NO_USER_GET,
                                    fn_cast<method>(get_parentstyle), nullptr));
     class_attr_addattr_parse(c, sym("parentstyle"), "category", _sym_symbol, 0, "Appearance");
