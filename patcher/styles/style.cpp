@@ -1,6 +1,7 @@
 // Style records, the global style and the style tables.
 #include "patcher/styles/style.h"
 
+#include "core/object/interfaces/preferences_interface.h"
 #include "core/object/messages/dispatch.h"
 #include "patcher/documents/dictionary_keys.h"
 #include "patcher/styles/fill.h"
@@ -44,10 +45,6 @@ struct t_style {
     char dirty;
     char mark;
 };
-
-// Until the preferences exist.
-constexpr const char *k_default_fontname = "Arial";
-constexpr double k_default_fontsize = 12;
 
 t_class *s_class = nullptr;
 t_style *s_global = nullptr;
@@ -251,9 +248,9 @@ void style_resetdefault(void)
 {
     style_initclass();
     t_atom a;
-    atom_setsym(&a, gensym(k_default_fontname));
+    atom_setsym(&a, interface_preferences_getdefaultfontname());
     store_default(gensym("fontname"), 1, &a);
-    atom_setfloat(&a, k_default_fontsize);
+    atom_setfloat(&a, interface_preferences_getdefaultfontsize());
     store_default(gensym("fontsize"), 1, &a);
     atom_setlong(&a, 0);
     store_default(gensym("fontface"), 1, &a);

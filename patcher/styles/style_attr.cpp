@@ -188,11 +188,8 @@ bool loading_fill_dictionary(t_symbol *name, bool *modern)
 // A fill from a dictionary, a named dictionary or a plain colour: for a
 // colour the object's own fill (the default gradient when it has none)
 // becomes that colour, clamped to 0..1.
-void fill_setvalueof(t_object *x, t_symbol *name, long ac, t_atom *av)
+void fill_store(t_object *x, t_symbol *name, long ac, t_atom *av)
 {
-    if (ac <= 0)
-        return;
-    inheritab_setflag(x, name, k_inheritab_local, 1, 0);
     if (ac == 1 && atom_gettype(av) == ATOM_OBJECT) {
         inheritab_setfill(x, name, dictionary_clone(static_cast<t_dictionary *>(atom_getobj(av))));
         return;
@@ -224,6 +221,18 @@ void fill_setvalueof(t_object *x, t_symbol *name, long ac, t_atom *av)
         atom_setfloat(c + i, v[i]);
     dictionary_appendsym(fill, sym("type"), sym("color"));
     dictionary_appendatoms(fill, sym("color"), 4, c);
+}
+
+// A painting thread may read the fill meanwhile: the write holds the
+// object's attribute lock.
+void fill_setvalueof(t_object *x, t_symbol *name, long ac, t_atom *av)
+{
+    if (ac <= 0)
+        return;
+    inheritab_setflag(x, name, k_inheritab_local, 1, 0);
+    object_attr_lock(x);
+    fill_store(x, name, ac, av);
+    object_attr_unlock(x);
 }
 
 void setter_deferred(t_object *x, t_symbol *name, long ac, t_atom *av)
@@ -379,6 +388,10 @@ void class_addstyleattr(t_class *c)
     class_attr_addattr_parse(c, _sym_style, "label", _sym_symbol, 0, "Style");
     class_attr_addattr_parse(c, _sym_style, "category", _sym_symbol, 0, "Appearance");
     class_attr_addattr_parse(c, _sym_style, "save", _sym_long, 0, "1");
+    // No named style is the default, so a box without one saves no "style".
+    t_atom none;
+    atom_setsym(&none, _sym_nothing);
+    class_attr_addattr_atoms(c, _sym_style, "default", _sym_symbol, 0, 1, &none);
     class_addattr(c, attribute_new("parentstyle", _sym_symbol, ATTR_FLAG_NO_SET | ATTR_FLAG_NO_USER_GET,
                                    fn_cast<method>(get_parentstyle), nullptr));
     class_attr_addattr_parse(c, sym("parentstyle"), "category", _sym_symbol, 0, "Appearance");
@@ -525,6 +538,7 @@ void object_style_setfillattribute(t_object *x, t_symbol *attrname, t_symbol *en
 {
     if (!x || !attrname || !entry || ac <= 0 || !av)
         return;
+    object_attr_lock(x);
     t_dictionary *fill = object_attr_currentfill(x, attrname);
     // An inherited fill belongs to a style: the box gets its own copy.
     fill = fill ? dictionary_clone(fill) : fill_default_dictionary();
@@ -535,6 +549,7 @@ void object_style_setfillattribute(t_object *x, t_symbol *attrname, t_symbol *en
     t_atom one;
     atom_setobj(&one, fill);
     fill_setvalueof(x, attrname, 1, &one);
+    object_attr_unlock(x);
     object_free(fill);
 }
 

@@ -2,6 +2,7 @@
 // the patcher's views) and text boxes hear about font changes.
 #include "patcher/styles/style_redraw.h"
 
+#include "core/object/interfaces/zovpatcher_interface.h"
 #include "patcher/record/jpatcher.h"
 #include "patcher/styles/style.h"
 #include "zov/common_symbols.h"
@@ -35,9 +36,12 @@ extern "C" {
 
 void jpatcher_redraw_cb(t_object *box)
 {
-    // Cached drawing layers belong to the views; none are kept here.
-    if (box)
-        jbox_redraw(reinterpret_cast<t_jbox *>(box));
+    // A style's values are drawn into the box's cached layers in every view:
+    // those are drawn again, not just shown.
+    if (!box)
+        return;
+    zovpatcher_jbox_invalidate_layer(box, nullptr, nullptr);
+    jbox_redraw(reinterpret_cast<t_jbox *>(box));
 }
 
 void jpatcher_redraw_style_cb(t_object *box, t_symbol *name)

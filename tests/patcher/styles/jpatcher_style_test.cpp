@@ -7,7 +7,9 @@
 #include "support/style_boxes.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
+#include "zov/common_symbols.h"
 #include "zov/dictionary.h"
+#include "zov/jbox.h"
 #include "zov/jcolor.h"
 #include "zov/obex.h"
 #include "zov/object.h"
@@ -17,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -168,6 +171,24 @@ TEST_F(jpatcher_style, a_theme_fill_takes_its_angle_and_proportion_defaults_only
         EXPECT_DOUBLE_EQ(angle, c.want_angle) << c.type << c.angle;
         EXPECT_DOUBLE_EQ(proportion, c.want_proportion);
         sysmem_freeptr(av);
+    }
+}
+
+// A box saves its "style" only when it names one: the empty name is the
+// attribute's default.
+TEST_F(jpatcher_style, a_box_without_a_named_style_saves_no_style_entry)
+{
+    t_jbox *plain = fixture.make("patcherstylebox");
+    t_jbox *named = fixture.make("patcherstylebox");
+    t_atom s = zov_test::S("savedstyle");
+    object_attr_setvalueof(named, _sym_style, 1, &s);
+    for (auto [box, saved] : {std::pair{plain, false}, std::pair{named, true}}) {
+        t_dictionary *d = dictionary_new();
+        jbox_appendtodictionary(box, d);
+        t_symbol *value = nullptr;
+        t_symbol *found = dictionary_getsym(d, _sym_style, &value) == 0 ? value : nullptr;
+        EXPECT_EQ(found, saved ? gensym("savedstyle") : nullptr);
+        object_free(d);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "patcher/styles/style_attr.h"
 
 #include "core/object/messages/dispatch.h"
+#include "patcher/styles/fill.h"
 #include "patcher/styles/style.h"
 #include "patcher/styles/style_inheritab.h"
 #include "support/atom_builders.h"
@@ -20,7 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstddef>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -242,6 +245,44 @@ TEST_F(style_attr, a_plain_colour_on_an_object_without_a_fill_makes_the_default_
     ASSERT_EQ(object_attr_getvalueof(box, gensym("bgfillcolor"), &n, &p), 0);
     EXPECT_EQ(n, 4);
     EXPECT_DOUBLE_EQ(atom_getfloat(room + 1), 0.5);
+}
+
+// A painting thread holds the box's attribute lock while it reads the fill:
+// an entry written meanwhile waits, so the reader never sees it change.
+TEST_F(style_attr, a_fill_entry_waits_for_a_reader_holding_the_lock)
+{
+    set(box, "bgfillcolor", {F(1), F(0), F(0)});
+    auto angle_now = [this] {
+        t_fillspec spec{};
+        object_attr_getfillspec(&box->ob, gensym("bgfillcolor"), &spec);
+        return spec.angle;
+    };
+    std::mutex m;
+    std::condition_variable cv;
+    bool held = false;
+    bool changed_while_held = false;
+    std::thread reader([&] {
+        object_attr_lock(box);
+        const double first = angle_now();
+        {
+            std::lock_guard<std::mutex> l(m);
+            held = true;
+        }
+        cv.notify_all();
+        // Reads as a long paint would, while the writer starts.
+        for (int i = 0; i < 20000 && !changed_while_held; ++i)
+            changed_while_held = angle_now() != first;
+        object_attr_unlock(box);
+    });
+    {
+        std::unique_lock<std::mutex> l(m);
+        cv.wait(l, [&] { return held; });
+    }
+    t_atom angle = F(45);
+    object_style_setfillattribute(&box->ob, gensym("bgfillcolor"), gensym("angle"), 1, &angle);
+    reader.join();
+    EXPECT_FALSE(changed_while_held);
+    EXPECT_DOUBLE_EQ(angle_now(), 45);
 }
 
 TEST_F(style_attr, a_write_from_another_thread_lands_when_the_main_queue_runs)

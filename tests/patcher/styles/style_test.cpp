@@ -1,8 +1,10 @@
 #include "patcher/styles/style.h"
 
+#include "core/object/interfaces/preferences_interface.h"
 #include "core/object/messages/dispatch.h"
 #include "patcher/styles/style_inheritab.h"
 #include "support/atom_builders.h"
+#include "support/builtin_tables.h"
 #include "support/kernel_fixture.h"
 #include "zov/atom.h"
 #include "zov/class.h"
@@ -133,6 +135,29 @@ TEST_F(style_test, the_global_style_holds_the_default_look)
     EXPECT_DOUBLE_EQ(proportion, 0.39);
     sysmem_freeptr(av);
     style_resetdefault();
+}
+
+// The application's default font; the rest built in.
+class font_prefs final : public zov_test::preferences_table {
+public:
+    t_symbol *preferences_getdefaultfontname() override { return gensym("Lato Regular"); }
+    double preferences_getdefaultfontsize() override { return 14.5; }
+};
+
+TEST_F(style_test, the_global_style_takes_its_font_from_the_preferences)
+{
+    font_prefs prefs;
+    set_preferences_interface(&prefs);
+    style_resetdefault();
+    set_preferences_interface(nullptr);
+    long ac = 0;
+    t_atom *av = nullptr;
+    ASSERT_EQ(style_getvalueof(style_getglobal(), gensym("fontname"), gensym("fontname"), nullptr, &ac, &av, nullptr), 0);
+    EXPECT_EQ(atom_getsym(av), gensym("Lato Regular"));
+    sysmem_freeptr(av);
+    EXPECT_EQ(read(style_getglobal(), "fontsize", nullptr), (std::vector<double>{14.5}));
+    style_resetdefault();
+    EXPECT_EQ(read(style_getglobal(), "fontsize", nullptr), (std::vector<double>{12}));
 }
 
 TEST_F(style_test, lookup_sees_patcher_and_factory_styles_never_library_ones_by_plain_name)

@@ -146,9 +146,9 @@ TEST_F(view_context_menus_program_test, create_receive_from_the_menu_of_a_send_b
     EXPECT_EQ(saved_boxes(files.path(), "ctx.zovpat"),
               (std::vector<std::string>{
                   "{box:{zovclass:'newobj', text:'receive foo', patching_rect:[f:85, f:65, f:67, f:22], id:'obj-2', "
-                  "numinlets:0, numoutlets:1, outlettype:'', style:''}}",
+                  "numinlets:0, numoutlets:1, outlettype:''}}",
                   "{box:{zovclass:'newobj', text:'s foo', patching_rect:[f:60, f:40, f:50, f:22], id:'obj-1', "
-                  "numinlets:1, numoutlets:0, style:''}}"}));
+                  "numinlets:1, numoutlets:0}}"}));
 }
 
 }
