@@ -94,7 +94,13 @@ jack_server::jack_server() : name_("zovtest-" + std::to_string(getpid()))
     // No desktop session to ask for the (dummy) card.
     setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
     setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
-    pid_ = spawn({"jackd", "-n", name_, "-t", "5000", "--no-realtime", "-d", "dummy", "-r", "48000", "-p", "256"});
+    // Synchronous: each cycle waits until every client has run in the
+    // graph's order. Asynchronously, a client late on a busy machine (no
+    // real-time scheduling here) misses its cycle, and the clients after it
+    // hear its last block again or one half written: what a recorder heard
+    // is then not what was played.
+    pid_ = spawn({"jackd", "-n", name_, "-t", "5000", "--no-realtime", "--sync", "-d", "dummy", "-r", "48000", "-p",
+                  "256"});
     if (pid_ < 0)
         return;
     pid_t waiter = spawn({"jack_wait", "-s", name_, "-w", "-t", "10"});

@@ -1,9 +1,10 @@
 // A JACK server of the test process alone (the dummy driver at 48000 Hz and
-// 256 frames, named zovtest-PID, made the process's default server), and a
-// client of it that feeds or records ports. Servers of one machine share one
-// registry, and those of other checkouts' tests lose each other's clients: a
-// test that starts one is registered in ZOV_JACK_TESTS (tests/CMakeLists.txt),
-// which runs it with a registry of its own (scripts/with-own-ipc).
+// 256 frames, synchronous, named zovtest-PID, made the process's default
+// server), and a client of it that feeds or records ports. Servers of one
+// machine share one registry, and those of other checkouts' tests lose each
+// other's clients: a test that starts one is registered in ZOV_JACK_TESTS
+// (tests/CMakeLists.txt), which runs it with a registry of its own
+// (scripts/with-own-ipc).
 #pragma once
 
 #include <jack/jack.h>

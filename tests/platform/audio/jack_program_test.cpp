@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -56,21 +55,18 @@ TEST(jack_program_test, a_sine_played_into_dac_reaches_the_named_output_device)
     pid_t pid = zov_test::start_program({"--quit-after", "60000", patcher}, files.path(), out);
     ASSERT_GT(pid, 0);
     const bool connected = wait_for([&] { return rec.connected("zov:out_1", rec.name() + ":in_1"); }, 20s);
+    // The device restarts once the connection reaches it: the sound comes
+    // a few blocks after the connection.
+    const bool sounding = connected && wait_for([&] { return rec.heard(0) != 0.0f; }, 20s);
     std::vector<float> heard;
-    if (connected) {
-        // A connection change restarts the device, which under load can take
-        // longer than a recording: a recording the restart cut short is taken
-        // again, a few times at most.
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            rec.record(0, 9600);
-            wait_for([&] { return !(heard = rec.recording()).empty(); }, 10s);
-            if (heard.size() == 9600u && std::abs(zov_test::sine_amplitude(heard, 1, 0, 1000, 48000) - 0.5) <= 1e-3)
-                break;
-        }
+    if (sounding) {
+        rec.record(0, 9600);
+        wait_for([&] { return !(heard = rec.recording()).empty(); }, 20s);
     }
     kill(pid, SIGTERM);
     EXPECT_EQ(zov_test::finish_program(pid, 30s), 0);
     ASSERT_TRUE(connected) << zov_test::read_file(out);
+    ASSERT_TRUE(sounding) << "nothing heard after the connection";
     ASSERT_EQ(heard.size(), 9600u);
     // The server runs at 48 kHz whatever the engine asked first.
     EXPECT_NEAR(zov_test::sine_amplitude(heard, 1, 0, 1000, 48000), 0.5, 1e-3);
