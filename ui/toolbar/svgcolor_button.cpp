@@ -81,9 +81,11 @@ juce::String SvgButtonComponent::getTooltip()
     return b ? b->getTooltip() : juce::String();
 }
 
-void SvgButtonComponent::updateTooltipBounds(const juce::String &, juce::Point<int>, juce::Rectangle<int>,
-                                             juce::Rectangle<int> &)
+void SvgButtonComponent::updateTooltipBounds(const juce::String &text, juce::Point<int> position,
+                                             juce::Rectangle<int> parentArea, juce::Rectangle<int> &bounds)
 {
+    if (auto *b = findParentComponentOfClass<BoxComponent>())
+        b->updateTooltipBounds(text, position, parentArea, bounds);
 }
 
 void SvgButtonComponent::passToBox(const juce::MouseEvent &e, bool enter)

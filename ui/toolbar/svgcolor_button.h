@@ -6,10 +6,14 @@
 #include "zov/types.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_gui_basics/mouse/juce_TooltipClientHooks.h>
 
 #include <memory>
 
-class SvgButtonComponent : public juce::Component, public juce::Timer, public juce::TooltipClient
+class SvgButtonComponent : public juce::Component,
+                           public juce::Timer,
+                           public juce::TooltipClient,
+                           public juce::TooltipClientHooks
 {
 public:
     SvgButtonComponent(t_object *box, t_object *view, t_symbol *filename);
@@ -24,9 +28,11 @@ public:
     void paint(juce::Graphics &g) override;
     void timerCallback() override;
     juce::String getTooltip() override;
-    /** The toolkit's tooltip placement: left as the toolkit chose. */
-    virtual void updateTooltipBounds(const juce::String &text, juce::Point<int> position,
-                                     juce::Rectangle<int> parentArea, juce::Rectangle<int> &bounds);
+    /** The tip waits as long as the window's own delay. */
+    int getDelayBeforeTipAppears() override { return -1; }
+    /** The tip is the enclosing box's, so the box places it. */
+    void updateTooltipBounds(const juce::String &text, juce::Point<int> position, juce::Rectangle<int> parentArea,
+                             juce::Rectangle<int> &bounds) override;
 
     void reload();
     void setFilename(t_symbol *name);

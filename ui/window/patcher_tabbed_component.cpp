@@ -257,8 +257,10 @@ void PatcherTabbedComponent::showSeeAlsoMenu(juce::Button &button, const juce::S
     const auto r = button.getScreenBounds();
     const t_rect below {static_cast<double>(r.getX()), static_cast<double>(r.getY()), static_cast<double>(r.getWidth()),
                         static_cast<double>(r.getHeight())};
-    const int chosen = jpopupmenu_popup_belowrect(menu, below, 0);
-    tabmenu_result(menu, help, help2, ref, chosen, related);
+    if (const int chosen = jpopupmenu_popup_belowrect(menu, below, 0))
+        tabmenu_result(menu, help, help2, ref, chosen, related);
+    if (related)
+        object_free(related);
     jpopupmenu_destroy(menu);
 }
 

@@ -2,6 +2,7 @@
 // colours of each state, pulsing, clicks and drags, the drag image.
 #include "ui/toolbar/svgcolor.h"
 #include "ui/toolbar/svgcolor_button.h"
+#include "ui/patcherview/boxes/box_component.h"
 
 #include "core/object/messages/dispatch.h"
 #include "graphics/draw/jgraphics_juce.h"
@@ -135,6 +136,35 @@ protected:
     std::vector<t_object *> views;
     std::vector<std::unique_ptr<SvgButtonComponent>> buttons;
 };
+
+// A box component that places every tip at a spot of its own.
+class placing_box : public BoxComponent {
+public:
+    placing_box() : BoxComponent(nullptr, nullptr) {}
+    void updateTooltipBounds(const juce::String &, juce::Point<int>, juce::Rectangle<int>,
+                             juce::Rectangle<int> &bounds) override
+    {
+        bounds = {7, 9, 11, 13};
+    }
+};
+
+// The button shows its box's tip, so the tooltip window asks the box where
+// it goes; a button outside any box leaves the window's choice.
+TEST_F(svgbutton_test, the_box_places_the_buttons_tip)
+{
+    SvgButtonComponent *b = button_of(pencil());
+    ASSERT_NE(b, nullptr);
+    auto *hooks = dynamic_cast<juce::TooltipClientHooks *>(static_cast<juce::TooltipClient *>(b));
+    ASSERT_NE(hooks, nullptr);
+    juce::Rectangle<int> bounds(1, 2, 80, 20);
+    hooks->updateTooltipBounds("tip", {5, 5}, {0, 0, 400, 300}, bounds);
+    EXPECT_EQ(bounds, juce::Rectangle<int>(1, 2, 80, 20));
+    placing_box box;
+    box.addChildComponent(b);
+    hooks->updateTooltipBounds("tip", {5, 5}, {0, 0, 400, 300}, bounds);
+    EXPECT_EQ(bounds, juce::Rectangle<int>(7, 9, 11, 13));
+    box.removeChildComponent(b);
+}
 
 TEST_F(svgbutton_test, a_new_button_takes_the_boxs_state)
 {

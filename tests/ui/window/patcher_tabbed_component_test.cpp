@@ -7,6 +7,7 @@
 #include "tests/graphics/draw/golden_compare.h"
 #include "tests/ui/window/program_look.h"
 #include "tests/ui/patcherview/view_test_support.h"
+#include "core/object/messages/dispatch.h"
 #include "ui/editing/tabs/patcher_tabs.h"
 #include "ui/patcherview/component/patcher_component.h"
 #include "ui/patcherview/patcherview.h"
@@ -20,6 +21,9 @@
 #include "zov/attr.h"
 #include "zov/jbox.h"
 #include "zov/jpatcher_api.h"
+#include "zov/class.h"
+#include "zov/jpopupmenu.h"
+#include "zov/linklist.h"
 #include "zov/object.h"
 #include "zov/registration.h"
 #include "zov/symbol.h"
@@ -28,6 +32,46 @@
 
 #include <string>
 #include <vector>
+
+namespace {
+
+// The see-also menu as the documentation would give it: a menu, a related
+// list holding one item whose freeing is counted, and the item chosen.
+struct see_also_script {
+    int chosen = 0;
+    std::vector<long> results;
+    int itemsFreed = 0;
+} see_also;
+
+struct counted_item {
+    t_object ob;
+};
+
+void counted_item_free(counted_item *) { ++see_also.itemsFreed; }
+
+t_object *counted_item_new()
+{
+    static t_class *c =
+        class_new("tabtestcounteditem", nullptr, fn_cast<method>(counted_item_free), sizeof(counted_item), nullptr, 0, 0);
+    return static_cast<t_object *>(object_alloc(c));
+}
+
+}
+
+extern "C" void tabmenu_makehelpfilemenu(t_object *, t_jpopupmenu **menu, linklist **related, t_symbol **,
+                                         t_symbol **, t_symbol **)
+{
+    *menu = jpopupmenu_create();
+    *related = linklist_new();
+    linklist_append(*related, counted_item_new());
+}
+
+extern "C" void tabmenu_result(t_jpopupmenu *, t_symbol *, t_symbol *, t_symbol *, long item, linklist *)
+{
+    see_also.results.push_back(item);
+}
+
+extern "C" int jpopupmenu_popup_belowrect(t_jpopupmenu *, t_rect, int) { return see_also.chosen; }
 
 namespace {
 
@@ -172,6 +216,29 @@ TEST_F(patcher_tabbed_component_test, a_see_also_tab_never_becomes_the_selected_
     EXPECT_FALSE(plain->isSeeAlso());
     plain->clicked(juce::ModifierKeys());
     EXPECT_EQ(tabs->getCurrentTabIndex(), 1);
+}
+
+// A dismissed menu chooses nothing; either way the related list goes.
+TEST_F(patcher_tabbed_component_test, the_see_also_menu_acts_only_on_a_choice_and_frees_its_list)
+{
+    object_attr_setlong(sub("a", 10), S("showontab"), 1);
+    PatcherTabbedComponent *tabs = frame().getTabs();
+    ASSERT_NE(tabs, nullptr);
+    tabs->addTab("?", juce::Colours::white, nullptr, false);
+    auto *button = dynamic_cast<PatcherTabBarButton *>(tabs->getTabbedButtonBar().getTabButton(2));
+    ASSERT_NE(button, nullptr);
+    struct {
+        int chosen;
+        std::vector<long> results;
+    } cases[] = {{0, {}}, {2, {2}}};
+    for (const auto &c : cases) {
+        see_also = {};
+        see_also.chosen = c.chosen;
+        button->clicked(juce::ModifierKeys());
+        EXPECT_EQ(see_also.results, c.results) << c.chosen;
+        EXPECT_EQ(see_also.itemsFreed, 1) << c.chosen;
+    }
+    EXPECT_EQ(tabs->getCurrentTabIndex(), 0);
 }
 
 // Switching back to a tab gives the focus back to what had it there: only a

@@ -14,8 +14,10 @@
 #include "zov/registration.h"
 #include "zov/symbol.h"
 #include "zov/systemfont.h"
+#include "zov/utils.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 namespace {
@@ -103,10 +105,13 @@ void cpumeter_createcomponent(t_toolbarcpumeter *x, juce::Component **out)
 
 void cpumeter_getcaptioninfo(t_toolbarcpumeter *x, char **out)
 {
-    std::string text = "Audio CPU Meter";
+    std::string text = str_tr("Audio CPU Meter");
     if (x->mode == 1) {
         t_symbol *name = x->current ? object_attr_getsym(x->current, _sym_name) : nullptr;
-        text = std::string(name && name->s_name[0] ? name->s_name : "vdr.world") + " FPS Meter";
+        // The translation keeps its place for the name; it is no format of its own.
+        text = str_tr("%s FPS Meter");
+        if (const size_t at = text.find("%s"); at != std::string::npos)
+            text.replace(at, 2, name && name->s_name[0] ? name->s_name : "vdr.world");
     }
     cpumeter_copy_utf8(x->caption, sizeof x->caption, text);
     *out = x->caption;
@@ -208,6 +213,9 @@ void ToolbarCpuMeterComponent::mouseDown(const juce::MouseEvent &e)
         return;
     object_method(object, gensym("mousedown"));
     repaint();
+    // The caption names what the meter now shows.
+    if (item)
+        item->dialValueChanged();
 }
 
 void ToolbarCpuMeterComponent::paint(juce::Graphics &g)
@@ -236,6 +244,8 @@ extern "C" void toolbarcpumeter_initclass(void)
     class_addmethod(c, fn_cast<method>(cpumeter_getcurrentworld), "getcurrentworld", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(cpumeter_mousedown), "mousedown", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(cpumeter_notify), "notify", ATOM_PRIVATE, 0);
+    class_addattr(c, attr_offset_new("mode", _sym_char, 0, nullptr, nullptr,
+                                     static_cast<long>(offsetof(t_toolbarcpumeter, mode))));
     class_register(_sym_nobox, c);
     s_class = c;
 }

@@ -20,7 +20,7 @@ typedef struct _toolbarcpumeter {
     t_object *view;
     std::vector<t_object *> *worlds;
     t_object *current;
-    long mode; // 0 audio CPU, 1 a world's frame rate
+    char mode; // 0 audio CPU, 1 a world's frame rate
     t_clock *clock;
     t_qelem *qelem;
     char caption[256];

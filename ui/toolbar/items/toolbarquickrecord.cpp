@@ -22,6 +22,7 @@
 #include "zov/sysmem.h"
 #include "zov/systime.h"
 #include "zov/tokenizer.h"
+#include "zov/utils.h"
 
 #include <cstdio>
 #include <cstring>
@@ -259,14 +260,15 @@ void item_getcaptioninfo(t_toolbarquickrecord *x, char **out)
 void item_enumcaptionmenu(t_toolbarquickrecord *, t_symbol *, long *count, t_atom **atoms)
 {
     const bool copyable = s_controller && s_controller->lastFile;
-    const char *entries[] = {"Show Recordings Folder",
-                             copyable ? "Copy Last Recording Path to Clipboard"
-                                      : "-Copy Last Recording Path to Clipboard",
-                             "Open Quickrecord", "Settings"};
+    const char *entries[] = {"Show Recordings Folder", "Copy Last Recording Path to Clipboard", "Open Quickrecord",
+                             "Settings"};
     *count = 4;
     *atoms = static_cast<t_atom *>(sysmem_newptr(sizeof(t_atom) * 4));
-    for (int i = 0; i < 4; ++i)
-        atom_setsym(*atoms + i, gensym(entries[i]));
+    for (int i = 0; i < 4; ++i) {
+        // The mark of a disabled entry goes before its translation.
+        const std::string text = std::string(i == 1 && !copyable ? "-" : "") + str_tr(entries[i]);
+        atom_setsym(*atoms + i, gensym(text.c_str()));
+    }
 }
 
 void item_captionmenu(t_toolbarquickrecord *, long index)
@@ -300,7 +302,7 @@ void item_captionmenu(t_toolbarquickrecord *, long index)
         break;
     case 3:
         if (t_object *app = application())
-            object_method(app, gensym("preferences"), gensym("Recording"));
+            object_method(app, gensym("preferences"), gensym_tr("Recording"));
         break;
     default:
         break;
@@ -312,10 +314,16 @@ void item_captionmenu(t_toolbarquickrecord *, long index)
 std::string quickrecord_caption(double ms, bool audioOn)
 {
     if (!audioOn)
-        return "Waiting to Record";
+        return str_tr("Waiting to Record");
     const long whole = static_cast<long>(ms);
-    char text[64];
-    std::snprintf(text, sizeof text, "Recording %02ld:%02ld", whole / 60000, (whole / 1000) % 60);
+    char minutes[24], seconds[8];
+    std::snprintf(minutes, sizeof minutes, "%02ld", whole / 60000);
+    std::snprintf(seconds, sizeof seconds, "%02ld", (whole / 1000) % 60);
+    // The translation places the minutes and the seconds; it is no format of its own.
+    std::string text = str_tr("Recording %02d:%02d");
+    for (const char *part : {minutes, seconds})
+        if (const size_t at = text.find("%02d"); at != std::string::npos)
+            text.replace(at, 4, part);
     return text;
 }
 

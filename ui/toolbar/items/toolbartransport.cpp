@@ -11,6 +11,7 @@
 #include "zov/object.h"
 #include "zov/registration.h"
 #include "zov/symbol.h"
+#include "zov/utils.h"
 
 #include <algorithm>
 #include <cmath>
@@ -119,7 +120,7 @@ void transport_getcaptioninfo(t_toolbartransport *x, char **out)
     if (x->dragging && x->transport)
         std::snprintf(x->caption, sizeof x->caption, "Tempo %.1f", itm_gettempo(x->transport));
     else
-        std::snprintf(x->caption, sizeof x->caption, "%s", "Global Transport");
+        std::snprintf(x->caption, sizeof x->caption, "%s", str_tr("Global Transport"));
     *out = x->caption;
 }
 

@@ -2,6 +2,7 @@
 // click cycling through them, worlds going away, and captions cut at a
 // whole character.
 #include "tests/ui/toolbar/item_fixture.h"
+#include "tests/ui/lists/translation_words.h"
 #include "patcher/documents/jpatcher_newobject.h"
 #include "patcher/record/jpatcher.h"
 #include "platform/uiboxes/uiboxes.h"
@@ -186,4 +187,60 @@ TEST_F(cpumeter_test, a_world_that_goes_leaves_the_next_or_the_cpu)
     object_free(jpatcher_get_firstobject(patcher));
     EXPECT_EQ(caption(m), "Audio CPU Meter");
     EXPECT_EQ(object_method(m->getObject(), gensym("getcurrentworld")), nullptr);
+}
+
+namespace {
+
+juce::MouseEvent click(juce::Component *c, juce::ModifierKeys mods)
+{
+    const juce::Point<float> at{5, 5};
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at, mods, 0, 0, 0, 0, 0, c, c,
+                            juce::Time(), at, juce::Time(), 1, false);
+}
+
+// A click on the meter renames its showing caption and its "mode" says what
+// it shows; a click with the option key changes nothing.
+TEST_F(cpumeter_test, a_click_renames_the_showing_caption)
+{
+    world("first", 10);
+    PatcherToolbarItemComponent &holder = hold("toolbartestcpumeterclick", "toolbarcpumeter", 50);
+    auto *m = component_of<ToolbarCpuMeterComponent>(holder);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(object_attr_getlong(m->getObject(), gensym("mode")), 1);
+    holder.showCaption();
+    ASSERT_NE(holder.caption, nullptr);
+    EXPECT_EQ(holder.caption->getText(), juce::String("first FPS Meter"));
+    const juce::ModifierKeys left(juce::ModifierKeys::leftButtonModifier);
+    const juce::ModifierKeys option(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier);
+    const struct {
+        juce::ModifierKeys mods;
+        const char *caption;
+        long mode;
+    } clicks[] = {{left, "Audio CPU Meter", 0}, {option, "Audio CPU Meter", 0}, {left, "first FPS Meter", 1}};
+    for (const auto &c : clicks) {
+        m->mouseDown(click(m, c.mods));
+        EXPECT_EQ(holder.caption->getText(), juce::String(c.caption));
+        EXPECT_EQ(object_attr_getlong(m->getObject(), gensym("mode")), c.mode);
+    }
+}
+
+// The translated caption keeps the world's name where it puts it; anything
+// else in it is text, never a format.
+TEST_F(cpumeter_test, captions_read_the_translation_table)
+{
+    world("first", 10);
+    auto *m = meter();
+    ASSERT_NE(m, nullptr);
+    const struct {
+        const char *translation, *caption;
+    } cases[] = {{"Bildrate von %s", "Bildrate von first"}, {"%s %d%n FPS %s", "first %d%n FPS %s"}};
+    for (const auto &c : cases) {
+        const zov_test::translation_words words{{"Audio CPU Meter", "CPU-Last"}, {"%s FPS Meter", c.translation}};
+        EXPECT_EQ(caption(m), c.caption);
+        object_method(m->getObject(), gensym("mousedown"));
+        EXPECT_EQ(caption(m), "CPU-Last");
+        object_method(m->getObject(), gensym("mousedown"));
+    }
+}
+
 }

@@ -2,6 +2,7 @@
 // (from the button, the global messages and the quit task), the captions,
 // the caption menu, and the button's pulse.
 #include "tests/ui/toolbar/item_fixture.h"
+#include "tests/ui/lists/translation_words.h"
 #include "ui/newobj/jnewobj.h"
 #include "patcher/record/jpatcher.h"
 #include "platform/uiboxes/uiboxes.h"
@@ -139,6 +140,56 @@ TEST_F(quickrecord_test, captions_show_the_time_or_the_wait)
     };
     for (const auto &c : cases)
         EXPECT_EQ(quickrecord_caption(c.ms, c.audio), c.caption) << c.ms;
+}
+
+t_symbol *s_preferences_asked = nullptr;
+
+void app_preferences(t_object *, t_symbol *category) { s_preferences_asked = category; }
+
+// "Settings" opens the preferences at the translated category.
+TEST_F(quickrecord_test, settings_open_the_translated_recording_category)
+{
+    t_object *app = &zov_test::item_application()->ob;
+    class_addmethod(object_class(app), fn_cast<method>(app_preferences), "preferences", ATOM_PRIVATE, 0);
+    auto &holder = hold("toolbartestquickrecordprefs", "toolbarquickrecord", 34);
+    auto *control = static_cast<ToolbarControlComponent *>(holder.getControlComponent());
+    ASSERT_NE(control, nullptr);
+    const zov_test::translation_words words{{"Recording", "Aufnahme"}};
+    s_preferences_asked = nullptr;
+    object_method(control->getObject(), gensym("captionmenu"), reinterpret_cast<void *>(t_ptr_int(3)));
+    EXPECT_EQ(s_preferences_asked, gensym("Aufnahme"));
+}
+
+// Translations place the minutes and the seconds; nothing else in them is a
+// format. A disabled menu entry keeps its mark before the translated text.
+TEST_F(quickrecord_test, captions_and_menu_entries_read_the_translation_table)
+{
+    const struct {
+        const char *translation;
+        const char *caption;
+    } cases[] = {{"Aufnahme %02d:%02d", "Aufnahme 01:01"},
+                 {"%02d min %02d s %s%n", "01 min 01 s %s%n"},
+                 {"nur %02d", "nur 01"}};
+    for (const auto &c : cases) {
+        const zov_test::translation_words words{{"Recording %02d:%02d", c.translation},
+                                                {"Waiting to Record", "Warten"}};
+        EXPECT_EQ(quickrecord_caption(61999, true), c.caption) << c.translation;
+        EXPECT_EQ(quickrecord_caption(61999, false), "Warten");
+    }
+    auto &holder = hold("toolbartestquickrecordtr", "toolbarquickrecord", 34);
+    auto *control = static_cast<ToolbarControlComponent *>(holder.getControlComponent());
+    ASSERT_NE(control, nullptr);
+    auto *controller = toolbarquickrecord_controller();
+    if (controller->lastFile) {
+        object_free(controller->lastFile);
+        controller->lastFile = nullptr;
+    }
+    const zov_test::translation_words words{{"Show Recordings Folder", "Ordner zeigen"},
+                                            {"Copy Last Recording Path to Clipboard", "Pfad kopieren"},
+                                            {"Open Quickrecord", "Quickrecord öffnen"},
+                                            {"Settings", "Einstellungen"}};
+    EXPECT_EQ(menu(control->getObject()), (std::vector<std::string>{"Ordner zeigen", "-Pfad kopieren",
+                                                                    "Quickrecord öffnen", "Einstellungen"}));
 }
 
 TEST_F(quickrecord_test, the_button_pulses_while_recording_and_blinks_while_waiting)

@@ -2,6 +2,7 @@
 // limits, up raises), a beat's length for the clock (never under 1 ms),
 // and starting and pausing the transport.
 #include "tests/ui/toolbar/item_fixture.h"
+#include "tests/ui/lists/translation_words.h"
 #include "ui/toolbar/items/toolbartransport.h"
 
 #include <string>
@@ -83,4 +84,14 @@ TEST_F(transport_test, a_click_starts_and_pauses_and_the_caption_shows_the_tempo
     object_method_float(x, gensym("settempo"), 96.0f, nullptr);
     object_method(x, gensym("getcaptioninfo"), &caption);
     EXPECT_STREQ(caption, "Tempo 96.0");
+}
+
+TEST_F(transport_test, the_caption_reads_the_translation_table)
+{
+    const zov_test::translation_words words{{"Global Transport", "Transport global"}};
+    t_object *x = hold("toolbartesttransporttr", "toolbartransport", 34).getControlObject();
+    ASSERT_NE(x, nullptr);
+    char *caption = nullptr;
+    object_method(x, gensym("getcaptioninfo"), &caption);
+    EXPECT_STREQ(caption, "Transport global");
 }
