@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -30,6 +31,8 @@ struct window_points {
     long filter_x = 230, filter_y = 107;
     juce::Rectangle<int> filter{140, 98, 180, 18};
     juce::Rectangle<int> list{190, 158, 125, 92};
+    // The browser's window once it has slid out.
+    int browser_width = 300, browser_height = 100;
 };
 
 TEST(editor_browsers_program, the_object_browser_lists_the_built_in_and_delivered_classes_and_filters_them)
@@ -61,11 +64,27 @@ TEST(editor_browsers_program, the_object_browser_lists_the_built_in_and_delivere
         w.click(at.objects_x, at.objects_y);
         return zov_test::wait_until(done, 60000, 50);
     };
-    ASSERT_TRUE(toggle_until([&] { return w.lines_in(at.list) >= 4; }))
-        << "the object browser lists classes: " << w.lines_in(at.list) << " lines";
+    // The browser grows out of the canvas's edge in a window of its own, and
+    // once closed a picture of it shrinks away in another: its rows show
+    // while it is still growing and while its picture shrinks. A click on
+    // the filter before the browser is out lands on the patcher under it,
+    // which closes the browser, and the keys then go to the patcher. So it
+    // is out when a new window has its width, and gone with its picture.
+    const std::vector<Window> before = zov_test::x_top_windows(d.get());
+    auto windows_since = [&](int min_width, int min_height) {
+        long n = 0;
+        for (Window t : zov_test::x_top_windows(d.get(), min_width, min_height))
+            n += std::find(before.begin(), before.end(), t) == before.end();
+        return n;
+    };
+    auto browser_out = [&] {
+        return windows_since(at.browser_width, at.browser_height) > 0 && w.lines_in(at.list) >= 4;
+    };
+    auto browser_gone = [&] { return windows_since(1, at.browser_height) == 0 && w.lines_in(at.filter) == 0; };
+    ASSERT_TRUE(toggle_until(browser_out)) << "the object browser lists classes: " << w.lines_in(at.list) << " lines";
     w.save("editor_object_browser.png");
-    ASSERT_TRUE(toggle_until([&] { return w.lines_in(at.filter) == 0; })) << "closed";
-    ASSERT_TRUE(toggle_until([&] { return w.lines_in(at.list) >= 4; })) << "opened again";
+    ASSERT_TRUE(toggle_until(browser_gone)) << "closed";
+    ASSERT_TRUE(toggle_until(browser_out)) << "opened again";
 
     // A built-in class, a delivered one and a further name a delivered
     // file provides, each found by its name alone.
