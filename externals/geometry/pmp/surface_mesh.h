@@ -67,10 +67,12 @@ public:
     };
 
     // Ascending indices up to the count at the time the range was made;
-    // while the mesh has garbage, deleted elements are skipped.
+    // while the mesh has garbage, deleted elements are skipped. The skip
+    // stops at that count, or an element the loop added and deleted would
+    // carry it past the end.
     template <typename H> class Iterator {
     public:
-        Iterator(H handle, const SurfaceMesh *mesh) : handle_(handle), mesh_(mesh) { skip(); }
+        Iterator(H handle, const SurfaceMesh *mesh, IndexType end) : handle_(handle), mesh_(mesh), end_(end) { skip(); }
         H operator*() const { return handle_; }
         bool operator==(const Iterator &rhs) const { return handle_ == rhs.handle_; }
         bool operator!=(const Iterator &rhs) const { return handle_ != rhs.handle_; }
@@ -84,11 +86,12 @@ public:
     private:
         void skip()
         {
-            while (mesh_->has_garbage() && mesh_->is_valid_index(handle_) && mesh_->is_deleted(handle_))
+            while (handle_.idx() < end_ && mesh_->has_garbage() && mesh_->is_valid_index(handle_) && mesh_->is_deleted(handle_))
                 handle_ = H(handle_.idx() + 1);
         }
         H handle_;
         const SurfaceMesh *mesh_;
+        IndexType end_;
     };
 
     template <typename H> class Range {
@@ -295,13 +298,10 @@ public:
 
     // --- ranges ---
 
-    Range<Vertex> vertices() const { return {VertexIterator(Vertex(0), this), VertexIterator(Vertex(IndexType(vertices_size())), this)}; }
-    Range<Halfedge> halfedges() const
-    {
-        return {HalfedgeIterator(Halfedge(0), this), HalfedgeIterator(Halfedge(IndexType(halfedges_size())), this)};
-    }
-    Range<Edge> edges() const { return {EdgeIterator(Edge(0), this), EdgeIterator(Edge(IndexType(edges_size())), this)}; }
-    Range<Face> faces() const { return {FaceIterator(Face(0), this), FaceIterator(Face(IndexType(faces_size())), this)}; }
+    Range<Vertex> vertices() const { return range<Vertex>(vertices_size()); }
+    Range<Halfedge> halfedges() const { return range<Halfedge>(halfedges_size()); }
+    Range<Edge> edges() const { return range<Edge>(edges_size()); }
+    Range<Face> faces() const { return range<Face>(faces_size()); }
 
     CirculatorRange<Ring::VertexVertices> vertices(Vertex v) const { return {this, halfedge(v)}; }
     CirculatorRange<Ring::VertexEdges> edges(Vertex v) const { return {this, halfedge(v)}; }
@@ -386,6 +386,13 @@ public:
     std::vector<std::string> face_properties() const { return fprops_.properties(); }
 
 private:
+    // Indices 0 .. count - 1; the end is fixed now.
+    template <typename H> Range<H> range(size_t count) const
+    {
+        const auto end = IndexType(count);
+        return {Iterator<H>(H(0), this, end), Iterator<H>(H(end), this, end)};
+    }
+
     friend struct SurfaceMeshTestAccess;
 
     void bind_standard_properties();

@@ -262,6 +262,36 @@ TEST(SurfaceMesh, RangesSkipDeletedElementsOnlyWhileGarbageIsSet)
     EXPECT_EQ(visited, 3u);
 }
 
+TEST(SurfaceMesh, RangesEndAtTheirCountWhenTheLoopAddsDeletedElements)
+{
+    // With garbage set, skipping the deleted elements the body adds past
+    // the end would walk on into the elements added after them.
+    SurfaceMesh m = two_triangles();
+    m.delete_face(Face(0));
+    std::vector<IndexType> vertices, faces;
+    for (auto v : m.vertices()) {
+        vertices.push_back(v.idx());
+        if (vertices.size() > 8)
+            break;
+        if (v.idx() == 3) {
+            m.delete_vertex(m.add_vertex(Point(0, 0, 0)));
+            m.add_vertex(Point(1, 0, 0));
+        }
+    }
+    EXPECT_EQ(vertices, (std::vector<IndexType>{1, 2, 3}));
+
+    for (auto f : m.faces()) {
+        faces.push_back(f.idx());
+        if (faces.size() > 8)
+            break;
+        const auto a = m.add_vertex(Point(0, 0, 0)), b = m.add_vertex(Point(1, 0, 0)), c = m.add_vertex(Point(0, 1, 0));
+        m.delete_face(m.add_triangle(a, b, c));
+        const auto d = m.add_vertex(Point(0, 0, 1)), e = m.add_vertex(Point(1, 0, 1)), g = m.add_vertex(Point(0, 1, 1));
+        m.add_triangle(d, e, g);
+    }
+    EXPECT_EQ(faces, (std::vector<IndexType>{1}));
+}
+
 TEST(SurfaceMesh, CirculatorsStartAtTheStoredHalfedgeAndTurnCounterClockwise)
 {
     SurfaceMesh m = fan(4, true);
