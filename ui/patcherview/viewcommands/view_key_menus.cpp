@@ -105,8 +105,8 @@ void keycommandmenu(view *x, long, t_atom *, t_pt pt)
         run_key(x, chosen, place);
 }
 
-// The recent texts of one kind for the patcher's name space, newest first;
-// a chosen one is inserted at the menu's place.
+// The recent texts of one kind for the patcher's name space, newest first and
+// apart as the key commands are; a chosen one is inserted at the menu's place.
 void recentmenu_of(view *x, t_symbol *kind, t_pt pt)
 {
     if (!objectcollection_itemsforkind)
@@ -120,8 +120,11 @@ void recentmenu_of(view *x, t_symbol *kind, t_pt pt)
     const t_pt place = patcherview_menuplace(x, pt);
     t_jpopupmenu *menu = jpopupmenu_create();
     jpopupmenu_setstandardstyle(menu, 1, 0, 0);
-    for (long i = 0; i < count; ++i)
+    for (long i = 0; i < count; ++i) {
+        if (i)
+            jpopupmenu_addseparator(menu);
         jpopupmenu_additem(menu, static_cast<int>(i + 1), items[i]->s_name, nullptr, 0, 0, nullptr);
+    }
     const int id = jpopupmenu_popup(menu, patcherview_toscreen(x, place), 0);
     jpopupmenu_destroy(menu);
     t_symbol *chosen = id > 0 && id <= count ? items[id - 1] : nullptr;
