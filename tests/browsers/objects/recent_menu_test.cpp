@@ -105,7 +105,7 @@ TEST_F(recent_menu_test, a_separator_stands_between_two_recent_messages)
     } t;
     juce::Component holder;
     hold_focus(holder);
-    t.startTimer(100);
+    t.startTimer(50);
     open_menu("recentmessagemenu");
     t.stopTimer();
     EXPECT_EQ(t.rows, 3);
