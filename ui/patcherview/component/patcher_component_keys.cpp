@@ -3,10 +3,12 @@
 // the engine once, from the outermost view, and its release once.
 #include "ui/patcherview/component/patcher_component.h"
 
+#include "app/interface/key_commands.h"
 #include "app/object/zov_sched_settings.h"
 #include "patcher/documents/jpatcher_dictionary.h"
 #include "patcher/record/jpatcher.h"
 #include "ui/editing/hittest.h"
+#include "ui/clue/jclue.h"
 #include "ui/text/textfield_component.h"
 
 #include "core/object/messages/dispatch.h"
@@ -27,6 +29,7 @@
 #include "app/plugin/plugin_build.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 // The application's switch: programs without it are never the plug-in.
@@ -269,6 +272,61 @@ BoxComponent *PatcherComponent::endEditBox()
     return again ? getBoxComponent(again) : nullptr;
 }
 
+bool PatcherComponent::performKeyCommand(const juce::KeyPress &key)
+{
+    const juce::juce_wchar ch = key.getTextCharacter();
+    if (!patcherView || ch <= ' ')
+        return false;
+    // The letter as typed, else in the other case.
+    const juce::juce_wchar other = juce::CharacterFunctions::isUpperCase(ch) ? juce::CharacterFunctions::toLowerCase(ch)
+                                                                             : juce::CharacterFunctions::toUpperCase(ch);
+    long ac = 0;
+    t_atom *av = nullptr;
+    t_symbol *letter = nullptr;
+    t_object *record = nullptr;
+    for (juce::juce_wchar c : {ch, other}) {
+        letter = gensym(juce::String::charToString(c).toRawUTF8());
+        if ((record = interface_lookupkeycommand(S("patcher"), letter, &ac, &av)) && atom_getsym(av + 2)->s_name[0])
+            break;
+        record = nullptr;
+    }
+    if (!record)
+        return false;
+    t_symbol *message = atom_getsym(av + 2);
+    t_symbol *ns = patcher ? object_attr_getsym(patcher, S("classnamespace")) : nullptr;
+    if (message == S("nothing") ||
+        !interface_keycommand_enabled(record, ns && ns->s_name[0] ? ns : S("box")))
+        return false;
+    method m = zgetfn(patcherView, message);
+    if (!m)
+        return false;
+    // At the mouse, on the grid when the view snaps to it.
+    const juce::Point<int> mouse = juce::Desktop::getMousePosition();
+    t_pt at{0, 0};
+    screenToCanvas(mouse.x, mouse.y, at.x, at.y);
+    if (viewLong("gridsnap"))
+        jpatcher_snappointtogrid(patcher, &at.x, &at.y);
+    if (patcher && object_attr_getlong(patcher, S("integercoordinates"))) {
+        at.x = std::round(at.x);
+        at.y = std::round(at.y);
+    }
+    const long argc = std::clamp(static_cast<long>(atom_getlong(av)), 0L, ac - 3);
+    fn_cast<void (*)(t_object *, long, t_atom *, t_pt)>(m)(patcherView, argc, av + 3, at);
+    // What the command does, in the window's information bar.
+    auto *app = static_cast<t_object *>(S("zov")->s_thing);
+    t_atom query[2], rv;
+    atom_setsym(query, S("patcher"));
+    atom_setsym(query + 1, letter);
+    atom_setsym(&rv, S(""));
+    if (app)
+        object_method_typed(app, S("lookupcommandinstructions"), 2, query, &rv);
+    if (atom_gettype(&rv) == ATOM_SYMBOL && atom_getsym(&rv)->s_name[0]) {
+        jclue_writetext(0, nullptr, "", atom_getsym(&rv)->s_name);
+        jclue_clear(0, 0);
+    }
+    return true;
+}
+
 bool PatcherComponent::keyPressedFromContentComponent(const juce::KeyPress &key)
 {
     const juce::ModifierKeys mods = key.getModifiers();
@@ -346,6 +404,8 @@ bool PatcherComponent::keyPressedFromContentComponent(const juce::KeyPress &key)
             freeInspectorButtonIfSafe();
             handled = true;
         }
+        if (!handled && !key.isAutoRepeat())
+            handled = performKeyCommand(key);
     }
     if (!handled)
         if (t_object *delegate = patcherView ? object_attr_getobj(patcherView, S("keydelegate")) : nullptr)

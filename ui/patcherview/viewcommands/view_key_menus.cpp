@@ -25,27 +25,13 @@ namespace patcherview_detail {
 
 namespace {
 
-t_object *application()
-{
-    return static_cast<t_object *>(S("zov")->s_thing);
-}
-
 // Runs the view's method of the key's command with its arguments at the point.
 void run_key(view *x, t_symbol *key, t_pt pt)
 {
-    t_object *app = application();
-    if (!app)
-        return;
-    t_atom query[2], rv;
-    atom_setsym(query, S("patcher"));
-    atom_setsym(query + 1, key);
-    atom_setsym(&rv, S(""));
-    object_method_typed(app, S("lookupcommand"), 2, query, &rv);
-    auto *record = atom_gettype(&rv) == ATOM_OBJECT ? static_cast<t_atomarray *>(atom_getobj(&rv)) : nullptr;
     long ac = 0;
     t_atom *av = nullptr;
     // The argument count, a free atom, the selector, its arguments.
-    if (!record || atomarray_getatoms(record, &ac, &av) || ac < 3 || atom_gettype(av + 2) != ATOM_SYMBOL)
+    if (!interface_lookupkeycommand(S("patcher"), key, &ac, &av))
         return;
     const long argc = std::clamp(static_cast<long>(atom_getlong(av)), 0L, ac - 3);
     if (method m = zgetfn(&x->ob, atom_getsym(av + 2)))
