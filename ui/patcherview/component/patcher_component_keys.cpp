@@ -22,6 +22,7 @@
 #include "zov/jpatchline.h"
 #include "zov/key.h"
 #include "zov/object.h"
+#include "zov/parameter_api.h"
 #include "zov/parameter_map.h"
 #include "zov/registration.h"
 #include "zov/symbol.h"
@@ -272,6 +273,37 @@ BoxComponent *PatcherComponent::endEditBox()
     return again ? getBoxComponent(again) : nullptr;
 }
 
+void PatcherComponent::moveLearningFocusByTab(bool back)
+{
+    struct placed {
+        t_object *box;
+        t_rect rect;
+    };
+    std::vector<placed> boxes;
+    for (t_object *b = jpatcher_get_firstobject(patcher); b; b = jbox_get_nextobject(b))
+        if (getBoxComponent(b) && parameter_api_objectisparameter(patcher, b)) {
+            placed p{b, {}};
+            jbox_get_rect_for_view(b, patcherView, &p.rect);
+            boxes.push_back(p);
+        }
+    if (boxes.empty())
+        return;
+    // Reading order: by the top, then by the left.
+    std::stable_sort(boxes.begin(), boxes.end(), [](const placed &a, const placed &b) {
+        return a.rect.y != b.rect.y ? a.rect.y < b.rect.y : a.rect.x < b.rect.x;
+    });
+    const long n = static_cast<long>(boxes.size());
+    long next = back ? n - 1 : 0;
+    if (learningFocusBox) {
+        auto it = std::find_if(boxes.begin(), boxes.end(), [&](const placed &p) { return p.box == learningFocusBox; });
+        if (it == boxes.end())
+            return;
+        const long at = static_cast<long>(it - boxes.begin());
+        next = (at + (back ? n - 1 : 1)) % n;
+    }
+    setLearningFocusBox(boxes[static_cast<size_t>(next)].box, true);
+}
+
 bool PatcherComponent::performKeyCommand(const juce::KeyPress &key)
 {
     const juce::juce_wchar ch = key.getTextCharacter();
@@ -336,6 +368,8 @@ bool PatcherComponent::keyPressedFromContentComponent(const juce::KeyPress &key)
             return false;
         if (code == juce::KeyPress::escapeKey)
             parameter_map_mappingenabled(patcher, S(""), 0);
+        else if (code == juce::KeyPress::tabKey)
+            moveLearningFocusByTab(mods.isShiftDown());
         else
             zov_unicodekeydown_flags(key.getTextCharacter(), native_key_code(key), key_modifiers(key),
                                      engine_key_code(key), 1);
