@@ -1,5 +1,7 @@
-// In a mapping mode Tab moves the learning focus through the boxes of
-// parameters in reading order, back with shift, wrapping at both ends.
+// The learning focus of a mapping mode: entering the mode takes the first
+// selected parameter's box and leaves nothing selected; Tab moves it through
+// the boxes of parameters in reading order, back with shift, wrapping at
+// both ends.
 #include "support/mapping_fixture.h"
 #include "tests/ui/patcherview/view_test_support.h"
 #include "ui/patcherview/component/patcher_component.h"
@@ -73,6 +75,21 @@ TEST_F(patcher_component_mapping_keys_test, shift_tab_without_a_focus_takes_the_
     const juce::KeyPress tab(juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0);
     EXPECT_TRUE(view->patchercomponent->keyPressedFromContentComponent(tab));
     EXPECT_EQ(focus(), "c");
+}
+
+TEST_F(patcher_component_mapping_keys_test, entering_the_mode_takes_the_first_selected_parameter)
+{
+    parameter_map_mappingenabled(p.patcher(), gensym(""), 0);
+    patcherview_set_locked(&view->ob, 0);
+    PatcherComponent *c = view->patchercomponent;
+    t_atom chosen[2];
+    atom_setobj(chosen, boxes["c"]);
+    atom_setobj(chosen + 1, boxes["a"]);
+    c->setSelectedBoxes(2, chosen);
+    ASSERT_EQ(c->getSelectedBoxObjects().size(), 2u);
+    parameter_map_mappingenabled(p.patcher(), gensym("midi"), 1);
+    EXPECT_EQ(focus(), "c");
+    EXPECT_TRUE(c->getSelectedBoxObjects().empty());
 }
 
 }
