@@ -178,6 +178,20 @@ t_symbol *interface_lookupinsertobj(t_symbol *classname)
     return it == s_interface_insertobjtab.end() ? nullptr : it->second;
 }
 
+t_object *interface_lookupkeycommand(t_symbol *context, t_symbol *key, long *ac, t_atom **av)
+{
+    t_atomarray *record = find_record(context, key);
+    long n = 0;
+    t_atom *atoms = nullptr;
+    if (!record || !record_message(record) || atomarray_getatoms(record, &n, &atoms))
+        return nullptr;
+    if (ac)
+        *ac = n;
+    if (av)
+        *av = atoms;
+    return reinterpret_cast<t_object *>(record);
+}
+
 long interface_keycommand_enabled(t_object *record, t_symbol *name_space)
 {
     auto *r = reinterpret_cast<t_atomarray *>(record);

@@ -10,6 +10,7 @@
 #include "zov/attr.h"
 #include "zov/class.h"
 #include "zov/dictionary.h"
+#include "zov/jbox.h"
 #include "zov/object.h"
 #include "zov/parameter_map.h"
 #include "zov/symbol.h"
@@ -56,6 +57,14 @@ struct mapping_patcher {
         object_attr_setfloat(r, gensym("parameter_mmin"), lo);
         object_attr_setfloat(r, gensym("parameter_mmax"), hi);
         return x;
+    }
+    // A parameter of range 0 to 1, its box at the rectangle.
+    t_object *box_at(const char *name, t_rect r)
+    {
+        t_jbox *b = nullptr;
+        add(name, 0, 1, &b);
+        jbox_set_patching_rect(&b->b_ob, &r);
+        return &b->b_ob;
     }
     // The mapping as the editing controller would add it; null after a failure.
     t_parameter_mapinfo *map(const char *type, const char *src, const char *dst, double min = 0, double zez = 1)

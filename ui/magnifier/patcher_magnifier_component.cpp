@@ -327,6 +327,7 @@ void PatcherMagnifierComponent::toggle()
     if (isOnDesktop()) {
         lastPosition = getScreenPosition();
         desktop.removeGlobalMouseListener(this);
+        inactiveHiding.reset();
         removeFromDesktop();
         setVisible(false);
         releaseLens();
@@ -340,8 +341,9 @@ void PatcherMagnifierComponent::toggle()
         setTopLeftPosition(area.getX() + area.getWidth() / 2 - getWidth() / 2,
                            area.getY() + area.getHeight() / 2 - getHeight() / 2);
     }
-    // The window ignores keys; hiding while inactive is not a flag of this toolkit.
-    addToDesktop(juce::ComponentPeer::windowIgnoresKeyPresses);
+    // The window ignores keys and leaves with the application.
+    inactiveHiding = zov_popup::addToDesktopHidingWhenInactive(
+        *this, juce::ComponentPeer::windowIgnoresKeyPresses | zov_popup::kHideWhenInactive);
     setAlwaysOnTop(true);
     desktop.addGlobalMouseListener(this);
     updateWithScreenPosition(juce::Desktop::getMousePosition());

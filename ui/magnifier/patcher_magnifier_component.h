@@ -4,10 +4,12 @@
 #pragma once
 
 #include "ui/magnifier/clipped_to_path_component.h"
+#include "ui/popupholder/inactive_hiding.h"
 #include "zov/types.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
 #include <vector>
 
 class PatcherComponent;
@@ -83,4 +85,5 @@ private:
     t_object *views[2] = {nullptr, nullptr};
     bool menuOpen = false;
     bool pressOutside = false;
+    std::unique_ptr<zov_popup::InactiveHiding> inactiveHiding;
 };

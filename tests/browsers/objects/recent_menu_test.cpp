@@ -1,5 +1,6 @@
 // The patcher view's recent-object menu: the "recent" texts of its name
-// space, newest first; the chosen one is inserted at the menu's place.
+// space, newest first, a separator between two; the chosen one is inserted
+// at the menu's place.
 #include "browsers/objects/objectcollection.h"
 #include "tests/ui/patcherview/view_test_support.h"
 #include "ui/patcherview/viewcommands/view_commands.h"
@@ -62,6 +63,16 @@ protected:
         fn_cast<void (*)(view *, long, t_atom *, t_pt)>(m)(v, 0, nullptr, t_pt{20, 20});
     }
 
+    // Menus close when the application has no focus: a window of the test holds it.
+    static void hold_focus(juce::Component &holder)
+    {
+        holder.setBounds(10, 10, 40, 40);
+        holder.addToDesktop(0);
+        holder.setVisible(true);
+        holder.getPeer()->grabFocus();
+        zov_test::pump_until([&] { return holder.getPeer()->isFocused(); }, 5000);
+    }
+
     t_object *patcher = nullptr;
     view *v = nullptr;
 };
@@ -71,6 +82,33 @@ TEST_F(recent_menu_test, no_recent_objects_open_no_menu)
     open_menu("recentobjectmenu");
     open_menu("recentmessagemenu");
     EXPECT_EQ(juce::Component::getCurrentlyModalComponent(), nullptr);
+    EXPECT_EQ(box_count(patcher), 0);
+}
+
+TEST_F(recent_menu_test, a_separator_stands_between_two_recent_messages)
+{
+    objectcollection_addtext(gensym("box"), gensym("message"), gensym("recent"), gensym("bang"));
+    objectcollection_addtext(gensym("box"), gensym("message"), gensym("recent"), gensym("stop"));
+    // The menu's window holds one child a row: two items and a separator.
+    struct counter : juce::Timer {
+        int rows = -1;
+        void timerCallback() override
+        {
+            auto *modal = juce::Component::getCurrentlyModalComponent();
+            if (!modal)
+                return;
+            rows = modal->getNumChildComponents();
+            stopTimer();
+            if (auto *peer = modal->getPeer())
+                peer->handleKeyPress(juce::KeyPress(juce::KeyPress::escapeKey));
+        }
+    } t;
+    juce::Component holder;
+    hold_focus(holder);
+    t.startTimer(50);
+    open_menu("recentmessagemenu");
+    t.stopTimer();
+    EXPECT_EQ(t.rows, 3);
     EXPECT_EQ(box_count(patcher), 0);
 }
 
@@ -101,13 +139,8 @@ TEST_F(recent_menu_test, the_chosen_text_is_inserted_at_the_menus_place)
             keys.erase(keys.begin());
         }
     } t;
-    // Menus close when the application has no focus: a window of the test holds it.
     juce::Component holder;
-    holder.setBounds(10, 10, 40, 40);
-    holder.addToDesktop(0);
-    holder.setVisible(true);
-    holder.getPeer()->grabFocus();
-    zov_test::pump_until([&] { return holder.getPeer()->isFocused(); }, 5000);
+    hold_focus(holder);
     zov_test::pump_for(500);
     t.startTimer(100);
     open_menu("recentobjectmenu");

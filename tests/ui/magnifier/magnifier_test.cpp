@@ -1,9 +1,12 @@
 // The magnifier: its layout, the lens view that follows a patcher view under
 // the pointer at zoom 2, the attributes kept in step both ways, the lens
 // closing with the magnified view, a lens view freed elsewhere, the modes,
-// the owner's refusal, the toggle's placement and a picture of the lens.
+// the owner's refusal, the toggle's placement, the window hiding while
+// another application is in front, and a picture of the lens.
 #include "tests/ui/patcherview/shown_view_support.h"
 
+#include "support/message_loop_wait.h"
+#include "tests/ui/menu/menu_typing.h"
 #include "ui/magnifier/magnifier.h"
 #include "ui/magnifier/patcher_magnifier_component.h"
 #include "zov/attr.h"
@@ -11,6 +14,8 @@
 #include "zov/object.h"
 
 #include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
 
 #include <vector>
 
@@ -197,6 +202,36 @@ TEST_F(magnifier_test, the_first_show_is_centred_on_the_main_display_and_the_nex
     EXPECT_FALSE(m->isOnDesktop());
     m->toggle();
     EXPECT_EQ(m->getScreenPosition(), juce::Point<int>(321, 123));
+}
+
+TEST_F(magnifier_test, the_window_hides_while_another_application_has_the_focus)
+{
+    // A window of the test holds the focus: the application is in front.
+    zov_test::menu_focus_holder holder;
+    holder.hold();
+    ASSERT_TRUE(juce::Process::isForegroundProcess());
+    m->toggle();
+    ASSERT_TRUE(m->isOnDesktop());
+    EXPECT_TRUE(m->isVisible());
+    EXPECT_NE(m->getPeer()->getStyleFlags() & juce::ComponentPeer::windowIgnoresKeyPresses, 0);
+
+    // Another client's window takes the focus.
+    Display *other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    const Window w = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 50, 50, 0, 0, 0);
+    XSelectInput(other, w, StructureNotifyMask);
+    XMapWindow(other, w);
+    XEvent e;
+    do
+        XWindowEvent(other, w, StructureNotifyMask, &e);
+    while (e.type != MapNotify);
+    XSetInputFocus(other, w, RevertToParent, CurrentTime);
+    XSync(other, False);
+    zov_test::pump_until([&] { return !m->isVisible(); }, 10000);
+    EXPECT_FALSE(m->isVisible());
+    XDestroyWindow(other, w);
+    XCloseDisplay(other);
+    holder.release();
 }
 
 TEST_F(magnifier_test, a_drag_from_the_handle_moves_the_window_and_one_from_outside_does_not)

@@ -194,8 +194,6 @@ public:
     const bool isBox;
     int hilitedInlet = -1, hilitedOutlet = -1;
     bool hoverHighlight = false;
-    // Set while a drag hovers over the box.
-    bool dragHover = false;
 
 protected:
     /** Runs a paint method of the box (box, view) clipped to the box, with fresh paths around it. */

@@ -11,6 +11,7 @@
 #include "zov/dispatch.h"
 #include "zov/jcolor.h"
 #include "zov/jpatcher_api.h"
+#include "zov/obex.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
 
@@ -223,7 +224,9 @@ void BoxComponent::paintOverChildren(juce::Graphics &g, const juce::AffineTransf
         paintFrame(ctx, &params);
     }
 
-    if (dragHover)
+    // The box's drag handlers flag it while a drag hovers over it.
+    t_atom_long dragHover = 0;
+    if (object_obex_lookuplong(box, S("draghilite"), &dragHover) == ERR_NONE && dragHover)
         stroke_rounded(ctx, 3, 3, W - 6, H - 6, C, 6, t_jrgba{0, 0, 205 / 255.0, 0.25});
     if (!locked) {
         if (owner && owner->getCurrentUseBox() == this)

@@ -591,6 +591,12 @@ private:
     /** One arrow step of the selected boxes: the grid size when "gridsnap" differs from shift, else 1. */
     void moveSelectedBoxesByKey(const juce::KeyPress &key);
     bool walkCordsByKey(const juce::KeyPress &key);
+    /** The application's single-key command of the key's letter, run by the
+        view at the mouse; answers whether one ran. */
+    bool performKeyCommand(const juce::KeyPress &key);
+    /** Mapping mode's Tab: the learning focus to the next box of a parameter
+        in reading order, the previous one when back. */
+    void moveLearningFocusByTab(bool back);
     /** Ends the tracked gesture: "enddrag", state cleared, a deferred bounds update applied. */
     void endGesture();
     /** The view's "unlockedinteraction" attribute. */

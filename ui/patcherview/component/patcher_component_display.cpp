@@ -6,6 +6,7 @@
 #include "zov/attr.h"
 #include "zov/jbox.h"
 #include "zov/jpatcher_api.h"
+#include "zov/jpatchline.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
 
@@ -68,8 +69,11 @@ void PatcherComponent::updateVisibilityOfContent(bool animate, bool defaultFade)
 
     placeCordLayer();
     cordLayer->setVisible(true);
-    for (auto &owned : cordComponents)
-        linenotify_hidden(owned->getObject());
+    // Cords come and go over the boxes' fade time.
+    for (auto &owned : cordComponents) {
+        const bool shown = !presentation && (!locked || !jpatchline_get_hidden(owned->getObject()));
+        owned->updateComponentBoundsAndVisibility(shown, fade);
+    }
     patchingToolsLayer->setVisible(!presentation);
     patchernotify_bglocked();
     if (locked || presentation)

@@ -3,10 +3,12 @@
 // the engine once, from the outermost view, and its release once.
 #include "ui/patcherview/component/patcher_component.h"
 
+#include "app/interface/key_commands.h"
 #include "app/object/zov_sched_settings.h"
 #include "patcher/documents/jpatcher_dictionary.h"
 #include "patcher/record/jpatcher.h"
 #include "ui/editing/hittest.h"
+#include "ui/clue/jclue.h"
 #include "ui/text/textfield_component.h"
 
 #include "core/object/messages/dispatch.h"
@@ -20,6 +22,7 @@
 #include "zov/jpatchline.h"
 #include "zov/key.h"
 #include "zov/object.h"
+#include "zov/parameter_api.h"
 #include "zov/parameter_map.h"
 #include "zov/registration.h"
 #include "zov/symbol.h"
@@ -27,6 +30,7 @@
 #include "app/plugin/plugin_build.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 // The application's switch: programs without it are never the plug-in.
@@ -269,6 +273,92 @@ BoxComponent *PatcherComponent::endEditBox()
     return again ? getBoxComponent(again) : nullptr;
 }
 
+void PatcherComponent::moveLearningFocusByTab(bool back)
+{
+    struct placed {
+        t_object *box;
+        t_rect rect;
+    };
+    std::vector<placed> boxes;
+    for (t_object *b = jpatcher_get_firstobject(patcher); b; b = jbox_get_nextobject(b))
+        if (getBoxComponent(b) && parameter_api_objectisparameter(patcher, b)) {
+            placed p{b, {}};
+            jbox_get_rect_for_view(b, patcherView, &p.rect);
+            boxes.push_back(p);
+        }
+    if (boxes.empty())
+        return;
+    // Reading order: by the top, then by the left.
+    std::stable_sort(boxes.begin(), boxes.end(), [](const placed &a, const placed &b) {
+        return a.rect.y != b.rect.y ? a.rect.y < b.rect.y : a.rect.x < b.rect.x;
+    });
+    const long n = static_cast<long>(boxes.size());
+    long next = back ? n - 1 : 0;
+    if (learningFocusBox) {
+        auto it = std::find_if(boxes.begin(), boxes.end(), [&](const placed &p) { return p.box == learningFocusBox; });
+        if (it == boxes.end())
+            return;
+        const long at = static_cast<long>(it - boxes.begin());
+        next = (at + (back ? n - 1 : 1)) % n;
+    }
+    setLearningFocusBox(boxes[static_cast<size_t>(next)].box, true);
+}
+
+bool PatcherComponent::performKeyCommand(const juce::KeyPress &key)
+{
+    const juce::juce_wchar ch = key.getTextCharacter();
+    if (!patcherView || ch <= ' ')
+        return false;
+    // The letter as typed, else in the other case.
+    const juce::juce_wchar other = juce::CharacterFunctions::isUpperCase(ch) ? juce::CharacterFunctions::toLowerCase(ch)
+                                                                             : juce::CharacterFunctions::toUpperCase(ch);
+    long ac = 0;
+    t_atom *av = nullptr;
+    t_symbol *letter = nullptr;
+    t_object *record = nullptr;
+    for (juce::juce_wchar c : {ch, other}) {
+        letter = gensym(juce::String::charToString(c).toRawUTF8());
+        if ((record = interface_lookupkeycommand(S("patcher"), letter, &ac, &av)) && atom_getsym(av + 2)->s_name[0])
+            break;
+        record = nullptr;
+    }
+    if (!record)
+        return false;
+    t_symbol *message = atom_getsym(av + 2);
+    t_symbol *ns = patcher ? object_attr_getsym(patcher, S("classnamespace")) : nullptr;
+    if (message == S("nothing") ||
+        !interface_keycommand_enabled(record, ns && ns->s_name[0] ? ns : S("box")))
+        return false;
+    method m = zgetfn(patcherView, message);
+    if (!m)
+        return false;
+    // At the mouse, on the grid when the view snaps to it.
+    const juce::Point<int> mouse = juce::Desktop::getMousePosition();
+    t_pt at{0, 0};
+    screenToCanvas(mouse.x, mouse.y, at.x, at.y);
+    if (viewLong("gridsnap"))
+        jpatcher_snappointtogrid(patcher, &at.x, &at.y);
+    if (patcher && object_attr_getlong(patcher, S("integercoordinates"))) {
+        at.x = std::round(at.x);
+        at.y = std::round(at.y);
+    }
+    const long argc = std::clamp(static_cast<long>(atom_getlong(av)), 0L, ac - 3);
+    fn_cast<void (*)(t_object *, long, t_atom *, t_pt)>(m)(patcherView, argc, av + 3, at);
+    // What the command does, in the window's information bar.
+    auto *app = static_cast<t_object *>(S("zov")->s_thing);
+    t_atom query[2], rv;
+    atom_setsym(query, S("patcher"));
+    atom_setsym(query + 1, letter);
+    atom_setsym(&rv, S(""));
+    if (app)
+        object_method_typed(app, S("lookupcommandinstructions"), 2, query, &rv);
+    if (atom_gettype(&rv) == ATOM_SYMBOL && atom_getsym(&rv)->s_name[0]) {
+        jclue_writetext(0, nullptr, "", atom_getsym(&rv)->s_name);
+        jclue_clear(0, 0);
+    }
+    return true;
+}
+
 bool PatcherComponent::keyPressedFromContentComponent(const juce::KeyPress &key)
 {
     const juce::ModifierKeys mods = key.getModifiers();
@@ -278,6 +368,8 @@ bool PatcherComponent::keyPressedFromContentComponent(const juce::KeyPress &key)
             return false;
         if (code == juce::KeyPress::escapeKey)
             parameter_map_mappingenabled(patcher, S(""), 0);
+        else if (code == juce::KeyPress::tabKey)
+            moveLearningFocusByTab(mods.isShiftDown());
         else
             zov_unicodekeydown_flags(key.getTextCharacter(), native_key_code(key), key_modifiers(key),
                                      engine_key_code(key), 1);
@@ -346,6 +438,8 @@ bool PatcherComponent::keyPressedFromContentComponent(const juce::KeyPress &key)
             freeInspectorButtonIfSafe();
             handled = true;
         }
+        if (!handled && !key.isAutoRepeat())
+            handled = performKeyCommand(key);
     }
     if (!handled)
         if (t_object *delegate = patcherView ? object_attr_getobj(patcherView, S("keydelegate")) : nullptr)

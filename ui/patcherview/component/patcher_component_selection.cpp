@@ -139,6 +139,19 @@ void PatcherComponent::patcherviewnotify_mappingenabled(bool on, t_symbol *srcty
 {
     if (viewport)
         viewport->getMappingOverlay().enableMapping(on, srctype, colour);
+    if (!on) {
+        setLearningFocusBox(nullptr, false);
+        return;
+    }
+    // The mode learns for the first selected parameter; nothing stays selected.
+    deselectAll(selectionCords);
+    for (t_object *box : getSelectedBoxObjects())
+        if (parameter_api_objectisparameter(patcher, box)) {
+            setLearningFocusBox(box, false);
+            break;
+        }
+    deselectAll(selectionBoxes);
+    groupIndividualSelection = nullptr;
 }
 
 void PatcherComponent::setLearningFocusBox(t_object *box, bool reveal)

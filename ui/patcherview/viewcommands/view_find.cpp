@@ -5,10 +5,12 @@
 
 #include "core/object/messages/dispatch.h"
 #include "patcher/record/jpatcher.h"
+#include "patcher/record/jpatcher_describe.h"
 #include "zov/atom.h"
 #include "app/prefs/simple_prefs.h"
 #include "zov/attr.h"
 #include "zov/dispatch.h"
+#include "zov/jcolor.h"
 #include "zov/jgraphics.h"
 #include "zov/jpatcher_api.h"
 #include "zov/jpopupmenu.h"
@@ -121,6 +123,13 @@ void open_matches_in(view *x, t_object *subpatcher)
 
 // Several subpatchers with matches are offered in a menu, one item each
 // that still exists: its name and its count. The chosen one's id, else null.
+t_jrgba theme_rgba(const char *name)
+{
+    t_jrgba c{0, 0, 0, 1};
+    jcolor_getcolor(gensym(name), &c, nullptr);
+    return c;
+}
+
 t_symbol *choose_subpatcher(view *x, double px, double py)
 {
     t_jpopupmenu *menu = jpopupmenu_create();
@@ -133,6 +142,10 @@ t_symbol *choose_subpatcher(view *x, double px, double py)
         jpopupmenu_setfont(menu, font);
         jfont_destroy(font);
     }
+    // In the find bar's colours.
+    const t_jrgba ink = theme_rgba("toolbar_searchbar_text");
+    jpopupmenu_setcolors(menu, ink, theme_rgba("toolbar_searchbar_background"), ink,
+                         theme_rgba("toolbar_searchbar_hilite"));
     std::vector<t_symbol *> listed;
     for (long i = 0; i < x->findsubpatchercount; ++i) {
         t_symbol *id = atom_getsym(x->findsubpatchermatches + 2 * i);
@@ -140,9 +153,10 @@ t_symbol *choose_subpatcher(view *x, double px, double py)
         if (!sub)
             continue;
         const long long n = static_cast<long long>(atom_getlong(x->findsubpatchermatches + 2 * i + 1));
-        t_symbol *title = jpatcher_get_title(sub);
+        char description[512];
+        jpatcher_getdescription(sub, description, sizeof description);
         char text[600];
-        std::snprintf(text, sizeof text, "%.512s (%lld match%s)", title ? title->s_name : "", n, n == 1 ? "" : "es");
+        std::snprintf(text, sizeof text, "%s (%lld match%s)", description, n, n == 1 ? "" : "es");
         listed.push_back(id);
         jpopupmenu_additem(menu, static_cast<int>(listed.size()), text, nullptr, 0, 0, nullptr);
     }

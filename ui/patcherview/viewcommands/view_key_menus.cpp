@@ -25,27 +25,13 @@ namespace patcherview_detail {
 
 namespace {
 
-t_object *application()
-{
-    return static_cast<t_object *>(S("zov")->s_thing);
-}
-
 // Runs the view's method of the key's command with its arguments at the point.
 void run_key(view *x, t_symbol *key, t_pt pt)
 {
-    t_object *app = application();
-    if (!app)
-        return;
-    t_atom query[2], rv;
-    atom_setsym(query, S("patcher"));
-    atom_setsym(query + 1, key);
-    atom_setsym(&rv, S(""));
-    object_method_typed(app, S("lookupcommand"), 2, query, &rv);
-    auto *record = atom_gettype(&rv) == ATOM_OBJECT ? static_cast<t_atomarray *>(atom_getobj(&rv)) : nullptr;
     long ac = 0;
     t_atom *av = nullptr;
     // The argument count, a free atom, the selector, its arguments.
-    if (!record || atomarray_getatoms(record, &ac, &av) || ac < 3 || atom_gettype(av + 2) != ATOM_SYMBOL)
+    if (!interface_lookupkeycommand(S("patcher"), key, &ac, &av))
         return;
     const long argc = std::clamp(static_cast<long>(atom_getlong(av)), 0L, ac - 3);
     if (method m = zgetfn(&x->ob, atom_getsym(av + 2)))
@@ -105,8 +91,8 @@ void keycommandmenu(view *x, long, t_atom *, t_pt pt)
         run_key(x, chosen, place);
 }
 
-// The recent texts of one kind for the patcher's name space, newest first;
-// a chosen one is inserted at the menu's place.
+// The recent texts of one kind for the patcher's name space, newest first and
+// apart as the key commands are; a chosen one is inserted at the menu's place.
 void recentmenu_of(view *x, t_symbol *kind, t_pt pt)
 {
     if (!objectcollection_itemsforkind)
@@ -120,8 +106,11 @@ void recentmenu_of(view *x, t_symbol *kind, t_pt pt)
     const t_pt place = patcherview_menuplace(x, pt);
     t_jpopupmenu *menu = jpopupmenu_create();
     jpopupmenu_setstandardstyle(menu, 1, 0, 0);
-    for (long i = 0; i < count; ++i)
+    for (long i = 0; i < count; ++i) {
+        if (i)
+            jpopupmenu_addseparator(menu);
         jpopupmenu_additem(menu, static_cast<int>(i + 1), items[i]->s_name, nullptr, 0, 0, nullptr);
+    }
     const int id = jpopupmenu_popup(menu, patcherview_toscreen(x, place), 0);
     jpopupmenu_destroy(menu);
     t_symbol *chosen = id > 0 && id <= count ? items[id - 1] : nullptr;

@@ -197,6 +197,15 @@ long db_progress()
     return zovdb_getprogress ? static_cast<long>(zovdb_getprogress()) : -1;
 }
 
+// The plug-in scan in course, or -1 (also without the application object).
+long scan_progress()
+{
+    auto *app = static_cast<t_object *>(S("zov")->s_thing);
+    return app && zgetfn(app, S("vstscan_getprogress"))
+               ? static_cast<long>(reinterpret_cast<t_atom_long>(object_method(app, S("vstscan_getprogress"))))
+               : -1;
+}
+
 double owner_percent(view *x, const char *message)
 {
     t_object *owner = x->owner;
@@ -223,6 +232,10 @@ void paintovericon(view *x, t_symbol *cmd, int enabled, int, juce::Graphics *g, 
     } else if (cmd == S("pexostatus")) {
         if (const double p = owner_percent(x, "getstatuspercent"); p >= 0)
             patcherview_drawprogress(x, cmd, *g, w, h, p, nullptr);
+    } else if (cmd == S("browser_plugin")) {
+        // A scan all but done shows no bar.
+        if (const long p = scan_progress(); p >= 0 && p <= 98)
+            patcherview_drawprogress(x, cmd, *g, w, h, static_cast<double>(p), nullptr);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "zov/jcolor.h"
 #include "zov/attr.h"
 #include "zov/jbox.h"
+#include "zov/obex.h"
 #include "zov/jtextfield_api.h"
 #include "zov/sysmem.h"
 #include "zov/usergesture.h"
@@ -763,4 +764,28 @@ TEST_F(box_component_test, a_hinted_box_places_its_tip_below_itself_after_its_ow
             .constrainedWithin(area);
     EXPECT_EQ(tip.getScreenBounds(), expected);
     pc(v)->removeFromDesktop();
+}
+
+namespace {
+
+// A drag over a box (its drag handlers set the box's flag) draws the box's
+// drag highlight, a wide translucent blue outline just inside its edge.
+TEST_F(box_component_test, a_drag_over_the_box_draws_its_highlight)
+{
+    t_object *b = box("vdt_box", "40 40 60 30");
+    t_object *v = view(false);
+    const juce::Image plain = snapshot(v);
+    ASSERT_EQ(object_obex_storelong(b, gensym("draghilite"), 1), ERR_NONE);
+    // As the box's redraw reaches its component.
+    bc(v, b)->repaint();
+    const juce::Image lit = snapshot(v);
+    // Inside the box's left edge, within the highlight's 6 pixels.
+    const juce::Colour before = plain.getPixelAt(43, 55), after = lit.getPixelAt(43, 55);
+    EXPECT_GT(after.getBlue(), after.getRed() + 20) << after.toString();
+    EXPECT_NE(before.getARGB(), after.getARGB());
+    object_obex_storelong(b, gensym("draghilite"), 0);
+    bc(v, b)->repaint();
+    EXPECT_EQ(snapshot(v).getPixelAt(43, 55).getARGB(), before.getARGB());
+}
+
 }

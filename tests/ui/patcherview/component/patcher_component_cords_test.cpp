@@ -919,3 +919,33 @@ TEST_F(patcher_component_cords_test, a_target_freed_mid_drag_is_forgotten)
 }
 
 }
+
+namespace {
+
+// Leaving presentation fades the cords in over the patcher's box animation
+// time, as it fades in the boxes.
+TEST_F(patcher_component_cords_test, cords_fade_in_with_the_boxes_when_presentation_ends)
+{
+    t_object *a = box("vdt_box", "20 20 40 20");
+    t_object *b = box("vdt_box", "20 80 40 20");
+    t_object *cord = connect(a, 0, b, 0);
+    ASSERT_NE(cord, nullptr);
+    t_object *v = view(false);
+    object_attr_setlong(patcher.patcher(), gensym("boxanimatetime"), 200);
+    PatcherComponent *c = pc(v);
+    c->addToDesktop(0);
+    c->setVisible(true);
+    ASSERT_TRUE(c->isShowing());
+    snapshot(v); // only what was painted fades
+    juce::ComponentAnimator &animator = juce::Desktop::getInstance().getAnimator();
+    PatchlineComponent *line = c->getPatchlineComponent(cord);
+    patcherview_set_presentation(v, 1);
+    EXPECT_FALSE(line->isVisible());
+    patcherview_set_presentation(v, 0);
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_TRUE(animator.isAnimating(line));
+    animator.cancelAllAnimations(true);
+    c->removeFromDesktop();
+}
+
+}

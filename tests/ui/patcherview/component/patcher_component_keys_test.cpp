@@ -1,7 +1,9 @@
 // Option-arrows in an unlocked view walk from a selected box to its cords
-// and from a selected cord to its boxes and to the cords beside it.
+// and from a selected cord to its boxes and to the cords beside it; a
+// letter runs the application's single-key command for patchers.
 #include "tests/ui/patcherview/view_drawing_support.h"
 
+#include "app/object/zov_object.h"
 #include "patcher/documents/jpatcher_newobject.h"
 #include "ui/newobj/jmessage.h"
 #include "ui/patcherview/boxes/box_component.h"
@@ -20,6 +22,11 @@ using names = std::vector<std::string>;
 
 class patcher_component_keys_test : public view_drawing_test {
 protected:
+    static void SetUpTestSuite()
+    {
+        view_drawing_test::SetUpTestSuite();
+        m_obj_init();
+    }
     // t above s; s feeds a and b; c feeds b's second inlet; e feeds s's second inlet.
     void SetUp() override
     {
@@ -122,6 +129,33 @@ TEST_F(patcher_component_keys_test, starting_to_type_in_a_box_makes_it_the_views
         EXPECT_NE(std::find(heard->changed->begin(), heard->changed->end(), "editbox"), heard->changed->end());
         pc(v)->getBoxComponent(m)->endEdit();
         zov_test::attr_listener_free(heard);
+    }
+}
+
+// A letter in an unlocked view runs its key command at the mouse, found in
+// either letter case; in a locked view it does not run.
+TEST_F(patcher_component_keys_test, a_letter_runs_its_key_command_in_either_case)
+{
+    // "q" zooms in.
+    t_atom av[4], rv{};
+    atom_setsym(av, gensym("q"));
+    atom_setsym(av + 1, gensym("patcher"));
+    atom_setsym(av + 2, gensym("zoomkey"));
+    atom_setlong(av + 3, 1);
+    object_method_typed(gensym("zov")->s_thing, gensym("definecommand"), 4, av, &rv);
+    t_object *v = view(false);
+    struct {
+        const char *name;
+        juce::juce_wchar letter;
+        bool locked;
+        double zoom;
+    } cases[] = {{"as defined", 'q', false, 1.25}, {"the other case", 'Q', false, 1.5}, {"locked", 'q', true, 1.5}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        patcherview_set_locked(v, c.locked ? 1 : 0);
+        const bool handled = pc(v)->keyPressedFromContentComponent(juce::KeyPress(c.letter, {}, c.letter));
+        EXPECT_EQ(handled, !c.locked);
+        EXPECT_DOUBLE_EQ(patcherview_get_zoomfactor(v), c.zoom);
     }
 }
 

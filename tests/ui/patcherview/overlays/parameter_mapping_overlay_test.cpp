@@ -97,13 +97,6 @@ struct OverlayTest : ::testing::Test, mapping_patcher {
         if (view)
             object_free(view);
     }
-    t_object *box_at(const char *name, t_rect r)
-    {
-        t_jbox *b = nullptr;
-        add(name, 0, 1, &b);
-        jbox_set_patching_rect(&b->b_ob, &r);
-        return &b->b_ob;
-    }
     ParameterMappingOverlay &overlay() { return view->patchercomponent->getViewport()->getMappingOverlay(); }
     juce::Rectangle<int> inner(t_object *box)
     {

@@ -1,17 +1,23 @@
 // The find bar's messages to a patcher view: stepping through the matches
 // with wrapping, a new search starting the steps again, closing the bar,
-// and opening the matches of the one subpatcher that has them.
+// opening the matches of the one subpatcher that has them, and the menu of
+// several.
 #include "tests/ui/patcherview/view_test_support.h"
 #include "ui/patcherview/patcherview_internal.h"
 
 #include "patcher/documents/jpatcher_newobject.h"
 #include "patcher/record/jpatcher.h"
 #include "zov/jbox.h"
+#include "zov/jcolor.h"
 #include "zov/jpatcher_api.h"
+#include "zov/jpopupmenu.h"
 #include "zov/nametab.h"
+#include "support/interface_colours.h"
+#include "tests/ui/menu/menu_typing.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -25,6 +31,7 @@ protected:
     {
         zov_test::editor_views_init();
         zov_patcher_internals_init();
+        zov_test::load_shipped_interface_colours();
     }
     void SetUp() override
     {
@@ -140,6 +147,62 @@ TEST_F(view_find_test, the_one_subpatcher_with_matches_opens_unlocked_and_search
     EXPECT_EQ(f->getFindText().toStdString(), "metro");
     EXPECT_TRUE(f->isFindVisible());
     object_method(sub, gensym("invis"));
+    object_free(v);
+}
+
+// Several subpatchers with matches: a menu lists each by its description
+// and its count, in the find bar's colours.
+TEST_F(view_find_test, several_subpatchers_with_matches_are_listed_by_description)
+{
+    const char *subs[][2] = {{"p one", "metro 1"}, {"p two", "metro 2"}};
+    for (size_t i = 0; i < 2; ++i) {
+        const auto &s = subs[i];
+        t_object *b = newobject_sprintf(patcher, "@zovclass newobj @text \"%s\" @patching_rect 10 70 60 20", s[0]);
+        long index = 0;
+        auto *sub = static_cast<t_object *>(object_subpatcher(jbox_get_object(b), &index, nullptr));
+        ASSERT_NE(sub, nullptr);
+        newobject_sprintf(sub, "@zovclass newobj @text \"%s\" @patching_rect 10 10 60 20", s[1]);
+        if (i == 1)
+            newobject_sprintf(sub, "@zovclass newobj @text \"metro 3\" @patching_rect 10 40 60 20");
+    }
+    view *v = make();
+    search(v, "metro");
+    ASSERT_EQ(v->findsubpatchercount, 2);
+    struct heard {
+        std::vector<std::string> texts;
+    } h;
+    jpopupmenu_setitemcallback([](void *data, const char *text, long, long, long, long) {
+        static_cast<heard *>(data)->texts.push_back(text ? text : "");
+    }, &h);
+    // The menu's top edge, as it first shows.
+    struct looker : juce::Timer {
+        juce::Colour background;
+        void timerCallback() override
+        {
+            if (auto *modal = juce::Component::getCurrentlyModalComponent()) {
+                background = modal->createComponentSnapshot(modal->getLocalBounds(), false)
+                                 .getPixelAt(modal->getWidth() / 2, 2);
+                stopTimer();
+            }
+        }
+    } t;
+    zov_test::menu_focus_holder holder;
+    holder.hold();
+    t.startTimer(20);
+    method m = zgetfn(&v->ob, gensym("findresults2clicked"));
+    ASSERT_NE(m, nullptr);
+    zov_test::type_into_menu({juce::KeyPress::downKey, juce::KeyPress::downKey, juce::KeyPress::escapeKey},
+                             [&] { fn_cast<void (*)(view *, double, double)>(m)(v, 100, 100); });
+    t.stopTimer();
+    jpopupmenu_setitemcallback(nullptr, nullptr);
+    std::sort(h.texts.begin(), h.texts.end());
+    h.texts.erase(std::unique(h.texts.begin(), h.texts.end()), h.texts.end());
+    EXPECT_EQ(h.texts, (std::vector<std::string>{"subpatcher one (1 match)", "subpatcher two (2 matches)"}));
+    t_jrgba back{};
+    jcolor_getcolor(gensym("toolbar_searchbar_background"), &back, nullptr);
+    EXPECT_EQ(t.background.getARGB(), juce::Colour::fromFloatRGBA(static_cast<float>(back.red), static_cast<float>(back.green),
+                                                                  static_cast<float>(back.blue), 1.0f)
+                                          .getARGB());
     object_free(v);
 }
 

@@ -1,10 +1,11 @@
 // What a patcher view tells its toolbars: which commands show by the
 // interface definition's command groups, and the progress bar drawn over
-// an icon from the owner's percent.
+// an icon from the owner's percent or the plug-in scan's.
 #include "tests/ui/patcherview/view_test_support.h"
 #include "ui/patcherview/patcherview_internal.h"
 
 #include "app/interface/jmenu_records.h"
+#include "app/object/zov_object.h"
 #include "app/interface/jtoolbar.h"
 #include "ui/toolbar/patcher_toolbar_component.h"
 #include "ui/toolbar/patcher_toolbar_item_component.h"
@@ -38,6 +39,13 @@ t_class *owner_class()
     return c;
 }
 
+long s_scan_percent = -1;
+
+long scan_percent(void *)
+{
+    return s_scan_percent;
+}
+
 void group(const char *id, const char *command)
 {
     t_atom a;
@@ -51,6 +59,7 @@ protected:
     {
         zov_test::editor_views_init();
         zov_patcher_internals_init();
+        m_obj_init();
     }
     void SetUp() override
     {
@@ -130,6 +139,30 @@ TEST_F(view_toolbar_test, the_remote_build_bar_shows_the_owners_percent)
     object_attr_setobj(&v->ob, gensym("owner"), nullptr);
     object_free(v);
     object_free(o);
+}
+
+TEST_F(view_toolbar_test, the_plug_in_scan_shows_its_bar_until_it_is_all_but_done)
+{
+    gensym("##setplugpath_vstscan_percent##")->s_thing = reinterpret_cast<t_object *>(scan_percent);
+    view *v = make();
+    const struct {
+        long percent;
+        bool bar;
+    } cases[] = {{50, true}, {0, true}, {98, true}, {99, false}, {-1, false}};
+    for (const auto &c : cases) {
+        s_scan_percent = c.percent;
+        juce::Image icon(juce::Image::ARGB, 24, 24, true);
+        {
+            juce::Graphics g(icon);
+            object_method(&v->ob, gensym("paintovericon"), gensym("browser_plugin"), reinterpret_cast<void *>(1),
+                          nullptr, &g, reinterpret_cast<void *>(24), reinterpret_cast<void *>(24));
+        }
+        // The bar's background spans 0.8 of the width, 4 high from 0.725 of the height.
+        EXPECT_EQ(icon.getPixelAt(17, 19).getAlpha() > 0, c.bar) << c.percent;
+        EXPECT_EQ(icon.getPixelAt(6, 10).getAlpha(), 0) << c.percent;
+    }
+    s_scan_percent = -1;
+    object_free(v);
 }
 
 // A view in a window of its own, its frame's bottom toolbar showing two

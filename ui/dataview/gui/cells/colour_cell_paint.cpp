@@ -8,7 +8,9 @@
 #include "zov/attr.h"
 #include "zov/jcolor.h"
 #include "zov/jgraphics.h"
+#include "zov/jgraphics_atoms.h"
 #include "zov/symbol.h"
+#include "zov/sysmem.h"
 
 namespace {
 
@@ -22,6 +24,19 @@ juce::Colour theme(const char *name)
 t_object *drag_of(const juce::DragAndDropTarget::SourceDetails &details)
 {
     return jdrag_fromstring(details.description.toString().toRawUTF8());
+}
+
+// The item's "color" attribute, when it holds one.
+bool dropped_colour(t_object *item, t_jrgba &c)
+{
+    long ac = 0;
+    t_atom *av = nullptr;
+    const bool has = object_attr_getvalueof(item, gensym("color"), &ac, &av) == ERR_NONE && ac >= 3;
+    if (has)
+        atomstojrgba(ac, av, &c);
+    if (av)
+        sysmem_freeptr(av);
+    return has;
 }
 
 }
@@ -147,9 +162,10 @@ void ColorCustomComponent::itemDropped(const SourceDetails &details)
     t_object *drag = drag_of(details);
     // An attribute drag only shows where it would go.
     if (drag && !jdrag_matchdragrole(drag, gensym("attribute"), 0) && jdrag_matchdragrole(drag, gensym("color"), 0)) {
-        if (t_object *item = jdrag_getobject(drag, 0)) {
-            t_jrgba c{0, 0, 0, 1};
-            object_attr_getjrgba(item, gensym("color"), &c);
+        t_object *item = jdrag_getobject(drag, 0);
+        t_jrgba c{0, 0, 0, 1};
+        // An item without a colour gives nothing to take.
+        if (item && dropped_colour(item, c)) {
             if (object_attr_getlong(item, gensym("dynamic_mode"))) {
                 dynamicName = object_attr_getsym(item, gensym("dynamic_name"));
                 dynamicHumanName = dynamiccolor_colorname_to_humanname(dynamicName);

@@ -219,6 +219,21 @@ TEST_F(colour_cell_test, a_dropped_colour_is_one_change_and_other_text_is_not_ta
     EXPECT_FALSE(cell->isInterestedInDragSource(other));
 }
 
+TEST_F(colour_cell_test, a_dropped_colour_drag_without_a_colour_changes_nothing)
+{
+    // A colour-role item that has no colour to give.
+    const char *description = jdrag_url_tostring("https://example.org/");
+    t_object *item = jdrag_getobject(jdrag_fromstring(description), 0);
+    ASSERT_NE(item, nullptr);
+    object_attr_setsym(item, gensym("dragrole"), gensym("color"));
+    juce::DragAndDropTarget::SourceDetails details(juce::String::fromUTF8(description), nullptr, {5, 5});
+    ASSERT_TRUE(cell->isInterestedInDragSource(details));
+    cell->itemDragEnter(details);
+    cell->itemDropped(details);
+    EXPECT_FALSE(cell->dragHover);
+    EXPECT_EQ(client_log(client), strings{});
+}
+
 TEST_F(colour_cell_test, the_popup_does_not_open_again_just_after_it_hid)
 {
     cell->proxy->lastHide = juce::Time::getApproximateMillisecondCounter();
