@@ -391,7 +391,8 @@ void project_deserialize(t_project *x, t_dictionary *d)
         project_warn_invalidname(x, "project_deserialize()");
     const t_atom_long version = get_long(d, "version", 1);
     if (version > 1)
-        object_warn(nullptr, "project %s created with a newer version of Zov", x->name ? x->name->s_name : "");
+        object_warn(device ? &x->ob : nullptr, "project %s created with a newer version of Zov",
+                    x->name ? x->name->s_name : "");
     if (has(d, "creationdate"))
         systime_secondstodate(static_cast<uint64_t>(get_long(d, "creationdate", 0)), &x->creationdate);
     if (has(d, "modificationdate"))

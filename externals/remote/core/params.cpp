@@ -8,7 +8,7 @@
 #include "remote_method.h"
 
 #include "param_visitors.h"
-#include "osc_out.h"
+#include "out_packet.h"
 
 #include "zov/atom.h"
 #include "zov/attr.h"
@@ -247,7 +247,7 @@ void Remote::setattr_data_ref(t_object *attr, long ac, t_atom *av)
     if (found == data_refs_.end())
         return;
     std::string text = atom_getsym(av)->s_name;
-    auto packet = protocol::osc_packet(link_.instance_prefix() + "/data_refs/" + found->second.name, {text});
+    auto packet = pexo::out_packet(owner_, link_.instance_prefix() + "/data_refs/" + found->second.name, {text});
     if (!packet)
         return;
     found->second.value = text;

@@ -1,6 +1,7 @@
 #include "remote.h"
 #include "remote_method.h"
 
+#include "out_packet.h"
 #include "param_visitors.h"
 #include "queue_visitor.h"
 #include "remote_hosts.h"
@@ -141,7 +142,7 @@ void Remote::start()
 
 void Remote::send(const std::string &address, const std::vector<protocol::OscOut> &args)
 {
-    if (auto packet = protocol::osc_packet(address, args))
+    if (auto packet = pexo::out_packet(owner_, address, args))
         enqueue_out(std::move(*packet));
 }
 

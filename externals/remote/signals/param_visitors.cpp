@@ -1,6 +1,6 @@
 #include "param_visitors.h"
 
-#include "osc_out.h"
+#include "out_packet.h"
 #include "queue_visitor.h"
 
 #include "zov/registration.h"
@@ -99,7 +99,7 @@ std::optional<ParamPacket> param_value_set_visitor::operator()(ParamNum &p) cons
     p.last_local = gettime_forobject(owner);
     if (d == old)
         return std::nullopt;
-    return protocol::osc_packet(address, {d});
+    return pexo::out_packet(owner, address, {d});
 }
 
 std::optional<ParamPacket> param_value_set_visitor::operator()(ParamEnum &p) const
@@ -119,7 +119,7 @@ std::optional<ParamPacket> param_value_set_visitor::operator()(ParamEnum &p) con
     p.last_local = gettime_forobject(owner);
     if (!changed)
         return std::nullopt;
-    return protocol::osc_packet(address, {s});
+    return pexo::out_packet(owner, address, {s});
 }
 
 void param_value_get_visitor::operator()(const ParamNum &p) const

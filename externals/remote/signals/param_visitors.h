@@ -55,7 +55,7 @@ bool attr_should_update_notify(std::string &value, const std::string &remote, do
                                double now, double delay, t_object *attr);
 
 /// A local set from the patch: the packet to send, or none when the shown
-/// value did not change or the value is refused.
+/// value did not change, the value is refused or the packet does not fit.
 struct param_value_set_visitor {
     t_object *owner;
     const t_atom *atom;

@@ -164,12 +164,19 @@ TEST_F(DeviceProject, the_device_patchers_own_item_offers_only_open_and_the_devi
     t_dictionary *d = dictionary_new();
     dictionary_appendsym(d, gensym("name"), gensym("Other"));
     dictionary_appendlong(d, gensym("autoorganize"), 0);
+    dictionary_appendlong(d, gensym("version"), 2);
     t_project *x = project_newfrompatcherdictionary(p->patcher(), d);
     object_free(d);
     ASSERT_NE(x, nullptr);
     EXPECT_EQ(object_attr_getsym(x, gensym("name")), gensym("Synth.zdev"));
     for (const std::string &text : console.texts())
         EXPECT_EQ(text.find("renamed"), std::string::npos) << text;
+    const auto rows = console.rows();
+    const auto newer = std::find_if(rows.begin(), rows.end(), [](const console_row &r) {
+        return r.text == "project Synth.zdev created with a newer version of Zov";
+    });
+    ASSERT_NE(newer, rows.end());
+    EXPECT_EQ(newer->object, static_cast<void *>(x)) << "posted on the project";
     EXPECT_EQ(object_attr_getlong(x, gensym("readonly")), 1) << "read-only when the file does not say";
 
     long count = 0;

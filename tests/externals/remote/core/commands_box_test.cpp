@@ -189,6 +189,34 @@ TEST_F(CommandsBox, wrong_preset_and_message_arguments_post_their_errors_and_sen
     EXPECT_EQ(g_port_log, (std::vector<std::string>{"status instance_presets"}));
 }
 
+TEST_F(CommandsBox, a_packet_past_its_buffer_posts_its_error_and_sends_nothing)
+{
+    fake::Device device;
+    t_object *box = connected(device, "@inst 3");
+    const std::string name(1100, 'n');
+    struct {
+        const char *selector; // "@name" sets the attribute
+        std::string args;
+    } cases[] = {
+        {"message", name + " 1"},
+        {"preset", "load " + name},
+        {"setload", name},
+        {"patcherrename", "drums " + name},
+        {"@presets/initial", name},
+    };
+    for (const auto &c : cases) {
+        zov_test::console_capture console;
+        if (c.selector[0] == '@')
+            set(box, c.selector + 1, c.args.c_str());
+        else
+            send(box, c.selector, c.args.c_str());
+        EXPECT_EQ(console.texts(), (std::vector<std::string>{"out of buffer memory"})) << c.selector;
+        ASSERT_FALSE(console.rows().empty());
+        EXPECT_EQ(console.rows()[0].kind, 1) << c.selector;
+    }
+    EXPECT_EQ(received_until_marker(device, box), std::vector<std::string>{});
+}
+
 TEST_F(CommandsBox, the_device_outports_midi_and_transport_reach_the_patch)
 {
     fake::Device device;

@@ -4,6 +4,7 @@
 // replacement of every attribute by a new description.
 #include "remote_box_fixture.h"
 
+#include "support/console_capture.h"
 #include "support/sched_driver.h"
 
 #include "zov/attr.h"
@@ -74,6 +75,23 @@ TEST_F(ParamsBox, sets_from_the_patch_send_only_changes_of_the_shown_value)
                                                           "/pexo/inst/0/data_refs/sample s 'snare.wav'",
                                                           "/pexo/inst/0/data_refs/sample s 'snare.wav'"}));
     EXPECT_EQ(object_attr_getsym(box, gensym("data_ref/sample")), gensym("snare.wav"));
+}
+
+TEST_F(ParamsBox, a_data_reference_past_the_packet_buffer_posts_its_error_and_keeps_its_value)
+{
+    fake::Device device;
+    t_object *box = connected(device);
+    set(box, "data_ref/sample", "kick.wav");
+    {
+        zov_test::console_capture console;
+        set(box, "data_ref/sample", std::string(1100, 'n').c_str());
+        EXPECT_EQ(console.texts(), (std::vector<std::string>{"out of buffer memory"}));
+    }
+    EXPECT_EQ(object_attr_getsym(box, gensym("data_ref/sample")), gensym("kick.wav"));
+    set(box, "data_ref/sample", "snare.wav");
+    ASSERT_TRUE(zov_test::wait_until([&] { return device.received().size() >= 2; }, 10000));
+    EXPECT_EQ(received(device), (std::vector<std::string>{"/pexo/inst/0/data_refs/sample s 'kick.wav'",
+                                                          "/pexo/inst/0/data_refs/sample s 'snare.wav'"}));
 }
 
 TEST_F(ParamsBox, a_nan_set_is_refused)

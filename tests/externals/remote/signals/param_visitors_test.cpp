@@ -3,6 +3,7 @@
 // packets checked with an independent OSC reader.
 #include "param_visitors.h"
 
+#include "support/console_capture.h"
 #include "support/kernel_fixture.h"
 #include "support/notify_listener.h"
 #include "support/sched_driver.h"
@@ -109,6 +110,16 @@ TEST_F(ParamVisitors, a_local_numeric_set_clamps_and_sends_only_a_change)
     atom_setfloat(&a, std::numeric_limits<double>::quiet_NaN());
     EXPECT_NE(describe(set(p)), "none");
     EXPECT_EQ(modified(), 0) << "the engine notifies after a set, not the visitor";
+}
+
+TEST_F(ParamVisitors, a_set_whose_packet_does_not_fit_posts_its_error_and_sends_nothing)
+{
+    ParamNum p = unit_range(attr);
+    t_atom a;
+    atom_setfloat(&a, 0.5);
+    zov_test::console_capture console;
+    EXPECT_EQ(describe(param_value_set_visitor{owner, &a, "/" + std::string(1100, 'p')}(p)), "none");
+    EXPECT_EQ(console.texts(), (std::vector<std::string>{"out of buffer memory"}));
 }
 
 TEST_F(ParamVisitors, a_local_enum_set_takes_a_symbol_or_an_index)
