@@ -246,6 +246,27 @@ TEST_F(photogrid_test, selected_keeps_only_existing_tiles_and_clicks_tell_the_co
     EXPECT_EQ(s_calls.back(), "enableclickscreen 1");
 }
 
+TEST_F(photogrid_test, a_grid_without_a_controller_takes_a_dropped_file_as_a_tile)
+{
+    t_object *lone = newobject_sprintf(patcher, "@zovclass photogrid @kind imagefile");
+    ASSERT_NE(lone, nullptr);
+    auto *g = reinterpret_cast<t_photogrid2 *>(lone);
+    ASSERT_NE(g->component, nullptr);
+    const std::string red = folder.getChildFile("tile0.png").getFullPathName().toStdString();
+    for (t_object *target : {box, lone}) {
+        t_object *drag = jdrag_new();
+        jdrag_addsource(drag, filedrag_new(nullptr, gensym(red.c_str()), gensym("image")), nullptr);
+        const bool taken = object_method(target, gensym("acceptsdrag"), drag, v) != nullptr;
+        // The drop reaches the box only when it offered an action.
+        EXPECT_EQ(taken && jdrag_actioncount(drag) > 0, target == lone);
+        if (taken && jdrag_actioncount(drag) > 0)
+            object_method(target, gensym("dragdrop"), drag, v, nullptr, nullptr, nullptr);
+    }
+    ASSERT_EQ(g->component->content.tiles.size(), 1u);
+    EXPECT_EQ(g->component->content.tiles[0]->path, "tile0.png");
+    EXPECT_TRUE(content().tiles.empty());
+}
+
 TEST_F(photogrid_test, a_snippet_grid_shows_each_snippets_own_picture)
 {
     // The snippet's picture is the red tile's, as base64 PNG text in its file.
