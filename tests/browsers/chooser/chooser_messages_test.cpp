@@ -12,6 +12,7 @@
 #include "patcher/documents/jpatcher_newobject.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
+#include "zov/attr_args.h"
 #include "zov/class.h"
 #include "zov/dataobj.h"
 #include "zov/dictionary.h"
@@ -180,6 +181,23 @@ TEST_F(chooser_messages, item_with_blanks_and_digits_leaves_as_one_symbol)
     send(box, "int", {L(1)});
     EXPECT_EQ(heard, (texts{"1: [foo bar]", "0: int 0", "1: [12]", "0: int 1"}));
     object_free(box);
+}
+
+TEST_F(chooser_messages, the_selection_colour_is_offered_only_while_used_and_appearance_switches_repaint)
+{
+    t_object *plain = make();
+    t_object *custom = make({{"useselectioncolor", "1"}});
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(custom, nullptr);
+    EXPECT_EQ(object_attr_getdisabled(plain, gensym("selectioncolor")), 1);
+    EXPECT_EQ(object_attr_getdisabled(custom, gensym("selectioncolor")), 0);
+    object_attr_setlong(plain, gensym("useselectioncolor"), 1);
+    EXPECT_EQ(object_attr_getdisabled(plain, gensym("selectioncolor")), 0);
+    object_attr_setlong(custom, gensym("useselectioncolor"), 0);
+    EXPECT_EQ(object_attr_getdisabled(custom, gensym("selectioncolor")), 1);
+    // The box repaints on a change of an attribute marked to paint.
+    for (const char *name : {"preview", "useselectioncolor", "bgcolor"})
+        EXPECT_EQ(object_attr_attr_getlong(plain, gensym(name), gensym("paint")), 1) << name;
 }
 
 TEST_F(chooser_messages, sort_ascending_when_positive_else_descending)
