@@ -189,12 +189,18 @@ TEST_F(chooser_messages, the_selection_colour_is_offered_only_while_used_and_app
     t_object *custom = make({{"useselectioncolor", "1"}});
     ASSERT_NE(plain, nullptr);
     ASSERT_NE(custom, nullptr);
-    EXPECT_EQ(object_attr_getdisabled(plain, gensym("selectioncolor")), 1);
-    EXPECT_EQ(object_attr_getdisabled(custom, gensym("selectioncolor")), 0);
-    object_attr_setlong(plain, gensym("useselectioncolor"), 1);
-    EXPECT_EQ(object_attr_getdisabled(plain, gensym("selectioncolor")), 0);
-    object_attr_setlong(custom, gensym("useselectioncolor"), 0);
-    EXPECT_EQ(object_attr_getdisabled(custom, gensym("selectioncolor")), 1);
+    t_symbol *colour = gensym("selectioncolor");
+    EXPECT_EQ(object_attr_getdisabled(plain, colour), 1) << "made without it";
+    EXPECT_EQ(object_attr_getdisabled(custom, colour), 0) << "made with it";
+    // Each switch of the box, in turn: (box, value set, disabled after).
+    const struct {
+        t_object *box;
+        long use, disabled;
+    } steps[] = {{plain, 1, 0}, {custom, 0, 1}, {plain, 0, 1}};
+    for (const auto &step : steps) {
+        object_attr_setlong(step.box, gensym("useselectioncolor"), step.use);
+        EXPECT_EQ(object_attr_getdisabled(step.box, colour), step.disabled) << step.use;
+    }
     // The box repaints on a change of an attribute marked to paint.
     for (const char *name : {"preview", "useselectioncolor", "bgcolor"})
         EXPECT_EQ(object_attr_attr_getlong(plain, gensym(name), gensym("paint")), 1) << name;
