@@ -792,6 +792,14 @@ t_zov_err margin_set(t_chooser *x, void *, long ac, t_atom *av)
     return ERR_NONE;
 }
 
+// The custom selection colour is offered only while it is used.
+t_zov_err useselectioncolor_set(t_chooser *x, void *, long ac, t_atom *av)
+{
+    x->useselectioncolor = ac > 0 && av && atom_getlong(av) != 0 ? 1 : 0;
+    object_attr_setdisabled(x, S("selectioncolor"), !x->useselectioncolor);
+    return ERR_NONE;
+}
+
 t_zov_err enabledrag_set(t_chooser *x, void *, long ac, t_atom *av)
 {
     x->enabledrag = ac > 0 && av && atom_getlong(av) != 0 ? 1 : 0;
@@ -849,8 +857,9 @@ void add_attributes(t_class *c)
     }
     class_attr_stylemap(c, S("textcolor"), S("textcolor_inverse"));
 #define OFS(f) static_cast<long>(offsetof(t_chooser, f))
-    add_attr(c, "useselectioncolor", _sym_char, OFS(useselectioncolor), nullptr, "Use Custom Selection Color",
-             "Color", "onoff");
+    add_attr(c, "useselectioncolor", _sym_char, OFS(useselectioncolor), fn_cast<method>(useselectioncolor_set),
+             "Use Custom Selection Color", "Color", "onoff");
+    class_attr_addattr_parse(c, S("useselectioncolor"), "paint", _sym_long, 0, "1");
     add_attr(c, "margin", _sym_long, OFS(margin), fn_cast<method>(margin_set), "Text Margin",
              "Appearance", nullptr);
     add_attr(c, "headerheight", _sym_long, OFS(headerheight), fn_cast<method>(headerheight_set),
@@ -858,6 +867,7 @@ void add_attributes(t_class *c)
     add_attr(c, "headerlabel", _sym_symbol, OFS(headerlabel), fn_cast<method>(headerlabel_set),
              "Header Label", "Appearance", "text_onesymbol");
     add_attr(c, "preview", _sym_char, OFS(preview), nullptr, "Show Preview", "Appearance", "onoff");
+    class_attr_addattr_parse(c, S("preview"), "paint", _sym_long, 0, "1");
     add_attr(c, "enabledrag", _sym_char, OFS(enabledrag), fn_cast<method>(enabledrag_set), "Enable Drag", "Behavior", "onoff");
     add_attr(c, "selectedclick", _sym_char, OFS(selectedclick), nullptr, "Report Clicks on Selected Items",
              "Behavior", "onoff");
@@ -927,6 +937,7 @@ void *chooser_new(t_symbol *, long argc, t_atom *argv)
     x->itemoutlet = outlet_new(x, nullptr);
     x->indexoutlet = outlet_new(x, nullptr);
     attr_dictionary_process(x, d);
+    object_attr_setdisabled(x, S("selectioncolor"), !x->useselectioncolor);
     measure_rows(x);
     x->measurepending = 0;
     jbox_ready(&x->box);

@@ -11,6 +11,7 @@
 #include "zov/common_symbols.h"
 #include "zov/dictionary.h"
 #include "zov/dispatch.h"
+#include "zov/jdrag.h"
 #include "zov/object.h"
 #include "zov/path.h"
 #include "zov/qelem.h"
@@ -169,14 +170,20 @@ void photogrid2_additem(t_photogrid2 *x, t_symbol *name)
     c->addItem(file, pathid);
 }
 
-long photogrid2_acceptsdrag(t_photogrid2 *x, t_object *, t_object *)
+// A grid with a controller shows only what the controller gives. Without
+// an action the drop would never reach "dragdrop".
+long photogrid2_acceptsdrag(t_photogrid2 *x, t_object *drag, t_object *)
 {
-    return x->controller ? 0 : 1;
+    if (x->controller || !drag)
+        return 0;
+    jdrag_add(drag, reinterpret_cast<t_object *>(x), S("additem"), nullptr, nullptr);
+    return 1;
 }
 
-void photogrid2_dragdrop(t_photogrid2 *x, t_symbol *first)
+void photogrid2_dragdrop(t_photogrid2 *x, t_object *drag)
 {
-    photogrid2_additem(x, first);
+    if (drag)
+        photogrid2_additem(x, gensym(jdrag_getitemstring(drag, 0, 0, 0)));
 }
 
 void photogrid2_mouse(t_photogrid2 *x, long tile, long clicks, long down)

@@ -4,6 +4,7 @@
 #include "app/ui/theme_colour.h"
 #include "graphics/draw/jgraphics_juce.h"
 #include "ui/dragdrop/jdrag.h"
+#include "ui/editing/gui/snippet_picture.h"
 #include "ui/menu/jpopupmenu_records.h"
 
 #include "zov/atom.h"
@@ -169,8 +170,9 @@ juce::Image Photo2Component::getImage(int w, int h, double *out)
                       out);
     } else if (x->kind == gensym("imagefile")) {
         surface = jgraphics_image_surface_create_from_file(path.c_str(), pathid);
+    } else if (x->kind == gensym("snippetfile")) {
+        surface = snippet_getimage(path.c_str(), pathid);
     }
-    // "snippetfile" has no preview picture to take here yet.
     if (!surface)
         return {};
     juce::Image image;

@@ -12,6 +12,7 @@
 #include "patcher/documents/jpatcher_newobject.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
+#include "zov/attr_args.h"
 #include "zov/class.h"
 #include "zov/dataobj.h"
 #include "zov/dictionary.h"
@@ -180,6 +181,29 @@ TEST_F(chooser_messages, item_with_blanks_and_digits_leaves_as_one_symbol)
     send(box, "int", {L(1)});
     EXPECT_EQ(heard, (texts{"1: [foo bar]", "0: int 0", "1: [12]", "0: int 1"}));
     object_free(box);
+}
+
+TEST_F(chooser_messages, the_selection_colour_is_offered_only_while_used_and_appearance_switches_repaint)
+{
+    t_object *plain = make();
+    t_object *custom = make({{"useselectioncolor", "1"}});
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(custom, nullptr);
+    t_symbol *colour = gensym("selectioncolor");
+    EXPECT_EQ(object_attr_getdisabled(plain, colour), 1) << "made without it";
+    EXPECT_EQ(object_attr_getdisabled(custom, colour), 0) << "made with it";
+    // Each switch of the box, in turn: (box, value set, disabled after).
+    const struct {
+        t_object *box;
+        long use, disabled;
+    } steps[] = {{plain, 1, 0}, {custom, 0, 1}, {plain, 0, 1}};
+    for (const auto &step : steps) {
+        object_attr_setlong(step.box, gensym("useselectioncolor"), step.use);
+        EXPECT_EQ(object_attr_getdisabled(step.box, colour), step.disabled) << step.use;
+    }
+    // The box repaints on a change of an attribute marked to paint.
+    for (const char *name : {"preview", "useselectioncolor", "bgcolor"})
+        EXPECT_EQ(object_attr_attr_getlong(plain, gensym(name), gensym("paint")), 1) << name;
 }
 
 TEST_F(chooser_messages, sort_ascending_when_positive_else_descending)

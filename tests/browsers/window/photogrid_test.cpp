@@ -5,17 +5,22 @@
 #include "tests/ui/patcherview/view_test_support.h"
 #include "ui/patcherview/viewcommands/view_commands.h"
 
+#include "graphics/draw/jgraphics_juce.h"
 #include "patcher/documents/jpatcher_newobject.h"
 #include "support/interface_colours.h"
 #include "support/message_loop_wait.h"
 #include "support/sched_driver.h"
 #include "support/temp_home.h"
 #include "ui/dragdrop/jdrag.h"
+#include "zov/attr.h"
 #include "zov/dictionary.h"
 #include "zov/jpatcher_api.h"
+#include "zov/path.h"
+#include "zov/sysmem.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -239,6 +244,59 @@ TEST_F(photogrid_test, selected_keeps_only_existing_tiles_and_clicks_tell_the_co
     EXPECT_EQ(zov_test::attr_numbers(box, "selected"), std::vector<double>{4});
     t->mouseUp(mouse_at(t, 40, 70));
     EXPECT_EQ(s_calls.back(), "enableclickscreen 1");
+}
+
+TEST_F(photogrid_test, a_grid_without_a_controller_takes_a_dropped_file_as_a_tile)
+{
+    t_object *lone = newobject_sprintf(patcher, "@zovclass photogrid @kind imagefile");
+    ASSERT_NE(lone, nullptr);
+    auto *g = reinterpret_cast<t_photogrid2 *>(lone);
+    ASSERT_NE(g->component, nullptr);
+    const std::string red = folder.getChildFile("tile0.png").getFullPathName().toStdString();
+    for (t_object *target : {box, lone}) {
+        t_object *drag = jdrag_new();
+        jdrag_addsource(drag, filedrag_new(nullptr, gensym(red.c_str()), gensym("image")), nullptr);
+        const bool taken = object_method(target, gensym("acceptsdrag"), drag, v) != nullptr;
+        // The drop reaches the box only when it offered an action.
+        EXPECT_EQ(taken && jdrag_actioncount(drag) > 0, target == lone);
+        if (taken && jdrag_actioncount(drag) > 0)
+            object_method(target, gensym("dragdrop"), drag, v, nullptr, nullptr, nullptr);
+    }
+    ASSERT_EQ(g->component->content.tiles.size(), 1u);
+    EXPECT_EQ(g->component->content.tiles[0]->path, "tile0.png");
+    EXPECT_TRUE(content().tiles.empty());
+}
+
+TEST_F(photogrid_test, a_snippet_grid_shows_each_snippets_own_picture)
+{
+    // The snippet's picture is the red tile's, as base64 PNG text in its file.
+    short path = 0;
+    char rest[MAX_PATH_CHARS];
+    ASSERT_EQ(path_frompathname(folder.getFullPathName().toRawUTF8(), &path, rest), 0);
+    t_jsurface *red = jgraphics_image_surface_create_from_file("tile0.png", path);
+    ASSERT_NE(red, nullptr);
+    char *text = nullptr;
+    long size = 0;
+    jgraphics_write_image_surface_to_base64(red, 0, &text, &size);
+    jgraphics_surface_destroy(red);
+    ASSERT_NE(text, nullptr);
+    std::ofstream(folder.getChildFile("red.zovsnip").getFullPathName().toStdString())
+        << "{\"patcher\": {\"snippetinfo\": {\"image\": \"" << text << "\"}}}";
+    sysmem_freeptr(text);
+    std::ofstream(folder.getChildFile("bare.zovsnip").getFullPathName().toStdString())
+        << R"({"patcher": {"snippetinfo": {"name": "bare"}}})";
+    const std::string dir = folder.getFullPathName().toStdString();
+    s_results = {{"red.zovsnip", dir}, {"bare.zovsnip", dir}};
+    make_dicts();
+    object_attr_setsym(box, gensym("kind"), gensym("snippetfile"));
+    ASSERT_TRUE(load());
+    ASSERT_EQ(content().tiles.size(), 2u);
+    Photo2Component *shown = content().tiles[0], *bare = content().tiles[1];
+    const juce::Image image = shown->createComponentSnapshot(shown->getLocalBounds(), true, 1.0f);
+    EXPECT_FALSE(shown->placeholder);
+    EXPECT_EQ(image.getPixelAt(40, 40), juce::Colour(255, 0, 0));
+    bare->createComponentSnapshot(bare->getLocalBounds(), true, 1.0f);
+    EXPECT_TRUE(bare->placeholder);
 }
 
 TEST_F(photogrid_test, tiles_paint_their_picture_outline_and_hover_overlay)
