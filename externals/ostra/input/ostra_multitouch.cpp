@@ -224,6 +224,7 @@ t_class *ostra_multitouch_initclass()
     class_addattr(c, attr_offset_array_new("color", _sym_float64, 4, 0, nullptr, nullptr, 0,
                                            (long)offsetof(t_ostra_multitouch, color)));
     class_attr_addattr_parse(c, sym("color"), "default", _sym_float64, 0, "0.75 0.75 0.75 0.2");
+    class_attr_addattr_parse(c, sym("color"), "defaultname", _sym_float64, 0, "0. 0. 0. 1.");
     class_attr_addattr_parse(c, sym("color"), "paint", _sym_long, 0, "1");
     attr_label(c, "color", "Color", "rgba", "Appearance");
     long_attr(c, "local_circles", offsetof(t_ostra_multitouch, local_circles), "1", "Draw Touches in Patcher", "onoff",

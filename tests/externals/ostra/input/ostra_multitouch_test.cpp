@@ -113,6 +113,27 @@ TEST_F(OstraMultitouchTest, there_is_always_at_least_one_region)
     }
 }
 
+// The colour's default and its named default differ: the inspector and the
+// object defaults take the named one.
+TEST_F(OstraMultitouchTest, the_colour_carries_its_default_and_its_named_default)
+{
+    const struct {
+        const char *attr_attr;
+        std::vector<double> values;
+    } cases[] = {{"default", {0.75, 0.75, 0.75, 0.2}}, {"defaultname", {0, 0, 0, 1}}};
+    for (const auto &c : cases) {
+        long ac = 0;
+        t_atom *av = nullptr;
+        ASSERT_EQ(object_attr_attr_getvalueof(x, gensym("color"), gensym(c.attr_attr), &ac, &av), ERR_NONE)
+            << c.attr_attr;
+        std::vector<double> got;
+        for (long i = 0; i < ac; ++i)
+            got.push_back(atom_getfloat(av + i));
+        sysmem_freeptr(av);
+        EXPECT_EQ(got, c.values) << c.attr_attr;
+    }
+}
+
 // The pixel colour at (x, y) of the box drawn over white.
 t_jrgba pixel_at(t_ostra_multitouch *x, int px, int py)
 {
