@@ -27,16 +27,16 @@ t_symbol *vdr_namespace() { return gensym("vdr"); }
 std::mutex s_deferred_lock;
 std::map<std::pair<t_class *, t_symbol *>, method> s_deferred;
 
+method deferred_function(void *x, t_symbol *s)
+{
+    std::lock_guard<std::mutex> lock(s_deferred_lock);
+    auto it = s_deferred.find({object_class(x), s});
+    return it != s_deferred.end() ? it->second : nullptr;
+}
+
 void *vdr_deferred_entry(void *x, t_symbol *s, long ac, t_atom *av)
 {
-    method fn = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(s_deferred_lock);
-        auto it = s_deferred.find({object_class(x), s});
-        if (it != s_deferred.end())
-            fn = it->second;
-    }
-    if (fn)
+    if (method fn = deferred_function(x, s))
         defer_low(x, fn, s, short(ac), av);
     return nullptr;
 }
@@ -179,6 +179,13 @@ void *vdr_object_method_imp(void *x, t_symbol *s, void *p1, void *p2, void *p3, 
 {
     if (!x || !s || !my_object_getmethod(x, s))
         return nullptr;
+    // Only messages wait for the low-priority queue; a caller in code (an
+    // animator pass, say) runs a deferred-low method's function at once.
+    void *target = vdr_object_target(x, s);
+    if (method fn = deferred_function(target, s)) {
+        using direct = void *(*)(void *, void *, void *, void *, void *, void *, void *, void *, void *);
+        return reinterpret_cast<direct>(reinterpret_cast<void (*)()>(fn))(target, p1, p2, p3, p4, p5, p6, p7, p8);
+    }
     return object_method_imp(x, s, p1, p2, p3, p4, p5, p6, p7, p8);
 }
 
