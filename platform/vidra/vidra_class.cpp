@@ -27,19 +27,21 @@ t_symbol *vdr_namespace() { return gensym("vdr"); }
 std::mutex s_deferred_lock;
 std::map<std::pair<t_class *, t_symbol *>, method> s_deferred;
 
+method deferred_function(void *x, t_symbol *s)
+{
+    std::lock_guard<std::mutex> lock(s_deferred_lock);
+    auto it = s_deferred.find({object_class(x), s});
+    return it != s_deferred.end() ? it->second : nullptr;
+}
+
 void *vdr_deferred_entry(void *x, t_symbol *s, long ac, t_atom *av)
 {
-    method fn = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(s_deferred_lock);
-        auto it = s_deferred.find({object_class(x), s});
-        if (it != s_deferred.end())
-            fn = it->second;
-    }
-    if (fn)
+    if (method fn = deferred_function(x, s))
         defer_low(x, fn, s, short(ac), av);
     return nullptr;
 }
+
+method deferred_entry() { return reinterpret_cast<method>(reinterpret_cast<void (*)()>(vdr_deferred_entry)); }
 
 } // namespace
 
@@ -113,7 +115,7 @@ t_zov_err vdr_class_addmethod(void *c, method m, const char *name, ...)
             std::lock_guard<std::mutex> lock(s_deferred_lock);
             s_deferred[{k, gensym(name)}] = m;
         }
-        return class_addmethod(k, reinterpret_cast<method>(reinterpret_cast<void (*)()>(vdr_deferred_entry)), name, ATOM_VARARGS, 0);
+        return class_addmethod(k, deferred_entry(), name, ATOM_VARARGS, 0);
     }
     // Other codes (8: typed atom list) are the kernel's own.
     return class_addmethod(k, m, name, type ? type : ATOM_PRIVATE, 0);
@@ -177,8 +179,16 @@ t_zov_err vdr_object_free(void *x) { return x ? object_free(x) : t_zov_err(ERR_B
 void *vdr_object_method_imp(void *x, t_symbol *s, void *p1, void *p2, void *p3, void *p4, void *p5, void *p6,
                             void *p7, void *p8)
 {
-    if (!x || !s || !my_object_getmethod(x, s))
+    method found = x && s ? my_object_getmethod(x, s) : nullptr;
+    if (!found)
         return nullptr;
+    // Only messages wait for the low-priority queue; a caller in code (an
+    // animator pass, say) runs a deferred-low method's function at once.
+    void *target = found == deferred_entry() ? vdr_object_target(x, s) : nullptr;
+    if (method fn = target ? deferred_function(target, s) : nullptr) {
+        using direct = void *(*)(void *, void *, void *, void *, void *, void *, void *, void *, void *);
+        return reinterpret_cast<direct>(reinterpret_cast<void (*)()>(fn))(target, p1, p2, p3, p4, p5, p6, p7, p8);
+    }
     return object_method_imp(x, s, p1, p2, p3, p4, p5, p6, p7, p8);
 }
 

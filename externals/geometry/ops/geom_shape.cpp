@@ -11,6 +11,7 @@
 #include "zov/obex.h"
 #include "zov/sched.h"
 #include "zov/symbol.h"
+#include "zov/systhread.h"
 #include "zov/utils.h"
 
 #include <algorithm>
@@ -108,7 +109,14 @@ template <float GeomShapeAttr::*field> t_zov_err setFloatField(W *x, void *, lon
     return ERR_NONE;
 }
 
-void shapeCompute(W *x) { x->op->bang(); }
+// A user's "compute" arrives on the main thread, where the snapshot may
+// predate the attributes set since; an animator pass took its own.
+void shapeCompute(W *x)
+{
+    if (systhread_ismainthread())
+        x->op->cacheAttrState();
+    x->op->bang();
+}
 void shapeUpdateAttrs(W *x) { x->op->updateAttrs(); }
 void *shapeAcceptsGeom(W *) { return nullptr; }
 const char *shapeInletAssist(W *, void *) { return "messages to this geometry object"; }
@@ -234,7 +242,7 @@ void geom_shape_init()
     addShapeAttr(c, "height", "float32", toMethod(setFloatField<&A::height>), offsetof(A, height), "Shape height");
     addShapeAttr(c, "thickness", "float32", toMethod(setFloatField<&A::thickness>), offsetof(A, thickness),
                  "Torus thickness");
-    vdr_class_addmethod(c, toMethod(shapeCompute), "compute", VDR_METHOD_PRIVATE, 0);
+    vdr_class_addmethod(c, toMethod(shapeCompute), "compute", VDR_METHOD_DEFER_LOW, 0);
     vdr_class_addmethod(c, toMethod(shapeUpdateAttrs), "updateattrs", VDR_METHOD_PRIVATE, 0);
     vdr_class_addmethod(c, toMethod(shapeAcceptsGeom), "acceptsgeom", VDR_METHOD_PRIVATE, 0);
     vdr_class_addmethod(c, toMethod(shapeInletAssist), "getinletassist", VDR_METHOD_PRIVATE, 0);

@@ -191,6 +191,27 @@ TEST_F(GenerationOps, without_automatic_a_set_generates_on_the_main_thread)
     EXPECT_EQ(meshOf(s)->pmpMesh().n_vertices(), 8u);
 }
 
+// "compute" is a user's message: it waits for the low-priority queue, while
+// a call from code (the animator's) generates at once.
+TEST_F(GenerationOps, a_compute_message_to_the_box_generates_on_the_low_priority_queue)
+{
+    t_object *s = box("vdr.geom.shape @shape cube");
+    ASSERT_NE(s, nullptr);
+    zov_test::console_capture console;
+    object_method_typed(s, gensym("compute"), 0, nullptr, nullptr);
+    EXPECT_TRUE(!meshOf(s) || meshOf(s)->pmpMesh().n_vertices() == 0);
+    zov_test::pump_low_priority_queue();
+    ASSERT_NE(meshOf(s), nullptr);
+    EXPECT_EQ(meshOf(s)->pmpMesh().n_vertices(), 8u);
+    EXPECT_EQ(console.texts(), std::vector<std::string>{});
+
+    // A call from code does not wait.
+    vdr_attr_setsym(engine(s), gensym("shape"), gensym("icosahedron"));
+    vdr_object_method(engine(s), gensym("cache_attr_state"));
+    vdr_object_method(engine(s), gensym("compute"));
+    EXPECT_EQ(meshOf(s)->pmpMesh().n_vertices(), 12u);
+}
+
 TEST_F(GenerationOps, shapes_are_turned_flipped_and_unknown_names_are_posted)
 {
     jutil::GeomShapeAttr a;
