@@ -9,6 +9,7 @@
 #include "patcher/documents/jpatcher_newobject.h"
 #include "patcher/record/jpatcher.h"
 #include "patcher/record/jpatcher_internal.h"
+#include "patcher/record/jpatcher_views.h"
 #include "patcher/record/symbol_binding.h"
 #include "zov/attr.h"
 #include "zov/binbuf.h"
@@ -119,9 +120,17 @@ void *jbpatcher_load(t_jbpatcher *x, const char *name, short path, uint32_t type
     t_atom padded[10];
     long count = 0;
     argpad(argc, argv, &count, padded);
-    symbol_binding poundp(JBOX_SYM("#P"), x->box.b_patcher);
-    symbol_binding poundb(JBOX_SYM("#B"), x);
-    return lowload_type(name, path, type, count, padded, 0);
+    // Subpatchers saved open stay shut: the box shows the patcher itself.
+    const long dontshow = jpatcher_get_dontshowsubpatcher();
+    jpatcher_set_dontshowsubpatcher(1);
+    void *loaded = nullptr;
+    {
+        symbol_binding poundp(JBOX_SYM("#P"), x->box.b_patcher);
+        symbol_binding poundb(JBOX_SYM("#B"), x);
+        loaded = lowload_type(name, path, type, count, padded, 0);
+    }
+    jpatcher_set_dontshowsubpatcher(dontshow);
+    return loaded;
 }
 
 void jbpatcher_doreplace(t_jbpatcher *x, t_symbol *name, long recordundo)

@@ -3,8 +3,10 @@
 // arguments and what freeing it leaves behind.
 #include "ui/bpatcher/jbpatcher.h"
 
+#include "core/object/messages/dispatch.h"
 #include "patcher/documents/jpatcher_newobject.h"
 #include "patcher/record/jpatcher.h"
+#include "patcher/record/jpatcher_views.h"
 #include "support/console_capture.h"
 #include "support/file_tree.h"
 #include "support/log_files.h"
@@ -13,6 +15,8 @@
 #include "support/patcher_fixture.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
+#include "zov/class.h"
+#include "zov/common_symbols.h"
 #include "zov/dictionary.h"
 #include "zov/dispatch.h"
 #include "zov/jpatcher_api.h"
@@ -38,6 +42,31 @@ const char *const k_ports =
     R"({"box":{"id":"obj-2","zovclass":"outlet","patching_rect":[10.0,200.0,30.0,30.0]}}],)"
     R"("lines":[{"patchline":{"source":["obj-1",0],"destination":["obj-2",0]}}]}})";
 
+// A file whose one object notes, when it is made, whether subpatchers may
+// show their windows.
+const char *const k_probe =
+    R"({"patcher":{"fileversion":1,"boxes":[)"
+    R"({"box":{"id":"obj-1","zovclass":"newobj","text":"jbtestprobe","patching_rect":[10.0,10.0,60.0,20.0]}}],)"
+    R"("lines":[]}})";
+
+std::vector<long> s_dontshow_seen;
+
+void *probe_new(t_symbol *, long, t_atom *)
+{
+    static t_class *c = class_findbyname(_sym_box, gensym("jbtestprobe"));
+    s_dontshow_seen.push_back(jpatcher_get_dontshowsubpatcher());
+    return object_alloc(c);
+}
+
+void probe_initclass()
+{
+    if (class_findbyname(_sym_box, gensym("jbtestprobe")))
+        return;
+    t_class *c = class_new("jbtestprobe", fn_cast<method>(probe_new), nullptr, sizeof(t_object), nullptr,
+                           ATOM_VARARGS, 0);
+    class_register(_sym_box, c);
+}
+
 class jbpatcher_test : public ::testing::Test {
 protected:
     void SetUp() override
@@ -45,6 +74,7 @@ protected:
         content_box_classes();
         jbpatcher_initclass();
         write_file(folder / "ports.zovpat", k_ports);
+        write_file(folder / "probe.zovpat", k_probe);
         p.record()->p_path = folder_id(folder.path());
     }
 
@@ -89,6 +119,22 @@ TEST_F(jbpatcher_test, a_missing_file_leaves_the_box_its_own_object_and_names_th
     EXPECT_EQ(object_classname(jbox_getobject(&x->box.b_ob)), gensym("jpatcher"));
     object_method(x, gensym("replace"), gensym("gone.zovpat"));
     EXPECT_TRUE(own_object(x));
+}
+
+// While the box loads its file, subpatchers saved open keep their windows
+// shut; the switch is as it was afterwards.
+TEST_F(jbpatcher_test, loading_the_file_keeps_subpatcher_windows_shut_and_restores_the_switch)
+{
+    probe_initclass();
+    for (long before : {0L, 1L}) {
+        jpatcher_set_dontshowsubpatcher(before);
+        s_dontshow_seen.clear();
+        t_jbpatcher *x = make({{"name", "probe"}});
+        ASSERT_TRUE(x && x->hasPatcher) << before;
+        EXPECT_EQ(s_dontshow_seen, std::vector<long>{1}) << before;
+        EXPECT_EQ(jpatcher_get_dontshowsubpatcher(), before);
+    }
+    jpatcher_set_dontshowsubpatcher(0);
 }
 
 TEST_F(jbpatcher_test, installing_something_that_is_no_patcher_clears_the_box)

@@ -11,6 +11,7 @@
 #include "zov/attr.h"
 #include "zov/dispatch.h"
 #include "zov/hashtab.h"
+#include "zov/jgraphics.h"
 #include "zov/jbox.h"
 #include "zov/jmenu.h"
 #include "zov/jpopupmenu.h"
@@ -56,10 +57,14 @@ bool enumerates(const t_jcommand *k)
     return k->enummsg && *k->enummsg->s_name;
 }
 
+// Unless kept, the images are the menu's to destroy once their items hold them.
 void release(Enumeration &e)
 {
     if (e.keep)
         return;
+    for (long i = 0; e.images && i < e.count; ++i)
+        if (e.images[i])
+            jgraphics_surface_destroy(static_cast<t_jsurface *>(e.images[i]));
     sysmem_freeptr(e.items);
     sysmem_freeptr(e.images);
     sysmem_freeptr(e.shortcuts);
@@ -71,12 +76,16 @@ t_symbol *data_title(const Enumeration &e, long i)
     return titles && titles[i] ? titles[i] : S("");
 }
 
-// One enumerated symbol as an item: "(" disabled, "!" checked.
-void add_enumerated(t_jpopupmenu *popup, int id, t_symbol *item)
+// Enumerated entry i as an item: "(" disabled, "!" checked, with its image
+// and shortcut when the enumeration gave them.
+void add_enumerated(t_jpopupmenu *popup, int id, const Enumeration &e, long i, t_symbol *item)
 {
     const char *text = item->s_name;
     const bool disabled = *text == '(', checked = *text == '!';
-    jpopupmenu_additem(popup, id, disabled || checked ? text + 1 : text, nullptr, checked, disabled, nullptr);
+    auto *image = e.images ? static_cast<t_jsurface *>(e.images[i]) : nullptr;
+    t_symbol *shortcut = e.shortcuts ? e.shortcuts[i] : nullptr;
+    jpopupmenu_additemwithshortcut(popup, id, disabled || checked ? text + 1 : text, nullptr, checked, disabled,
+                                   image, nullptr, shortcut ? shortcut->s_name : nullptr);
 }
 
 juce::Colour theme(t_symbol *name)
@@ -108,7 +117,7 @@ t_symbol *menu_classname(t_object *box)
     if (!name && o && zgetfn(o, S("getmenuclassname")))
         object_method(o, S("getmenuclassname"), &name);
     if (!name && o)
-        name = object_classname(o);
+        name = object_boxclassname(o, 1);
     return name ? name : S("");
 }
 
@@ -277,7 +286,7 @@ void PostCircularMenu::makePopup(Showing &s)
                 title = outer;
             } else {
                 const long id = (item->cmdid << 16) | i | k_enumerated;
-                add_enumerated(target, static_cast<int>(id), sym);
+                add_enumerated(target, static_cast<int>(id), e, i, sym);
                 s.commands[id] = k;
                 any = true;
             }
@@ -400,7 +409,7 @@ int PostCircularMenu::showInletMenu(t_object *box, t_object *view, int, int,
             if (sym == S("-"))
                 jpopupmenu_addseparator(popup);
             else
-                add_enumerated(popup, static_cast<int>((number << 16) | i | k_enumerated), sym);
+                add_enumerated(popup, static_cast<int>((number << 16) | i | k_enumerated), e, i, sym);
         }
         // Shared definition items carry the inlet menu's numbers from now on.
         item->cmdid = number;

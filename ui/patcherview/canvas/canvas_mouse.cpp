@@ -191,6 +191,8 @@ void PatcherComponent::mouseMove(const juce::MouseEvent &e)
         return;
     lastMousePosition = contentPoint(e);
     addMousePositionToHistory(e);
+    // The pointer has left the box and its button.
+    freeInspectorButtonIfSafe();
     if (hasPendingLines()) {
         updatePendingLinesEndpoint(lastMousePosition.toDouble());
         return;

@@ -159,6 +159,23 @@ TEST_F(box_menu_callers_test, the_inspector_button_follows_the_pointer_and_goes_
     EXPECT_EQ(pc(v)->getInspectorButton(), nullptr);
 }
 
+// Leaving the box for the empty canvas takes the button away; in a locked
+// view too, where the popup modifier brought it.
+TEST_F(box_menu_callers_test, the_pointer_on_the_empty_canvas_takes_the_inspector_button_away)
+{
+    for (bool locked : {false, true}) {
+        t_object *a = box("vdt_box", "40 40 60 20");
+        t_object *v = view(locked);
+        move(v, bc(v, a), 9, locked ? juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier) : juce::ModifierKeys());
+        ASSERT_EQ(button_box(v), a) << locked;
+        juce::Component *content = pc(v)->getContentComponent();
+        const juce::Point<float> empty = pc(v)->canvasToContent({200, 200}).toFloat();
+        pc(v)->mouseMove(click(content, empty, {}));
+        EXPECT_EQ(pc(v)->getInspectorButton(), nullptr) << locked;
+        object_free(a);
+    }
+}
+
 TEST_F(box_menu_callers_test, escape_takes_the_inspector_button_away_first)
 {
     t_object *b = box("vdt_box", "40 40 60 20");

@@ -6,9 +6,11 @@
 #include "ui/patcherview/boxmenus/post_circular_menu.h"
 
 #include "app/interface/jmenu_records.h"
+#include "graphics/draw/draw_records.h"
 #include "patcher/documents/jpatcher_newobject.h"
 #include "ui/menu/jpopupmenu_records.h"
 #include "zov/dictionary_text.h"
+#include "zov/jgraphics.h"
 #include "zov/jmenu.h"
 #include "zov/obex.h"
 #include "ui/patcherview/patcherview_internal.h"
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -24,9 +27,30 @@ std::vector<const char *> s_items;
 std::vector<std::string> s_shown, s_heard;
 int s_choose = 0;
 
-void enum_items(t_object *, t_symbol *, t_object *, long *count, t_symbol ***items, void **, void **,
-                void **data, long *keep)
+// Images and shortcuts for the first entries, when a test gives them.
+std::vector<t_jsurface *> s_images;
+std::vector<const char *> s_shortcuts;
+
+template <typename T, typename From> T *filled_array(const std::vector<From> &from, size_t size)
 {
+    if (from.empty())
+        return nullptr;
+    auto *a = static_cast<T *>(sysmem_newptrclear(static_cast<t_ptr_size>(sizeof(T) * size)));
+    for (size_t i = 0; i < from.size() && i < size; ++i)
+        if constexpr (std::is_same_v<From, const char *>)
+            a[i] = from[i] ? gensym(from[i]) : nullptr;
+        else
+            a[i] = from[i];
+    return a;
+}
+
+void enum_items(t_object *, t_symbol *, t_object *, long *count, t_symbol ***items, void ***images,
+                t_symbol ***shortcuts, void **data, long *keep)
+{
+    if (images)
+        *images = filled_array<void *>(s_images, s_items.size() + 1);
+    if (shortcuts)
+        *shortcuts = filled_array<t_symbol *>(s_shortcuts, s_items.size() + 1);
     *count = static_cast<long>(s_items.size());
     *items = static_cast<t_symbol **>(sysmem_newptr(static_cast<t_ptr_size>(sizeof(t_symbol *) * (s_items.size() + 1))));
     auto **titles = static_cast<t_symbol **>(sysmem_newptr(static_cast<t_ptr_size>(sizeof(t_symbol *) * (s_items.size() + 1))));
@@ -60,6 +84,10 @@ void list(const juce::PopupMenu &menu, const std::string &indent)
             line += item.text.toStdString() + (item.isEnabled ? "" : " off") + (item.isTicked ? " on" : "") +
                     (item.subMenu ? "" : " " + std::to_string(item.itemID >> 16 & 0x3fff) + ":" +
                                              std::to_string(item.itemID & 0xffff));
+        if (item.image)
+            line += " image";
+        if (item.shortcutKeyDescription.isNotEmpty())
+            line += " keys";
         s_shown.push_back(line);
         if (item.subMenu)
             list(*item.subMenu, indent + "  ");
@@ -110,6 +138,8 @@ protected:
         object_attr_setlong(patcher, _sym_locked, 0);
         s_shown.clear();
         s_heard.clear();
+        s_images.clear();
+        s_shortcuts.clear();
         s_choose = 0;
     }
     void TearDown() override { object_free(patcher); }
@@ -153,6 +183,49 @@ TEST_F(post_circular_menu_show_test, enumerated_items_with_prefixes_and_a_submen
     ASSERT_EQ(ac, 1);
     EXPECT_EQ(atom_getobj(av), b);
     sysmem_freeptr(av);
+    object_free(v);
+}
+
+// Entries with an image or a shortcut show them, in both menus; the menu
+// destroys the images it was handed (the test keeps one reference of each).
+TEST_F(post_circular_menu_show_test, enumerated_items_show_their_images_and_shortcuts_and_the_images_are_released)
+{
+    t_object *b = newobject_sprintf(patcher, "@zovclass message @patching_rect 10 10 50 20");
+    t_object *v = make();
+    s_items = {"one", "two", "three"};
+    for (bool inlet : {false, true}) {
+        t_jsurface *image = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, 8, 8);
+        jgraphics_surface_reference(image);
+        s_images = {image, nullptr, nullptr};
+        s_shortcuts = {nullptr, "k", nullptr};
+        s_shown.clear();
+        if (inlet)
+            PostCircularMenu::showInletMenu(b, v, 0, 0, chooser);
+        else
+            PostCircularMenu::show(b, v, {100, 100}, chooser);
+        std::vector<std::string> marks;
+        for (const std::string &line : s_shown)
+            if (line.find(':') != std::string::npos)
+                marks.push_back(line.substr(0, line.find(' ')) + (line.find(" image") != std::string::npos ? " image" : "") +
+                                (line.find(" keys") != std::string::npos ? " keys" : ""));
+        EXPECT_EQ(marks, (std::vector<std::string>{"one image", "two keys", "three"})) << (inlet ? "inlet" : "circle");
+        EXPECT_EQ(image->refcount, 1) << (inlet ? "inlet" : "circle");
+        jgraphics_surface_destroy(image);
+    }
+    object_free(v);
+}
+
+// Without a menu class name of its own, the header names the box as typed
+// and, when that differs, its class: here the stand-in of a missing class.
+TEST_F(post_circular_menu_show_test, the_header_names_the_box_as_typed_and_its_class)
+{
+    t_object *b = newobject_sprintf(patcher, "@zovclass newobj @text \"nosuchclass 1\" @patching_rect 10 10 50 20");
+    ASSERT_NE(b, nullptr);
+    t_object *v = make();
+    s_items = {"one"};
+    PostCircularMenu::show(b, v, {100, 100}, chooser);
+    ASSERT_FALSE(s_shown.empty());
+    EXPECT_EQ(s_shown[0], "[nosuchclass [jbogus]]");
     object_free(v);
 }
 
