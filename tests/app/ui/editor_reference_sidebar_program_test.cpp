@@ -17,9 +17,8 @@ namespace {
 
 using zov_test::editor_window;
 
-// The lock button at the left of the bottom toolbar; the reference button of
-// the right toolbar (the second); the box of the patcher below.
-constexpr long k_lock_x = 18, k_lock_from_bottom = 18;
+// The reference button of the right toolbar (the second); the box of the
+// patcher below.
 constexpr long k_reference_from_right = 18, k_reference_y = 110;
 constexpr long k_box_x = 100, k_box_y = 109;
 
@@ -30,10 +29,11 @@ TEST(editor_reference_sidebar_program, the_reference_button_shows_the_side_bar_f
     zov_test::ignore_x_errors();
     zov_test::editor_home home;
     const std::string patcher = home / "Documents/refbar.zovpat";
-    zov_test::write_file(patcher, R"({ "patcher" : { "fileversion" : 1, "rect" : [ 100.0, 100.0, 600.0, 500.0 ], )"
-                                  R"("boxes" : [ { "box" : { "zovclass" : "newobj", "text" : "print refbar", "id" : "obj-1", )"
-                                  R"("numinlets" : 2, "numoutlets" : 1, "patching_rect" : [ 40.0, 40.0, 80.0, 22.0 ] } } ], )"
-                                  R"("lines" : [ ] } })");
+    zov_test::write_file(patcher,
+                         R"({ "patcher" : { "fileversion" : 1, "rect" : [ 100.0, 100.0, 600.0, 500.0 ], )"
+                         R"("boxes" : [ { "box" : { "zovclass" : "newobj", "text" : "print refbar", )"
+                         R"("id" : "obj-1", "patching_rect" : [ 40.0, 40.0, 80.0, 22.0 ] } } ], )"
+                         R"("lines" : [ ] } })");
     zov_test::editor_session run(home, {patcher});
     ASSERT_TRUE(run.started());
     ASSERT_TRUE(run.wait_for(zov_test::editor_home::k_indexed)) << run.log();
@@ -42,9 +42,7 @@ TEST(editor_reference_sidebar_program, the_reference_button_shows_the_side_bar_f
     ASSERT_NE(window, 0u);
     const editor_window w(d.get(), window);
     const long width = zov_test::x_window_bounds(d.get(), window).getWidth();
-    ASSERT_TRUE(w.click_until(k_lock_x, w.height() - k_lock_from_bottom,
-                              [&] { return w.title().find("(unlocked)") != std::string::npos; }))
-        << w.title();
+    ASSERT_TRUE(w.unlock()) << w.title();
     // The click selects the box: its handles are drawn round it.
     const juce::Rectangle<int> box_area{68, 92, 94, 34};
     const juce::Image unselected = zov_test::screen_image(d.get(), window, box_area);
