@@ -62,6 +62,9 @@ TEST(editor_reference_sidebar_program, the_reference_button_shows_the_side_bar_f
         return open && w.lines_in(heading) == 1;
     }))
         << "the side bar's heading shows " << w.lines_in(heading) << " lines";
+    // The picture once the window has grown by the side bar's width.
+    zov_test::wait_until([&] { return zov_test::x_window_bounds(d.get(), window).getWidth() >= width + 400; }, 20000,
+                         50);
     w.save("editor_reference_sidebar.png");
     EXPECT_EQ(run.log().find("rror"), std::string::npos) << run.log();
     EXPECT_EQ(run.quit(), 0);
