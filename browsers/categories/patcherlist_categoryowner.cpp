@@ -332,6 +332,18 @@ t_object *comment_box(t_object *patcher, const char *text)
     return b;
 }
 
+// The browser's result rows, striped and selected as the other categories
+// show them: left to the style, the rows take the window's light background
+// and the boxes' dark stripe under the boxes' light text.
+void list_colours(t_object *list)
+{
+    jcolor_linkcolor(list, S("patcherbrowser_results_darkrowbg"), S("bgcolor"));
+    jcolor_linkcolor(list, S("patcherbrowser_results_lightrowbg"), S("stripecolor"));
+    jcolor_linkcolor(list, S("patcherbrowser_results_textcolor"), S("textcolor"));
+    jcolor_linkcolor(list, S("patcherbrowser_results_selected"), S("selectioncolor"));
+    object_attr_setchar(list, S("useselectioncolor"), 1);
+}
+
 t_object *click_box(owner *x, t_object *patcher)
 {
     t_object *b = newobject_sprintf(patcher, "@zovclass clickscreen @patching_rect -100 -100 1 1");
@@ -353,6 +365,7 @@ void patcherlist_createobjects(owner *x, t_object *windowpatcher, t_object *targ
     if (x->list) {
         object_attr_setobj(x->list, S("listener"), &x->ob);
         object_attach_byptr(x, x->list);
+        list_colours(x->list);
     }
     x->sortcaption = comment_box(windowpatcher, gensym_tr("Sort by:")->s_name);
     x->kindcaption = comment_box(windowpatcher, gensym_tr("Include:")->s_name);

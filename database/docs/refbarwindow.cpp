@@ -182,15 +182,20 @@ void rebuild_list(t_refbarwindow *x, t_symbol *name, t_dictionary *categories)
         object_method(x->listbox, S("dictionary_categories"), categories);
 }
 
-void show_operator_list(t_refbarwindow *x, t_dictionary *operators, bool reset)
+void clear_details(t_refbarwindow *x)
 {
-    set_heading(x, "operator list");
-    rebuild_list(x, nullptr, operators);
     make_details(x);
     if (x->details) {
         object_method_typed(x->details, _sym_set, 0, nullptr, nullptr);
         object_method(x->details, S("prepend2"), "");
     }
+}
+
+void show_operator_list(t_refbarwindow *x, t_dictionary *operators, bool reset)
+{
+    set_heading(x, "operator list");
+    rebuild_list(x, nullptr, operators);
+    clear_details(x);
     if (reset && x->listbox)
         send_symbol(x->listbox, "perform_filter_contains", S(""));
     if (x->patcher)
@@ -473,8 +478,15 @@ void show_object(t_refbarwindow *x, t_symbol *name, t_symbol *refpage)
     x->objectname = name ? object_refpage_objname2objname(name) : nullptr;
     x->classnamespace = current_namespace(x);
     x->refpagename = S("");
-    // Class information would fill the list and the details; none exists, so
-    // the display stays as it is.
+    // A name space with an operator list keeps it on screen; elsewhere the bar
+    // is headed by the object's name over its reference list, which holds
+    // what class information gives, and the details area. Left as it was,
+    // an ordinary patcher's bar would open blank.
+    if (empty(x->objectname) || bound_dictionary(x->classnamespace))
+        return;
+    set_heading(x, x->objectname->s_name);
+    rebuild_list(x, x->objectname, nullptr);
+    clear_details(x);
 }
 
 void leave_for_operators(t_refbarwindow *x)

@@ -420,7 +420,9 @@ void drawercontroller_reference(t_object *o)
         obj = box ? jbox_get_object(box) : nullptr;
         if (obj && name_space == S("box"))
             object_gethelpfilename(obj, target, sizeof target);
-        else if (obj)
+        // No help file names the object: its class does, or the bar would
+        // open on nothing.
+        if (obj && !*target)
             strncpy_zero(target, object_classname(obj)->s_name, sizeof target);
     } else if (t_symbol *file = jpatcher_get_filename(patcher_of(x->rootview)); file && *file->s_name) {
         strncpy_zero(target, file->s_name, sizeof target);

@@ -103,6 +103,12 @@ public:
         return false;
     }
     std::string title() const { return x_window_title(d_, w_); }
+    // Clicks the lock button at the left of the bottom toolbar until the
+    // title says the patcher is unlocked.
+    bool unlock() const
+    {
+        return click_until(18, height() - 18, [&] { return title().find("(unlocked)") != std::string::npos; });
+    }
     int height() const { return x_window_bounds(d_, w_).getHeight(); }
     int lines_in(juce::Rectangle<int> area) const { return text_lines(d_, w_, area); }
     void save(const std::string &name) const

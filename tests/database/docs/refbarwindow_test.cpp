@@ -380,16 +380,24 @@ TEST_F(refbarwindow_test, a_name_space_bound_to_a_dictionary_shows_its_operator_
     EXPECT_EQ(object_attr_getsym(details, S("listenermessage")), S("linkaction"));
 }
 
-TEST_F(refbarwindow_test, an_ordinary_patcher_makes_no_display_and_records_no_history)
+TEST_F(refbarwindow_test, an_ordinary_patcher_shows_the_selected_box_and_records_no_history)
 {
     make("box");
     EXPECT_EQ(g_log, (strings{"view (patcher)", "view setdocwindowview"}));
     EXPECT_EQ(object_attr_getsym(sidebar_patcher(), S("title")), S("Documentation"));
-    select({box_named("metro")});
-    EXPECT_FALSE(enabled("refbar_back"));
-    // No list: neither help nor reference, whatever is selected.
     EXPECT_FALSE(enabled("refbar_help"));
     EXPECT_FALSE(enabled("refbar_ref"));
+    // A selected box heads the bar with its name over its reference list
+    // and the details area; with a list, help and reference are enabled.
+    g_log.clear();
+    select({box_named("metro")});
+    EXPECT_EQ(g_log, (strings{"new comment", "comment set metro", "new refbar metro in box", "new panel", "new markup",
+                              "markup define_element o \"object %s\" 1 0 0 1",
+                              "markup define_element m \"message %s\" 0 0 1 0",
+                              "markup define_element at \"attribute %s\" 0 0 1 0", "markup set", "markup prepend2 ''"}));
+    EXPECT_FALSE(enabled("refbar_back"));
+    EXPECT_TRUE(enabled("refbar_help"));
+    EXPECT_TRUE(enabled("refbar_ref"));
     EXPECT_TRUE(enabled("closesidebar"));
     command("closesidebar");
     EXPECT_EQ(g_log.back(), "view closesidebar");

@@ -393,8 +393,8 @@ TEST_F(drawercontroller_test, reference_target_follows_selection_and_file)
         const char *filename;
         const char *made; // the reference window's target and page
     } cases[] = {
-        // The least help-file lookup leaves the name empty for "box".
-        {"box", true, "", "new refbarwindow  null"},
+        // The help-file lookup leaves the name empty for "box": the class names the box.
+        {"box", true, "", "new refbarwindow drawertestbox null"},
         {"jit", true, "", "new refbarwindow drawertestbox null"},
         {"box", false, "song.zovpat", "new refbarwindow song null"},
         {"box", false, "photo.png", "new refbarwindow photo.png null"},
