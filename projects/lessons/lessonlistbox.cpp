@@ -14,6 +14,7 @@
 #include "zov/attr.h"
 #include "zov/class.h"
 #include "zov/common_symbols.h"
+#include "zov/jgraphics.h"
 #include "zov/jbox.h"
 #include "zov/registration.h"
 #include "zov/symbol.h"
@@ -67,7 +68,12 @@ public:
         list_.addMouseListener(this, true);
         addAndMakeVisible(list_);
     }
-    ~LessonListComponent() override { list_.setModel(nullptr); }
+    ~LessonListComponent() override
+    {
+        list_.setModel(nullptr);
+        if (badge_)
+            jsvg_destroy(badge_);
+    }
 
     void resized() override { list_.setBounds(getLocalBounds()); }
 
@@ -98,7 +104,7 @@ public:
         const juce::Colour text = theme_colour("patcherbrowser_results_textcolor");
         const int x0 = item.isnew ? 37 : 17;
         if (item.isnew)
-            paint_badge(g);
+            paint_badge(g, W, H);
         g.setColour(text);
         g.setFont(system_font(13, true));
         g.drawFittedText(juce::String::fromUTF8(item.title.c_str()), x0, 10, W - 140 - x0, 20,
@@ -162,14 +168,27 @@ public:
     }
 
 private:
-    void paint_badge(juce::Graphics &g)
+    // The shipped "novel.svg", its black drawn red; nothing when it cannot
+    // be found.
+    void paint_badge(juce::Graphics &g, int W, int H)
     {
-        // The badge's black drawn red.
-        g.setColour(juce::Colours::red);
-        g.fillEllipse(12.5f, 11.5f, 18, 18);
-        g.setColour(juce::Colours::white);
-        g.setFont(system_font(9, true));
-        g.drawText("N", 9, 8, 25, 25, juce::Justification::centred);
+        if (!badge_) {
+            t_jsvg *svg = nullptr;
+            jsvg_load_cached(gensym("novel.svg"), &svg);
+            if (!svg)
+                return;
+            void *remap = jsvg_remap_create(svg);
+            const t_jrgba black{0, 0, 0, 1}, red{1, 0, 0, 1};
+            jsvg_remap_addcolor(remap, &black, &red);
+            jsvg_remap_perform(remap, &badge_);
+            jsvg_remap_destroy(remap);
+            if (!badge_)
+                return;
+        }
+        t_jgraphics *jg = jgraphics_create_internal(g, juce::AffineTransform(), W, H);
+        t_rect area{9, 8, 25, 25};
+        jgraphics_draw_jsvg(jg, badge_, &area, 0, 1.0);
+        jgraphics_destroy(jg);
     }
 
     void paint_startbutton(juce::Graphics &g, int W)
@@ -191,6 +210,7 @@ private:
     bool pressed_ = false;
     bool overbutton_ = false;
     int rowwidth_ = 0;
+    t_jsvg *badge_ = nullptr; // the red badge, owned
 };
 
 namespace {

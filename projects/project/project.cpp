@@ -308,6 +308,15 @@ t_ptr_int project_getdefaultpath_message(t_project *x)
     return project_get_defaultpath(x);
 }
 
+// The folder inside the project where files of a kind belong, made when
+// missing; 0 when the project has no folder or no kind is given.
+t_ptr_int project_getpathforfilekind(t_project *x, t_symbol *kind)
+{
+    if (!kind)
+        return 0;
+    return project_getpathforcategory(x, project_category_name(project_category_of_kind(kind)));
+}
+
 t_ptr_int project_getprojectpath_message(t_project *x)
 {
     return project_getprojectpath(x);
@@ -639,6 +648,7 @@ void project_init(void)
     add_message(c, M(project_setzdevtype), "setzdevtype");
     add_message(c, M(project_getzdevtype), "getzdevtype");
     add_message(c, M(project_getdefaultpath_message), "getdefaultpath");
+    add_message(c, M(project_getpathforfilekind), "getpathforfilekind");
     add_message(c, M(project_clone_message), "clone");
     add_message(c, M(project_isdevice_message), "isdevice");
     add_message(c, M(project_getdevice_message), "getdevice");

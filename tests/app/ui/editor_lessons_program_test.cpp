@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,25 @@ using zov_test::editor_window;
 constexpr long k_lessons_from_right = 18, k_lessons_y = 152;
 const juce::Rectangle<int> k_first_row{455, 100, 200, 90};
 constexpr long k_row_x = 519, k_row_y = 146;
+
+// The square in front of the first row's title where a new lesson's badge goes.
+const juce::Rectangle<int> k_badge_area{471, 95, 50, 50};
+
+// The width of the red pixels in the area; 0 when there are none.
+int red_width(const editor_window &w, juce::Rectangle<int> area)
+{
+    const juce::Image shown = w.image(area);
+    int left = shown.getWidth(), right = -1;
+    for (int y = 0; y < shown.getHeight(); ++y)
+        for (int x = 0; x < shown.getWidth(); ++x) {
+            const juce::Colour c = shown.getPixelAt(x, y);
+            if (c.getRed() > 200 && c.getGreen() < 60 && c.getBlue() < 60) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    return right < left ? 0 : right - left + 1;
+}
 
 // The viewable window whose title begins with the text, or 0.
 Window window_titled_from(Display *d, const std::string &begin)
@@ -46,7 +66,7 @@ TEST(editor_lessons_program, a_packages_lesson_is_listed_in_the_side_bar_and_ope
     zov_test::write_file(pack + "package-info.json", R"({"name": "Pack", "version": "1.0.0"})");
     zov_test::write_file(pack + "lessons/start.zovpat", hello);
     zov_test::write_file(pack + "lessons/intro.zovlesson",
-                         R"({"metadata": {"title": "First Steps", "level": "intro", "sequence": 1,
+                         R"({"metadata": {"title": "First Steps", "id": "first-steps", "level": "intro", "sequence": 1,
                               "description": "Make a sound"},
                              "files": {"start_patcher": "start.zovpat"}, "steps": [{"start": 0}, {"start": 1000}]})");
     const std::string patcher = home / "Documents/hello.zovpat";
@@ -67,6 +87,10 @@ TEST(editor_lessons_program, a_packages_lesson_is_listed_in_the_side_bar_and_ope
     w.click(width - k_lessons_from_right, k_lessons_y);
     ASSERT_TRUE(zov_test::wait_until([&] { return w.lines_in(k_first_row) >= 3; }, 60000, 50))
         << "the lesson's row: " << w.lines_in(k_first_row) << " lines";
+    // The lesson is new: its row shows the shipped badge in red, a diamond
+    // 25 pixels wide in front of the title.
+    EXPECT_TRUE(zov_test::wait_until([&] { return red_width(w, k_badge_area) >= 22; }, 60000, 50))
+        << "the red badge is " << red_width(w, k_badge_area) << " pixels wide";
     w.save("editor_lessons_side_bar.png");
 
     Window lesson = 0;

@@ -111,6 +111,7 @@ public:
     }
     int height() const { return x_window_bounds(d_, w_).getHeight(); }
     int lines_in(juce::Rectangle<int> area) const { return text_lines(d_, w_, area); }
+    juce::Image image(juce::Rectangle<int> area) const { return screen_image(d_, w_, area); }
     void save(const std::string &name) const
     {
         write_png(screen_image(d_, w_), golden_output_folder() / name);

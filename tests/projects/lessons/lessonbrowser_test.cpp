@@ -13,6 +13,7 @@
 #include "core/object/messages/dispatch.h"
 #include "graphics/rectbar/rectbar.h"
 #include "platform/uiboxes/uiboxes.h"
+#include "support/message_loop_wait.h"
 #include "support/notify_listener.h"
 #include "support/patcher_fixture.h"
 #include "support/search_path.h"
@@ -32,6 +33,7 @@
 #include "zov/systemfont.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -128,6 +130,25 @@ protected:
         const juce::Image image = x_window_image(display.get(), reinterpret_cast<Window>(top->getWindowHandle()));
         ASSERT_TRUE(image.isValid());
         keep_picture(image, name);
+    }
+    // The panel's list box, null before the panel is open.
+    juce::ListBox *list_box() const
+    {
+        juce::Component *c = lessonlist_component(jbox_get_object(boxes("lessonlist")[0]));
+        return c ? dynamic_cast<juce::ListBox *>(c->getChildComponent(0)) : nullptr;
+    }
+    // A row as the list box paints it, 400 by 100; invalid without a list.
+    juce::Image painted_row(int index) const
+    {
+        juce::ListBox *inner = list_box();
+        if (!inner || !inner->getModel())
+            return {};
+        juce::Image row(juce::Image::ARGB, 400, 100, true);
+        {
+            juce::Graphics g(row);
+            inner->getModel()->paintListBoxItem(index, g, 400, 100, false);
+        }
+        return row;
     }
     static t_rect rect_of(t_object *box)
     {
@@ -447,16 +468,8 @@ TEST_F(lessonbrowser_test, a_row_draws_its_cover_stretched_at_its_right_end)
         "files": {"coverimage": "cover.png"}})");
     open_panel();
     ASSERT_NE(panel, nullptr);
-    juce::Component *c = lessonlist_component(jbox_get_object(boxes("lessonlist")[0]));
-    ASSERT_NE(c, nullptr);
-    auto *inner = dynamic_cast<juce::ListBox *>(c->getChildComponent(0));
-    ASSERT_NE(inner, nullptr);
-    ASSERT_NE(inner->getModel(), nullptr);
-    juce::Image row(juce::Image::ARGB, 400, 100, true);
-    {
-        juce::Graphics g(row);
-        inner->getModel()->paintListBoxItem(0, g, 400, 100, false);
-    }
+    const juce::Image row = painted_row(0);
+    ASSERT_TRUE(row.isValid());
     const struct {
         int x, y;
         bool cover;
@@ -465,6 +478,53 @@ TEST_F(lessonbrowser_test, a_row_draws_its_cover_stretched_at_its_right_end)
         EXPECT_EQ(row.getPixelAt(k.x, k.y) == juce::Colours::orange, k.cover) << k.x << "," << k.y;
     pump_for(200);
     save_picture("lessonbrowser_cover.png");
+}
+
+// The shipped badge is a red diamond with a white mark filling the square
+// at (9, 8, 25, 25): red where its points reach past a circle's outline.
+bool badge_red(juce::Colour c)
+{
+    return c.getRed() > 200 && c.getGreen() < 60 && c.getBlue() < 60;
+}
+
+TEST_F(lessonbrowser_test, a_new_lesson_shows_the_red_badge_before_its_title)
+{
+    // The shipped icons, copied beside the test as the program has them in
+    // its searched "interfaces" folder.
+    search_path_set({(std::filesystem::read_symlink("/proc/self/exe").parent_path() / "icons").string()});
+    // A lesson with an id that no earlier run has seen.
+    make_file("pack/lessons/a.zovlesson",
+              R"({"metadata": {"title": "First steps", "id": "first", "level": "intro", "sequence": 1}})");
+    open_panel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(lessonbrowser_lessons().at(0)->isnew);
+    const juce::Image row = painted_row(0);
+    ASSERT_TRUE(row.isValid());
+    const struct {
+        int x, y;
+        bool red;
+    } cases[] = {{10, 20, true},  {32, 20, true},  {21, 9, true},   {21, 31, true},  {21, 18, false},
+                 {12, 11, false}, {31, 30, false}, {40, 20, false}, {21, 40, false}};
+    for (const auto &k : cases)
+        EXPECT_EQ(badge_red(row.getPixelAt(k.x, k.y)), k.red) << k.x << "," << k.y;
+
+    // The window shows it where the row is drawn.
+    auto *view = reinterpret_cast<t_patcherview *>(ownerview);
+    juce::Component *top = view->patcherframe->getTopLevelComponent();
+    ASSERT_NE(top, nullptr);
+    juce::ListBox *inner = list_box();
+    ASSERT_NE(inner, nullptr);
+    const juce::Point<int> tip =
+        top->getLocalPoint(inner, inner->getRowPosition(0, true).getTopLeft() + juce::Point<int>(10, 20));
+    x_display display;
+    juce::Image image;
+    const bool shown = pump_until([&] {
+        image = x_window_image(display.get(), reinterpret_cast<Window>(top->getWindowHandle()));
+        return image.isValid() && badge_red(image.getPixelAt(tip.x, tip.y));
+    });
+    ASSERT_TRUE(image.isValid());
+    keep_picture(image, "lessonbrowser_badge.png");
+    EXPECT_TRUE(shown) << image.getPixelAt(tip.x, tip.y).toString();
 }
 
 }

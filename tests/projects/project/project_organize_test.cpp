@@ -3,10 +3,14 @@
 // folders and the folder watchers that start organising by themselves.
 #include "tests/projects/project/project_fixture.h"
 
+#include "app/interfaces/interfaces.h"
+#include "core/object/interfaces/zovcore_interface.h"
+#include "parameters/snapshot/snapshot_file.h"
 #include "platform/folderwatch/folderwatch.h"
 #include "projects/project/project_record.h"
 #include "support/program_formats.h"
 #include "support/sched_driver.h"
+#include "zov/eventcontext.h"
 
 #include <chrono>
 #include <filesystem>
@@ -181,6 +185,47 @@ TEST_F(ProjectOrganize, a_category_folder_is_made_on_demand_and_projects_without
     t_project *none = make("Floating", 0x7fff);
     EXPECT_EQ(project_getpathforcategory(none, gensym("media")), 0);
     EXPECT_EQ(project_organize(none, 1), 0);
+}
+
+// What a caller asking "getpathforfilekind" gets: the category folder of the
+// kind, made on demand.
+short path_for_kind(t_project *x, t_symbol *kind)
+{
+    return static_cast<short>(
+        reinterpret_cast<t_ptr_int>(object_method(x, gensym("getpathforfilekind"), kind)));
+}
+
+TEST_F(ProjectOrganize, a_file_kind_is_answered_with_the_folder_of_its_category)
+{
+    t_project *x = song({});
+    const struct {
+        const char *kind;
+        const char *folder;
+    } rows[] = {{"patcher", "patchers"}, {"audiofile", "media"},  {"javascript", "code"}, {"zovsnapshot", "data"},
+                {"object", "externals"}, {"file", "other"},       {"nosuchkind", "other"}};
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.kind);
+        const short got = path_for_kind(x, gensym(r.kind));
+        EXPECT_NE(got, 0);
+        EXPECT_EQ(got, folder_id(home / (std::string("Song Project/") + r.folder)));
+    }
+    EXPECT_EQ(path_for_kind(x, nullptr), 0);
+    EXPECT_EQ(path_for_kind(make("Floating", 0x7fff), gensym("zovsnapshot")), 0) << "no folder, no category folder";
+}
+
+TEST_F(ProjectOrganize, a_snapshot_saved_while_the_project_is_current_lands_in_its_data_folder)
+{
+    t_project *x = song({});
+    // The kernel asks the application for the project of the current event.
+    zovcore_set_interface(zovapp_zovcore_interface_table());
+    eventcontext_begin(EVENTCONTEXT_CLASS_UNKNOWN, 0, 0, reinterpret_cast<t_object *>(x));
+    t_snapshotwriter *w = snapshotwriter_new(gensym("Lead"), gensym("Patch"), "patcher", "Undefined", 0, 0);
+    const long written = snapshotwriter_writefilesnapshot(w);
+    snapshotwriter_free(w);
+    eventcontext_end();
+    zovcore_set_interface(nullptr);
+    EXPECT_EQ(written, 0);
+    EXPECT_TRUE(fs::exists(home / "Song Project/data/Lead.zovsnap"));
 }
 
 TEST_F(ProjectOrganize, a_file_dropped_into_the_project_folder_is_organised_through_the_watchers)
