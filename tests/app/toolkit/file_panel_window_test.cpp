@@ -13,12 +13,11 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <gtest/gtest.h>
-#include <X11/Xlib.h>
 
-#include <chrono>
-#include <functional>
 #include <string>
 #include <vector>
+
+#include "support/x_modal_window_events.h"
 
 namespace {
 
@@ -83,64 +82,6 @@ void answer_with(const juce::String &name, const juce::String &press)
 
 class file_panel_window_test : public zov_test::toolkit_test {};
 
-// Runs a step on the message thread until it says it is done.
-class poller : public juce::Timer {
-public:
-    explicit poller(std::function<bool()> step) : step_(std::move(step)) { startTimer(10); }
-    void timerCallback() override
-    {
-        if (step_())
-            stopTimer();
-    }
-
-private:
-    std::function<bool()> step_;
-};
-
-// What the display saw of the windows made on the screen while a panel ran.
-struct panel_events {
-    std::vector<Window> made, mapped;
-    Window panel = 0, focused = 0;
-};
-
-// Watches the display's windows from a connection of its own until the panel
-// is mapped and holds the focus (or 30 s pass), then cancels it.
-panel_events watch_a_panel(const std::function<void()> &open)
-{
-    panel_events seen;
-    Display *d = XOpenDisplay(nullptr);
-    if (!d)
-        return seen;
-    XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
-    XSync(d, False);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    poller watch([&] {
-        while (XPending(d)) {
-            XEvent e;
-            XNextEvent(d, &e);
-            if (e.type == CreateNotify && e.xcreatewindow.parent == DefaultRootWindow(d))
-                seen.made.push_back(e.xcreatewindow.window);
-            else if (e.type == MapNotify)
-                seen.mapped.push_back(e.xmap.window);
-        }
-        juce::Component *modal = juce::Component::getCurrentlyModalComponent();
-        if (!modal || !modal->getPeer())
-            return false;
-        seen.panel = reinterpret_cast<Window>(modal->getPeer()->getNativeHandle());
-        int revert = 0;
-        XGetInputFocus(d, &seen.focused, &revert);
-        const bool shown = std::find(seen.mapped.begin(), seen.mapped.end(), seen.panel) != seen.mapped.end();
-        if ((!shown || seen.focused != seen.panel) && std::chrono::steady_clock::now() < until)
-            return false;
-        if (juce::TextButton *b = button(modal, "Cancel"))
-            b->onClick();
-        return true;
-    });
-    open();
-    XCloseDisplay(d);
-    return seen;
-}
-
 TEST_F(file_panel_window_test, the_save_panel_makes_one_native_window_that_keeps_the_focus)
 {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "runs under scripts/with-display";
@@ -148,7 +89,7 @@ TEST_F(file_panel_window_test, the_save_panel_makes_one_native_window_that_keeps
     short start = 0;
     char leaf[MAX_PATH_CHARS];
     path_frompathname(zov_test::disk(tmp.path()).c_str(), &start, leaf);
-    const panel_events seen = watch_a_panel([&] {
+    const zov_test::x_modal_events seen = zov_test::x_watch_modal_window([&] {
         char name[MAX_PATH_CHARS] = "";
         short path = 0;
         t_filetype record = {};
@@ -158,13 +99,16 @@ TEST_F(file_panel_window_test, the_save_panel_makes_one_native_window_that_keeps
         EXPECT_EQ(cocoa_utils_savedialog_filetypelist(nullptr, name, &path, &record, &list, start, "report.txt",
                                                       "Save As", "", 0),
                   -1);
+    }, [](juce::Component &panel) {
+        if (juce::TextButton *b = button(&panel, "Cancel"))
+            b->onClick();
     });
-    ASSERT_NE(seen.panel, 0u);
+    ASSERT_NE(seen.modal, 0u);
     // A window made and dropped before the panel shows would take clicks
     // and keys sent to the panel as it appears.
-    EXPECT_EQ(seen.made, std::vector<Window>{seen.panel});
-    EXPECT_EQ(seen.mapped, std::vector<Window>{seen.panel});
-    EXPECT_EQ(seen.focused, seen.panel);
+    EXPECT_EQ(seen.made, std::vector<Window>{seen.modal});
+    EXPECT_EQ(seen.mapped, std::vector<Window>{seen.modal});
+    EXPECT_EQ(seen.focused, seen.modal);
 }
 
 TEST_F(file_panel_window_test, open_takes_the_typed_name_in_the_start_folder)
