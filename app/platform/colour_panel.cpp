@@ -21,9 +21,13 @@ ColourPanelWindow *s_panel = nullptr;
 // Made once; the toolkit's shut-down deletes it.
 class ColourPanelWindow : public juce::DocumentWindow, public juce::ChangeListener, public juce::DeletedAtShutdown {
 public:
-    ColourPanelWindow() : juce::DocumentWindow("Colors", juce::Colours::lightgrey, juce::DocumentWindow::closeButton)
+    ColourPanelWindow()
+        : juce::DocumentWindow("Colors", juce::Colours::lightgrey, juce::DocumentWindow::closeButton, false)
     {
+        // Set off the desktop: on it, the title bar makes a new native window
+        // and maps it before the panel is ready to show.
         setUsingNativeTitleBar(true);
+        addToDesktop();
         setAlpha(false);
     }
     ~ColourPanelWindow() override

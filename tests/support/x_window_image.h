@@ -233,10 +233,4 @@ inline juce::Image x_window_image(Display *d, Window w)
 
 }
 
-#undef None
-#undef Bool
-#undef Status
-#undef True
-#undef False
-#undef Success
-#undef Always
+#include "support/x_macros_undone.h"

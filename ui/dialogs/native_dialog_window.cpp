@@ -1,9 +1,12 @@
 #include "ui/dialogs/native_dialog_window.h"
 
 NativeDialogWindow::NativeDialogWindow(const juce::String &title, juce::Colour background, bool escapeCloses)
-    : juce::DialogWindow(title, background, escapeCloses, true)
+    : juce::DialogWindow(title, background, escapeCloses, false)
 {
+    // Set off the desktop: on it, the title bar makes a new native window
+    // and maps it before the dialog is ready to show.
     setUsingNativeTitleBar(true);
+    addToDesktop();
 }
 
 int NativeDialogWindow::showModalDialog(const juce::String &title, juce::Component *content,

@@ -114,6 +114,15 @@ public:
     juce::TextButton ok, cancel;
 };
 
+// The title bar's close button cancels, as Escape does.
+class panel_window : public juce::DialogWindow {
+public:
+    explicit panel_window(const juce::String &title) : juce::DialogWindow(title, juce::Colours::lightgrey, true, false)
+    {
+    }
+    void closeButtonPressed() override { setVisible(false); }
+};
+
 panel_answer run_panel(const panel_request &r)
 {
     panel_answer answer;
@@ -121,14 +130,16 @@ panel_answer run_panel(const panel_request &r)
         return answer;
     panel_filter filter(r.filters);
     auto *content = new panel_content(r, r.save ? nullptr : &filter);
-    juce::DialogWindow::LaunchOptions o;
-    o.dialogTitle = juce::String::fromUTF8(r.title.c_str());
-    o.content.setOwned(content);
-    o.escapeKeyTriggersCloseButton = true;
-    o.useNativeTitleBar = true;
-    o.resizable = true;
-    std::unique_ptr<juce::DialogWindow> window(o.create());
+    // Off the desktop until its title bar and place on top are set: either
+    // one set on a window already there makes a new native window, and a
+    // click or key aimed at the panel as it appears lands on the old one.
+    auto window = std::make_unique<panel_window>(juce::String::fromUTF8(r.title.c_str()));
+    window->setContentOwned(content, true);
+    window->centreAroundComponent(nullptr, window->getWidth(), window->getHeight());
+    window->setResizable(true, false);
+    window->setUsingNativeTitleBar(true);
     window->setAlwaysOnTop(true);
+    window->addToDesktop();
     window->enterModalState(true);
     interface_editmenuoverride_enable(1);
     const int result = window->runModalLoop();

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/x_modal_window_events.h"
+
 namespace {
 
 void pump(int ms = 20)
@@ -124,6 +126,21 @@ TEST_F(Platform, a_popup_answers_the_chosen_items_id)
     int chosen = -1;
     cocoa_utils_popup(&menu, &view, &chosen);
     EXPECT_EQ(chosen, 6);
+}
+
+// Made when a view first needs it, shown only when asked: its native window
+// stays unmapped till then (the map would be on the display by now: the
+// toolkit waits for the server when it brings a window to the front).
+TEST_F(Platform, the_colour_panel_stays_off_the_screen_until_it_is_shown)
+{
+    cocoa_utils_colorpanel_init(&receiver->ob);
+    juce::Component *window = cocoa_utils_colorpanel_window();
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->getPeer(), nullptr);
+    EXPECT_FALSE(zov_test::x_window_is_mapped(*window));
+    cocoa_utils_colorpanel_show(nullptr, 1);
+    EXPECT_TRUE(zov_test::x_window_is_mapped(*window));
+    window->setVisible(false);
 }
 
 TEST_F(Platform, the_colour_panel_reports_only_the_users_changes)

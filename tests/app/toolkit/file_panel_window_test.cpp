@@ -15,6 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include "support/x_modal_window_events.h"
 
 namespace {
 
@@ -78,6 +81,35 @@ void answer_with(const juce::String &name, const juce::String &press)
 }
 
 class file_panel_window_test : public zov_test::toolkit_test {};
+
+TEST_F(file_panel_window_test, the_save_panel_makes_one_native_window_that_keeps_the_focus)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "runs under scripts/with-display";
+    zov_test::temp_folder tmp;
+    short start = 0;
+    char leaf[MAX_PATH_CHARS];
+    path_frompathname(zov_test::disk(tmp.path()).c_str(), &start, leaf);
+    const zov_test::x_modal_events seen = zov_test::x_watch_modal_window([&] {
+        char name[MAX_PATH_CHARS] = "";
+        short path = 0;
+        t_filetype record = {};
+        t_filetypelist list = {};
+        list.ftl_count = 1;
+        list.ftl_entries[0].ft_u.ft_type = 0x54455854; // 'TEXT'
+        EXPECT_EQ(cocoa_utils_savedialog_filetypelist(nullptr, name, &path, &record, &list, start, "report.txt",
+                                                      "Save As", "", 0),
+                  -1);
+    }, [](juce::Component &panel) {
+        if (juce::TextButton *b = button(&panel, "Cancel"))
+            b->onClick();
+    });
+    ASSERT_NE(seen.modal, 0u);
+    // A window made and dropped before the panel shows would take clicks
+    // and keys sent to the panel as it appears.
+    EXPECT_EQ(seen.made, std::vector<Window>{seen.modal});
+    EXPECT_EQ(seen.mapped, std::vector<Window>{seen.modal});
+    EXPECT_EQ(seen.focused, seen.modal);
+}
 
 TEST_F(file_panel_window_test, open_takes_the_typed_name_in_the_start_folder)
 {

@@ -12,6 +12,9 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "support/x_modal_window_events.h"
 
 // The shell's dialogs, answered here in place of the libraries' own: they
 // keep what they were asked.
@@ -201,6 +204,25 @@ TEST_F(jdialog, cancel_leaves_the_callers_buffers_alone)
                          c.cancelButton().triggerClick();
                      }),
               0);
+}
+
+// A window made and dropped before the dialog shows would take clicks and
+// keys sent to the dialog as it appears.
+TEST_F(jdialog, the_prompt_makes_one_native_window_that_keeps_the_focus)
+{
+    char name[512] = "";
+    char password[512] = "";
+    const zov_test::x_modal_events seen = zov_test::x_watch_modal_window(
+        [&] { EXPECT_EQ(jdialog_getnameandpassword(name, password), 0); },
+        [](juce::Component &dialog) {
+            if (auto *d = dynamic_cast<juce::DialogWindow *>(&dialog))
+                if (auto *c = dynamic_cast<NameAndPasswordContentComponent *>(d->getContentComponent()))
+                    c->cancelButton().triggerClick();
+        });
+    ASSERT_NE(seen.modal, 0u);
+    EXPECT_EQ(seen.made, std::vector<Window>{seen.modal});
+    EXPECT_EQ(seen.mapped, std::vector<Window>{seen.modal});
+    EXPECT_EQ(seen.focused, seen.modal);
 }
 
 TEST_F(jdialog, the_async_alert_answers_through_its_function)
