@@ -16,6 +16,7 @@
 
 #include "core/object/messages/dispatch.h"
 #include "patcher/record/jpatcher.h"
+#include "patcher/record/jpatcher_internal.h"
 #include "patcher/record/jpatcher_views.h"
 #include "support/log_files.h"
 #include "support/patcher_fixture.h"
@@ -560,6 +561,31 @@ TEST_F(patcherview_window_test, saving_goes_to_the_owner_else_the_patcher_and_na
     EXPECT_EQ(done, 0);
     EXPECT_EQ(object_method(&w->ob, S("subpatcher"), reinterpret_cast<void *>(0)), patcher);
     EXPECT_EQ(object_method(&w->ob, S("subpatcher"), reinterpret_cast<void *>(1)), nullptr);
+}
+
+TEST_F(patcherview_window_test, a_copy_of_an_old_help_file_saves_as_a_help_file)
+{
+    t_patcherview *v = window_view();
+    t_jpatcher *p = jpatcher_cast(patcher);
+    const struct {
+        char oldformat;
+        const char *loaded;
+        const char *ext;
+    } cases[] = {
+        {1, "osc~.help", ".zovhelp"},
+        {1, "osc~.pat", ".zovpat"},
+        {1, ".help", ".zovpat"},
+        {0, "osc~.help", ".zovpat"},
+    };
+    for (const auto &c : cases) {
+        p->p_oldformat = c.oldformat;
+        p->p_loadedfilename = gensym(c.loaded);
+        const char *ext = nullptr;
+        object_method(&v->ob, S("getdefext"), &ext);
+        EXPECT_STREQ(ext, c.ext) << c.loaded << " old " << int(c.oldformat);
+    }
+    p->p_oldformat = 0;
+    object_free(v);
 }
 
 TEST_F(patcherview_window_test, temporary_windows_follow_the_process_until_removed_or_hidden)
