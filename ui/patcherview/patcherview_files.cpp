@@ -39,8 +39,7 @@ void *saveto(view *x, const char *name, long path, long flag)
 {
     if (!editor_target() || !name)
         return reinterpret_cast<void *>(-1);
-    if (PatcherComponent *c = component(x))
-        c->setEditBox(nullptr);
+    patcherview_endtyping(x);
     if (method m = owner_hook(x, "saveto"))
         return fn_cast<void *(*)(t_object *, const char *, long, long)>(m)(x->owner, name, path, flag);
     if (!x->patcher)
