@@ -6,6 +6,7 @@
 #include "core/object/messages/dispatch.h"
 #include "core/path/files/fileformat.h"
 #include "patcher/documents/jpatcher_file.h"
+#include "patcher/record/jpatcher_internal.h"
 #include "ui/sidebars/drawercontroller.h"
 #include "zov/attr.h"
 #include "zov/dispatch.h"
@@ -13,6 +14,7 @@
 #include "zov/registration.h"
 #include "zov/sysmem.h"
 
+#include <string_view>
 
 namespace patcherview_detail {
 
@@ -37,8 +39,7 @@ void *saveto(view *x, const char *name, long path, long flag)
 {
     if (!editor_target() || !name)
         return reinterpret_cast<void *>(-1);
-    if (PatcherComponent *c = component(x))
-        c->setEditBox(nullptr);
+    patcherview_endtyping(x);
     if (method m = owner_hook(x, "saveto"))
         return fn_cast<void *(*)(t_object *, const char *, long, long)>(m)(x->owner, name, path, flag);
     if (!x->patcher)
@@ -77,6 +78,16 @@ void gettypelist(view *x, short *count, uint32_t **types)
     *count = 1;
 }
 
+bool copied_from_old_help(view *x)
+{
+    const t_jpatcher *p = jpatcher_cast(x->patcher);
+    if (!p || !p->p_oldformat || !p->p_loadedfilename)
+        return false;
+    const std::string_view name = p->p_loadedfilename->s_name;
+    constexpr std::string_view help = ".help";
+    return name.size() > help.size() && name.substr(name.size() - help.size()) == help;
+}
+
 // The window takes the text by its address: the suffix symbols live on.
 void getdefext(view *x, const char **ext)
 {
@@ -88,6 +99,9 @@ void getdefext(view *x, const char **ext)
         return;
     t_symbol *suffix = x->patcher ? fileformat_typetofirstsuffix(jpatcher_filetype(x->patcher), nullptr) : nullptr;
     *ext = suffix && *suffix->s_name ? suffix->s_name : ".zovpat";
+    // A copy of an old help file is saved as a help file of today's form.
+    if (copied_from_old_help(x))
+        *ext = ".zovhelp";
 }
 
 void getdeftype(view *x, uint32_t *type)

@@ -157,6 +157,8 @@ void patcherview_addeditingservices(t_class *c);
 void patcherview_addfiles(t_class *c);
 // The frame's unpinned toolbars into the patcher's "toolbars_unpinned_last_save".
 void patcherview_storeunpinnedtoolbars(view *x);
+// Ends the typing in a box of the view: its text becomes the box's.
+void patcherview_endtyping(view *x);
 
 /* Images, overlays and mouse listeners. */
 

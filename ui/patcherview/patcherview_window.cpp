@@ -160,8 +160,7 @@ long refcountoverride(view *x)
 
 void *forbidclose(view *x)
 {
-    if (PatcherComponent *c = component(x))
-        c->setEditBox(nullptr);
+    patcherview_endtyping(x);
     if (!x->patcher || patcher_long(x, "numviews") >= 2)
         return nullptr;
     return reinterpret_cast<void *>(jpatcher_forbidclose(x->patcher));
@@ -365,6 +364,16 @@ void patcherview_storeunpinnedtoolbars(view *x)
     const long bits = unpinned_toolbars(x);
     if (object_attr_getlong(x->patcher, S("toolbars_unpinned_last_save")) != bits)
         object_attr_setlong(x->patcher, S("toolbars_unpinned_last_save"), bits);
+}
+
+void patcherview_endtyping(view *x)
+{
+    PatcherComponent *c = component(x);
+    if (!c || !c->getEditBox())
+        return;
+    c->endEditBox();
+    // A box without a text of its own leaves nothing to end.
+    c->setEditBox(nullptr);
 }
 
 void patcherview_invis(view *x)

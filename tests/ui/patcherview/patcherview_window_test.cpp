@@ -10,12 +10,15 @@
 #include "ui/window/patcher_tabbed_component.h"
 #include "ui/editing/tabs/patcher_tabs.h"
 #include "ui/newobj/jnewobj.h"
+#include "ui/newobj/jmessage.h"
+#include "ui/text/textfield_component.h"
 #include "patcher/documents/jpatcher_newobject.h"
 #include "zov/registration.h"
 #include "ui/window/zov_top_level_window.h"
 
 #include "core/object/messages/dispatch.h"
 #include "patcher/record/jpatcher.h"
+#include "patcher/record/jpatcher_internal.h"
 #include "patcher/record/jpatcher_views.h"
 #include "support/log_files.h"
 #include "support/patcher_fixture.h"
@@ -560,6 +563,68 @@ TEST_F(patcherview_window_test, saving_goes_to_the_owner_else_the_patcher_and_na
     EXPECT_EQ(done, 0);
     EXPECT_EQ(object_method(&w->ob, S("subpatcher"), reinterpret_cast<void *>(0)), patcher);
     EXPECT_EQ(object_method(&w->ob, S("subpatcher"), reinterpret_cast<void *>(1)), nullptr);
+}
+
+// Saving or closing while a box is typed in ends the typing first: the file
+// holds the typed text and the box is no longer typed in.
+TEST_F(patcherview_window_test, saving_and_closing_end_the_typing_first)
+{
+    if (!class_findbyname(_sym_box, S("message")))
+        jmessage_initclass();
+    t_dictionary *d =
+        zov_test::box_dictionary({{"zovclass", "message"}, {"patching_rect", "20 20 160 20"}, {"text", "alpha"}});
+    t_object *m = newobject_fromdictionary(patcher, d);
+    object_free(d);
+    ASSERT_NE(m, nullptr);
+    t_patcherview *v = window_view();
+    PatcherComponent *c = v->patchercomponent;
+    zov_test::temp_folder tmp;
+    for (const char *step : {"saveto", "forbidclose"}) {
+        c->beginEditBox(m, nullptr);
+        BoxComponent *b = c->getBoxComponent(m);
+        ASSERT_TRUE(b && b->getTextField() && b->getTextField()->getEditor()) << step;
+        b->getTextField()->getEditor()->setText(step);
+        if (std::string(step) == "saveto") {
+            char name[] = "typed.zovpat";
+            object_method(&v->ob, S("saveto"), name,
+                          reinterpret_cast<void *>(static_cast<t_atom_long>(zov_test::folder_id(tmp.path()))),
+                          reinterpret_cast<void *>(0));
+            std::ifstream in(tmp / "typed.zovpat");
+            std::stringstream text;
+            text << in.rdbuf();
+            EXPECT_NE(text.str().find("\"saveto\""), std::string::npos);
+        } else {
+            object_method(&v->ob, S("forbidclose"));
+        }
+        EXPECT_EQ(c->getEditBox(), nullptr) << step;
+        EXPECT_FALSE(b->getTextField() && b->getTextField()->getEditor()) << step;
+    }
+    object_free(v);
+}
+
+TEST_F(patcherview_window_test, a_copy_of_an_old_help_file_saves_as_a_help_file)
+{
+    t_patcherview *v = window_view();
+    t_jpatcher *p = jpatcher_cast(patcher);
+    const struct {
+        char oldformat;
+        const char *loaded;
+        const char *ext;
+    } cases[] = {
+        {1, "osc~.help", ".zovhelp"},
+        {1, "osc~.pat", ".zovpat"},
+        {1, ".help", ".zovpat"},
+        {0, "osc~.help", ".zovpat"},
+    };
+    for (const auto &c : cases) {
+        p->p_oldformat = c.oldformat;
+        p->p_loadedfilename = gensym(c.loaded);
+        const char *ext = nullptr;
+        object_method(&v->ob, S("getdefext"), &ext);
+        EXPECT_STREQ(ext, c.ext) << c.loaded << " old " << int(c.oldformat);
+    }
+    p->p_oldformat = 0;
+    object_free(v);
 }
 
 TEST_F(patcherview_window_test, temporary_windows_follow_the_process_until_removed_or_hidden)

@@ -155,13 +155,10 @@ void PatcherComponent::menu_dup()
     for (juce::Component *c = getParentComponent(); c; c = c->getParentComponent())
         if (auto *p = dynamic_cast<PatcherComponent *>(c))
             outer = p;
-    if (t_object *edited = outer->getEditBox()) {
-        outer->setEditBox(nullptr);
-        if (outer->patcherView)
-            object_attr_touch(outer->patcherView, S("editbox"));
-        if (BoxComponent *b = getBoxComponent(edited))
+    // The typed text first becomes the box's; retyping may make a new box.
+    if (outer->getEditBox())
+        if (BoxComponent *b = outer->endEditBox(); b && getBoxComponent(b->box) == b)
             boxSelection.addToSelection(b);
-    }
     const std::vector<t_object *> boxes = getSelectedBoxObjects();
     if (boxes.empty())
         return;

@@ -336,9 +336,17 @@ long jpatchline_istype(t_jpatchline *x, t_symbol *type)
 {
     if (!x || !type)
         return 0;
-    // An outlet here sends one type.
-    if (x->l_outlet)
-        return outlet_gets2(x->l_outlet, nullptr, nullptr) == type ? 1 : 0;
+    // An outlet fed through an inlet (an abstraction's) carries each feeder's type.
+    if (x->l_outlet) {
+        for (long n = 0;; ++n) {
+            t_symbol *t = nullptr;
+            outlet_gets2_nth(x->l_outlet, n, nullptr, &t, nullptr, 0);
+            if (!t)
+                return 0;
+            if (t == type)
+                return 1;
+        }
+    }
     return x->l_inlet && inlet_type(x->l_inlet) == type ? 1 : 0;
 }
 

@@ -214,6 +214,30 @@ TEST_F(edit_commands_test, the_commands_of_a_typed_box_work_on_its_text)
     EXPECT_TRUE(heard().empty());
 }
 
+// Duplicating while a box is typed in first ends the typing: the typed text
+// is the box's and the box joins the copied selection.
+TEST_F(edit_commands_test, duplicating_while_typing_ends_the_typing_first)
+{
+    t_dictionary *d = zov_test::box_dictionary(
+        {{"zovclass", "message"}, {"patching_rect", "20 20 160 20"}, {"text", "alpha"}, {"varname", "m"}});
+    t_object *m = newobject_fromdictionary(patcher.patcher(), d);
+    object_free(d);
+    ASSERT_NE(m, nullptr);
+    PatcherComponent *c = show();
+    c->beginEditBox(m, nullptr);
+    BoxComponent *b = c->getBoxComponent(m);
+    ASSERT_TRUE(b && b->getTextField() && b->getTextField()->getEditor());
+    b->getTextField()->getEditor()->setText("gamma");
+    object_method(v, S("dup"));
+    EXPECT_EQ(c->getEditBox(), nullptr);
+    EXPECT_FALSE(b->getTextField() && b->getTextField()->getEditor());
+    char *text = nullptr;
+    long size = 0;
+    object_method(jbox_get_textfield(m), S("gettextptr"), &text, &size);
+    EXPECT_STREQ(text, "gamma");
+    EXPECT_EQ(heard(), strings{"duplicate m"});
+}
+
 // A second duplicate repeats the displacement of the first copies from the
 // originals (the controller's offset plus the user's move); a selection in
 // between forgets it and the controller's own offset applies.

@@ -5,11 +5,13 @@
 #include "tests/ui/patcherview/view_drawing_support.h"
 
 #include "app/prefs/preferences.h"
+#include "core/object/messages/outlet.h"
 #include "graphics/draw/jgraphics_juce.h"
 #include "ui/patcherview/cords/patchline_drawing.h"
 #include "zov/attr.h"
 #include "zov/eventcontext.h"
 #include "zov/jbox.h"
+#include "zov/outlet.h"
 #include "zov/sysmem.h"
 
 #include <cmath>
@@ -185,6 +187,32 @@ TEST_F(patchline_drawing_test, signal_dashes_follow_the_probe_phase)
         EXPECT_NEAR(d.back(), 8 - c.first, 1e-9) << c.phase;
         EXPECT_EQ(std::count(d.begin(), d.end(), 4.0), c.phase == 8 ? 32 : 30);
     }
+}
+
+// An outlet fed through an inlet carries every feeder's type: the cord is of
+// each of them, and of no other.
+TEST_F(patchline_drawing_test, a_cord_from_a_fed_outlet_is_of_every_feeders_type)
+{
+    zov_test::test_box_class("vdt_matrixout", JBOX_CLASSBIT16, 1, 1, "vdr_matrix");
+    t_object *sig = box("vdt_signal", "20 20 40 20");
+    t_object *mx = box("vdt_matrixout", "100 20 40 20");
+    t_object *hub = box("vdt_box", "20 100 40 20");
+    t_object *dst = box("vdt_box", "20 180 40 20");
+    t_object *cord = connect(hub, 0, dst, 0);
+    ASSERT_NE(cord, nullptr);
+    void *in = jbox_getinlet(reinterpret_cast<t_jbox *>(hub), 1);
+    ASSERT_NE(in, nullptr);
+    ASSERT_EQ(outlet_add(outlet_nth(sig, 0), in), 0);
+    ASSERT_EQ(outlet_add(outlet_nth(mx, 0), in), 0);
+    t_outlet *fed = outlet_cast(rec(cord)->l_outlet);
+    ASSERT_NE(fed, nullptr);
+    fed->o_chainedinlet = in;
+    EXPECT_TRUE(jpatchline_istype(rec(cord), S("signal")));
+    EXPECT_TRUE(jpatchline_istype(rec(cord), S("vdr_matrix")));
+    EXPECT_FALSE(jpatchline_istype(rec(cord), S("vdr_geometry")));
+    fed->o_chainedinlet = nullptr;
+    outlet_rm(outlet_nth(sig, 0), in);
+    outlet_rm(outlet_nth(mx, 0), in);
 }
 
 TEST_F(patchline_drawing_test, a_cord_paints_with_its_type_and_its_colour)
