@@ -198,6 +198,18 @@ TEST_F(LookAndFeel, list_rows_draw_a_detail_only_where_it_fits)
     EXPECT_TRUE(same(row(edge, "more"), row(edge, "")));
 }
 
+TEST_F(LookAndFeel, sizes_tooltips_in_the_interface_font)
+{
+    const juce::String tip("Open the object's help patcher");
+    juce::AttributedString s;
+    s.append(tip, zov_system_font(13.0f), juce::Colours::black);
+    juce::TextLayout layout;
+    layout.createLayoutWithBalancedLineLengths(s, 400.0f);
+    const juce::Rectangle<int> bounds = laf().getTooltipBounds(tip, {10, 10}, {0, 0, 2000, 2000});
+    EXPECT_EQ(bounds.getWidth(), static_cast<int>(layout.getWidth() + 14.0f));
+    EXPECT_EQ(bounds.getHeight(), static_cast<int>(layout.getHeight() + 6.0f));
+}
+
 TEST(RoundedPath, rounds_only_the_flagged_corners)
 {
     juce::Path path;
