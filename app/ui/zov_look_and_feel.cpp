@@ -80,6 +80,41 @@ juce::Font ZovLookAndFeel::getTooltipFont()
     return zov_system_font(13.0f);
 }
 
+namespace {
+
+// The toolkit lays tooltips out in its own fixed font; ours take the
+// interface font, so the size and the drawing must share one layout.
+juce::TextLayout tooltip_layout(ZovLookAndFeel &laf, const juce::String &text, juce::Colour colour)
+{
+    juce::AttributedString s;
+    s.setJustification(juce::Justification::centred);
+    s.append(text, laf.getTooltipFont(), colour);
+    juce::TextLayout layout;
+    layout.createLayoutWithBalancedLineLengths(s, 400.0f);
+    return layout;
+}
+
+}
+
+juce::Rectangle<int> ZovLookAndFeel::getTooltipBounds(const juce::String &text, juce::Point<int> screenPos,
+                                                      juce::Rectangle<int> parentArea)
+{
+    const juce::TextLayout layout = tooltip_layout(*this, text, juce::Colours::black);
+    const int w = static_cast<int>(layout.getWidth() + 14.0f), h = static_cast<int>(layout.getHeight() + 6.0f);
+    return juce::Rectangle<int>(screenPos.x > parentArea.getCentreX() ? screenPos.x - (w + 12) : screenPos.x + 24,
+                                screenPos.y > parentArea.getCentreY() ? screenPos.y - (h + 6) : screenPos.y + 6, w, h)
+        .constrainedWithin(parentArea);
+}
+
+void ZovLookAndFeel::drawTooltip(juce::Graphics &g, const juce::String &text, int width, int height)
+{
+    g.fillAll(findColour(juce::TooltipWindow::backgroundColourId));
+    g.setColour(findColour(juce::TooltipWindow::outlineColourId));
+    g.drawRect(0, 0, width, height, 1);
+    tooltip_layout(*this, text, findColour(juce::TooltipWindow::textColourId))
+        .draw(g, juce::Rectangle<float>(static_cast<float>(width), static_cast<float>(height)));
+}
+
 void ZovLookAndFeel::drawButtonBackground(juce::Graphics &g, juce::Button &button, const juce::Colour &, bool highlighted,
                                           bool)
 {

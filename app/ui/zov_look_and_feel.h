@@ -68,6 +68,9 @@ public:
     juce::Label *createSliderTextBox(juce::Slider &slider) override;
     /** The font of tooltips. */
     juce::Font getTooltipFont();
+    juce::Rectangle<int> getTooltipBounds(const juce::String &text, juce::Point<int> screenPos,
+                                          juce::Rectangle<int> parentArea) override;
+    void drawTooltip(juce::Graphics &g, const juce::String &text, int width, int height) override;
     void drawResizableWindowBorder(juce::Graphics &g, int width, int height, const juce::BorderSize<int> &border,
                                    juce::ResizableWindow &window) override;
 

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -196,6 +197,35 @@ TEST_F(LookAndFeel, list_rows_draw_a_detail_only_where_it_fits)
     // The text already reaches the right edge.
     const int edge = 18 + font.boldened().getStringWidth("name");
     EXPECT_TRUE(same(row(edge, "more"), row(edge, "")));
+}
+
+TEST_F(LookAndFeel, sizes_tooltips_in_the_interface_font)
+{
+    const juce::String tip("Open the object's help patcher");
+    juce::AttributedString s;
+    s.append(tip, zov_system_font(13.0f), juce::Colours::black);
+    juce::TextLayout layout;
+    layout.createLayoutWithBalancedLineLengths(s, 400.0f);
+    const juce::Rectangle<int> bounds = laf().getTooltipBounds(tip, {10, 10}, {0, 0, 2000, 2000});
+    EXPECT_EQ(bounds.getWidth(), static_cast<int>(layout.getWidth() + 14.0f));
+    EXPECT_EQ(bounds.getHeight(), static_cast<int>(layout.getHeight() + 6.0f));
+    // The text fits the box it was sized for.
+    const juce::Image image = paint(bounds.getWidth(), bounds.getHeight(), [&](juce::Graphics &g) {
+        laf().drawTooltip(g, tip, bounds.getWidth(), bounds.getHeight());
+    });
+    const juce::Colour text = laf().findColour(juce::TooltipWindow::textColourId);
+    int inked = 0, at_edge = 0;
+    for (int y = 1; y < image.getHeight() - 1; ++y)
+        for (int x = 1; x < image.getWidth() - 1; ++x)
+            if (const juce::Colour c = image.getPixelAt(x, y);
+                std::abs(c.getFloatRed() - text.getFloatRed()) + std::abs(c.getFloatGreen() - text.getFloatGreen()) +
+                    std::abs(c.getFloatBlue() - text.getFloatBlue()) <
+                0.3f) {
+                ++inked;
+                at_edge += x < 4 || x >= image.getWidth() - 4;
+            }
+    EXPECT_GT(inked, 20);
+    EXPECT_EQ(at_edge, 0);
 }
 
 TEST(RoundedPath, rounds_only_the_flagged_corners)
