@@ -92,24 +92,11 @@ void client_free(t_hub_client *x)
         qelem_free(x->modified);
 }
 
-// Finds the tree's hub and name table, attaching to both; 1 when found.
 long verify_hub(t_hub_client *x)
 {
     if (x->table && x->hub)
         return 1;
-    t_object *holder = x->patcher ? jpatcher_get_hubholder_ext(x->patcher, 0) : nullptr;
-    t_object *hub = holder ? parameter_get_hub_for_patcher(holder, 0) : nullptr;
-    if (!hub)
-        return 0;
-    t_hashtab *table = param_hub_name_table_for(param_object_patcher_to_hashtab_name(holder));
-    if (!table)
-        return 0;
-    object_attach_byptr(x, table);
-    object_attach_byptr(x, hub);
-    x->table = table;
-    x->hub = hub;
-    x->patcher = holder;
-    return 1;
+    return param_verifyhub_forpatcher(&x->ob, &x->patcher, &x->hub, &x->table);
 }
 
 // The record under the listener's name, when it has an owner.
@@ -387,6 +374,25 @@ t_object *param_api_hub_of(t_object *context)
 }
 
 extern "C" {
+
+long param_verifyhub_forpatcher(t_object *client, t_object **patcher, t_object **hub, t_hashtab **table)
+{
+    if (!client || !patcher || !hub || !table)
+        return 0;
+    t_object *holder = *patcher ? jpatcher_get_hubholder_ext(*patcher, 0) : nullptr;
+    t_object *found = holder ? parameter_get_hub_for_patcher(holder, 0) : nullptr;
+    if (!found)
+        return 0;
+    t_hashtab *names = param_hub_name_table_for(param_object_patcher_to_hashtab_name(holder));
+    if (!names)
+        return 0;
+    object_attach_byptr(client, names);
+    object_attach_byptr(client, found);
+    *table = names;
+    *hub = found;
+    *patcher = holder;
+    return 1;
+}
 
 void paraminfoprovider_initclass(void)
 {

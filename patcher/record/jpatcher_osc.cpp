@@ -285,10 +285,20 @@ void app_changed(t_jpatcher *x, t_symbol *name, void *attr)
     }
 }
 
-/* Setters and getters. */
-
-t_zov_err set_sendmode(t_jpatcher *x, t_object *, long ac, t_atom *av)
+bool app_destination(t_jpatcher *x)
 {
+    return x->p_oscsendmode == 0 || x->p_oscsendmode == 2;
+}
+
+} // namespace
+
+extern "C" {
+
+t_zov_err jpatcher_attrsetoscsendmode(t_object *patcher, t_object *, long ac, t_atom *av)
+{
+    t_jpatcher *x = jpatcher_cast(patcher);
+    if (!x)
+        return -1;
     if (host_mode())
         return skip("jpatcher_attrsetoscsendmode", "UDP send");
     if (integer_arg(ac, av))
@@ -297,8 +307,11 @@ t_zov_err set_sendmode(t_jpatcher *x, t_object *, long ac, t_atom *av)
     return 0;
 }
 
-t_zov_err set_sendudpaddr(t_jpatcher *x, t_object *, long ac, t_atom *av)
+t_zov_err jpatcher_attrsetoscsendudpaddr(t_object *patcher, t_object *, long ac, t_atom *av)
 {
+    t_jpatcher *x = jpatcher_cast(patcher);
+    if (!x)
+        return -1;
     if (!symbol_arg(ac, av))
         return 0;
     x->p_oscsendudpaddr = atom_getsym(av);
@@ -309,8 +322,11 @@ t_zov_err set_sendudpaddr(t_jpatcher *x, t_object *, long ac, t_atom *av)
     return 0;
 }
 
-t_zov_err set_sendudpport(t_jpatcher *x, t_object *, long ac, t_atom *av)
+t_zov_err jpatcher_attrsetoscsendudpport(t_object *patcher, t_object *, long ac, t_atom *av)
 {
+    t_jpatcher *x = jpatcher_cast(patcher);
+    if (!x)
+        return -1;
     if (!integer_arg(ac, av))
         return 0;
     x->p_oscsendudpport = atom_getlong(av);
@@ -321,23 +337,27 @@ t_zov_err set_sendudpport(t_jpatcher *x, t_object *, long ac, t_atom *av)
     return 0;
 }
 
-bool app_destination(t_jpatcher *x)
+t_zov_err jpatcher_attrgetoscsendudpaddr(t_object *patcher, t_object *, long *ac, t_atom **av)
 {
-    return x->p_oscsendmode == 0 || x->p_oscsendmode == 2;
-}
-
-t_zov_err get_sendudpaddr(t_jpatcher *x, t_object *, long *ac, t_atom **av)
-{
+    t_jpatcher *x = jpatcher_cast(patcher);
+    if (!x)
+        return -1;
     return jbox_answer_sym(ac, av, app_destination(x) ? app_sym("oscsendudpaddr") : x->p_oscsendudpaddr);
 }
 
-t_zov_err get_sendudpport(t_jpatcher *x, t_object *, long *ac, t_atom **av)
+t_zov_err jpatcher_attrgetoscsendudpport(t_object *patcher, t_object *, long *ac, t_atom **av)
 {
+    t_jpatcher *x = jpatcher_cast(patcher);
+    if (!x)
+        return -1;
     return jbox_answer_long(ac, av, app_destination(x) ? app_long("oscsendudpport") : x->p_oscsendudpport);
 }
 
-t_zov_err set_receivemode(t_jpatcher *x, t_object *, long ac, t_atom *av)
+t_zov_err jpatcher_attrsetoscreceivemode(t_object *patcher, t_object *, long ac, t_atom *av)
 {
+    t_jpatcher *x = jpatcher_cast(patcher);
+    if (!x)
+        return -1;
     if (host_mode())
         return skip("jpatcher_attrsetoscreceivemode", "UDP receive");
     if (integer_arg(ac, av))
@@ -346,8 +366,11 @@ t_zov_err set_receivemode(t_jpatcher *x, t_object *, long ac, t_atom *av)
     return 0;
 }
 
-t_zov_err set_receiveudpport(t_jpatcher *x, t_object *, long ac, t_atom *av)
+t_zov_err jpatcher_attrsetoscreceiveudpport(t_object *patcher, t_object *, long ac, t_atom *av)
 {
+    t_jpatcher *x = jpatcher_cast(patcher);
+    if (!x)
+        return -1;
     if (!integer_arg(ac, av))
         return 0;
     x->p_oscreceiveudpport = atom_getlong(av);
@@ -358,8 +381,11 @@ t_zov_err set_receiveudpport(t_jpatcher *x, t_object *, long ac, t_atom *av)
     return 0;
 }
 
-t_zov_err set_queryenable(t_jpatcher *x, t_object *, long ac, t_atom *av)
+t_zov_err jpatcher_attrsetoscqueryenable(t_object *patcher, t_object *, long ac, t_atom *av)
 {
+    t_jpatcher *x = jpatcher_cast(patcher);
+    if (!x)
+        return -1;
     if (host_mode())
         return skip("jpatcher_attrsetoscqueryenable", "OSCQuery");
     if (integer_arg(ac, av))
@@ -368,30 +394,51 @@ t_zov_err set_queryenable(t_jpatcher *x, t_object *, long ac, t_atom *av)
     return 0;
 }
 
-t_zov_err set_prefixmode(t_jpatcher *x, t_object *, long ac, t_atom *av)
+t_zov_err jpatcher_attrsetoscprefixmode(t_object *patcher, t_object *, long ac, t_atom *av)
 {
+    t_jpatcher *x = jpatcher_cast(patcher);
+    if (!x)
+        return -1;
     if (integer_arg(ac, av))
         x->p_oscprefixmode = atom_getlong(av);
     apply_prefixmode(x);
     return 0;
 }
 
-t_zov_err set_prefix(t_jpatcher *x, t_object *, long ac, t_atom *av)
+t_zov_err jpatcher_attrsetoscprefix(t_object *patcher, t_object *, long ac, t_atom *av)
 {
+    t_jpatcher *x = jpatcher_cast(patcher);
+    if (!x)
+        return -1;
     if (symbol_arg(ac, av))
         x->p_oscprefix = atom_getsym(av);
     return 0;
 }
 
-t_zov_err set_valuemode(t_jpatcher *x, t_object *, long ac, t_atom *av)
+t_zov_err jpatcher_attrsetoscvaluemode(t_object *patcher, t_object *, long ac, t_atom *av)
 {
+    t_jpatcher *x = jpatcher_cast(patcher);
+    if (!x)
+        return -1;
     if (integer_arg(ac, av))
         x->p_oscvaluemode = atom_getlong(av);
     return 0;
 }
 
-using setter = t_zov_err (*)(t_jpatcher *, t_object *, long, t_atom *);
-using getter = t_zov_err (*)(t_jpatcher *, t_object *, long *, t_atom **);
+t_zov_err jpatcher_attrgetoscprefix(t_object *patcher, t_object *, long *ac, t_atom **av)
+{
+    t_jpatcher *x = jpatcher_cast(patcher);
+    if (!x)
+        return -1;
+    return jbox_answer_sym(ac, av, x->p_oscprefix);
+}
+
+}
+
+namespace {
+
+using setter = t_zov_err (*)(t_object *, t_object *, long, t_atom *);
+using getter = t_zov_err (*)(t_object *, t_object *, long *, t_atom **);
 
 struct osc_attr {
     const char *name;
@@ -409,24 +456,24 @@ t_symbol *char_type() { return _sym_char; }
 #define AT(field) offsetof(t_jpatcher, field)
 
 const osc_attr kAttrs[] = {
-    {"oscsendmode", long_type, AT(p_oscsendmode), set_sendmode, nullptr,
+    {"oscsendmode", long_type, AT(p_oscsendmode), jpatcher_attrsetoscsendmode, nullptr,
      "label:Send OSC|style:enumindex|enumvals:\"App Default\" Off \"UDP With Global Destination\" \"UDP With Custom "
      "Destination\""},
-    {"oscsendudpaddr", symbol_type, AT(p_oscsendudpaddr), set_sendudpaddr, get_sendudpaddr,
+    {"oscsendudpaddr", symbol_type, AT(p_oscsendudpaddr), jpatcher_attrsetoscsendudpaddr, jpatcher_attrgetoscsendudpaddr,
      "label:Remote UDP Address|disabled"},
-    {"oscsendudpport", long_type, AT(p_oscsendudpport), set_sendudpport, get_sendudpport,
+    {"oscsendudpport", long_type, AT(p_oscsendudpport), jpatcher_attrsetoscsendudpport, jpatcher_attrgetoscsendudpport,
      "label:Remote UDP Port|disabled"},
-    {"oscreceivemode", long_type, AT(p_oscreceivemode), set_receivemode, nullptr,
+    {"oscreceivemode", long_type, AT(p_oscreceivemode), jpatcher_attrsetoscreceivemode, nullptr,
      "label:Receive OSC|style:enumindex|enumvals:\"App Default\" Off \"UDP With Global Port\" \"UDP With Custom "
      "Port\""},
-    {"oscreceiveudpport", long_type, AT(p_oscreceiveudpport), set_receiveudpport, nullptr,
+    {"oscreceiveudpport", long_type, AT(p_oscreceiveudpport), jpatcher_attrsetoscreceiveudpport, nullptr,
      "label:Remote UDP Port|disabled"},
-    {"oscqueryenable", char_type, AT(p_oscqueryenable), set_queryenable, nullptr,
+    {"oscqueryenable", char_type, AT(p_oscqueryenable), jpatcher_attrsetoscqueryenable, nullptr,
      "label:Enable OSCQuery Server For This Patcher|style:enumindex|enumvals:\"App Default\" Off"},
-    {"oscprefixmode", long_type, AT(p_oscprefixmode), set_prefixmode, nullptr,
+    {"oscprefixmode", long_type, AT(p_oscprefixmode), jpatcher_attrsetoscprefixmode, nullptr,
      "label:OSC Address Prefix Type|style:enumindex|enumvals:\"App Default\" None \"Patcher Name\" Custom"},
-    {"oscprefix", symbol_type, AT(p_oscprefix), set_prefix, nullptr, "label:OSC Address Prefix"},
-    {"oscvaluemode", long_type, AT(p_oscvaluemode), set_valuemode, nullptr,
+    {"oscprefix", symbol_type, AT(p_oscprefix), jpatcher_attrsetoscprefix, jpatcher_attrgetoscprefix, "label:OSC Address Prefix"},
+    {"oscvaluemode", long_type, AT(p_oscvaluemode), jpatcher_attrsetoscvaluemode, nullptr,
      "label:OSC Value To Send|style:enumindex|enumvals:\"App Default\" \"Raw Only\" \"Raw With Suffix\" "
      "\"Normalized Only\" \"Normalized With Suffix\" \"Raw & Normalized\""},
     {"oscuseparamprefix", long_type, AT(p_oscuseparamprefix), nullptr, nullptr,

@@ -20,6 +20,21 @@ ZOV_API void jpatcher_startudpsender(t_object *patcher, t_symbol *address, long 
 ZOV_API void jpatcher_startudpreceiver(t_object *patcher, long port);
 ZOV_API void jpatcher_stopudpreceiver(t_object *patcher);
 
+// The attribute setters and getters; -1 for an object that is no patcher,
+// and from the mode setters in host mode.
+ZOV_API t_zov_err jpatcher_attrsetoscsendmode(t_object *patcher, t_object *attr, long ac, t_atom *av);
+ZOV_API t_zov_err jpatcher_attrsetoscsendudpaddr(t_object *patcher, t_object *attr, long ac, t_atom *av);
+ZOV_API t_zov_err jpatcher_attrsetoscsendudpport(t_object *patcher, t_object *attr, long ac, t_atom *av);
+ZOV_API t_zov_err jpatcher_attrsetoscreceivemode(t_object *patcher, t_object *attr, long ac, t_atom *av);
+ZOV_API t_zov_err jpatcher_attrsetoscreceiveudpport(t_object *patcher, t_object *attr, long ac, t_atom *av);
+ZOV_API t_zov_err jpatcher_attrsetoscqueryenable(t_object *patcher, t_object *attr, long ac, t_atom *av);
+ZOV_API t_zov_err jpatcher_attrsetoscprefixmode(t_object *patcher, t_object *attr, long ac, t_atom *av);
+ZOV_API t_zov_err jpatcher_attrsetoscprefix(t_object *patcher, t_object *attr, long ac, t_atom *av);
+ZOV_API t_zov_err jpatcher_attrsetoscvaluemode(t_object *patcher, t_object *attr, long ac, t_atom *av);
+ZOV_API t_zov_err jpatcher_attrgetoscsendudpaddr(t_object *patcher, t_object *attr, long *ac, t_atom **av);
+ZOV_API t_zov_err jpatcher_attrgetoscsendudpport(t_object *patcher, t_object *attr, long *ac, t_atom **av);
+ZOV_API t_zov_err jpatcher_attrgetoscprefix(t_object *patcher, t_object *attr, long *ac, t_atom **av);
+
 // What a patcher dictionary without the key gives.
 #define JPATCHER_OSC_DEFAULT_SENDADDR "127.0.0.1"
 #define JPATCHER_OSC_DEFAULT_SENDPORT 30337

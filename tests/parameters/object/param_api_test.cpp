@@ -2,6 +2,7 @@
 
 #include "parameters/parameter_hub.h"
 #include "parameters/record/param_object.h"
+#include "parameters/object/param_api.h"
 #include "parameters/object/param_box.h"
 #include "core/object/messages/dispatch.h"
 #include "support/builtin_tables.h"
@@ -132,6 +133,31 @@ TEST_F(ApiTest, a_listener_reads_and_sets_its_parameter)
     av = nullptr;
     EXPECT_EQ(reinterpret_cast<t_ptr_int>(object_method(stranger, sym("getvalue"), &ac, &av)), -1);
     object_free(stranger);
+}
+
+TEST_F(ApiTest, a_client_finds_the_hub_of_the_tree_its_patcher_lies_in)
+{
+    t_object *sub = host_box_subpatcher(host_box(p.patcher(), "p"));
+    ASSERT_NE(sub, nullptr);
+    ASSERT_EQ(parameter_get_hub_for_patcher(p.patcher(), 0), nullptr);
+    auto *client = reinterpret_cast<t_object *>(dictionary_new());
+    t_object *patcher = sub;
+    t_object *hub = nullptr;
+    t_hashtab *table = nullptr;
+    EXPECT_EQ(param_verifyhub_forpatcher(client, &patcher, &hub, &table), 0);
+    EXPECT_EQ(patcher, sub);
+    EXPECT_EQ(hub, nullptr);
+    EXPECT_EQ(table, nullptr);
+
+    param_test_box *x = add("gain");
+    ASSERT_EQ(param_verifyhub_forpatcher(client, &patcher, &hub, &table), 1);
+    EXPECT_EQ(patcher, p.patcher());
+    EXPECT_EQ(hub, parameter_get_hub_for_patcher(p.patcher(), 0));
+    ASSERT_NE(table, nullptr);
+    void *found = nullptr;
+    ASSERT_EQ(hashtab_lookup(table, sym("gain"), &found), ERR_NONE);
+    EXPECT_EQ(found, param_record(x));
+    object_free(client);
 }
 
 TEST_F(ApiTest, the_host_context_menu_is_for_automated_parameters)

@@ -285,6 +285,33 @@ TEST_F(JpatcherOscTest, arguments_of_the_wrong_type_keep_the_stored_value)
     EXPECT_NE(x_->p_oscsender, nullptr);
 }
 
+TEST_F(JpatcherOscTest, the_setters_and_getters_are_reachable_by_their_own_names)
+{
+    t_atom custom = L(3), port = L(4000), prefix = S("synth"), address = S("10.0.0.2");
+    EXPECT_EQ(jpatcher_attrsetoscsendmode(p_, nullptr, 1, &custom), 0);
+    EXPECT_EQ(jpatcher_attrsetoscsendudpport(p_, nullptr, 1, &port), 0);
+    EXPECT_EQ(jpatcher_attrsetoscsendudpaddr(p_, nullptr, 1, &address), 0);
+    EXPECT_NE(x_->p_oscsender, nullptr);
+    EXPECT_EQ(jpatcher_attrsetoscprefixmode(p_, nullptr, 1, &custom), 0);
+    EXPECT_EQ(jpatcher_attrsetoscprefix(p_, nullptr, 1, &prefix), 0);
+
+    long ac = 0;
+    t_atom *av = nullptr;
+    ASSERT_EQ(jpatcher_attrgetoscsendudpport(p_, nullptr, &ac, &av), 0);
+    ASSERT_EQ(ac, 1);
+    EXPECT_EQ(atom_getlong(av), 4000);
+    ASSERT_EQ(jpatcher_attrgetoscsendudpaddr(p_, nullptr, &ac, &av), 0);
+    EXPECT_EQ(atom_getsym(av), gensym("10.0.0.2"));
+    ASSERT_EQ(jpatcher_attrgetoscprefix(p_, nullptr, &ac, &av), 0);
+    EXPECT_EQ(atom_getsym(av), gensym("synth"));
+    sysmem_freeptr(av);
+
+    // Anything but a patcher is refused.
+    t_object *other = app_;
+    EXPECT_EQ(jpatcher_attrsetoscsendmode(other, nullptr, 1, &custom), -1);
+    EXPECT_EQ(jpatcher_attrgetoscprefix(other, nullptr, &ac, &av), -1);
+}
+
 TEST_F(JpatcherOscTest, application_values_become_the_inspectors_defaults)
 {
     set(app_, "oscsendudpport", L(4321));
