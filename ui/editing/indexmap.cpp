@@ -7,7 +7,6 @@
 #include "zov/linklist.h"
 #include "zov/object.h"
 #include "zov/registration.h"
-#include "zov/symbol.h"
 
 #include <algorithm>
 #include <memory>
@@ -70,7 +69,7 @@ void indexmap_initclass(void)
         return;
     s_indexmap_class = class_new("indexmap", fn_cast<method>(indexmap_new), fn_cast<method>(indexmap_free),
                                  sizeof(t_indexmap), nullptr, 0, 0);
-    class_register(gensym("nobox"), s_indexmap_class);
+    // Reached only through the stored class: no name space lists it.
 }
 
 t_indexmap *indexmap_new(void)

@@ -1,8 +1,10 @@
 #include "support/kernel_fixture.h"
 
 #include "core/object/messages/dispatch.h"
+#include "zov/class.h"
 #include "zov/indexmap.h"
 #include "zov/object.h"
+#include "zov/symbol.h"
 
 #include <gtest/gtest.h>
 
@@ -139,4 +141,11 @@ TEST_F(indexmap_test, cleared_map_fills_again)
     expect_order({0, 1});
 }
 
+}
+
+// The class is reached only through its stored pointer: no name space finds it.
+TEST_F(indexmap_test, class_is_in_no_name_space)
+{
+    EXPECT_EQ(class_findbyname(gensym("nobox"), gensym("indexmap")), nullptr);
+    EXPECT_EQ(class_findbyname(gensym("box"), gensym("indexmap")), nullptr);
 }
