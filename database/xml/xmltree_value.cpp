@@ -67,9 +67,11 @@ void append_atom(std::string &out, const t_atom &a)
         break;
     }
     case ATOM_SYMBOL:
-        if (a.a_w.w_sym)
+        // A missing symbol leaves no word and no blank.
+        if (a.a_w.w_sym) {
             out += a.a_w.w_sym->s_name;
-        out += ' ';
+            out += ' ';
+        }
         break;
     case ATOM_OBJECT:
         if (a.a_w.w_obj && object_valid(a.a_w.w_obj))

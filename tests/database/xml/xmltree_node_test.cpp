@@ -79,6 +79,12 @@ TEST_F(XmlTreeTest, atom_values_read_as_text)
     atom_setobj(av + 3, e);
     xmltree_node_nodevalue(e, nullptr, 4, av);
     EXPECT_EQ(value_text(e), "1.5 $2 xmltree_element");
+    atom_setsym(av, s("a"));
+    av[1].a_type = ATOM_SYMBOL;
+    av[1].a_w.w_sym = nullptr;
+    atom_setsym(av + 2, s("b"));
+    xmltree_node_nodevalue(e, nullptr, 3, av);
+    EXPECT_EQ(value_text(e), "a b");
     object_free(e);
 }
 
