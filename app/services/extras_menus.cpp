@@ -4,6 +4,7 @@
 #include "app/services/extras_menus.h"
 
 #include "app/interface/jmenu_records.h"
+#include "database/packages/packages.h"
 #include "database/packages/startup_doload.h"
 #include "zov/atom.h"
 #include "zov/attr.h"
@@ -28,7 +29,6 @@ constexpr long kTypeMaskZovFiles = 1;
 short s_extras_path = 0;
 bool s_extras_looked = false;
 hashtab *s_extras_hashtab = nullptr;
-linklist *s_package_extras = nullptr;
 hashtab *s_package_extras_hashtab = nullptr;
 
 t_symbol *sym(const char *s)
@@ -80,12 +80,12 @@ bool item_id(long argc, const t_atom *argv, t_atom_long *id)
 std::vector<short> package_extras()
 {
     std::vector<short> out;
-    if (!s_package_extras)
-        s_package_extras = packages_createsubpathlist_ext("extras", 0, nullptr);
-    if (!s_package_extras)
+    // The package manager's list follows enabling and disabling.
+    linklist *extras = packages_getextraspaths();
+    if (!extras)
         return out;
-    for (t_atom_long i = 0, n = linklist_getsize(s_package_extras); i < n; ++i)
-        out.push_back(static_cast<short>(reinterpret_cast<t_atom_long>(linklist_getindex(s_package_extras, i))));
+    for (t_atom_long i = 0, n = linklist_getsize(extras); i < n; ++i)
+        out.push_back(static_cast<short>(reinterpret_cast<t_atom_long>(linklist_getindex(extras, i))));
     return out;
 }
 

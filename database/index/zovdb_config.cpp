@@ -121,15 +121,11 @@ std::string folder_name(short folder);
 std::vector<std::string> package_roots()
 {
     std::vector<std::string> out;
-    linklist *list = packages_createsubpathlist_ext(".", 0, nullptr);
+    linklist *list = zovdb_config_initpackagepaths();
     if (!list)
         return out;
-    for (long i = 0, n = linklist_getsize(list); i < n; ++i) {
-        const std::string name =
-            folder_name(static_cast<short>(reinterpret_cast<t_atom_long>(linklist_getindex(list, i))));
-        if (!name.empty())
-            out.push_back(name);
-    }
+    for (long i = 0, n = linklist_getsize(list); i < n; ++i)
+        out.push_back(string_getptr(static_cast<t_string *>(linklist_getindex(list, i))));
     object_free(list);
     return out;
 }
@@ -799,6 +795,26 @@ long zovdb_path2package(const char *path, short pathid, char *package)
                                                                         : "Zov";
     std::snprintf(package, 512, "%s", name);
     return 1;
+}
+
+linklist *zovdb_config_initpackagepaths(void)
+{
+    linklist *folders = packages_createsubpathlist_ext(".", 0, nullptr);
+    if (!folders)
+        return nullptr;
+    linklist *roots = linklist_new_readonly(1);
+    for (long i = 0, n = linklist_getsize(folders); i < n; ++i) {
+        const std::string name =
+            folder_name(static_cast<short>(reinterpret_cast<t_atom_long>(linklist_getindex(folders, i))));
+        if (!name.empty())
+            linklist_append(roots, string_new(name.c_str()));
+    }
+    object_free(folders);
+    if (linklist_getsize(roots) == 0) {
+        object_free(roots);
+        return nullptr;
+    }
+    return roots;
 }
 
 char *zovdb_collapsejsonstring(const char *text)

@@ -31,6 +31,9 @@ long zovdb_getfiltered_kinds(t_symbol *folder, t_dictionary **kinds, short *incl
 long zovdb_excluded(const char *basename);
 // Writes the package the path belongs to (512 bytes) and answers 1, else 0.
 long zovdb_path2package(const char *path, short pathid, char *package);
+// The folder of every installed package as string objects (slash style, no
+// final "/"), or null when there are none; the caller frees the list.
+struct linklist *zovdb_config_initpackagepaths(void);
 // Runs of white space become one space, single quotes are doubled, the end
 // is trimmed; a new text the caller frees with sysmem_freeptr.
 char *zovdb_collapsejsonstring(const char *text);

@@ -54,6 +54,9 @@ ZOV_API long packages_setactivedomain(t_symbol *name, long domain);
 ZOV_API void packages_enablepackage(t_symbol *name, long flag);
 ZOV_API void packages_enablepackage_internal(t_symbol *name, long state, long notify);
 ZOV_API void packages_rebuild(long notify);
+// The "extras" folders of the enabled packages as of the last rebuild (made
+// on first need); the package manager owns the list.
+ZOV_API linklist *packages_getextraspaths(void);
 
 // The registry (null before the first build) and its record of a name.
 ZOV_API t_dictionary *packages_registry(void);

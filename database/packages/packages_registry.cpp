@@ -70,6 +70,8 @@ bool s_known_built = false;
 std::map<t_symbol *, std::vector<short>> s_packagepaths_rev;
 std::map<t_symbol *, t_symbol *> s_logicalnames;
 std::map<t_symbol *, bool> s_removed;
+// The "extras" folders of the enabled packages, replaced by every rebuild.
+linklist *s_extras_paths = nullptr;
 
 bool off()
 {
@@ -319,6 +321,9 @@ void packages_reset(void)
     s_roots[0] = 0;
     s_root_orv = s_root_app = PACKAGE_NOFOLDER;
     s_removed.clear();
+    if (s_extras_paths)
+        object_free(s_extras_paths);
+    s_extras_paths = nullptr;
     s_started = s_delayed = false;
     s_instartup = true;
     packages_resetpathmaps();
@@ -516,8 +521,13 @@ long packages_setactivedomain(t_symbol *name, long domain)
 void packages_rebuild(long notify)
 {
     packages_path_build();
+    // The Extras menu refills from the new list; the old one goes after.
+    linklist *old = s_extras_paths;
+    s_extras_paths = packages_createsubpathlist_ext("extras", 0, nullptr);
     if (t_object *zov = static_cast<t_object *>(sym("zov")->s_thing))
         object_method(zov, sym("refreshmenu"), sym("extrapackage"));
+    if (old)
+        object_free(old);
     if (notify)
         send_page_changed();
 }
@@ -755,5 +765,12 @@ void packages_dropremoved(void)
 }
 
 void packages_checkforupdates(void) {}
+
+linklist *packages_getextraspaths(void)
+{
+    if (!s_extras_paths)
+        s_extras_paths = packages_createsubpathlist_ext("extras", 0, nullptr);
+    return s_extras_paths;
+}
 
 }

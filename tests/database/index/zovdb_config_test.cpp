@@ -13,9 +13,11 @@
 #include "support/zovdb_fixture.h"
 #include "core/sched/timing/sched_poll.h"
 #include "zov/dictionary_text.h"
+#include "zov/linklist.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
+#include "zov/zstring.h"
 
 #include <gtest/gtest.h>
 
@@ -179,6 +181,34 @@ TEST_F(zovdb_configuration, a_packages_interfaces_folder_and_its_removal)
               std::vector<std::string>{"0"});
     packages_reset();
     fs::remove_all(pk.parent_path());
+}
+
+// The package roots that "package@*" filters are made from.
+TEST_F(zovdb_configuration, the_package_roots_as_texts)
+{
+    const fs::path packages = fs::path(platform_files_executable()).parent_path() / "packages";
+    packages_reset();
+    packages_path_build();
+    EXPECT_EQ(zovdb_config_initpackagepaths(), nullptr);
+
+    write(packages / "Pa/help/a.zovhelp");
+    write(packages / "Pb/patchers/b.zovpat");
+    packages_reset();
+    packages_path_build();
+    linklist *roots = zovdb_config_initpackagepaths();
+    ASSERT_NE(roots, nullptr);
+    std::vector<std::string> texts;
+    for (long i = 0, n = linklist_getsize(roots); i < n; ++i)
+        texts.push_back(string_getptr(static_cast<t_string *>(linklist_getindex(roots, i))));
+    object_free(roots);
+    ASSERT_EQ(texts.size(), 2u);
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const std::string tail = i == 0 ? "/packages/Pa" : "/packages/Pb";
+        ASSERT_GE(texts[i].size(), tail.size());
+        EXPECT_EQ(texts[i].substr(texts[i].size() - tail.size()), tail);
+    }
+    packages_reset();
+    fs::remove_all(packages);
 }
 
 TEST_F(zovdb_configuration, aliases_operators_pseudo_objects_and_metadata)

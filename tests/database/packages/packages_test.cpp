@@ -536,3 +536,25 @@ TEST_F(packages_test, nothing_in_safe_mode)
 }
 
 }
+
+// Enabling rebuilds, and the Extras menu reads the list the rebuild made.
+TEST_F(packages_test, a_rebuild_replaces_the_extras_list)
+{
+    fs::create_directories(app() / "Pkg/extras");
+    fs::create_directories(app() / "Other/help");
+    write(prefs_file(), R"({"Pkg": {"enable": 0}})");
+    packages_path_build();
+    auto extras = [] {
+        std::vector<std::string> out;
+        linklist *l = packages_getextraspaths();
+        for (long i = 0, n = l ? linklist_getsize(l) : 0; i < n; ++i)
+            out.push_back(posix(static_cast<short>(reinterpret_cast<t_atom_long>(linklist_getindex(l, i)))));
+        return out;
+    };
+    EXPECT_TRUE(extras().empty());
+    packages_enablepackage(gensym("Pkg"), 1);
+    EXPECT_EQ(extras(), std::vector<std::string>{(app() / "Pkg/extras").string()});
+    packages_enablepackage(gensym("Pkg"), 0);
+    packages_rebuild(0);
+    EXPECT_TRUE(extras().empty());
+}
