@@ -246,6 +246,9 @@ void BoxComponent::setContainedComponent(juce::Component *component, bool follow
     if (owner && !owner->getLocked())
         component->setInterceptsMouseClicks(false, false);
     resized();
+    // A box that places things by its screen rectangle places the new component too.
+    if (movementWatcher)
+        movementWatcher->componentMovedOrResized(true, true);
 }
 
 void BoxComponent::releaseContainedComponent()

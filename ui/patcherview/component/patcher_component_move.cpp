@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -329,6 +330,15 @@ void PatcherComponent::finishMoveOrSizeObjects(bool cancel)
     // The controller records each box's change; a cancel replays the
     // record, which puts them back where the gesture began.
     t_symbol *attr = rectAttributeForView();
+    std::vector<t_atom> gone;
+    for (const MovedBox &m : movedBoxes)
+        if (BoxComponent *b = m.component.getComponent()) {
+            gone.emplace_back();
+            atom_setobj(&gone.back(), b->box);
+        }
+    t_rect span{};
+    if (!gone.empty() && patcher)
+        jpatcher_boxspan(patcher, patcherView, static_cast<long>(gone.size()), gone.data(), &span);
     for (auto it = movedBoxes.rbegin(); it != movedBoxes.rend(); ++it)
         if (BoxComponent *b = it->component.getComponent()) {
             const juce::var fontsize = b->getProperties()[PROP_START_FONTSIZE];
@@ -341,6 +351,14 @@ void PatcherComponent::finishMoveOrSizeObjects(bool cancel)
         }
     movedBoxes.clear();
     endTransaction(cancel);
+    if (gone.empty())
+        return;
+    // Boxes dropped out of sight are brought into it; else the canvas grows to take them.
+    const juce::Rectangle<double> where(span.x, span.y, span.width, span.height);
+    if (where.intersects(getVisibleCanvasRect()))
+        doUpdateBounds(false, true);
+    else
+        scrollViewportToShow(where, true);
 }
 
 void PatcherComponent::endTransaction(bool cancel)

@@ -7,6 +7,7 @@
 #include "app/ui/theme_colour.h"
 #include "graphics/draw/jgraphics_juce.h"
 #include "patcher/documents/jpatcher_newobject.h"
+#include "support/message_loop_wait.h"
 #include "ui/newobj/jmessage.h"
 #include "ui/text/textfield_component.h"
 #include "ui/patcherview/boxes/box_layer.h"
@@ -80,6 +81,29 @@ TEST_F(box_component_gesture_test, a_box_view_freed_inside_its_gesture_closes_it
             mouse(30, 30, false);
         usergesture_end(USERGESTURE_ALL);
     }
+}
+
+int s_screen_rect_heard = 0;
+
+void heard_screen_rect(t_object *, t_object *)
+{
+    ++s_screen_rect_heard;
+}
+
+// A box that follows its place on the screen hears of it again when its
+// object hands it a component to show, so that the component can be placed.
+TEST_F(box_component_gesture_test, a_contained_component_tells_a_watching_box_its_screen_place)
+{
+    if (t_class *c = zov_test::test_box_class("vdt_watching", 0, 1, 1))
+        class_addmethod(c, fn_cast<method>(heard_screen_rect), "boxscreenrectchanged", ATOM_PRIVATE, 0);
+    t_object *b = box("vdt_watching", "20 20 60 40");
+    PatcherComponent *c = show(false);
+    BoxComponent *bc = c->getBoxComponent(b);
+    ASSERT_NE(bc, nullptr);
+    ASSERT_TRUE(zov_test::pump_posted());
+    const int before = s_screen_rect_heard;
+    bc->setContainedComponent(new juce::Component, true);
+    EXPECT_GT(s_screen_rect_heard, before);
 }
 
 TEST_F(box_component_test, a_box_component_covers_the_box_and_a_margin_of_seven_at_every_zoom)

@@ -11,6 +11,7 @@
 #include "ui/newobj/jmessage.h"
 #include "ui/newobj/jnewobj.h"
 #include "app/object/zov_sched_settings.h"
+#include "support/message_loop_wait.h"
 #include "support/patcher_fixture.h"
 #include "support/ui_box.h"
 #include "zov/jbox.h"
@@ -625,6 +626,35 @@ TEST_F(patcher_component_mouse_test, a_move_is_undone_as_one_step_and_a_cancelle
     EXPECT_EQ(rect_of(a), (std::vector<double>{40, 30, 40, 20}));
     EXPECT_EQ(jpatchercontroller_canundo(controller), steps);
     EXPECT_EQ(jpatchercontroller_insidetransaction(controller), 0);
+}
+
+// Boxes moved out of sight are scrolled into it when the move ends; a move
+// that stays in sight leaves the view where it is.
+TEST_F(patcher_component_mouse_test, a_move_that_ends_out_of_sight_scrolls_the_boxes_into_view)
+{
+    struct {
+        double dx, dy;
+        bool scrolls;
+    } cases[] = {{40, 30, false}, {600, 400, true}};
+    for (const auto &c : cases) {
+        TearDown();
+        SetUp();
+        t_object *a = box("a", "10 10 40 20");
+        PatcherComponent *pc = show(false);
+        pc->getBoxSelection().selectOnly(pc->getBoxComponent(a));
+        const juce::Rectangle<double> before = pc->getVisibleCanvasRect();
+        pc->beginMoveSelectedBoxes(true);
+        pc->moveBoxes(c.dx, c.dy);
+        pc->endMoveBoxes(false);
+        const juce::Rectangle<double> moved(10 + c.dx, 10 + c.dy, 40, 20);
+        if (c.scrolls)
+            EXPECT_TRUE(zov_test::pump_until([&] { return pc->getVisibleCanvasRect().contains(moved); }))
+                << pc->getVisibleCanvasRect().toString();
+        else {
+            ASSERT_TRUE(zov_test::pump_posted());
+            EXPECT_EQ(pc->getVisibleCanvasRect().getPosition(), before.getPosition());
+        }
+    }
 }
 
 }
