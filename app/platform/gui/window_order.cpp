@@ -2,16 +2,12 @@
 
 #include "app/platform/input_state.h"
 #include "app/toolkit/toolkit.h"
-#include "core/sched/system/sysprocess_hooks.h"
 #include "ui/window/x11_error_trap.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <mutex>
@@ -100,92 +96,7 @@ bool foreground()
     return juce::Process::isForegroundProcess();
 }
 
-long isfront()
-{
-    return foreground() ? 1 : 0;
-}
-
-// Under the lock: the front-most window the manager lists for the process,
-// by the pid its windows carry; 0 when it lists none.
-Window client_of(Display *d, int32_t pid)
-{
-    const Atom stacking = XInternAtom(d, "_NET_CLIENT_LIST_STACKING", False);
-    const Atom wm_pid = XInternAtom(d, "_NET_WM_PID", False);
-    auto property = [d](Window w, Atom name, Atom type, unsigned long *count) -> unsigned char * {
-        Atom actual = 0;
-        int format = 0;
-        unsigned long after = 0;
-        unsigned char *data = nullptr;
-        if (XGetWindowProperty(d, w, name, 0, 1 << 16, False, type, &actual, &format, count, &after, &data) !=
-                Success ||
-            format != 32) {
-            if (data)
-                XFree(data);
-            *count = 0;
-            return nullptr;
-        }
-        return data;
-    };
-    unsigned long count = 0;
-    unsigned char *list = property(DefaultRootWindow(d), stacking, XA_WINDOW, &count);
-    Window found = 0;
-    // Bottom to top: the last one listed is in front.
-    for (unsigned long i = count; i-- > 0 && !found;) {
-        const Window w = reinterpret_cast<const unsigned long *>(list)[i];
-        unsigned long n = 0;
-        unsigned char *owner = property(w, wm_pid, XA_CARDINAL, &n);
-        if (n == 1 && static_cast<int32_t>(*reinterpret_cast<const unsigned long *>(owner)) == pid)
-            found = w;
-        if (owner)
-            XFree(owner);
-    }
-    if (list)
-        XFree(list);
-    return found;
-}
-
-// This program: its front-most window comes forward with the focus. Any
-// other: the window manager is asked to activate that program's window.
-long activate(int32_t pid)
-{
-    if (!patcherview_jucerunning())
-        return -1;
-    if (pid == static_cast<int32_t>(getpid())) {
-        juce::Component::SafePointer<juce::Component> top(static_cast<juce::Component *>(cocoa_utils_topwindow()));
-        if (!top)
-            return -1;
-        auto raise = [top] {
-            if (top)
-                top->toFront(true);
-        };
-        if (juce::MessageManager::getInstance()->isThisTheMessageThread())
-            raise();
-        else
-            juce::MessageManager::callAsync(raise);
-        return 0;
-    }
-    std::lock_guard<std::mutex> hold(s_lock);
-    Display *d = display();
-    if (!d)
-        return -1;
-    const zov_x11::error_trap trap(d);
-    const Window w = client_of(d, pid);
-    if (!w)
-        return -1;
-    XEvent ev = {};
-    ev.xclient.type = ClientMessage;
-    ev.xclient.send_event = True;
-    ev.xclient.message_type = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
-    ev.xclient.window = w;
-    ev.xclient.format = 32;
-    ev.xclient.data.l[0] = 2; // asked for by the user, not by an application
-    ev.xclient.data.l[1] = CurrentTime;
-    XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
-    XFlush(d);
-    return 0;
-}
-
-const bool s_installed = (input_state_setforeground(foreground), sysprocess_sethooks({isfront, activate}), true);
+const bool s_installed = (input_state_setforeground(foreground), true);
 
 }
 

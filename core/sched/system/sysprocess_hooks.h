@@ -1,7 +1,6 @@
 // What the application answers about its windows: whether it is the front
-// program and bringing a process to the front. The toolkit's window layer
-// fills them in; a program without it is never in front and activates
-// nothing.
+// program and bringing a process to the front. Until it fills them in, a
+// headless program is never in front and activates nothing.
 #pragma once
 
 #include <cstdint>
