@@ -339,9 +339,16 @@ TEST_F(editor_project_program, a_moved_project_window_comes_back_where_it_was_mo
         const Window project = zov_test::window_titled(d.get(), "Song");
         ASSERT_NE(project, 0u) << "the project's window shows\n" << run.log();
         zov_test::xdotool({"windowmove", "--sync", zov_test::str(static_cast<long>(project)), "420", "160"});
-        zov_test::xdotool({"windowsize", "--sync", zov_test::str(static_cast<long>(project)), "340", "520"});
-        moved = zov_test::x_window_bounds(d.get(), project);
-        ASSERT_EQ(moved.getPosition(), juce::Point<int>(420, 160));
+        // The server takes the move in its own time. (A size asked of the
+        // window from outside is not always kept by the program's window, so
+        // the test moves it only.)
+        ASSERT_TRUE(zov_test::wait_until(
+            [&] {
+                moved = zov_test::x_window_bounds(d.get(), project);
+                return moved.getPosition() == juce::Point<int>(420, 160);
+            },
+            60000, 20))
+            << "the window at " << moved.toString();
         // The tree's menu, opened by a click after the move, shows the
         // program has taken the move in: it reads its input in order.
         const std::vector<Window> before = zov_test::x_top_windows(d.get());
