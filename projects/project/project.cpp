@@ -25,7 +25,6 @@
 #include "zov/utils.h"
 #include "zov/zstring.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -257,12 +256,8 @@ void project_notify(t_project *x, t_symbol *, t_symbol *msg, void *sender, void 
     if (msg != S("free"))
         return;
     if (sender == x->window) {
-        // The window's place is kept in the project's file; a window moved
-        // or sized since the file was written has it written again now, as
-        // the project may go with its window (at quit, say).
+        // The window's rectangle is saved with the project.
         project_window_remember_rect(x);
-        if (!x->freeing && !std::equal(x->viewrect, x->viewrect + 4, x->writtenrect))
-            project_write(x);
         object_detach_byptr(x, x->window);
         if (t_object *first = jpatcher_get_firstview(x->window)) {
             object_detach_byptr(x, first);

@@ -260,7 +260,6 @@ t_dictionary *project_serialize(t_project *x)
     dictionary_appendlong(d, S("creationdate"), static_cast<t_atom_long>(systime_datetoseconds(&x->creationdate)));
     dictionary_appendlong(d, S("modificationdate"),
                           static_cast<t_atom_long>(systime_datetoseconds(&x->modificationdate)));
-    project_window_remember_rect(x);
     const t_rect r{x->viewrect[0], x->viewrect[1], x->viewrect[2], x->viewrect[3]};
     dictionary_appendtrect(d, S("viewrect"), &r);
     dictionary_appendlong(d, S("autoorganize"), x->autoorganize);
@@ -404,7 +403,6 @@ void project_deserialize(t_project *x, t_dictionary *d)
         x->viewrect[2] = r.width;
         x->viewrect[3] = r.height;
     }
-    std::copy(x->viewrect, x->viewrect + 4, x->writtenrect);
     read_flag(d, "hideprojectwindow", &x->hideprojectwindow);
     read_flag(d, "showdependencies", &x->showdependencies);
     read_flag(d, "autolocalize", &x->autolocalize);
@@ -465,10 +463,7 @@ long project_write(t_project *x)
     std::snprintf(file, sizeof file, "%s.zovproj", x->name->s_name);
     const t_zov_err err = dictionary_write(d, file, folder);
     object_free(d);
-    if (err != ERR_NONE)
-        return -1;
-    std::copy(x->viewrect, x->viewrect + 4, x->writtenrect);
-    return 0;
+    return err == ERR_NONE ? 0 : -1;
 }
 
 }

@@ -82,7 +82,6 @@ struct t_project {
     t_object *categoryfolderwatchers[k_project_categories];
     t_object *searchpathwindow;
     double viewrect[4];
-    double writtenrect[4]; // viewrect as the project's file holds it
     char detailsvisible;
     t_qelem *updateqelem;
     t_object *devicepatcher;

@@ -22,7 +22,6 @@
 #include "zov/symbol.h"
 #include "zov/systemfont.h"
 
-#include <cmath>
 #include <cstddef>
 #include <cstdio>
 
@@ -89,17 +88,16 @@ t_object *window_owner(t_project *x)
 
 } // namespace
 
-// The window's place in whole numbers, as the project file keeps it.
 void project_window_remember_rect(t_project *x)
 {
     t_object *view = x->window ? jpatcher_get_firstview(x->window) : nullptr;
     t_rect r{};
     if (!view || object_attr_get_rect(view, gensym("rect"), &r) != ERR_NONE)
         return;
-    x->viewrect[0] = std::trunc(r.x);
-    x->viewrect[1] = std::trunc(r.y);
-    x->viewrect[2] = std::trunc(r.width);
-    x->viewrect[3] = std::trunc(r.height);
+    x->viewrect[0] = r.x;
+    x->viewrect[1] = r.y;
+    x->viewrect[2] = r.width;
+    x->viewrect[3] = r.height;
 }
 
 void project_resized(t_project *x)
