@@ -656,7 +656,7 @@ t_class *loaded_class(t_symbol *name_space, t_symbol *classname)
     return static_cast<t_class *>(c);
 }
 
-// A class not yet registered is loaded from its external's bundle, once
+// A class missing from the registry is loaded from its external's bundle, once
 // the name space allows looking for externals.
 t_class *load_class_from_disk(t_symbol *name_space, t_symbol *classname)
 {
