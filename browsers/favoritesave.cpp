@@ -12,6 +12,7 @@
 #include "zov/object.h"
 #include "zov/registration.h"
 #include "zov/symbol.h"
+#include "zov/utils.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -78,22 +79,14 @@ void favoritesave_getcount(favoritesave *x, long *n)
         *n = x->count;
 }
 
-const char *translated(const char *text)
-{
-    // The overlay keeps the pointer only until it has copied the text.
-    static juce::String held;
-    held = juce::translate(text);
-    return held.toRawUTF8();
-}
-
 const char *favoritesave_description(favoritesave *)
 {
-    return translated("Save Snippet");
+    return str_tr("Save Snippet");
 }
 
 const char *favoritesave_success(favoritesave *)
 {
-    return translated("Snippet Saved!");
+    return str_tr("Snippet Saved!");
 }
 
 // The typed text is not passed: the snippet saving names the file.

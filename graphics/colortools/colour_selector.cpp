@@ -6,6 +6,7 @@
 #include "ui/dragdrop/jdrag.h"
 #include "zov/path.h"
 #include "zov/symbol.h"
+#include "zov/utils.h"
 
 #include <algorithm>
 #include <cmath>
@@ -296,7 +297,7 @@ JColourSelector::JColourSelector(int flags, int edgegap, int fieldgap)
     if (flags & sliders) {
         const char *names[] = {"red", "green", "blue", "alpha"};
         for (int i = 0; i < 4; ++i) {
-            auto slider = std::make_unique<JColourComponentSlider>(*this, juce::translate(names[i]));
+            auto slider = std::make_unique<JColourComponentSlider>(*this, juce::String::fromUTF8(str_tr(names[i])));
             slider->addListener(this);
             addChildComponent(*slider);
             slider->setVisible(i < 3 || (flags & alpha));
@@ -310,8 +311,8 @@ JColourSelector::JColourSelector(int flags, int edgegap, int fieldgap)
         addAndMakeVisible(*parts[hue_strip]);
     }
     if (flags & buttons) {
-        juce::String texts[] = {"0-255", "0-1", "hex", juce::translate("store"), juce::translate("load"),
-                                juce::translate("save")};
+        juce::String texts[] = {"0-255", "0-1", "hex", juce::String::fromUTF8(str_tr("store")), juce::String::fromUTF8(str_tr("load")),
+                                juce::String::fromUTF8(str_tr("save"))};
         for (int i = 0; i < 6; ++i) {
             auto button = std::make_unique<ColourTextButton>(texts[i], i + 1);
             button->setClickingTogglesState(i < 4);

@@ -8,6 +8,7 @@
 #include "zov/jgraphics.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
+#include "zov/utils.h"
 
 #include <cstring>
 #include <vector>
@@ -66,7 +67,7 @@ LabelCustomComponent::LabelCustomComponent(DataViewComponent *o, long f, t_symbo
     if (f & 0x8) {
         const button_kind &b = button_of(f);
         // The label is empty yet: "set" until a text arrives.
-        button = std::make_unique<BoxyTextButton>(juce::translate(b.caption), juce::String());
+        button = std::make_unique<BoxyTextButton>(juce::String::fromUTF8(str_tr(b.caption)), juce::String());
         buttonWidth = b.width;
         button->addListener(this);
         addAndMakeVisible(*button);
@@ -137,7 +138,7 @@ void LabelCustomComponent::setState()
     }
     label->setText(text, juce::dontSendNotification);
     if ((flags & 0x10000) && button)
-        button->setButtonText(juce::translate((lengthKnown ? length == 0 : text.isEmpty()) ? "set" : "clear"));
+        button->setButtonText(juce::String::fromUTF8(str_tr((lengthKnown ? length == 0 : text.isEmpty()) ? "set" : "clear")));
 }
 
 bool LabelCustomComponent::shouldNotPaint()

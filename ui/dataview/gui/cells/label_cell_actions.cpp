@@ -10,6 +10,7 @@
 #include "zov/path.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
+#include "zov/utils.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ int LabelCustomComponent::fillValueMenu(juce::PopupMenu &menu, std::vector<t_ato
     for (size_t i = 0; i < items.size(); ++i)
         menu.addItem(static_cast<int>(i + 1), cell_atom_text(&items[i]), true, static_cast<long>(i) == selected);
     if (flags & 0x800) {
-        menu.addItem(otherItemId(items), juce::translate("Other..."), true, selected < 0);
+        menu.addItem(otherItemId(items), juce::String::fromUTF8(str_tr("Other...")), true, selected < 0);
         if (selected < 0)
             selected = static_cast<long>(items.size());
     }
@@ -178,7 +179,7 @@ bool LabelCustomComponent::buttonText(juce::String &text)
     if (flags & 0x20)
         return false;
     if (flags & 0x20000) {
-        text = juce::translate("scanning...");
+        text = juce::String::fromUTF8(str_tr("scanning..."));
         return true;
     }
     return editLongText(text);

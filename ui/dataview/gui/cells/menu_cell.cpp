@@ -17,6 +17,7 @@
 #include "zov/style.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
+#include "zov/utils.h"
 
 #include <algorithm>
 #include <cstring>
@@ -157,14 +158,14 @@ t_object *MenuCustomComponent::parameterConnector() const
 int MenuCustomComponent::populateFontMenu(juce::PopupMenu &menu, t_symbol *font, int &headers)
 {
     const bool clear = (flags & 0x20) != 0;
-    menu.addItem(kShowFonts, juce::translate("Show Fonts"), !(flags & 0x10));
+    menu.addItem(kShowFonts, juce::String::fromUTF8(str_tr("Show Fonts")), !(flags & 0x10));
     if (clear)
-        menu.addItem(kClear, juce::translate("Clear"));
+        menu.addItem(kClear, juce::String::fromUTF8(str_tr("Clear")));
     int ticked = -1;
     recentFonts = sorted_names(fontpanel_getrecent((flags & 0x80) ? 1 : 0));
     if (!recentFonts.empty()) {
         menu.addSeparator();
-        menu.addSectionHeader(juce::translate("Recently Used") + ":");
+        menu.addSectionHeader(juce::String::fromUTF8(str_tr("Recently Used")) + ":");
         const int first = clear ? 3 : 2;
         for (size_t i = 0; i < recentFonts.size(); ++i) {
             const bool tick = recentFonts[i] == font;
@@ -180,14 +181,14 @@ int MenuCustomComponent::populateFontMenu(juce::PopupMenu &menu, t_symbol *font,
     const bool favourite = std::find(favouriteFonts.begin(), favouriteFonts.end(), font) != favouriteFonts.end();
     if (!favouriteFonts.empty()) {
         menu.addSeparator();
-        menu.addSectionHeader(juce::translate("Favorites") + ":");
+        menu.addSectionHeader(juce::String::fromUTF8(str_tr("Favorites")) + ":");
         for (size_t i = 0; i < favouriteFonts.size(); ++i)
             menu.addItem(kFavourites + static_cast<int>(i), juce::String::fromUTF8(favouriteFonts[i]->s_name));
         if (font && !favourite)
             menu.addSeparator();
     }
     if (font && !favourite && font->s_name[0])
-        menu.addItem(kAddFavourite, juce::translate("Add %s to Favorites").replace("%s", juce::String::fromUTF8(font->s_name)));
+        menu.addItem(kAddFavourite, juce::String::fromUTF8(str_tr("Add %s to Favorites")).replace("%s", juce::String::fromUTF8(font->s_name)));
     return ticked;
 }
 

@@ -12,6 +12,8 @@
 #include "support/patcher_fixture.h"
 #include "zov/jpopupmenu.h"
 #include "zov/jcolor.h"
+#include "zov/hashtab.h"
+#include "zov/utils.h"
 
 #include "support/message_loop_wait.h"
 #include "tests/graphics/draw/golden_compare.h"
@@ -374,6 +376,24 @@ TEST_F(font_menu_test, adding_a_favourite_sends_no_value_and_moves_the_font_to_t
     client_log(client).clear();
     m->applyChoice(1, {});
     EXPECT_EQ(client_log(client), (strings{"begin number b", "end number b"}));
+}
+
+TEST_F(font_menu_test, reads_its_texts_in_the_programs_language)
+{
+    hashtab *words = hashtab_new(0);
+    hashtab_flags(words, 2); // values are symbols, never freed
+    hashtab_storesym(words, gensym("Show Fonts"), gensym("Schriften zeigen"));
+    hashtab_storesym(words, gensym("Recently Used"), gensym("Zuletzt benutzt"));
+    hashtab_storesym(words, gensym("Add %s to Favorites"), gensym("%s zu den Favoriten"));
+    translation_core_map(words);
+    MenuCustomComponent *m = menu_cell(0x2);
+    ASSERT_NE(m, nullptr);
+    int ticked = 0, headers = 0;
+    const strings rows = built(m, ticked, headers);
+    translation_core_map(nullptr);
+    object_free(words);
+    EXPECT_EQ(rows, (strings{"1 Schriften zeigen", "-", "# Zuletzt benutzt:", "2 Arial", "3 Courier ticked",
+                             "4 Helvetica", "2000 Courier zu den Favoriten"}));
 }
 
 TEST_F(font_menu_test, without_a_current_font_nothing_is_ticked_or_offered)
