@@ -170,6 +170,31 @@ TEST(Waves, displace_along_the_direction_by_a_sine)
     }
 }
 
+TEST(Waves, take_their_coordinate_from_the_turned_row_or_the_distance_from_the_axis)
+{
+    // Frequency 1: a coordinate of 0.25 gives the full rise, one of 0.5 or 1 none.
+    const struct {
+        const char *name;
+        Vec3 direction, center;
+        bool radial;
+        float rotation;
+        Point vertex;
+        float expectedRise; // along the direction
+    } cases[] = {
+        {"a quarter turn about z runs the wave along +y", {0, 0, 1}, {0, 0, 0}, false, 3.1415927f / 2, {0.5f, 0.25f, 0}, 1},
+        {"the turned row ignores the centre", {0, 0, 1}, {0, 0.25f, 0}, false, 3.1415927f / 2, {0.5f, 0.25f, 0}, 1},
+        {"radial: the distance from the axis", {0, 1, 0}, {0, 0, 0}, true, 0, {0, 0, 0.25f}, 1},
+        {"radial: the axis runs through the centre", {0, 1, 0}, {1, 5, 0}, true, 0, {1, 0, 0.25f}, 1},
+        {"radial: on the axis", {0, 1, 0}, {1, 5, 0}, true, 0, {1, 0, 0}, 0},
+    };
+    for (const auto &c : cases) {
+        Mesh mesh = polygon({c.vertex, {3, 3, 3}, {3, 4, 5}});
+        jgeom::waves(mesh, c.direction, 1, 1, 0, 0, c.radial, c.center, c.rotation);
+        const Point moved = mesh.pmpMesh().position(Vertex(0));
+        expectNear(moved, c.vertex + c.direction * c.expectedRise, 1e-6f, c.name);
+    }
+}
+
 TEST(Waves, a_zero_direction_moves_nothing)
 {
     Mesh mesh = box();
