@@ -1,6 +1,7 @@
 #include "externals/geometry/mesh/join.h"
 
 #include "tests/externals/geometry/mesh/mesh_function_fixtures.h"
+#include "tests/externals/geometry/pmp/mesh_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -67,6 +68,28 @@ TEST(JoinMeshes, skips_deleted_elements_and_copies_face_normals_only_between_hol
     for (unsigned f = 1; f < 6; ++f)
         EXPECT_EQ(normals[Face(f)], pmp::Normal(0, 0, 7));
     EXPECT_FALSE(d.has_vertex_property("v:tex"));
+}
+
+TEST(JoinMeshes, a_face_past_the_edge_limit_ends_the_join_with_an_error_and_keeps_the_vertices)
+{
+    // The destination's halfedge count is set at the limit without
+    // allocating, so the source's first face cannot get its edges.
+    Mesh destination = polygon({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    const Mesh source = box();
+    pmp::PropertyContainer &halfedges = pmp::SurfaceMeshTestAccess::halfedges(destination.pmpMesh());
+    const size_t real = halfedges.size();
+    pmp::SurfaceMeshTestAccess::set_size(halfedges, 0xFFFFFFFE);
+    destination.aabb();
+    const auto r = jgeom::joinMeshes(destination, source);
+    pmp::SurfaceMeshTestAccess::set_size(halfedges, real);
+
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().message, "Allocation Error: SurfaceMesh: cannot allocate edge, zez. index reached");
+    EXPECT_EQ(r.error().location.function, "joinMeshes");
+    const SurfaceMesh &d = destination.pmpMesh();
+    EXPECT_EQ(d.n_vertices(), 3u + 8u);
+    EXPECT_EQ(d.n_faces(), 1u);
+    EXPECT_FALSE(destination.hasCachedAABB());
 }
 
 TEST(FaceCentroids, appends_one_point_per_face)
