@@ -239,6 +239,24 @@ TEST(Twist, turns_the_end_section_by_the_angle_and_the_start_not_at_all)
     }
 }
 
+TEST(Twist, about_a_custom_axis_runs_the_box_diameter_through_its_centre)
+{
+    // Box from -0.5 to 0.5, axis +y: the twist runs from y = -√3/2 to √3/2,
+    // so every corner turns by the share of that length below it.
+    Mesh mesh = box();
+    const auto before = positions(mesh);
+    jgeom::twist(mesh, Vec3(0, 1, 0), 90);
+    const auto after = positions(mesh);
+    const float half = std::sqrt(3.0f) * 0.5f;
+    for (size_t i = 0; i < before.size(); ++i) {
+        const Point &p = before[i];
+        const float a = ((p[1] + half) / (2 * half)) * 90 * 0.017453292f;
+        // Counter-clockwise seen from +y.
+        const Point expected(p[0] * std::cos(a) + p[2] * std::sin(a), p[1], p[2] * std::cos(a) - p[0] * std::sin(a));
+        expectNear(after[i], expected, 1e-6f, "corner " + std::to_string(i));
+    }
+}
+
 TEST(Twist, leaves_positions_for_no_angle_or_no_axis)
 {
     Mesh mesh = box();
