@@ -170,6 +170,31 @@ TEST(Waves, displace_along_the_direction_by_a_sine)
     }
 }
 
+TEST(Waves, take_their_coordinate_from_the_turned_row_or_the_distance_from_the_axis)
+{
+    // Frequency 1: a coordinate of 0.25 gives the full rise, one of 0.5 or 1 none.
+    const struct {
+        const char *name;
+        Vec3 direction, center;
+        bool radial;
+        float rotation;
+        Point vertex;
+        float expectedRise; // along the direction
+    } cases[] = {
+        {"a quarter turn about z runs the wave along +y", {0, 0, 1}, {0, 0, 0}, false, 3.1415927f / 2, {0.5f, 0.25f, 0}, 1},
+        {"the turned row ignores the centre", {0, 0, 1}, {0, 0.25f, 0}, false, 3.1415927f / 2, {0.5f, 0.25f, 0}, 1},
+        {"radial: the distance from the axis", {0, 1, 0}, {0, 0, 0}, true, 0, {0, 0, 0.25f}, 1},
+        {"radial: the axis runs through the centre", {0, 1, 0}, {1, 5, 0}, true, 0, {1, 0, 0.25f}, 1},
+        {"radial: on the axis", {0, 1, 0}, {1, 5, 0}, true, 0, {1, 0, 0}, 0},
+    };
+    for (const auto &c : cases) {
+        Mesh mesh = polygon({c.vertex, {3, 3, 3}, {3, 4, 5}});
+        jgeom::waves(mesh, c.direction, 1, 1, 0, 0, c.radial, c.center, c.rotation);
+        const Point moved = mesh.pmpMesh().position(Vertex(0));
+        expectNear(moved, c.vertex + c.direction * c.expectedRise, 1e-6f, c.name);
+    }
+}
+
 TEST(Waves, a_zero_direction_moves_nothing)
 {
     Mesh mesh = box();
@@ -211,6 +236,24 @@ TEST(Twist, turns_the_end_section_by_the_angle_and_the_start_not_at_all)
             expected[c.axis] = p[c.axis];
             expectNear(after[i], expected, 1e-6f, std::string(c.name) + " end");
         }
+    }
+}
+
+TEST(Twist, about_a_custom_axis_runs_the_box_diameter_through_its_centre)
+{
+    // Box from -0.5 to 0.5, axis +y: the twist runs from y = -√3/2 to √3/2,
+    // so every corner turns by the share of that length below it.
+    Mesh mesh = box();
+    const auto before = positions(mesh);
+    jgeom::twist(mesh, Vec3(0, 1, 0), 90);
+    const auto after = positions(mesh);
+    const float half = std::sqrt(3.0f) * 0.5f;
+    for (size_t i = 0; i < before.size(); ++i) {
+        const Point &p = before[i];
+        const float a = ((p[1] + half) / (2 * half)) * 90 * 0.017453292f;
+        // Counter-clockwise seen from +y.
+        const Point expected(p[0] * std::cos(a) + p[2] * std::sin(a), p[1], p[2] * std::cos(a) - p[0] * std::sin(a));
+        expectNear(after[i], expected, 1e-6f, "corner " + std::to_string(i));
     }
 }
 

@@ -1,6 +1,8 @@
 #include "externals/geometry/mesh/join.h"
 
+#include "externals/geometry/pmp/algorithms/differential_geometry.h"
 #include "tests/externals/geometry/mesh/mesh_function_fixtures.h"
+#include "tests/externals/geometry/pmp/mesh_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -67,6 +69,28 @@ TEST(JoinMeshes, skips_deleted_elements_and_copies_face_normals_only_between_hol
     for (unsigned f = 1; f < 6; ++f)
         EXPECT_EQ(normals[Face(f)], pmp::Normal(0, 0, 7));
     EXPECT_FALSE(d.has_vertex_property("v:tex"));
+}
+
+TEST(JoinMeshes, a_face_past_the_edge_limit_ends_the_join_with_an_error_and_keeps_the_vertices)
+{
+    // The destination's halfedge count is set at the limit without
+    // allocating, so the source's first face cannot get its edges.
+    Mesh destination = polygon({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    const Mesh source = box();
+    pmp::PropertyContainer &halfedges = pmp::SurfaceMeshTestAccess::halfedges(destination.pmpMesh());
+    const size_t real = halfedges.size();
+    pmp::SurfaceMeshTestAccess::set_size(halfedges, 0xFFFFFFFE);
+    destination.aabb();
+    const auto r = jgeom::joinMeshes(destination, source);
+    pmp::SurfaceMeshTestAccess::set_size(halfedges, real);
+
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().message, "Allocation Error: SurfaceMesh: cannot allocate edge, zez. index reached");
+    EXPECT_EQ(r.error().location.function, "joinMeshes");
+    const SurfaceMesh &d = destination.pmpMesh();
+    EXPECT_EQ(d.n_vertices(), 3u + 8u);
+    EXPECT_EQ(d.n_faces(), 1u);
+    EXPECT_FALSE(destination.hasCachedAABB());
 }
 
 TEST(FaceCentroids, appends_one_point_per_face)
@@ -139,6 +163,51 @@ TEST(RandomPointsOnFaces, refuses_a_mesh_with_a_polygon)
     EXPECT_EQ(r.error().message, "random point on face distribution requires triangle mesh");
     EXPECT_EQ(r.error().location.function, "randomPointsOnFaces");
     EXPECT_TRUE(points.empty());
+}
+
+TEST(RandomPointsOnFaces, choose_faces_through_the_alias_table_in_its_stack_order)
+{
+    // Areas 1, 3, 8 and 8 of 20 scale to 0.2, 0.6, 1.6 and 1.6: entry 3 is
+    // taken from the large stack twice and then itself moves to the small one.
+    const float areas[4] = {1, 3, 8, 8};
+    Mesh mesh;
+    SurfaceMesh &m = mesh.pmpMesh();
+    for (int f = 0; f < 4; ++f) {
+        const float x = 10.0f * float(f);
+        const auto v = addPoints(m, {{x, 0, 0}, {x + 2 * areas[f], 0, 0}, {x, 1, 0}});
+        m.add_triangle(v[0], v[1], v[2]);
+    }
+    float scaled[4];
+    for (int f = 0; f < 4; ++f)
+        scaled[f] = (pmp::face_area(m, Face(f)) / pmp::surface_area(m)) * 4.0f;
+    float probability[4];
+    std::uint64_t alias[4] = {0, 0, 2, 0};
+    probability[1] = scaled[1], alias[1] = 3, scaled[3] = (scaled[3] + scaled[1]) - 1;
+    probability[0] = scaled[0], alias[0] = 3, scaled[3] = (scaled[3] + scaled[0]) - 1;
+    ASSERT_LT(scaled[3], 1.0f);
+    probability[3] = scaled[3], alias[3] = 2;
+    probability[2] = 1;
+
+    jc::Random random;
+    std::vector<Vec3> points;
+    const int n = 400;
+    ASSERT_TRUE(jgeom::randomPointsOnFaces(mesh, n, points, random).ok());
+    ASSERT_EQ(points.size(), size_t(n));
+    std::mt19937 reference(5489);
+    for (int k = 0; k < n; ++k) {
+        const std::uint64_t i = reference() & 3u; // two bits hold 0 … 3: never drawn again
+        const float u = drawFloat(reference);
+        const Face f(pmp::IndexType(probability[i] > u ? i : alias[i]));
+        float s = drawFloat(reference), t = drawFloat(reference);
+        if (s + t > 1) {
+            s = 1 - s;
+            t = 1 - t;
+        }
+        const Halfedge h = m.halfedge(f);
+        const Point p0 = m.position(m.from_vertex(h)), p1 = m.position(m.to_vertex(h)),
+                    p2 = m.position(m.to_vertex(m.next_halfedge(h)));
+        ASSERT_EQ(points[size_t(k)], Vec3(((p1 - p0) * s + p0) + (p2 - p0) * t)) << "point " << k;
+    }
 }
 
 TEST(RandomPointsOnFaces, spreads_points_by_area)

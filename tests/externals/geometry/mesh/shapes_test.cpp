@@ -293,4 +293,67 @@ TEST(Torus, starts_on_the_inner_ring_and_repairs_its_seams)
     EXPECT_EQ(tex[cornerOf(m, Face(0), Vertex(0))], TexCoord(0, 1));
 }
 
+TEST(HalfTorus, runs_half_a_ring_closed_by_its_two_end_faces)
+{
+    const std::uint32_t b = 4, mHalf = 3;
+    const float radius = 1, thickness = 0.25f;
+    const Mesh mesh = jgeom::halfTorus(b, mHalf, radius, thickness, true);
+    const SurfaceMesh &m = mesh.pmpMesh();
+    auto tex = m.get_halfedge_property<TexCoord>("h:tex");
+    auto phiOf = [&](std::uint32_t i) { return (float(i) / float(b)) * twoPi + pi; };
+    for (std::uint32_t i = 0; i < b; ++i) {
+        for (std::uint32_t j = 0; j < mHalf; ++j) {
+            const float phi = phiOf(i), theta = (float(j) / float(mHalf - 1)) * pi;
+            const float ring = radius + thickness * std::cos(phi);
+            EXPECT_EQ(m.position(Vertex(i * mHalf + j)),
+                Point(ring * std::sin(theta), thickness * std::sin(phi), ring * std::cos(theta)));
+        }
+    }
+
+    // Side quads: no wrap along the ring; the last row meets ring 0 with v = 0.
+    const float du = 1.0f / float(2 * mHalf - 2), dv = 1.0f / float(b);
+    auto sideUv = [&](std::uint32_t i, std::uint32_t j) { return TexCoord(float(j) * du + 0.5f, 1 - float(i) * dv); };
+    const struct {
+        Face face;
+        std::uint32_t rows[4], cols[4];
+        bool lastRow;
+    } quads[] = {
+        {Face(0), {0, 0, 1, 1}, {0, 1, 1, 0}, false},
+        {Face(1), {0, 0, 1, 1}, {1, 2, 2, 1}, false},
+        {Face((b - 1) * (mHalf - 1)), {b - 1, b - 1, 0, 0}, {0, 1, 1, 0}, true},
+    };
+    for (const auto &q : quads) {
+        Halfedge h = m.halfedge(q.face);
+        for (int c = 0; c < 4; ++c) {
+            EXPECT_EQ(m.to_vertex(h), Vertex(q.rows[c] * mHalf + q.cols[c])) << "quad " << q.face.idx();
+            TexCoord uv = sideUv(q.rows[c], q.cols[c]);
+            if (q.lastRow && q.rows[c] == 0)
+                uv[1] = 0;
+            EXPECT_EQ(tex[h], uv) << "quad " << q.face.idx() << " corner " << c;
+            h = m.next_halfedge(h);
+        }
+    }
+
+    // The end at the first column in ring order, the one at the last column
+    // in reverse, each with its own cap coordinates.
+    const Face first(b * (mHalf - 1)), second(b * (mHalf - 1) + 1);
+    ASSERT_EQ(m.n_faces(), size_t(second.idx()) + 1);
+    Halfedge h = m.halfedge(first);
+    for (std::uint32_t i = 0; i < b; ++i, h = m.next_halfedge(h)) {
+        EXPECT_EQ(m.to_vertex(h), Vertex(i * mHalf));
+        const float phi = phiOf(i);
+        EXPECT_EQ(tex[h], TexCoord(0.25f + 0.24f * std::cos(phi), 0.25f - 0.24f * std::sin(phi))) << "first end " << i;
+    }
+    h = m.halfedge(second);
+    for (std::uint32_t k = 0; k < b; ++k, h = m.next_halfedge(h)) {
+        const std::uint32_t i = b - 1 - k;
+        EXPECT_EQ(m.to_vertex(h), Vertex(i * mHalf + mHalf - 1));
+        const float phi = phiOf(i);
+        EXPECT_EQ(tex[h], TexCoord(0.25f - 0.24f * std::cos(phi), 0.75f - 0.24f * std::sin(phi))) << "second end " << i;
+    }
+    // Both ends face away from the half ring: the ring starts at +z and bends towards +x.
+    EXPECT_LT(pmp::face_normal(m, first)[0], -0.99f);
+    EXPECT_LT(pmp::face_normal(m, second)[0], -0.99f);
+}
+
 } // namespace

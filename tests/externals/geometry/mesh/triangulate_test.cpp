@@ -215,6 +215,54 @@ TEST(TriangulateForRendering, fills_what_the_mesh_lacks_with_zeros_or_nothing)
     EXPECT_EQ(r.colors, std::vector<Vec3>(6, Vec3(0.5f, 0.25f, 1)));
 }
 
+TEST(TriangulateForRendering, copies_from_the_first_source_the_mesh_has)
+{
+    // Corner values before vertex values before face values; colours by
+    // vertex before by face. Triangles and polygons go different ways.
+    const Vec3 cornerN(1, 0, 0), vertexN(0, 1, 0), faceN(0, 0, 1);
+    const Vec2 cornerT(0.25f, 0.5f), vertexT(0.75f, 1);
+    const Vec3 vertexC(1, 0.5f, 0), faceC(0, 0.5f, 1);
+    const struct {
+        const char *name;
+        bool hNormal, vNormal, fNormal, hTex, vTex, vColor, fColor;
+        Vec3 normal;
+        Vec2 tex;
+        Vec3 color;
+    } cases[] = {
+        {"every source", true, true, true, true, true, true, true, cornerN, cornerT, vertexC},
+        {"no corner values", false, true, true, false, true, false, true, vertexN, vertexT, faceC},
+        {"face normals alone", false, false, true, false, false, false, true, faceN, Vec2(0, 0), faceC},
+    };
+    const std::vector<std::pair<const char *, Mesh>> meshes = {
+        {"triangles", twoTriangles()},
+        {"quad", polygon({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}})},
+    };
+    for (const auto &[shape, original] : meshes) {
+        for (const auto &c : cases) {
+            Mesh mesh = original;
+            SurfaceMesh &m = mesh.pmpMesh();
+            if (c.hNormal) m.add_halfedge_property<pmp::Normal>("h:normal", cornerN);
+            if (c.vNormal) m.add_vertex_property<pmp::Normal>("v:normal", vertexN);
+            if (c.fNormal) m.add_face_property<pmp::Normal>("f:normal", faceN);
+            if (c.hTex) m.add_halfedge_property<TexCoord>("h:tex", cornerT);
+            if (c.vTex) m.add_vertex_property<TexCoord>("v:tex", vertexT);
+            if (c.vColor) m.add_vertex_property<Vec3>("v:color", vertexC);
+            if (c.fColor) m.add_face_property<Vec3>("f:color", faceC);
+            RenderingTriangulationDesc desc;
+            desc.generateNormals = false;
+            desc.copyNormals = true;
+            desc.emitColors = true;
+            RenderingTriangulationResult r;
+            jgeom::triangulateForRendering(mesh, desc, r);
+            const size_t n = r.positions.size();
+            ASSERT_EQ(n, 6u) << shape << ", " << c.name;
+            EXPECT_EQ(r.normals, std::vector<Vec3>(n, c.normal)) << shape << ", " << c.name;
+            EXPECT_EQ(r.texCoords, std::vector<Vec2>(n, c.tex)) << shape << ", " << c.name;
+            EXPECT_EQ(r.colors, std::vector<Vec3>(n, c.color)) << shape << ", " << c.name;
+        }
+    }
+}
+
 TEST(TriangulateForRendering, emits_points_for_a_mesh_without_faces)
 {
     Mesh mesh;
