@@ -556,6 +556,10 @@ short project_get_devpath(t_project *x)
             return 0;
         err = path_fromrelativepath(base, x->devpath->s_name, name, &folder, create ? 1 : 0);
     } else if (x->devpathtype == 2) {
+        // A relative text names no absolute folder: made from the root it
+        // would name the root itself.
+        if (relative_text(x->devpath->s_name))
+            return 0;
         err = path_frompathname(x->devpath->s_name, &folder, name);
         if (err != 0 && create) {
             short root = 0;

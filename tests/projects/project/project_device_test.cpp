@@ -4,9 +4,11 @@
 
 #include "core/object/messages/dispatch.h"
 #include "projects/project/project_record.h"
+#include "support/notify_listener.h"
 #include "support/sched_driver.h"
 #include "zov/class.h"
 #include "zov/obex.h"
+#include "zov/registration.h"
 
 #include <filesystem>
 #include <string>
@@ -69,6 +71,59 @@ TEST_F(ProjectDevice, a_development_path_turns_organising_off_until_it_is_disabl
     EXPECT_EQ(object_attr_getlong(x, gensym("autoorganize")), 1);
     project_set_devpathtype(x, 7);
     EXPECT_EQ(object_attr_getlong(x, gensym("devpathtype")), 0) << "an unknown type counts as disabled";
+}
+
+// Choosing a type in the inspector puts the development folder to use at
+// once, as setting the path itself does.
+TEST_F(ProjectDevice, choosing_a_development_path_type_applies_the_path_it_holds)
+{
+    struct row {
+        long type;
+        std::string devpath; // "~" stands for the home folder's path name
+        std::string made;    // the development folder, below home
+        bool devicefolder = true;
+    };
+    const row rows[] = {
+        {1, ".", "A/B"},
+        {1, "../Dev", "A/Dev"},
+        {2, "~/Elsewhere/Dev", "Elsewhere/Dev"},
+        // Nothing to resolve a relative text against: no development
+        // folder, never the root folder.
+        {2, ".", "", false},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.devpath);
+        t_project *x = device("Synth.zdev", r.devicefolder ? folder("A/B") : 0);
+        std::string text = r.devpath;
+        if (text[0] == '~')
+            text = home.path() + text.substr(1);
+        project_set_devpath(x, gensym(text.c_str()), 0);
+        notify_listener *heard = notify_listener_new();
+        object_attach_byptr_register(heard, x, gensym("nobox"));
+        object_attr_setlong(x, gensym("devpathtype"), r.type);
+        const short dev = project_get_devpath(x);
+        if (r.made.empty()) {
+            EXPECT_EQ(dev, 0);
+        } else {
+            EXPECT_TRUE(fs::exists(home / (r.made + "/.zdev_devpath")));
+            ASSERT_NE(dev, 0);
+            ASSERT_TRUE(x->searchpath && !x->searchpath->empty());
+            EXPECT_EQ((*x->searchpath)[0]->vol, dev) << "the project's own entry is the development folder";
+        }
+        bool touched = false;
+        for (const auto &[msg, data] : *heard->heard)
+            touched |= msg == "attr_modified" && data &&
+                       static_cast<t_symbol *>(object_method(data, gensym("getname"))) == gensym("devpath");
+        EXPECT_TRUE(touched) << "the path's listeners are told";
+        object_detach_byptr(heard, x);
+        object_free(heard);
+        object_free(x);
+        forget(x);
+        object_free(owner);
+        owner = nullptr;
+        if (!r.made.empty())
+            fs::remove(home / (r.made + "/.zdev_devpath"));
+    }
 }
 
 TEST_F(ProjectDevice, an_ordinary_project_has_no_development_path)
