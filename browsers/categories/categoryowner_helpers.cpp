@@ -9,6 +9,7 @@
 #include "zov/attr.h"
 #include "zov/dispatch.h"
 #include "zov/atomarray.h"
+#include "zov/common_symbols.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
@@ -124,6 +125,19 @@ void categoryowner_addmethods(t_class *c, std::initializer_list<std::pair<const 
 void categoryowner_addattr(t_class *c, const char *name, t_symbol *type, size_t offset, method get, method set)
 {
     class_addattr(c, attr_offset_new(name, type, 0, get, set, static_cast<long>(offset)));
+}
+
+void categoryowner_setdefault(t_class *c, const char *attr, const char *value)
+{
+    t_atom a;
+    atom_setsym(&a, gensym(value));
+    class_attr_addattr_atoms(c, gensym(attr), "default", _sym_symbol, 0, 1, &a);
+}
+
+t_symbol *categoryowner_getdefault(t_object *x, const char *attr)
+{
+    t_symbol *value = object_attr_attr_getsym(x, gensym(attr), _sym_default);
+    return value ? value : gensym("");
 }
 
 t_dictionary *categoryowner_treetab(t_symbol *label, const std::vector<std::string> *subcategories)

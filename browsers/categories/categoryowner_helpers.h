@@ -36,6 +36,10 @@ t_symbol *categoryowner_rowpathname(t_object *window, long row, t_symbol *filena
 void categoryowner_addmethods(t_class *c, std::initializer_list<std::pair<const char *, method>> methods);
 void categoryowner_addattr(t_class *c, const char *name, t_symbol *type, size_t offset, method get = nullptr,
                            method set = nullptr);
+// Declares the value as the class's default of a symbol attribute, and
+// reads it back for an owner being made.
+void categoryowner_setdefault(t_class *c, const char *attr, const char *value);
+t_symbol *categoryowner_getdefault(t_object *x, const char *attr);
 // A tab dictionary of the tree categories: "label" and, when given,
 // "subcategories" (the translated "All" first).
 t_dictionary *categoryowner_treetab(t_symbol *label, const std::vector<std::string> *subcategories);

@@ -122,9 +122,10 @@ void box_bang(box *x)
     if (!barextension_store(x->ownerpatcher, x->cmd, &x->ob))
         return;
     categoryowner_addcreator(x->cmd, extension_categoryowner_new);
-    patcherview_detail::patcherview_addcommand_dynamic(
-        fn_cast<method>(patcherview_detail::patcherview_browser),
-        fn_cast<method>(patcherview_detail::patcherview_browser_unlocked_enable), x->cmd);
+    // The page belongs to the patcher, so it opens in a locked view too.
+    patcherview_detail::patcherview_addcommand_dynamic(fn_cast<method>(patcherview_detail::patcherview_browser),
+                                                       fn_cast<method>(patcherview_detail::patcherview_browser_enable),
+                                                       x->cmd);
     x->spacerinserted = barextension_maketoolbaritem(&x->ob, x->ownerpatcher, x->cmd, x->toolbaricon, x->label,
                                                      left_toolbar(), named(x->before) ? x->before : S("*"),
                                                      S("parchment"), x->spaceafter);

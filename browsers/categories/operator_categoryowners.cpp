@@ -293,6 +293,8 @@ void register_kind(long which)
                                 {"omnistring", offsetof(owner, omnistring)}, {"kind", offsetof(owner, kind)}})
         categoryowner_addattr(c, name, _sym_symbol, offset);
     categoryowner_addattr(c, "multiselect", _sym_char, offsetof(owner, multiselect));
+    categoryowner_setdefault(c, "label", k.label);
+    categoryowner_setdefault(c, "description", k.description);
     class_register(_sym_nobox, c);
     s_classes[which] = c;
     categoryowner_addcreator(S(k.command), internal_categoryowner_new);
@@ -329,8 +331,8 @@ t_object *internal_categoryowner_new(t_symbol *command, t_symbol *classnamespace
         x->rowheight = 20;
         x->detailsheight = 40;
         // Their own names: these labels are not translated.
-        x->label = S(k_kinds[i].label);
-        x->description = S(k_kinds[i].description);
+        x->label = categoryowner_getdefault(&x->ob, "label");
+        x->description = categoryowner_getdefault(&x->ob, "description");
         x->omnistring = x->prefix = x->kind = S("");
         x->categorynames = new std::vector<t_symbol *>;
         x->groups = new std::map<t_symbol *, std::set<std::string>>;

@@ -303,6 +303,9 @@ void register_query(long which)
                                 {"cmd", offsetof(Q, cmd)}, {"classnamespace", offsetof(Q, classnamespace)}})
         categoryowner_addattr(c, name, _sym_symbol, offset);
     categoryowner_addattr(c, "multiselect", _sym_char, offsetof(Q, multiselect));
+    categoryowner_setdefault(c, "label", k.label);
+    categoryowner_setdefault(c, "description", k.description);
+    categoryowner_setdefault(c, "querykind", k.querykind);
     class_register(_sym_nobox, c);
     s_query[which] = c;
     categoryowner_addcreator(S(k.command), query_categoryowner_new);
@@ -390,9 +393,9 @@ t_object *query_categoryowner_new(t_symbol *command, t_symbol *classnamespace)
             return nullptr;
         x->rowheight = 22;
         x->detailsheight = 60;
-        x->label = S(k.label);
-        x->description = S(k.description);
-        x->querykind = S(k.querykind);
+        x->label = categoryowner_getdefault(&x->ob, "label");
+        x->description = categoryowner_getdefault(&x->ob, "description");
+        x->querykind = categoryowner_getdefault(&x->ob, "querykind");
         x->omnistring = nullptr;
         x->prefix = S("");
         x->kind = S("audiofile");

@@ -144,16 +144,23 @@ long patcherview_focusedbox_menu_enable(view *x, t_symbol *cmd, long *handled)
     return 0;
 }
 
+long patcherview_browsercmdvisible(view *x, t_symbol *cmd)
+{
+    PatcherFrameComponent *f = x ? frame(root_view(x)) : nullptr;
+    t_object *controller = f ? f->browserController() : nullptr;
+    if (!controller || !cmd)
+        return 0;
+    auto *active = static_cast<t_symbol *>(
+        object_method(controller, S("getactivecommand"), reinterpret_cast<void *>(f->isBrowserBarVisible() ? 1L : 0L)));
+    return active == cmd ? 1 : 0;
+}
+
 long patcherview_browser_enable(view *x, t_symbol *cmd)
 {
     // The command is ticked while its browser is open in this window.
     PatcherFrameComponent *f = x ? frame(root_view(x)) : nullptr;
-    t_object *controller = f ? f->browserController() : nullptr;
-    if (controller && cmd) {
-        auto *active = static_cast<t_symbol *>(object_method(controller, S("getactivecommand"),
-                                                             reinterpret_cast<void *>(f->isBrowserBarVisible() ? 1L : 0L)));
-        jmenu_command_setstate(cmd, active == cmd ? 1 : 0);
-    }
+    if (f && f->browserController() && cmd)
+        jmenu_command_setstate(cmd, patcherview_browsercmdvisible(x, cmd));
     return zovdb_state() != -1;
 }
 

@@ -111,6 +111,9 @@ void patcherview_addcommand_dynamic(method handler, method enabler, t_symbol *na
 // How often the selection summary was made (once per event at most).
 long patcherview_selinfo_fills();
 long patcherview_focusedbox_menu_enable(view *x, t_symbol *cmd, long *handled);
+// Whether the window shows the browser of the command, in its bar or as a
+// popup; the browser commands' tick and "browsercmdvisible".
+long patcherview_browsercmdvisible(view *x, t_symbol *cmd);
 long patcherview_browser_enable(view *x, t_symbol *cmd);
 long patcherview_browser_unlocked_enable(view *x, t_symbol *cmd);
 long patcherview_referenceitem_enable(view *x, t_symbol *cmd, t_symbol *label);

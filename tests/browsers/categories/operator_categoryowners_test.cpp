@@ -43,6 +43,24 @@ protected:
     static void TearDownTestSuite() { stop_suite(); }
 };
 
+TEST_F(operator_categoryowners_test, each_class_declares_the_defaults_its_owners_take)
+{
+    const struct {
+        const char *command;
+        texts defaults;
+    } rows[] = {
+        {"browsetarnop_dsp", {"label=Operators|Operators", "description=Tarn DSP Operators|Tarn DSP Operators"}},
+        {"browsetarnop_vdr", {"label=Operators|Operators", "description=Tarn Vidra Operators|Tarn Vidra Operators"}},
+        {"browsepexo", {"label=Objects|Objects", "description=Pexo Objects|Pexo Objects"}},
+    };
+    for (const auto &r : rows) {
+        t_object *o = categoryowner_create(S(r.command), S("pexo"));
+        ASSERT_NE(o, nullptr) << r.command;
+        EXPECT_EQ(zov_test::attr_defaults(o, {"label", "description"}), r.defaults) << r.command;
+        object_free(o);
+    }
+}
+
 TEST_F(operator_categoryowners_test, tarn_operators_without_and_with_their_dictionary)
 {
     t_object *o = categoryowner_create(S("browsetarnop_dsp"), S("dsp.tarn"));

@@ -68,6 +68,20 @@ inline t_dictionary *owner_window_getnthresult(owner_window *x, long row)
     return static_cast<t_dictionary *>(atom_getobj(av + row));
 }
 
+// Each symbol attribute's class default and the owner's value, as
+// "attr=default|value" ("-" for no default).
+inline texts attr_defaults(t_object *o, std::initializer_list<const char *> attrs)
+{
+    texts out;
+    for (const char *a : attrs) {
+        t_symbol *d = object_attr_hasdefault(o, gensym(a)) ? object_attr_attr_getsym(o, gensym(a), _sym_default)
+                                                            : nullptr;
+        t_symbol *v = object_attr_getsym(o, gensym(a));
+        out.push_back(std::string(a) + "=" + (d ? d->s_name : "-") + "|" + (v ? v->s_name : ""));
+    }
+    return out;
+}
+
 class owner_suite : public zovdb_suite {
 protected:
     static void start_owners(const std::vector<owner_row> &things)

@@ -66,6 +66,25 @@ TEST_F(plugin_categoryowner_test, plugin_rows_name_their_files_and_types)
     object_free(o);
 }
 
+TEST_F(plugin_categoryowner_test, query_owners_take_their_class_defaults)
+{
+    const struct {
+        const char *command;
+        texts defaults;
+    } rows[] = {
+        {"browsetarndsp",
+         {"label=Tarn DSP|Tarn DSP", "description=Tarn DSP Files|Tarn DSP Files", "querykind=tarndsp|tarndsp"}},
+        {"browsetarnvdr",
+         {"label=Tarn Vidra|Tarn Vidra", "description=Tarn Vidra Files|Tarn Vidra Files", "querykind=tarnvdr|tarnvdr"}},
+    };
+    for (const auto &r : rows) {
+        t_object *o = categoryowner_create(S(r.command), S("box"));
+        ASSERT_NE(o, nullptr) << r.command;
+        EXPECT_EQ(zov_test::attr_defaults(o, {"label", "description", "querykind"}), r.defaults) << r.command;
+        object_free(o);
+    }
+}
+
 TEST_F(plugin_categoryowner_test, query_owners_tab_by_collection_or_package)
 {
     EXPECT_EQ(categoryowner_create(S("browsenothing"), S("box")), nullptr);

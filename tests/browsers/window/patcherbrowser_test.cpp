@@ -5,6 +5,7 @@
 #include "browsers/window/patcherbrowser_private.h"
 #include "browsers/window/photogrid.h"
 #include "browsers/window/results.h"
+#include "tests/browsers/window/browser_classes_fixture.h"
 #include "tests/ui/patcherview/view_test_support.h"
 #include "ui/patcherview/viewcommands/view_commands.h"
 
@@ -198,20 +199,8 @@ protected:
     {
         home = new zov_test::temp_home;
         zov_test::editor_views_init();
-        zov_patcher_internals_init();
-        zov_test::load_shipped_interface_colours();
-        simpleprefs_init();
-        jdrag_initclass();
-        jpopupholder_initclass();
-        uiboxes_initclasses();
-        markup_initclass();
-        clickscreen_initclass();
-        svgcolor_initclass();
-        results_initclass();
-        photogrid2_initclass();
-        browsermodel_initclass();
+        zov_test::browser_classes_init();
         browsercategories_initclass();
-        patcherbrowser_initclass();
         register_owner();
     }
     static void TearDownTestSuite() { delete home; }

@@ -6,6 +6,7 @@
 #include "browsers/window/browserbarholder.h"
 #include "browsers/window/photogrid.h"
 #include "browsers/window/results.h"
+#include "tests/browsers/window/browser_classes_fixture.h"
 #include "tests/ui/patcherview/view_test_support.h"
 
 #include "app/object/zov_object.h"
@@ -61,20 +62,8 @@ protected:
     {
         home = new zov_test::temp_home;
         zov_test::editor_views_init();
-        zov_patcher_internals_init();
-        zov_test::load_shipped_interface_colours();
-        simpleprefs_init();
-        jdrag_initclass();
-        jpopupholder_initclass();
+        zov_test::browser_classes_init();
         browserbarholder_initclass();
-        uiboxes_initclasses();
-        markup_initclass();
-        clickscreen_initclass();
-        svgcolor_initclass();
-        results_initclass();
-        photogrid2_initclass();
-        browsermodel_initclass();
-        patcherbrowser_initclass();
         t_class *c = class_new("ctest_categoryowner", nullptr, nullptr, sizeof(ctest_owner), nullptr, 0);
         class_addmethod(c, fn_cast<method>(owner_filtertab), "filtertab", ATOM_PRIVATE, 0);
         class_addmethod(c, fn_cast<method>(owner_ouc), "ouc_dictionary", ATOM_PRIVATE, 0);

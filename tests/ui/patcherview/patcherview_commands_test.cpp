@@ -24,25 +24,14 @@ protected:
     static void SetUpTestSuite()
     {
         home = new zov_test::temp_home;
-        zov_test::kernel_init(0x01);
-        zov_test::ui_services_init();
-        zov_test::ignore_x_errors();
-        zov_patcher_init();
-        patcherview_initclass();
-        jwind_initclass();
+        zov_test::editor_views_init(0x01);
     }
     static void TearDownTestSuite()
     {
         zovdb_free();
         delete home;
     }
-    view *make(t_object *patcher)
-    {
-        t_atom av[2];
-        atom_setobj(av, patcher);
-        atom_setsym(av + 1, gensym(""));
-        return static_cast<view *>(object_new_typed(_sym_nobox, gensym("patcherview"), 2, av));
-    }
+    view *make(t_object *patcher) { return reinterpret_cast<view *>(zov_test::windowless_view(patcher)); }
 
     static inline zov_test::temp_home *home = nullptr;
 };

@@ -25,16 +25,26 @@
 
 namespace zov_test {
 
-// The kernel in the editor's flags, the message loop, the patcher, view and
-// window classes; first thing in a test program.
-inline void editor_views_init()
+// The kernel in the editor's flags (the development program's unless
+// given), the message loop, the patcher, view and window classes; first
+// thing in a test program.
+inline void editor_views_init(long flags = 0x20)
 {
-    kernel_init(0x20);
+    kernel_init(flags);
     ui_services_init();
     ignore_x_errors();
     zov_patcher_init();
     patcherview_initclass();
     jwind_initclass();
+}
+
+// A view of the patcher that no window holds.
+inline t_object *windowless_view(t_object *patcher)
+{
+    t_atom av[2];
+    atom_setobj(av, patcher);
+    atom_setsym(av + 1, gensym(""));
+    return static_cast<t_object *>(object_new_typed(_sym_nobox, gensym("patcherview"), 2, av));
 }
 
 // The attribute's values as numbers (empty when it cannot be read).

@@ -302,6 +302,7 @@ void patcherview_addcommands(t_class *c)
     class_addmethod(c, dispatch, "command", ATOM_VARARGS_RESULT, 0);
     class_addmethod(c, dispatch, "anything", ATOM_VARARGS_RESULT, 0);
     class_addmethod(c, fn_cast<method>(reference_enable), "reference_enable", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(patcherview_browsercmdvisible), "browsercmdvisible", ATOM_PRIVATE, 0);
 }
 
 }
