@@ -284,6 +284,9 @@ void grid_mousedown(t_calendargrid *x, t_object *view, t_pt p, long)
     jpopupmenu_destroy(menu);
     x->selectedcell = -1;
     x->menushown = 1;
+    // The mouse-up that ended the menu went to the menu, not to the grid:
+    // the day goes back to its own colour now.
+    jbox_redraw(&x->box);
 }
 
 void grid_mouseup(t_calendargrid *x, t_object *, t_pt p, long)
