@@ -285,10 +285,10 @@ void barextension_deletefromtoolbar(t_object *patcher, t_symbol *toolbar, t_symb
     }
 }
 
-void barextension_setopen(t_object *patcher, t_object *view, t_symbol *command, long open)
+long barextension_setopen(t_object *patcher, t_object *view, t_symbol *command, long open)
 {
     if (!command)
-        return;
+        return 0;
     t_object *target = view ? view : (patcher ? jpatcher_get_firstview(patcher) : nullptr);
     // The state is the enabler's: asked now, since a window without
     // toolbars never asks on its own.
@@ -297,9 +297,10 @@ void barextension_setopen(t_object *patcher, t_object *view, t_symbol *command, 
     t_atom_long state = 0;
     jmenu_command_getstate(command, &state);
     if ((state != 0) == (open != 0) || !target)
-        return;
+        return static_cast<long>(state);
     t_atom rv;
     object_method_typed(target, command, 0, nullptr, &rv);
+    return 0;
 }
 
 void barextension_initattrs(long *count, t_symbol ***names)

@@ -20,8 +20,9 @@ long barextension_maketoolbaritem(t_object *x, t_object *patcher, t_symbol *comm
                                   t_symbol *label, t_symbol *toolbar, t_symbol *before, t_symbol *color,
                                   long spaceafter);
 void barextension_deletefromtoolbar(t_object *patcher, t_symbol *toolbar, t_symbol *command, long spaceafter);
-// Sends the command to the view (or the patcher's first) when its state is not open.
-void barextension_setopen(t_object *patcher, t_object *view, t_symbol *command, long open);
+// Sends the command to the view (or the patcher's first) when its state is
+// not open; answers the state when nothing was sent, else 0.
+long barextension_setopen(t_object *patcher, t_object *view, t_symbol *command, long open);
 t_object *barextension_makepatcher(t_object *box, const t_rect *rect);
 void barextension_load(t_object *patcher, t_symbol *name, long attrcount, t_symbol **attrs, long scrollbars);
 t_object *barextension_createpatcherview(t_object *x, t_object *patcher);

@@ -212,9 +212,9 @@ void grid_paint(t_calendargrid *x, t_object *view)
     x->prevenabled = calendargrid_prevenabled(x->year, x->month) ? 1 : 0;
     x->nextenabled = calendargrid_nextenabled(x->year, x->month, x->limityear, x->limitmonth) ? 1 : 0;
     const t_rect &p = x->prevrect, &n = x->nextrect;
-    source(g, x->prevenabled ? "zovwindow_posttext" : "toolbar_disabled_active");
+    source(g, x->prevenabled ? "toolbar_enabled_off" : "toolbar_disabled_active");
     triangle(g, p.x, p.y + p.height / 2, p.x + p.width, p.y, p.x + p.width, p.y + p.height);
-    source(g, x->nextenabled ? "zovwindow_posttext" : "toolbar_disabled_active");
+    source(g, x->nextenabled ? "toolbar_enabled_off" : "toolbar_disabled_active");
     triangle(g, n.x + n.width, n.y + n.height / 2, n.x, n.y, n.x, n.y + n.height);
 
     for (long i = 0; i < 42; ++i) {
@@ -232,8 +232,14 @@ void grid_paint(t_calendargrid *x, t_object *view)
         }
         char day[8];
         std::snprintf(day, sizeof day, "%ld", c.day);
-        text(g, day, is_today(c) ? bold : regular, cx, cy, cell, band,
+        text(g, day, state != 0 ? bold : regular, cx, cy, cell, cell,
              c.inmonth ? "zovwindow_posttext" : "toolbar_disabled_active");
+        if (is_today(c)) {
+            source(g, "toolbar_enabled_off");
+            jgraphics_set_line_width(g, 2);
+            jgraphics_rectangle(g, cx + 1, cy + 1, cell - 2, cell - 2);
+            jgraphics_stroke(g);
+        }
     }
     jfont_destroy(regular);
     jfont_destroy(bold);
@@ -278,6 +284,9 @@ void grid_mousedown(t_calendargrid *x, t_object *view, t_pt p, long)
     jpopupmenu_destroy(menu);
     x->selectedcell = -1;
     x->menushown = 1;
+    // The mouse-up that ended the menu went to the menu, not to the grid:
+    // the day goes back to its own colour now.
+    jbox_redraw(&x->box);
 }
 
 void grid_mouseup(t_calendargrid *x, t_object *, t_pt p, long)
@@ -327,6 +336,7 @@ extern "C" void calendargrid_initclass(void)
                                                static_cast<long>(col.offset)));
         class_attr_addattr_parse(c, S(col.name), "style", _sym_symbol, 0, "rgba");
         class_attr_addattr_format(c, S(col.name), "label", _sym_symbol, 0, "s", gensym(col.label));
+        class_attr_addattr_parse(c, S(col.name), "paint", _sym_long, 0, "1");
     }
     class_addattr(c, attr_offset_new("model", _sym_object, 0, nullptr, nullptr,
                                      static_cast<long>(offsetof(t_calendargrid, model))));

@@ -186,6 +186,9 @@ void calendarwindow_notify(t_calendarwindow *x, t_symbol *, t_symbol *msg, void 
     if (sender != x->ownerview || x->freeing)
         return;
     if (msg == _sym_free) {
+        // The dying view is asked nothing more, but its entry goes: a later
+        // view at the same address would find this window.
+        s_instances.erase(x->ownerview);
         x->ownerview = nullptr;
         object_free(x);
     } else if (msg == S("attr_modified") && data &&

@@ -384,14 +384,17 @@ TEST_F(barextension_test, opening_sends_the_command_only_when_its_state_differs)
         long open;
         bool to_given;
         bool sent;
+        long answer; // the state when nothing is sent
     } cases[] = {
-        {0, 1, false, true}, {1, 1, false, false}, {1, 0, false, true},
-        {0, 0, false, false}, {0, 5, true, true},   {1, 0, true, true},
+        {0, 1, false, true, 0}, {1, 1, false, false, 1}, {1, 0, false, true, 0},
+        {0, 0, false, false, 0}, {0, 5, true, true, 0},   {1, 0, true, true, 0},
+        {1, 7, true, false, 1},
     };
     for (const auto &c : cases) {
         g_state = c.state;
         g_log.clear();
-        barextension_setopen(patcher, c.to_given ? given : nullptr, cmd, c.open);
+        EXPECT_EQ(barextension_setopen(patcher, c.to_given ? given : nullptr, cmd, c.open), c.answer)
+            << c.state << " " << c.open;
         EXPECT_EQ(g_log, c.sent ? std::vector<std::string>{cmd->s_name} : std::vector<std::string>{})
             << c.state << " " << c.open;
     }

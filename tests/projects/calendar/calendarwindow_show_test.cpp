@@ -69,7 +69,8 @@ protected:
     {
         if (calendarwindow_isshowing(view))
             calendarwindow_show(view);
-        object_free(patcher);
+        if (patcher)
+            object_free(patcher);
         pump_low_priority_queue();
         calendar_test::TearDown();
     }
@@ -133,6 +134,16 @@ TEST_F(calendarwindow_show_test, switching_to_editing_closes_it)
     object_attr_setlong(view, S("locked"), 0);
     pump_low_priority_queue();
     EXPECT_EQ(calendarwindow_isshowing(view), 0);
+}
+
+TEST_F(calendarwindow_show_test, a_freed_owner_view_takes_its_popup_along)
+{
+    ASSERT_EQ(calendarwindow_show(view), 1);
+    object_free(patcher);
+    patcher = nullptr;
+    pump_low_priority_queue();
+    EXPECT_EQ(calendarwindow_isshowing(view), 0);
+    EXPECT_EQ(calendarwindow_of(view), nullptr);
 }
 
 TEST_F(calendarwindow_show_test, the_header_halves_switch_the_view_type_for_later_windows)
