@@ -92,6 +92,13 @@ long itfn_preconsolidate(t_project *x, t_dataspec *item, t_symbol *, void *data)
     return 0;
 }
 
+// A mark left over would reopen the item at the next consolidation.
+long itfn_forgetreopen(t_project *, t_dataspec *item, t_symbol *, void *)
+{
+    item->reopen = 0;
+    return 0;
+}
+
 long itfn_disablewatchers(t_project *, t_dataspec *item, t_symbol *, void *)
 {
     if (item->watcher) {
@@ -283,8 +290,11 @@ long consolidate(t_project *x, long consolidating)
     if (!root)
         return 0;
     walk_state w{root, 0, project_is_device(x) != 0};
-    if (project_iterate_specs(x, itfn_preconsolidate, &w) != 0)
+    if (project_iterate_specs(x, itfn_preconsolidate, &w) != 0) {
+        // The patchers closed before the refusal stay closed.
+        project_iterate_specs(x, itfn_forgetreopen, nullptr);
         return 0;
+    }
     project_iterate_specs(x, itfn_disablewatchers, &w);
     const char organizing = x->autoorganize;
     if (organizing) {
@@ -317,6 +327,8 @@ long consolidate(t_project *x, long consolidating)
     clear_work(root, w.work);
     project_pathcache_rebuild(x);
     project_iterate_specs(x, itfn_updatepathids, &w);
+    // Items that could not be found again stay closed.
+    project_iterate_specs(x, itfn_forgetreopen, nullptr);
     x->holdwatchers = 0;
     project_filewatchers_start(x);
     if (organizing) {

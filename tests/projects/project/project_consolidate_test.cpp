@@ -209,6 +209,18 @@ protected:
         d->openobject = doc;
         ++x->openitemcount;
     }
+    // A project read from its file, with no window, whose one patcher item
+    // the user has open; it goes with its last document.
+    t_dataspec *windowless_with_open_patcher(t_project *&x)
+    {
+        file("Song Project/Song.zovproj", k_unorganized);
+        x = project_load("Song.zovproj", folder("Song Project"));
+        if (!x)
+            return nullptr;
+        t_dataspec *main = item(x, "main.zovpat");
+        open_as_closing(x, main);
+        return main;
+    }
 };
 
 TEST_F(ProjectConsolidateDocuments, a_closed_patcher_reopens_once_its_files_are_back_in_place)
@@ -250,12 +262,10 @@ TEST_F(ProjectConsolidateDocuments, a_closed_patcher_reopens_once_its_files_are_
 
 TEST_F(ProjectConsolidateDocuments, a_project_without_a_window_lives_until_its_patcher_has_reopened)
 {
-    file("Song Project/Song.zovproj", k_unorganized);
     file("Song Project/main.zovpat", k_plain);
-    t_project *x = project_load("Song.zovproj", folder("Song Project"));
-    ASSERT_NE(x, nullptr);
-    t_dataspec *main = item(x, "main.zovpat");
-    open_as_closing(x, main);
+    t_project *x = nullptr;
+    t_dataspec *main = windowless_with_open_patcher(x);
+    ASSERT_NE(main, nullptr);
     EXPECT_EQ(project_consolidate(x, 1, 0), 0);
     pump_low_priority_queue();
     ASSERT_NE(gensym("##currently_open_projects##")->s_thing, nullptr) << "the project is still there";
@@ -266,6 +276,43 @@ TEST_F(ProjectConsolidateDocuments, a_project_without_a_window_lives_until_its_p
     object_free(doc);
     pump_low_priority_queue();
     EXPECT_EQ(gensym("##currently_open_projects##")->s_thing, nullptr);
+}
+
+TEST_F(ProjectConsolidateDocuments, patchers_closed_before_a_cancelled_close_stay_closed)
+{
+    t_project *x = song({{"Song.zovproj", k_unorganized}, {"main.zovpat", k_plain}});
+    t_dataspec *refusing = item(x, "refusing.zovpat");
+    // Added last, so walked first: it closes before the other refuses.
+    t_dataspec *main = item(x, "main.zovpat");
+    t_object *stubborn = stubborn_new();
+    refusing->openobject = stubborn;
+    ++x->openitemcount;
+    open_as_closing(x, main);
+    EXPECT_EQ(project_consolidate(x, 1, 0), 0);
+    pump_low_priority_queue();
+    EXPECT_EQ(project_dataspec_openobject(main), nullptr);
+    EXPECT_TRUE(fs::exists(home / "Song Project/main.zovpat")) << "nothing moved";
+    // The user closes the other one and consolidates again.
+    refusing->openobject = nullptr;
+    --x->openitemcount;
+    object_free(stubborn);
+    EXPECT_EQ(project_consolidate(x, 1, 0), 0);
+    pump_low_priority_queue();
+    EXPECT_TRUE(fs::exists(home / "Song Project/patchers/main.zovpat"));
+    EXPECT_EQ(project_dataspec_openobject(main), nullptr) << "not reopened by a later consolidation";
+}
+
+TEST_F(ProjectConsolidateDocuments, a_closed_patcher_that_is_not_found_again_stays_closed)
+{
+    t_project *x = nullptr;
+    ASSERT_NE(windowless_with_open_patcher(x), nullptr);
+    EXPECT_EQ(project_consolidate(x, 1, 0), 0);
+    // Found at the next consolidation, which closed nothing.
+    file("Song Project/main.zovpat", k_plain);
+    EXPECT_EQ(project_consolidate(x, 1, 0), 0);
+    pump_low_priority_queue();
+    EXPECT_EQ(gensym("##currently_open_projects##")->s_thing, nullptr)
+        << "nothing reopened: the project went with its last document";
 }
 
 panel_request s_asked;
