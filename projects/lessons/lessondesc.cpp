@@ -19,8 +19,7 @@
 #include "zov/sched.h"
 #include "zov/symbol.h"
 #include "zov/systemfont.h"
-
-#include <juce_core/juce_core.h>
+#include "zov/utils.h"
 
 #include <cmath>
 #include <cstddef>
@@ -138,7 +137,7 @@ void lessondesc_makepatcher(t_lessondesc *x)
             newobject_sprintf(x->patcher,
                               "@zovclass comment @text %s @textjustification 1 @fontsize 13 @linecount 2 "
                               "@patching_rect %s @fontname %s @textcolor 1. 1. 1. 1.",
-                              quoted(juce::translate(c.text).toStdString()).c_str(), c.rect, font.c_str());
+                              quoted(str_tr(c.text)).c_str(), c.rect, font.c_str());
     } else if (x->step == -1) {
         picture = newobject_sprintf(x->patcher,
                                     "@zovclass svgcolor @patching_rect %.2f %.2f %.2f %.2f @filename lessonintro.svg "
@@ -236,7 +235,8 @@ void lessondesc_free(t_lessondesc *x)
     // report to a popup that is gone.
     if (x->view)
         object_attr_setobj(x->view, S("owner"), nullptr);
-    x->view = nullptr;    if (t_object *p = x->patcher) {
+    x->view = nullptr;
+    if (t_object *p = x->patcher) {
         x->patcher = nullptr;
         object_detach_byptr(x, p);
         object_free(p);
