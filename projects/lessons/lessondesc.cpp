@@ -165,11 +165,9 @@ void lessondesc_makepatcher(t_lessondesc *x)
     } else if (x->step != 1000) {
         if (x->textbox)
             object_method(x->patcher, S("bringtofront"), x->textbox);
-        if (t_object *t = inner(x->textbox)) {
-            t_atom av;
-            atom_setsym(&av, x->text);
-            object_method_typed(t, S("prepend2"), 1, &av, nullptr);
-        }
+        // A native message: typed dispatch would refuse it.
+        if (t_object *t = inner(x->textbox))
+            object_method(t, S("prepend2"), x->text->s_name);
     }
     object_attach_byptr_register(x, x->patcher, _sym_nobox);
 }

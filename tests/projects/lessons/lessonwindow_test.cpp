@@ -10,6 +10,7 @@
 #include "tests/projects/lessons/lesson_window_fixture.h"
 #include "tests/ui/lists/translation_words.h"
 
+#include "graphics/markup/markup.h"
 #include "patcher/record/jpatcher.h"
 #include "platform/uiboxes/uiboxes.h"
 #include "support/notify_listener.h"
@@ -150,6 +151,8 @@ protected:
             player_initclass();
             lesson_initclass();
             lessonwindow_initclass();
+            markup_initclass();
+            layout_initclass();
             return true;
         }();
         (void)started;
@@ -639,6 +642,33 @@ TEST_F(lessonwindow_test, the_cards_read_their_texts_in_the_programs_language)
     std::sort(captions.begin(), captions.end());
     EXPECT_EQ(captions, (std::vector<std::string>{"das Lektionsvideo", "deine Arbeit in einer neuen Datei",
                                                   "ohne deinen Patcher zu sichern"}));
+}
+
+// The text of the step card's description box, "(none)" without one.
+std::string description_of(t_lessonwindow *w)
+{
+    const std::vector<t_object *> boxes = popup_boxes(w->steppopup, "markup");
+    if (boxes.size() != 1)
+        return "(none)";
+    long ac = 0;
+    t_atom *av = nullptr;
+    object_attr_getvalueof(jbox_get_object(boxes[0]), S("text"), &ac, &av);
+    const std::string text = ac == 1 && atom_getsym(av) ? atom_getsym(av)->s_name : "(none)";
+    sysmem_freeptr(av);
+    return text;
+}
+
+TEST_F(lessonwindow_test, a_step_card_shows_the_description_of_its_step)
+{
+    t_lessonwindow *w = at_first_step();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(description_of(w), "first");
+    // The second step has none.
+    w->stepindex = 1;
+    w->position = 1000;
+    lessonwindow_updateforstep(w);
+    ASSERT_EQ(object_attr_getlong(w->steppopup, S("step")), 2);
+    EXPECT_EQ(description_of(w), "");
 }
 
 TEST_F(lessonwindow_test, the_step_card_draws_its_title_band_over_its_gradient)
