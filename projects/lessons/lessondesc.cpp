@@ -98,6 +98,16 @@ void attach(t_lessondesc *x, t_object *box)
         object_attach_byptr_register(x, o, _sym_nobox);
 }
 
+// The patcher's stacking messages name their boxes in atoms.
+void restack(t_object *patcher, const char *msg, t_object *box)
+{
+    if (!box)
+        return;
+    t_atom a;
+    atom_setobj(&a, box);
+    object_method_typed(patcher, S(msg), 1, &a, nullptr);
+}
+
 void lessondesc_makepatcher(t_lessondesc *x)
 {
     t_dictionary *d = dictionary_fromtext("@defrect 0 0 1000 1000 @bgcolor 1. 1. 1. 0. @presentation 0 "
@@ -158,13 +168,11 @@ void lessondesc_makepatcher(t_lessondesc *x)
                                    "@fontsize 12 @textcolor 1 1 1 1",
                                    0.0, 24.0, w, h - 16, font.c_str());
     // The card lies behind the rest: what is drawn over it takes the clicks.
-    if (x->card)
-        object_method(x->patcher, S("sendtoback"), x->card);
+    restack(x->patcher, "sendtoback", x->card);
     if (picture) {
         object_method(picture, S("bringtofront"));
     } else if (x->step != 1000) {
-        if (x->textbox)
-            object_method(x->patcher, S("bringtofront"), x->textbox);
+        restack(x->patcher, "bringtofront", x->textbox);
         // A native message: typed dispatch would refuse it.
         if (t_object *t = inner(x->textbox))
             object_method(t, S("prepend2"), x->text->s_name);

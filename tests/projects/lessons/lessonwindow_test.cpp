@@ -587,8 +587,19 @@ bool colour_near(juce::Colour c, const t_jrgba &want)
            std::abs(c.getFloatBlue() - want.blue) <= 0.02;
 }
 
+// Whether white text is drawn in the card's body, below its title band.
+bool body_text_drawn(const juce::Image &image)
+{
+    for (int y = 30; y < image.getHeight() - 4; ++y)
+        for (int x = 4; x < image.getWidth() - 4; ++x)
+            if (image.getPixelAt(x, y).getBrightness() > 0.9f)
+                return true;
+    return false;
+}
+
 // The step card's window once the title's pill is painted in its theme
-// colour `pill` at its left end (invalid when it never is).
+// colour `pill` at its left end and its description below (invalid when
+// they never are).
 juce::Image painted_step_card(t_lessonwindow *w, t_jrgba &pill)
 {
     auto *view = reinterpret_cast<t_patcherview *>(object_attr_getobj(w->steppopup, S("view")));
@@ -603,7 +614,8 @@ juce::Image painted_step_card(t_lessonwindow *w, t_jrgba &pill)
         if (!peer)
             return false;
         image = x_window_image(display.get(), reinterpret_cast<Window>(peer->getNativeHandle()));
-        return image.isValid() && image.getWidth() == 220 && colour_near(image.getPixelAt(4, 11), pill);
+        return image.isValid() && image.getWidth() == 220 && colour_near(image.getPixelAt(4, 11), pill) &&
+               body_text_drawn(image);
     });
     return seen ? image : juce::Image();
 }
@@ -671,15 +683,52 @@ TEST_F(lessonwindow_test, a_step_card_shows_the_description_of_its_step)
     EXPECT_EQ(description_of(w), "");
 }
 
+// The classes of the popup's boxes from the back to the front.
+std::vector<std::string> stacking_of(t_lessonwindow *w)
+{
+    std::vector<std::string> out;
+    t_object *view = object_attr_getobj(w->steppopup, S("view"));
+    t_object *patcher = view ? object_attr_getobj(view, S("patcher")) : nullptr;
+    for (t_object *b = patcher ? jpatcher_get_firstobject(patcher) : nullptr; b; b = jbox_get_nextobject(b))
+        out.push_back(jbox_getclassname(b)->s_name);
+    return out;
+}
+
+TEST_F(lessonwindow_test, the_card_lies_behind_what_takes_the_clicks)
+{
+    t_lesson *x = show(k_video);
+    ASSERT_TRUE(x && x->window);
+    t_lessonwindow *w = window_of(x);
+    ASSERT_NE(w->steppopup, nullptr);
+    const auto intro = stacking_of(w);
+    ASSERT_FALSE(intro.empty());
+    EXPECT_EQ(intro.front(), "lessondescui");
+    EXPECT_EQ(intro.back(), "svgcolor") << "the picture is in front";
+    lessonwindow_playpause(w);
+    pump_low_priority_queue();
+    const auto step = stacking_of(w);
+    ASSERT_FALSE(step.empty());
+    EXPECT_EQ(step.front(), "lessondescui");
+    EXPECT_EQ(step.back(), "markup") << "the description is in front";
+    w->notstarted = false;
+    w->stepindex = 2;
+    w->position = w->duration - 50;
+    lessonwindow_updateforstep(w);
+    ASSERT_EQ(object_attr_getlong(w->steppopup, S("step")), 1000);
+    const auto completed = stacking_of(w);
+    ASSERT_FALSE(completed.empty());
+    EXPECT_EQ(completed.front(), "lessondescui");
+}
+
 TEST_F(lessonwindow_test, the_step_card_draws_its_title_band_over_its_gradient)
 {
     t_lessonwindow *w = at_first_step();
     ASSERT_NE(w, nullptr);
-    // The title's pill in its theme colour, at its left end, once the card's
-    // window is shown and painted.
+    // The title's pill in its theme colour, at its left end, and the
+    // description over the card, once the card's window is shown and painted.
     t_jrgba pill{};
     const juce::Image image = painted_step_card(w, pill);
-    ASSERT_TRUE(image.isValid());
+    ASSERT_TRUE(image.isValid()) << "the title and the description are drawn";
     keep_picture(image, "lessonstep.png");
     EXPECT_EQ(image.getWidth(), 220);
     const juce::Colour at = image.getPixelAt(4, 11);
