@@ -19,8 +19,7 @@
 #include "zov/sched.h"
 #include "zov/symbol.h"
 #include "zov/systemfont.h"
-
-#include <juce_core/juce_core.h>
+#include "zov/utils.h"
 
 #include <cmath>
 #include <cstddef>
@@ -99,6 +98,16 @@ void attach(t_lessondesc *x, t_object *box)
         object_attach_byptr_register(x, o, _sym_nobox);
 }
 
+// The patcher's stacking messages name their boxes in atoms.
+void restack(t_object *patcher, const char *msg, t_object *box)
+{
+    if (!box)
+        return;
+    t_atom a;
+    atom_setobj(&a, box);
+    object_method_typed(patcher, S(msg), 1, &a, nullptr);
+}
+
 void lessondesc_makepatcher(t_lessondesc *x)
 {
     t_dictionary *d = dictionary_fromtext("@defrect 0 0 1000 1000 @bgcolor 1. 1. 1. 0. @presentation 0 "
@@ -138,7 +147,7 @@ void lessondesc_makepatcher(t_lessondesc *x)
             newobject_sprintf(x->patcher,
                               "@zovclass comment @text %s @textjustification 1 @fontsize 13 @linecount 2 "
                               "@patching_rect %s @fontname %s @textcolor 1. 1. 1. 1.",
-                              quoted(juce::translate(c.text).toStdString()).c_str(), c.rect, font.c_str());
+                              quoted(str_tr(c.text)).c_str(), c.rect, font.c_str());
     } else if (x->step == -1) {
         picture = newobject_sprintf(x->patcher,
                                     "@zovclass svgcolor @patching_rect %.2f %.2f %.2f %.2f @filename lessonintro.svg "
@@ -159,18 +168,14 @@ void lessondesc_makepatcher(t_lessondesc *x)
                                    "@fontsize 12 @textcolor 1 1 1 1",
                                    0.0, 24.0, w, h - 16, font.c_str());
     // The card lies behind the rest: what is drawn over it takes the clicks.
-    if (x->card)
-        object_method(x->patcher, S("sendtoback"), x->card);
+    restack(x->patcher, "sendtoback", x->card);
     if (picture) {
         object_method(picture, S("bringtofront"));
     } else if (x->step != 1000) {
-        if (x->textbox)
-            object_method(x->patcher, S("bringtofront"), x->textbox);
-        if (t_object *t = inner(x->textbox)) {
-            t_atom av;
-            atom_setsym(&av, x->text);
-            object_method_typed(t, S("prepend2"), 1, &av, nullptr);
-        }
+        restack(x->patcher, "bringtofront", x->textbox);
+        // A native message: typed dispatch would refuse it.
+        if (t_object *t = inner(x->textbox))
+            object_method(t, S("prepend2"), x->text->s_name);
     }
     object_attach_byptr_register(x, x->patcher, _sym_nobox);
 }
@@ -236,7 +241,8 @@ void lessondesc_free(t_lessondesc *x)
     // report to a popup that is gone.
     if (x->view)
         object_attr_setobj(x->view, S("owner"), nullptr);
-    x->view = nullptr;    if (t_object *p = x->patcher) {
+    x->view = nullptr;
+    if (t_object *p = x->patcher) {
         x->patcher = nullptr;
         object_detach_byptr(x, p);
         object_free(p);

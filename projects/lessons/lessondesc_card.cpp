@@ -14,8 +14,7 @@
 #include "zov/jpatcher_api.h"
 #include "zov/symbol.h"
 #include "zov/systemfont.h"
-
-#include <juce_core/juce_core.h>
+#include "zov/utils.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -70,11 +69,11 @@ void card_paint(t_lessondescui *x, t_object *view)
     jbox_get_rect_for_view(&x->box.b_ob, view, &r);
     char title[128];
     if (x->stepnumber == 1000)
-        std::snprintf(title, sizeof title, "%s", juce::translate("Lesson Completed").toRawUTF8());
+        std::snprintf(title, sizeof title, "%s", str_tr("Lesson Completed"));
     else if (x->stepnumber == -1)
-        std::snprintf(title, sizeof title, "%s", juce::translate("How to Use Lessons").toRawUTF8());
+        std::snprintf(title, sizeof title, "%s", str_tr("How to Use Lessons"));
     else
-        std::snprintf(title, sizeof title, "%s %ld", juce::translate("Step").toRawUTF8(), x->stepnumber);
+        std::snprintf(title, sizeof title, "%s %ld", str_tr("Step"), x->stepnumber);
     t_jfont *font = jfont_create(systemfontsym()->s_name, JGRAPHICS_FONT_SLANT_NORMAL, JGRAPHICS_FONT_WEIGHT_BOLD, 12);
     double tw = 0, th = 0;
     jfont_text_measure(font, title, &tw, &th);

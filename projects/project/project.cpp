@@ -234,6 +234,13 @@ void project_filechanged(t_project *x, const char *name, short)
 
 void project_free_self(t_project *x, t_symbol *, long, t_atom *)
 {
+    // A document may have opened meanwhile, or be about to reopen.
+    if (x->reopening > 0) {
+        x->freeafterreopen = 1;
+        return;
+    }
+    if (x->window || x->openitemcount > 0)
+        return;
     object_free(x);
 }
 
@@ -266,7 +273,7 @@ void project_notify(t_project *x, t_symbol *, t_symbol *msg, void *sender, void 
         }
         x->window = x->view = x->detailsbox = x->divider = nullptr;
         if (!x->freeing && x->openitemcount <= 0)
-            defer_low(x, fn_cast<method>(project_free_self), nullptr, 0, nullptr);
+            project_free_when_unused(x);
         return;
     }
     if (x->watchedobject == sender)
@@ -283,7 +290,7 @@ void project_notify(t_project *x, t_symbol *, t_symbol *msg, void *sender, void 
                 // freeing it first drops the pending call.
                 if (!x->freeing && !x->window && x->openitemcount <= 0 && d->path != k_project_nofolder &&
                     !project_is_device(x))
-                    defer_low(x, fn_cast<method>(project_free_self), nullptr, 0, nullptr);
+                    project_free_when_unused(x);
                 return;
             }
 }
@@ -554,6 +561,11 @@ void open_list_remove(t_project *x)
 }
 
 } // namespace
+
+void project_free_when_unused(t_project *x)
+{
+    defer_low(x, fn_cast<method>(project_free_self), nullptr, 0, nullptr);
+}
 
 bool project_plain_name(const char *name)
 {

@@ -4,6 +4,8 @@
 #include "projects/project/project_record.h"
 
 #include "app/dialogs/file_dialogs.h"
+#include "core/object/messages/dispatch.h"
+#include "zov/atom.h"
 #include "zov/dispatch.h"
 #include "zov/eventcontext.h"
 #include "zov/filewatcher.h"
@@ -11,6 +13,7 @@
 #include "zov/object.h"
 #include "zov/path.h"
 #include "zov/post.h"
+#include "zov/sched.h"
 #include "zov/symbol.h"
 #include "zov/systime.h"
 
@@ -41,12 +44,32 @@ bool keeps_patcher(const walk_state *w, const t_dataspec *item)
     return w->device && item->patcher;
 }
 
+// Reopened once the folder is whole again: opened during the walk, its
+// files would be looked for while they still lie in the work folder, or
+// while the project folder is left out of the search. By name, so that an
+// item removed meanwhile stays closed.
+void reopen_deferred(t_project *x, t_symbol *name, long argc, t_atom *argv)
+{
+    --x->reopening;
+    t_symbol *category = argc > 0 ? atom_getsym(argv) : nullptr;
+    t_dataspec *item = category ? project_spec_from_cat_item_impl(x, category, name, 0) : nullptr;
+    if (item && !item->openobject)
+        project_open_dataspec_vis(x, item, 1);
+    if (x->reopening <= 0 && x->freeafterreopen) {
+        x->freeafterreopen = 0;
+        project_free_when_unused(x);
+    }
+}
+
 void reopen_later(t_project *x, t_dataspec *item)
 {
     if (!item->reopen)
         return;
     item->reopen = 0;
-    project_open_dataspec_vis(x, item, 1);
+    t_atom category;
+    atom_setsym(&category, category_of(item));
+    ++x->reopening;
+    defer_low(x, fn_cast<method>(reopen_deferred), item->name, 1, &category);
 }
 
 long itfn_preconsolidate(t_project *x, t_dataspec *item, t_symbol *, void *data)
@@ -66,6 +89,13 @@ long itfn_preconsolidate(t_project *x, t_dataspec *item, t_symbol *, void *data)
             object_method(view, gensym("rawsave"));
     }
     project_item_update_dependencies(x, item);
+    return 0;
+}
+
+// A mark left over would reopen the item at the next consolidation.
+long itfn_forgetreopen(t_project *, t_dataspec *item, t_symbol *, void *)
+{
+    item->reopen = 0;
     return 0;
 }
 
@@ -260,8 +290,11 @@ long consolidate(t_project *x, long consolidating)
     if (!root)
         return 0;
     walk_state w{root, 0, project_is_device(x) != 0};
-    if (project_iterate_specs(x, itfn_preconsolidate, &w) != 0)
+    if (project_iterate_specs(x, itfn_preconsolidate, &w) != 0) {
+        // The patchers closed before the refusal stay closed.
+        project_iterate_specs(x, itfn_forgetreopen, nullptr);
         return 0;
+    }
     project_iterate_specs(x, itfn_disablewatchers, &w);
     const char organizing = x->autoorganize;
     if (organizing) {
@@ -294,6 +327,8 @@ long consolidate(t_project *x, long consolidating)
     clear_work(root, w.work);
     project_pathcache_rebuild(x);
     project_iterate_specs(x, itfn_updatepathids, &w);
+    // Items that could not be found again stay closed.
+    project_iterate_specs(x, itfn_forgetreopen, nullptr);
     x->holdwatchers = 0;
     project_filewatchers_start(x);
     if (organizing) {

@@ -111,6 +111,11 @@ struct t_project {
     // Set while organising or consolidating moves files: the folder
     // watchers stay stopped, so the moves never come back as changes.
     char holdwatchers;
+    // Closed documents that consolidating reopens from the low-priority
+    // queue; while any waits, the project is not freed for lack of one,
+    // and a free asked for meanwhile is asked again once they are open.
+    long reopening;
+    char freeafterreopen;
     // The item remembered while the view rebuilds its tree.
     t_dataspec *selectioncache;
     // The project window's details box and its divider, when a window
@@ -149,6 +154,9 @@ bool project_name_valid(t_project *x);
 bool project_has_folder(t_project *x);
 // The path cache rebuilt or the project file to be written later.
 void project_changed(t_project *x);
+// Freed from the low-priority queue when it then has no window, no open
+// document and none waiting to be reopened.
+void project_free_when_unused(t_project *x);
 // The name in precomposed Unicode form.
 t_symbol *project_precomposed(t_symbol *s);
 // While a device file loads on this thread, every project is a device's.

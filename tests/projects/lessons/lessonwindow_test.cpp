@@ -8,7 +8,9 @@
 
 #include "tests/projects/calendar/calendar_fixture.h"
 #include "tests/projects/lessons/lesson_window_fixture.h"
+#include "tests/ui/lists/translation_words.h"
 
+#include "graphics/markup/markup.h"
 #include "patcher/record/jpatcher.h"
 #include "platform/uiboxes/uiboxes.h"
 #include "support/notify_listener.h"
@@ -21,9 +23,11 @@
 #include "ui/toolbar/svgcolor.h"
 #include "ui/window/patcher_frame_component.h"
 #include "zov/jbox.h"
+#include "zov/jgraphics.h"
 #include "zov/jpatcher_api.h"
 #include "zov/jwind.h"
 #include "zov/registration.h"
+#include "zov/systemfont.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -130,6 +134,12 @@ void player_initclass()
 const char *const k_start = R"({"patcher": {"fileversion": 1, "rect": [100.0, 100.0, 500.0, 400.0],
     "boxes": [], "lines": []}})";
 
+const char *const k_video = R"({"metadata": {"title": "Cords", "description": "Joining boxes"},
+    "files": {"start_patcher": "start.zovpat", "movie": "cords.mov"},
+    "steps": [{"start": 0, "stop": 1000, "comment": "one", "description": "first"},
+              {"start": 1000, "stop": 3000, "comment": "two"},
+              {"start": 3000, "comment": "three"}]})";
+
 class lessonwindow_test : public calendar_test {
 protected:
     static void SetUpTestSuite()
@@ -141,6 +151,8 @@ protected:
             player_initclass();
             lesson_initclass();
             lessonwindow_initclass();
+            markup_initclass();
+            layout_initclass();
             return true;
         }();
         (void)started;
@@ -195,18 +207,24 @@ protected:
         pump_low_priority_queue();
     }
     std::vector<std::string> &heard() { return *s_last_player->heard; }
+    // The video lesson shown and playing its first step, with its card.
+    t_lessonwindow *at_first_step()
+    {
+        t_lesson *x = show(k_video);
+        if (!x || !x->window)
+            return nullptr;
+        t_lessonwindow *w = window_of(x);
+        open_rect(w->view);
+        lessonwindow_playpause(w);
+        pump_low_priority_queue();
+        return w->steppopup ? w : nullptr;
+    }
 
     sched_driver sched;
     double clock_ms = 0;
 
     std::vector<t_lesson *> shown;
 };
-
-const char *const k_video = R"({"metadata": {"title": "Cords", "description": "Joining boxes"},
-    "files": {"start_patcher": "start.zovpat", "movie": "cords.mov"},
-    "steps": [{"start": 0, "stop": 1000, "comment": "one", "description": "first"},
-              {"start": 1000, "stop": 3000, "comment": "two"},
-              {"start": 3000, "comment": "three"}]})";
 
 }
 
@@ -563,37 +581,154 @@ TEST_F(lessonwindow_test, the_completed_card_closes_the_work_patcher_without_ask
     EXPECT_EQ(x->window, nullptr);
 }
 
-TEST_F(lessonwindow_test, the_step_card_draws_its_title_band_over_its_gradient)
+bool colour_near(juce::Colour c, const t_jrgba &want)
 {
-    t_lesson *x = show(k_video);
-    ASSERT_TRUE(x && x->window);
-    t_lessonwindow *w = window_of(x);
-    open_rect(w->view);
-    lessonwindow_playpause(w);
-    pump_low_priority_queue();
-    ASSERT_NE(w->steppopup, nullptr);
+    return std::abs(c.getFloatRed() - want.red) <= 0.02 && std::abs(c.getFloatGreen() - want.green) <= 0.02 &&
+           std::abs(c.getFloatBlue() - want.blue) <= 0.02;
+}
+
+// Whether white text is drawn in the card's body, below its title band.
+bool body_text_drawn(const juce::Image &image)
+{
+    for (int y = 30; y < image.getHeight() - 4; ++y)
+        for (int x = 4; x < image.getWidth() - 4; ++x)
+            if (image.getPixelAt(x, y).getBrightness() > 0.9f)
+                return true;
+    return false;
+}
+
+// The step card's window once the title's pill is painted in its theme
+// colour `pill` at its left end and its description below (invalid when
+// they never are).
+juce::Image painted_step_card(t_lessonwindow *w, t_jrgba &pill)
+{
     auto *view = reinterpret_cast<t_patcherview *>(object_attr_getobj(w->steppopup, S("view")));
-    ASSERT_NE(view, nullptr);
-    // The title's pill in its theme colour, at its left end, once the card's
-    // window is shown and painted.
-    t_jrgba pill{};
-    ASSERT_EQ(jcolor_getcolor(S("lesson_step_circle"), &pill, nullptr), 0);
-    const auto pill_drawn = [&](juce::Colour c) {
-        return std::abs(c.getFloatRed() - pill.red) <= 0.02 && std::abs(c.getFloatGreen() - pill.green) <= 0.02 &&
-               std::abs(c.getFloatBlue() - pill.blue) <= 0.02;
-    };
+    if (!view || jcolor_getcolor(S("lesson_step_circle"), &pill, nullptr) != 0)
+        return {};
     x_display display;
     juce::Image image;
-    pump_until([&] {
+    const bool seen = pump_until([&] {
         juce::ComponentPeer *peer = nullptr;
         if (view->holder)
             object_method(view->holder, S("getcomponentpeer"), &peer);
         if (!peer)
             return false;
         image = x_window_image(display.get(), reinterpret_cast<Window>(peer->getNativeHandle()));
-        return image.isValid() && image.getWidth() == 220 && pill_drawn(image.getPixelAt(4, 11));
+        return image.isValid() && image.getWidth() == 220 && colour_near(image.getPixelAt(4, 11), pill) &&
+               body_text_drawn(image);
     });
+    return seen ? image : juce::Image();
+}
+
+TEST_F(lessonwindow_test, the_cards_read_their_texts_in_the_programs_language)
+{
+    translation_words words({{"your work in a new file", "deine Arbeit in einer neuen Datei"},
+                             {"without saving your patcher", "ohne deinen Patcher zu sichern"},
+                             {"the lesson video", "das Lektionsvideo"},
+                             {"Step", "Arbeitsschritt Nummer"}});
+    t_lessonwindow *w = at_first_step();
+    ASSERT_NE(w, nullptr);
+    // The title's pill reaches as far as the translated title does.
+    t_jfont *font = jfont_create(systemfontsym()->s_name, JGRAPHICS_FONT_SLANT_NORMAL, JGRAPHICS_FONT_WEIGHT_BOLD, 12);
+    double tw = 0, untranslated = 0, th = 0;
+    jfont_text_measure(font, "Arbeitsschritt Nummer 1", &tw, &th);
+    jfont_text_measure(font, "Step 1", &untranslated, &th);
+    jfont_destroy(font);
+    const int reach = static_cast<int>(tw) + 10;
+    ASSERT_GT(reach, untranslated + 30);
+    t_jrgba pill{};
+    const juce::Image image = painted_step_card(w, pill);
     ASSERT_TRUE(image.isValid());
+    keep_picture(image, "lessonstep_translated.png");
+    EXPECT_TRUE(colour_near(image.getPixelAt(reach, 11), pill)) << "the pill holds the translated title";
+
+    // The completed card's captions.
+    w->notstarted = false;
+    w->stepindex = 2;
+    w->position = w->duration - 50;
+    lessonwindow_updateforstep(w);
+    ASSERT_EQ(object_attr_getlong(w->steppopup, S("step")), 1000);
+    std::vector<std::string> captions;
+    for (t_object *b : popup_boxes(w->steppopup, "comment"))
+        captions.push_back(text_of(b));
+    std::sort(captions.begin(), captions.end());
+    EXPECT_EQ(captions, (std::vector<std::string>{"das Lektionsvideo", "deine Arbeit in einer neuen Datei",
+                                                  "ohne deinen Patcher zu sichern"}));
+}
+
+// The text of the step card's description box, "(none)" without one.
+std::string description_of(t_lessonwindow *w)
+{
+    const std::vector<t_object *> boxes = popup_boxes(w->steppopup, "markup");
+    if (boxes.size() != 1)
+        return "(none)";
+    long ac = 0;
+    t_atom *av = nullptr;
+    object_attr_getvalueof(jbox_get_object(boxes[0]), S("text"), &ac, &av);
+    const std::string text = ac == 1 && atom_getsym(av) ? atom_getsym(av)->s_name : "(none)";
+    sysmem_freeptr(av);
+    return text;
+}
+
+TEST_F(lessonwindow_test, a_step_card_shows_the_description_of_its_step)
+{
+    t_lessonwindow *w = at_first_step();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(description_of(w), "first");
+    // The second step has none.
+    w->stepindex = 1;
+    w->position = 1000;
+    lessonwindow_updateforstep(w);
+    ASSERT_EQ(object_attr_getlong(w->steppopup, S("step")), 2);
+    EXPECT_EQ(description_of(w), "");
+}
+
+// The classes of the popup's boxes from the back to the front.
+std::vector<std::string> stacking_of(t_lessonwindow *w)
+{
+    std::vector<std::string> out;
+    t_object *view = object_attr_getobj(w->steppopup, S("view"));
+    t_object *patcher = view ? object_attr_getobj(view, S("patcher")) : nullptr;
+    for (t_object *b = patcher ? jpatcher_get_firstobject(patcher) : nullptr; b; b = jbox_get_nextobject(b))
+        out.push_back(jbox_getclassname(b)->s_name);
+    return out;
+}
+
+TEST_F(lessonwindow_test, the_card_lies_behind_what_takes_the_clicks)
+{
+    t_lesson *x = show(k_video);
+    ASSERT_TRUE(x && x->window);
+    t_lessonwindow *w = window_of(x);
+    ASSERT_NE(w->steppopup, nullptr);
+    const auto intro = stacking_of(w);
+    ASSERT_FALSE(intro.empty());
+    EXPECT_EQ(intro.front(), "lessondescui");
+    EXPECT_EQ(intro.back(), "svgcolor") << "the picture is in front";
+    lessonwindow_playpause(w);
+    pump_low_priority_queue();
+    const auto step = stacking_of(w);
+    ASSERT_FALSE(step.empty());
+    EXPECT_EQ(step.front(), "lessondescui");
+    EXPECT_EQ(step.back(), "markup") << "the description is in front";
+    w->notstarted = false;
+    w->stepindex = 2;
+    w->position = w->duration - 50;
+    lessonwindow_updateforstep(w);
+    ASSERT_EQ(object_attr_getlong(w->steppopup, S("step")), 1000);
+    const auto completed = stacking_of(w);
+    ASSERT_FALSE(completed.empty());
+    EXPECT_EQ(completed.front(), "lessondescui");
+}
+
+TEST_F(lessonwindow_test, the_step_card_draws_its_title_band_over_its_gradient)
+{
+    t_lessonwindow *w = at_first_step();
+    ASSERT_NE(w, nullptr);
+    // The title's pill in its theme colour, at its left end, and the
+    // description over the card, once the card's window is shown and painted.
+    t_jrgba pill{};
+    const juce::Image image = painted_step_card(w, pill);
+    ASSERT_TRUE(image.isValid()) << "the title and the description are drawn";
     keep_picture(image, "lessonstep.png");
     EXPECT_EQ(image.getWidth(), 220);
     const juce::Colour at = image.getPixelAt(4, 11);
