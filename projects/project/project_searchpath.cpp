@@ -171,11 +171,8 @@ void add_to_cache(t_project *x, t_searchpath_entry *e)
         do_rebuild(x, e);
 }
 
-void add_packages(t_project *x, short folder)
+void add_own_packages(t_project *x, short packages)
 {
-    short packages = 0;
-    if (path_getpath(folder, "packages", &packages) != 0)
-        return;
     const char **subs = packages_getsearchpaths();
     for (const std::string &name : subfolder_names(packages)) {
         short pkg = 0;
@@ -189,6 +186,19 @@ void add_packages(t_project *x, short folder)
                 project_pathcache_addfolder(x, sub, 1);
         }
     }
+}
+
+// A package folder of the project is its own when the registry, asked for
+// the name as this project's event, names that very folder; the cache is
+// rebuilt from watchers and windows too, outside any event of the project.
+void add_packages(t_project *x, short folder)
+{
+    short packages = 0;
+    if (path_getpath(folder, "packages", &packages) != 0)
+        return;
+    eventcontext_begin(EVENTCONTEXT_CLASS_UNKNOWN, 0, 0, &x->ob);
+    add_own_packages(x, packages);
+    eventcontext_end();
 }
 
 // The path slots of the search-path window; slot 1 is the project folder.
