@@ -23,6 +23,7 @@
 #include "zov/zstring.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -260,6 +261,13 @@ t_dictionary *project_serialize(t_project *x)
     dictionary_appendlong(d, S("creationdate"), static_cast<t_atom_long>(systime_datetoseconds(&x->creationdate)));
     dictionary_appendlong(d, S("modificationdate"),
                           static_cast<t_atom_long>(systime_datetoseconds(&x->modificationdate)));
+    // An open window's place as its view has it now: a window moved since it
+    // was last sized is written where it stands, in whole numbers.
+    if (x->window) {
+        project_window_remember_rect(x);
+        for (double &v : x->viewrect)
+            v = std::trunc(v);
+    }
     const t_rect r{x->viewrect[0], x->viewrect[1], x->viewrect[2], x->viewrect[3]};
     dictionary_appendtrect(d, S("viewrect"), &r);
     dictionary_appendlong(d, S("autoorganize"), x->autoorganize);
