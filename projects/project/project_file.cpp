@@ -23,6 +23,7 @@
 #include "zov/zstring.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -72,6 +73,19 @@ void append_folder(t_project *x, t_dictionary *d, const std::string &bootpath)
     const std::string rel = relative_form(x, bootpath);
     if (!rel.empty())
         dictionary_appendstring(d, S("projectrelativepath"), rel.c_str());
+}
+
+// An entry found again inside the project folder reads "./NAME": that text
+// names a folder of the project, never one of the working directory.
+std::string entry_full_path(t_project *x, const t_searchpath_entry *e)
+{
+    const char *text = e->path->s_name;
+    if (std::strncmp(text, "./", 2) != 0 || !project_has_folder(x))
+        return text;
+    char full[MAX_PATH_CHARS] = "";
+    if (path_topotentialname(x->projectpath, text + 2, full, 0) != 0)
+        return "";
+    return full;
 }
 
 t_atom_long get_long(t_dictionary *d, const char *key, t_atom_long fallback)
@@ -239,7 +253,7 @@ t_dictionary *project_serialize_searchpath(t_project *x)
         if (!e->path || !e->path->s_name[0] || e->path == S("<none>") || e->isprojectfolder)
             continue;
         t_dictionary *d = dictionary_new();
-        append_folder(x, d, database_form(e->path->s_name));
+        append_folder(x, d, database_form(entry_full_path(x, e).c_str()));
         dictionary_appendsym(d, S("label"), e->label ? e->label : S(""));
         dictionary_appendlong(d, S("recursive"), e->recursive ? 1 : 0);
         dictionary_appendlong(d, S("enabled"), e->enabled ? 1 : 0);
@@ -260,6 +274,13 @@ t_dictionary *project_serialize(t_project *x)
     dictionary_appendlong(d, S("creationdate"), static_cast<t_atom_long>(systime_datetoseconds(&x->creationdate)));
     dictionary_appendlong(d, S("modificationdate"),
                           static_cast<t_atom_long>(systime_datetoseconds(&x->modificationdate)));
+    // An open window's place as its view has it now: a window moved since it
+    // was last sized is written where it stands, in whole numbers.
+    if (x->window) {
+        project_window_remember_rect(x);
+        for (double &v : x->viewrect)
+            v = std::trunc(v);
+    }
     const t_rect r{x->viewrect[0], x->viewrect[1], x->viewrect[2], x->viewrect[3]};
     dictionary_appendtrect(d, S("viewrect"), &r);
     dictionary_appendlong(d, S("autoorganize"), x->autoorganize);

@@ -102,6 +102,12 @@ bool holds_entry_folder(t_project *x, short folder)
     return false;
 }
 
+// Matches the entry of a folder.
+auto project_searchpath_findbyvol(short folder)
+{
+    return [folder](const t_searchpath_entry *e) { return e->vol == folder; };
+}
+
 void free_entry(t_searchpath_entry *e)
 {
     if (e->properties)
@@ -122,14 +128,14 @@ void remove_projectfolder_entries(t_project *x)
     }
 }
 
-void list_folder(t_project *x, short folder, std::string *text)
+void project_searchpath_dolistpaths(t_project *x, short folder, std::string *text)
 {
     for (const std::string &name : subfolder_names(folder)) {
         short sub = 0;
         if (project_folder_filtered_impl(x, folder, name.c_str(), 0) || path_getpath(folder, name.c_str(), &sub))
             continue;
         *text += full_path(sub) + "\n";
-        list_folder(x, sub, text);
+        project_searchpath_dolistpaths(x, sub, text);
     }
 }
 
@@ -146,7 +152,7 @@ bool resolve_inside(t_searchpath_entry *e, short folder)
     return true;
 }
 
-void do_rebuild(t_project *x, t_searchpath_entry *e)
+void project_pathcache_do_rebuild(t_project *x, t_searchpath_entry *e)
 {
     if (!e->vol && e->properties) {
         t_searchpath_entry again = *e;
@@ -168,14 +174,11 @@ void do_rebuild(t_project *x, t_searchpath_entry *e)
 void add_to_cache(t_project *x, t_searchpath_entry *e)
 {
     if (!pathcache_fast_containsfolder(x->pathcache, e->vol) || !e->vol)
-        do_rebuild(x, e);
+        project_pathcache_do_rebuild(x, e);
 }
 
-void add_packages(t_project *x, short folder)
+void add_own_packages(t_project *x, short packages)
 {
-    short packages = 0;
-    if (path_getpath(folder, "packages", &packages) != 0)
-        return;
     const char **subs = packages_getsearchpaths();
     for (const std::string &name : subfolder_names(packages)) {
         short pkg = 0;
@@ -189,6 +192,19 @@ void add_packages(t_project *x, short folder)
                 project_pathcache_addfolder(x, sub, 1);
         }
     }
+}
+
+// A package folder of the project is its own when the registry, asked for
+// the name as this project's event, names that very folder; the cache is
+// rebuilt from watchers and windows too, outside any event of the project.
+void add_packages(t_project *x, short folder)
+{
+    short packages = 0;
+    if (path_getpath(folder, "packages", &packages) != 0)
+        return;
+    eventcontext_begin(EVENTCONTEXT_CLASS_UNKNOWN, 0, 0, &x->ob);
+    add_own_packages(x, packages);
+    eventcontext_end();
 }
 
 // The path slots of the search-path window; slot 1 is the project folder.
@@ -302,7 +318,7 @@ t_handle slot_listpaths(t_project *x)
             continue;
         text += full_path(e->vol) + "\n";
         if (e->recursive)
-            list_folder(x, e->vol, &text);
+            project_searchpath_dolistpaths(x, e->vol, &text);
     }
     if (text.empty())
         return nullptr;
@@ -393,7 +409,7 @@ long project_searchpath_doadd(t_project *x, t_symbol *path, long recursive, long
              !name[0]) ||
             (path_frompathname(path->s_name, &folder, file) == 0 && !file[0])) {
             auto &list = entries(x);
-            auto same = std::find_if(list.begin(), list.end(), [&](t_searchpath_entry *o) { return o->vol == folder; });
+            auto same = std::find_if(list.begin(), list.end(), project_searchpath_findbyvol(folder));
             if (same != list.end()) {
                 free_entry(*same);
                 list.erase(same);

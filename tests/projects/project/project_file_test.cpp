@@ -158,3 +158,38 @@ TEST_F(ProjectFile, an_unresolved_entry_is_kept_and_resolves_at_a_later_rebuild)
 }
 
 }
+
+namespace {
+
+using namespace zov_test;
+
+// An entry whose folder went away is found again by its last name inside
+// the project folder; written again, it names the folder it was found as.
+TEST_F(ProjectFile, an_entry_found_again_inside_the_project_is_written_with_its_folder)
+{
+    folder("Song Project/sounds");
+    const std::string gone = home / "Gone/sounds";
+    file("Song Project/Song.zovproj",
+         "{\"searchpath\": {\"0\": {\"bootpath\": \"" + gone + "\", \"label\": \"m\", \"enabled\": 1}}}");
+    t_project *x = make("Song", root);
+    ASSERT_NE(x, nullptr);
+    t_symbol *path = nullptr;
+    object_method(x, gensym("pathslot_getpath"), reinterpret_cast<void *>(2), &path);
+    ASSERT_NE(path, nullptr);
+    EXPECT_STREQ(path->s_name, "./sounds");
+    ASSERT_EQ(project_write(x), 0);
+    EXPECT_EQ(python("e = d['searchpath']['0']; print(e.get('bootpath', '(none)').endswith('/Song Project/sounds'), "
+                     "e.get('projectrelativepath', '(none)'))",
+                     project_file()),
+              "True ./sounds");
+    // Read again, the entry is the project's folder, not the program's.
+    object_free(x);
+    forget(x);
+    x = make("Song", root);
+    ASSERT_NE(x, nullptr);
+    object_method(x, gensym("pathslot_getpath"), reinterpret_cast<void *>(2), &path);
+    EXPECT_EQ(std::string(path->s_name), pathname_of(folder("Song Project/sounds")));
+    EXPECT_NE(object_method(x, gensym("pathslot_isvalid"), reinterpret_cast<void *>(2)), nullptr);
+}
+
+}

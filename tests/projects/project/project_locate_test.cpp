@@ -3,6 +3,8 @@
 // the current event.
 #include "tests/projects/project/project_fixture.h"
 
+#include "app/interfaces/interfaces.h"
+#include "core/object/interfaces/project_interface.h"
 #include "core/object/messages/dispatch.h"
 #include "projects/project/project_record.h"
 
@@ -274,6 +276,39 @@ TEST_F(ProjectLocate, package_folders_are_found_inside_the_current_project)
     EXPECT_EQ(project_getpackagepath("tools"), folder("Song Project/packages/tools"));
     EXPECT_EQ(project_getpackagepath("other"), 0);
     eventcontext_end();
+}
+
+}
+
+namespace {
+
+using namespace zov_test;
+
+// A package kept inside the project folder serves its sub-folders through the
+// project's cache, whichever call rebuilds it: the watchers and the
+// search-path window rebuild it outside any event of the project.
+TEST_F(ProjectLocate, a_package_inside_the_project_is_searched_after_every_rebuild)
+{
+    file("Song Project/packages/tools/patchers/tool.zovpat", "{}");
+    file("Song Project/packages/tools/loose.txt");
+    // The package registry asks the application for the current project's
+    // packages.
+    set_project_interface(zovapp_project_table());
+    t_project *x = make("Song", root);
+    const struct {
+        const char *name, *expected;
+    } rows[] = {
+        {"tool.zovpat", "Song Project/packages/tools/patchers"},
+        {"loose.txt", "(none)"}, // only the package's own sub-folders are searched
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass ? "rebuilt later" : "made");
+        if (pass)
+            project_pathcache_rebuild(x);
+        for (const auto &r : rows)
+            EXPECT_EQ(where(x, r.name), r.expected) << r.name;
+    }
+    set_project_interface(nullptr);
 }
 
 }

@@ -22,6 +22,7 @@
 #include "support/console_capture.h"
 #include "support/file_tree.h"
 #include "support/interface_colours.h"
+#include "support/message_loop_wait.h"
 #include "support/patcher_fixture.h"
 #include "support/path_helpers.h"
 #include "support/temp_home.h"
@@ -33,12 +34,14 @@
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/common_symbols.h"
+#include "zov/jgraphics_atoms.h"
 #include "zov/jpatcher_api.h"
 #include "zov/object.h"
 #include "zov/symbol.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 
@@ -254,4 +257,46 @@ TEST(projectview_window, the_duplicate_command_asks_for_a_name_in_the_front_wind
     object_free(x);
 }
 
+
+// The project's file keeps its window where the user left it: moving a
+// window tells the project nothing (only sizing does), so the place is read
+// from the window's view when the project is written.
+TEST(projectview_window, a_moved_project_window_is_written_where_it_stands)
+{
+    zov_test::editor_views_init();
+    project_init();
+    projectview_initclass();
+    zov_test::temp_home home;
+    zov_test::write_file(home / "Song Project/Song.zovproj", "{\"autoorganize\": 0, \"viewrect\": [60, 70, 320, 420]}");
+    t_project *x = project_new(gensym("Song"), zov_test::folder_id(home / "Song Project"),
+                               PROJECT_FLAG_NOAUTOOPEN | PROJECT_FLAG_NODATABASE);
+    ASSERT_NE(x, nullptr);
+    project_openwindow(x);
+    ASSERT_NE(x->window, nullptr);
+    auto *view = reinterpret_cast<t_patcherview *>(jpatcher_get_firstview(x->window));
+    ASSERT_NE(view, nullptr);
+    ZovTopLevelWindow *w = view->holder ? reinterpret_cast<t_jwind *>(view->holder)->component : nullptr;
+    ASSERT_NE(w, nullptr);
+    auto place = [&] {
+        t_rect r{};
+        object_attr_get_rect(reinterpret_cast<t_object *>(view), gensym("rect"), &r);
+        return r;
+    };
+    const t_rect before = place();
+    w->setTopLeftPosition(w->getX() + 40, w->getY() + 30);
+    ASSERT_TRUE(zov_test::pump_until([&] { return place().x != before.x; })) << "the view follows its window";
+    const t_rect moved = place();
+    EXPECT_EQ(x->viewrect[0], before.x) << "a move alone does not reach the project";
+
+    t_dictionary *d = project_serialize(x);
+    t_rect written{};
+    ASSERT_EQ(dictionary_gettrect(d, gensym("viewrect"), &written), ERR_NONE);
+    object_free(d);
+    EXPECT_EQ(written.x, std::trunc(moved.x));
+    EXPECT_EQ(written.y, std::trunc(moved.y));
+    EXPECT_EQ(written.width, std::trunc(moved.width));
+    EXPECT_EQ(written.height, std::trunc(moved.height));
+    object_free(x->window);
+    zov_test::pump_low_priority_queue();
+}
 }
