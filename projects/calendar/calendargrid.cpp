@@ -13,6 +13,7 @@
 #include "zov/jpopupmenu.h"
 #include "zov/symbol.h"
 #include "zov/systime.h"
+#include "zov/utils.h"
 
 #include <juce_core/juce_core.h>
 
@@ -202,7 +203,7 @@ void grid_paint(t_calendargrid *x, t_object *view)
                                          "July",    "August",   "September", "October", "November", "December"};
     char title[64];
     std::snprintf(title, sizeof title, "%s %ld",
-                  x->month >= 1 && x->month <= 12 ? juce::translate(months[x->month - 1]).toRawUTF8() : "", x->year);
+                  x->month >= 1 && x->month <= 12 ? str_tr(months[x->month - 1]) : "", x->year);
     text(g, title, big, 0, 0, W, band, "zovwindow_posttext");
     double tw = 0, th = 0;
     jfont_text_measure(big, title, &tw, &th);

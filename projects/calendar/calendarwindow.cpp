@@ -16,6 +16,7 @@
 #include "zov/registration.h"
 #include "zov/symbol.h"
 #include "zov/systemfont.h"
+#include "zov/utils.h"
 
 #include <juce_core/juce_core.h>
 
@@ -128,7 +129,7 @@ void constructobjects(t_calendarwindow *x)
         t_object *b = newobject_sprintf(x->patcher,
                                         "@zovclass comment @patching_rect -100 -100 1 1 @fontsize 11 @fontname %s "
                                         "@text %s",
-                                        font.c_str(), quoted(juce::translate(text).toStdString()).c_str());
+                                        font.c_str(), quoted(str_tr(text)).c_str());
         label_colour(b, "zovwindow_posttext");
         return b;
     };
@@ -276,7 +277,7 @@ extern "C" long calendarwindow_show(t_object *owner)
     t_dictionary *d = dictionary_sprintf("@defrect %.6f %.6f %.6f %.6f @title %s @bgcolor %.6f %.6f %.6f %.6f "
                                          "@presentation 0 @toolbarvisible 0 @noedit 1",
                                          r.x + r.width - 240, r.y + 35, 240.0, 270.0,
-                                         quoted(juce::translate("Palette").toStdString()).c_str(), bg.red, bg.green,
+                                         quoted(str_tr("Palette")).c_str(), bg.red, bg.green,
                                          bg.blue, bg.alpha);
     t_atom a;
     atom_setobj(&a, d);
@@ -355,7 +356,7 @@ std::vector<t_calendarmenuline> calendarwindow_menulines(long year, long month, 
             if (e->kind != kind)
                 continue;
             if (!headed) {
-                lines.push_back({juce::translate(g.header).toStdString(), nullptr, 0});
+                lines.push_back({str_tr(g.header), nullptr, 0});
                 headed = true;
             }
             lines.push_back({e->name, e, ++id});

@@ -18,6 +18,7 @@
 #include "zov/registration.h"
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
+#include "zov/utils.h"
 
 #include <juce_core/juce_core.h>
 
@@ -315,7 +316,7 @@ void lesson_makeuntitled(t_lesson *x, t_object *patcher)
 {
     object_method(patcher, S("filename"), S(""));
     char name[1024];
-    std::snprintf(name, sizeof name, "%s %s", juce::translate("lesson").toRawUTF8(), x->title->s_name);
+    std::snprintf(name, sizeof name, "%s %s", str_tr("lesson"), x->title->s_name);
     object_attr_setsym(patcher, S("name"), S(name));
     object_attr_setlong(patcher, S("dirty"), 0);
     object_attr_setlong(patcher, S("locked"), 0);

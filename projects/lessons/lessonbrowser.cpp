@@ -29,11 +29,13 @@
 #include "zov/symbol.h"
 #include "zov/sysmem.h"
 #include "zov/systemfont.h"
+#include "zov/utils.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -138,7 +140,7 @@ void browser_listtopics(t_lessonbrowser *x, long *count)
     }
     object_method_typed(x->topicmenu, S("clear"), 0, nullptr, nullptr);
     t_atom a;
-    atom_setsym(&a, S(juce::translate("All").toRawUTF8()));
+    atom_setsym(&a, S(str_tr("All")));
     object_method_typed(x->topicmenu, S("append"), 1, &a, nullptr);
     long shown = 0;
     for (long i = 0; i < n; ++i) {
@@ -255,7 +257,7 @@ void browser_notify(t_lessonbrowser *x, t_symbol *, t_symbol *msg, void *sender,
         }
     } else if (msg == S("modified") && sender && sender == x->topicmenu) {
         t_symbol *name = object_attr_getsym(x->topicmenu, S("activename"));
-        if (!name || juce::translate("All") == juce::String::fromUTF8(name->s_name))
+        if (!name || std::strcmp(str_tr("All"), name->s_name) == 0)
             name = S("");
         x->topic = name;
         browser_filter(x);
@@ -334,7 +336,7 @@ void browser_makepanel(t_lessonbrowser *x)
     object_attr_setlong(x->patcher, S("enablevscroll"), 0);
     object_attach_byptr_register(x, x->patcher, _sym_nobox);
     for (long k = 0; k < k_levels; ++k) {
-        x->levelheader[k] = make_label(x, juce::translate(k_levelheader[k]));
+        x->levelheader[k] = make_label(x, juce::String::fromUTF8(str_tr(k_levelheader[k])));
         x->levelbar[k] = newobject_sprintf(x->patcher, "@zovclass rectbar @patching_rect -100 -100 1 16 @id %ld", k);
         if (t_object *o = box_object(x->levelbar[k])) {
             object_attr_setobj(o, S("statesupplier"), &x->ob);
@@ -342,7 +344,7 @@ void browser_makepanel(t_lessonbrowser *x)
             x->levelbar[k] = o;
         }
     }
-    x->topiclabel = make_label(x, juce::translate("Topic"));
+    x->topiclabel = make_label(x, juce::String::fromUTF8(str_tr("Topic")));
     x->topicmenu = newobject_sprintf(x->patcher, "@zovclass umenu @patching_rect -100 -100 1 20 @fontsize 12");
     if (t_object *o = box_object(x->topicmenu)) {
         if (t_symbol *font = systemfontsym())

@@ -4,6 +4,7 @@
 
 #include "zov/symbol.h"
 #include "zov/systime.h"
+#include "zov/utils.h"
 
 #include <juce_core/juce_core.h>
 
@@ -36,7 +37,7 @@ std::string lesson_statename(long state)
         name = "Completed";
     else if (state == LESSON_INPROGRESS)
         name = "In Progress";
-    return juce::translate(name).toStdString();
+    return str_tr(name);
 }
 
 t_lessonrow lessonlist_row(t_lesson *x)

@@ -22,6 +22,7 @@
 #include "zov/systemfont.h"
 #include "zov/obex.h"
 #include "zov/sysmem.h"
+#include "zov/utils.h"
 
 #include <juce_core/juce_core.h>
 
@@ -314,7 +315,7 @@ void lessonwindow_caption(t_lessonwindow *, t_symbol *cmd, long shown, t_symbol 
 {
     if (cmd != S("lessonbrowser") || !out)
         return;
-    *out = S(juce::translate(shown ? "Hide Lesson" : "Show Lesson").toRawUTF8());
+    *out = S(str_tr(shown ? "Hide Lesson" : "Show Lesson"));
 }
 
 } // namespace

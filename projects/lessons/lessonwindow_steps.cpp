@@ -12,6 +12,7 @@
 #include "zov/path.h"
 #include "zov/registration.h"
 #include "zov/symbol.h"
+#include "zov/utils.h"
 
 #include <juce_core/juce_core.h>
 
@@ -185,14 +186,20 @@ void lessonwindow_updatetime(t_lessonwindow *x)
 void lessonwindow_updateforstep(t_lessonwindow *x)
 {
     const t_lessonstep *s = current(x);
-    char label[256];
-    if (x->notstarted)
-        std::snprintf(label, sizeof label, juce::translate("Click the %s Buton to Start the Lesson").toRawUTF8(),
-                      "\u25B6");
-    else
-        std::snprintf(label, sizeof label, juce::translate("Step %ld / %ld").toRawUTF8(), x->stepindex + 1,
-                      x->lesson->stepcount);
-    set_text(x->steplabel, label);
+    // The translations keep their places for the numbers and the button;
+    // they are no formats of their own.
+    std::string label;
+    if (x->notstarted) {
+        label = str_tr("Click the %s Buton to Start the Lesson");
+        if (const size_t at = label.find("%s"); at != std::string::npos)
+            label.replace(at, 2, "\u25B6");
+    } else {
+        label = str_tr("Step %ld / %ld");
+        for (const long n : {long(x->stepindex + 1), long(x->lesson->stepcount)})
+            if (const size_t at = label.find("%ld"); at != std::string::npos)
+                label.replace(at, 3, std::to_string(n));
+    }
+    set_text(x->steplabel, label.c_str());
     if (!s)
         return;
 

@@ -13,6 +13,7 @@
 #include "zov/path.h"
 #include "zov/registration.h"
 #include "zov/symbol.h"
+#include "zov/utils.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -87,10 +88,7 @@ void projectsave_getcount(projectsave *, long *n)
 
 const char *translated(const char *text)
 {
-    // The overlay keeps the pointer only until it has copied the text.
-    static juce::String held;
-    held = juce::translate(text);
-    return held.toRawUTF8();
+    return str_tr(text);
 }
 
 const char *projectsave_description(projectsave *)

@@ -296,6 +296,20 @@ TEST_F(lessonwindow_test, before_the_start_the_label_asks_for_play_which_pulses)
     EXPECT_EQ(text_of(w->commentlabel), "one");
 }
 
+TEST_F(lessonwindow_test, the_step_label_reads_its_words_in_the_programs_language)
+{
+    // A translation places the numbers and the button; one that holds
+    // other conversions is text, never a format.
+    translation_words words({{"Click the %s Buton to Start the Lesson", "Klicke %s, um die Lektion zu starten"},
+                             {"Step %ld / %ld", "Schritt %ld von %ld (%s%n)"}});
+    t_lesson *x = show(k_video);
+    ASSERT_TRUE(x && x->window);
+    t_lessonwindow *w = window_of(x);
+    EXPECT_EQ(text_of(w->steplabel), "Klicke \u25B6, um die Lektion zu starten");
+    lessonwindow_playpause(w);
+    EXPECT_EQ(text_of(w->steplabel), "Schritt 1 von 3 (%s%n)");
+}
+
 TEST_F(lessonwindow_test, a_one_step_lesson_is_completed_at_its_first_step_update)
 {
     notify_listener *rx = notify_listener_new();
