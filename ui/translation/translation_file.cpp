@@ -62,8 +62,42 @@ std::string encode_utf8(std::u32string_view s)
     return out;
 }
 
+// The conversions of a text read as a printf format, in order: the length
+// and conversion letters of each ("ld", "s"), "*" for a width or precision
+// taken from the arguments, "?" for one the text ends inside.
+std::u32string conversions(std::u32string_view text)
+{
+    static const std::u32string_view letters = U"diouxXeEfFgGaAcspn";
+    static const std::u32string_view lengths = U"hlLqjzt";
+    std::u32string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != U'%')
+            continue;
+        if (i + 1 < text.size() && text[i + 1] == U'%') {
+            ++i;
+            continue;
+        }
+        size_t j = i + 1;
+        for (; j < text.size() && letters.find(text[j]) == std::u32string_view::npos; ++j) {
+            if (text[j] == U'*')
+                out += U"*,";
+            else if (lengths.find(text[j]) != std::u32string_view::npos)
+                out += text[j];
+        }
+        out += j < text.size() ? text[j] : U'?';
+        out += U',';
+        i = j;
+    }
+    return out;
+}
+
+// Many callers use a translation as the format its source is. One whose
+// conversions differ from its source's would read arguments that were never
+// passed, so it is left out and the source's own text stands.
 void store(hashtab *table, std::u32string_view source, std::u32string_view translation)
 {
+    if (conversions(source) != conversions(translation))
+        return;
     hashtab_storeflags(table, gensym(encode_utf8(source).c_str()), gensym(encode_utf8(translation).c_str()),
                        CONTAINER_FLAG_REF);
 }

@@ -55,9 +55,9 @@ TEST_F(translation_file, quoted_pairs_read_as_sources_and_translations)
         {"two pairs, later wins", "\"a\"=\"b\";\"c\"=\"d\";\n\"a\"=\"e\";", {{"a", "e"}, {"c", "d"}}},
         {"escaped quote kept", "\"say\" = \"he said \\\"hi\\\"\";", {{"say", "he said \"hi\""}}},
         {"backslash before a letter dropped", "\"x\" = \"a\\nb\";", {{"x", "anb"}}},
-        {"percent gets a space in front, spaces after it go", "\"n\" = \"x% s\";", {{"n", "x %s"}}},
+        {"percent gets a space in front, spaces after it go", "\"n %s\" = \"x% s\";", {{"n %s", "x %s"}}},
         {"leading percent gets a space", "\"%d\" = \"%d\";", {{" %d", " %d"}}},
-        {"no space after a space or before the end", "\"a %d\" = \"b%\";", {{"a %d", "b%"}}},
+        {"no space after a space or before the end", "\"a %\" = \"b%\";", {{"a %", "b%"}}},
         {"text after an unfinished source is dropped", "\"k\" = \"v\"; \"dangling\"", {{"k", "v"}}},
         {"text ending inside a string keeps what came before", "\"k\" = \"v\"; \"a\" = \"b", {{"k", "v"}}},
         {"characters outside ASCII", "\"Fenêtre\" = \"窗口\";", {{"Fenêtre", "窗口"}}},
@@ -88,6 +88,30 @@ TEST_F(translation_file, csv_lines_read_as_sources_and_translations)
         hashtab_clear(table_);
         EXPECT_EQ(read(translation_processcsvfile, c.text), c.expected) << c.name;
     }
+}
+
+TEST_F(translation_file, a_translation_whose_conversions_differ_from_its_sources_is_left_out)
+{
+    // Callers use a translation as the format its source is.
+    const file_case cases[] = {
+        {"same conversions, other words", "\"Step %ld / %ld\" = \"Schritt %ld von %ld\";",
+         {{"Step %ld / %ld", "Schritt %ld von %ld"}}},
+        {"flags and widths may differ", "\"%5.1f done\" = \"%-8.3f fertig\";", {{" %5.1f done", " %-8.3f fertig"}}},
+        {"a conversion of another kind", "\"%s Conflicts\" = \"%d Konflikte\";", {}},
+        {"a conversion more", "\"Open %s\" = \"%s %s öffnen\";", {}},
+        {"a conversion less", "\"%s of %s\" = \"%s\";", {}},
+        {"a length that differs", "\"%ld KB\" = \"%d KB\";", {}},
+        {"a width from the arguments", "\"%s\" = \"%*s\";", {}},
+        {"a conversion where the source has none", "\"Open\" = \"%n%s\";", {}},
+        {"a text that ends inside a conversion", "\"%d\" = \"%\";", {}},
+    };
+    for (const auto &c : cases) {
+        hashtab_clear(table_);
+        EXPECT_EQ(read(translation_processfile, c.text), c.expected) << c.name;
+    }
+    hashtab_clear(table_);
+    EXPECT_EQ(read(translation_processcsvfile, "%s files,%d Dateien\n%s folders,%s Ordner\n"),
+              (entries{{"%s folders", "%s Ordner"}}));
 }
 
 TEST_F(translation_file, entries_are_stored_so_the_table_never_frees_them)
