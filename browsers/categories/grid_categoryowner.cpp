@@ -277,21 +277,23 @@ t_jsurface *image_picture(t_symbol *filename, short path)
     return s;
 }
 
-t_jsurface *grid_supplyimage(owner *x, long row, t_symbol *filename, long path, t_jsurface **surface,
+// The grid names a tile's file as text.
+t_jsurface *grid_supplyimage(owner *x, long row, const char *filename, long path, t_jsurface **surface,
                              double *position)
 {
     t_jsurface *s = nullptr;
     if (position)
         *position = 0;
+    t_symbol *file = filename && *filename ? gensym(filename) : nullptr;
     switch (x->gridkind) {
     case GRID_KIND_VIDEO:
-        s = grid_video_supplyimage(x, row, filename, path, position);
+        s = grid_video_supplyimage(x, row, file, path, position);
         break;
     case GRID_KIND_IMAGE:
-        s = image_picture(filename, static_cast<short>(path));
+        s = image_picture(file, static_cast<short>(path));
         break;
     default:
-        s = filename ? snippet_getimage(filename->s_name, static_cast<short>(path)) : nullptr;
+        s = file ? snippet_getimage(file->s_name, static_cast<short>(path)) : nullptr;
         break;
     }
     if (surface)
@@ -305,7 +307,7 @@ void grid_getdetailsimage(owner *x, t_dictionary *result, t_jsurface **surface)
     short path = 0;
     char name[MAX_PATH_CHARS] = "";
     if (split_path(categoryowner_resultpath(result), &path, name))
-        grid_supplyimage(x, 0, gensym(name), path, surface, nullptr);
+        grid_supplyimage(x, 0, name, path, surface, nullptr);
 }
 
 void grid_getname(owner *x, t_object *browser, long row, t_symbol *filename, t_symbol **name)

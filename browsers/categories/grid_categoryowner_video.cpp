@@ -158,8 +158,10 @@ void set_gridpending(owner *x, long on)
         object_attr_setlong(x->previewgrid, S("readpending"), on);
 }
 
-void video_playpreview(owner *x, t_object *grid, long row, t_symbol *file, long, long on)
+// The grid names the tile's file as text.
+void video_playpreview(owner *x, t_object *grid, long row, const char *filename, long, long on)
 {
+    t_symbol *file = gensym(filename ? filename : "");
     x->previewgrid = grid;
     x->previewrow = row;
     x->previewing = on ? 1 : 0;

@@ -267,17 +267,20 @@ void modules_makedetails(owner *, t_dictionary *result, char **text, char *mustf
     *mustfree = 0;
 }
 
+// A snippet shows its own picture; a clipping, or a snippet without one, its
+// package's icon.
 void modules_getdetailsimage(owner *x, t_dictionary *result, t_jsurface **surface)
 {
     *surface = nullptr;
     t_dictionary *m = metadata_of(result);
-    t_symbol *kind = nullptr;
-    if (!m || dictionary_getsym(result, S("kind"), &kind) != ERR_NONE || kind != S("snippetfile"))
+    if (!m)
         return;
+    t_symbol *kind = nullptr;
+    dictionary_getsym(result, S("kind"), &kind);
     short path = 0;
     char name[MAX_PATH_CHARS] = "";
     const std::string full = categoryowner_resultpath(result);
-    if (!full.empty() && path_frompathname(full.c_str(), &path, name) == 0 && path)
+    if (kind == S("snippetfile") && !full.empty() && path_frompathname(full.c_str(), &path, name) == 0 && path)
         *surface = snippet_getimage(name, path);
     if (*surface)
         return;

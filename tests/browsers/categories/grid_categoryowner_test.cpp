@@ -6,7 +6,11 @@
 
 #include "browsers/search/collection.h"
 #include "app/prefs/preferences.h"
+#include "browsers/window/photogrid.h"
+#include "browsers/window/photogrid_component.h"
+#include "patcher/documents/jpatcher_newobject.h"
 #include "owner_fixture.h"
+#include "tests/ui/patcherview/view_test_support.h"
 #include "patcher/record/jpatcher.h"
 #include "platform/uiboxes/uiboxes.h"
 #include "ui/newobj/jnewobj.h"
@@ -387,7 +391,7 @@ TEST_F(grid_categoryowner_test, pictures_of_images_and_snippets_and_the_snippet_
     t_object *image = owner("browser_images");
     t_jsurface *s = nullptr;
     double position = 5;
-    object_method(image, S("supplyimage"), reinterpret_cast<void *>(0L), S("shape.svg"),
+    object_method(image, S("supplyimage"), reinterpret_cast<void *>(0L), const_cast<char *>("shape.svg"),
                   reinterpret_cast<void *>(static_cast<long>(path)), &s, &position);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(jgraphics_image_surface_get_width(s), 200);
@@ -395,7 +399,7 @@ TEST_F(grid_categoryowner_test, pictures_of_images_and_snippets_and_the_snippet_
     EXPECT_EQ(position, 0);
     jgraphics_surface_destroy(s);
     s = reinterpret_cast<t_jsurface *>(1);
-    object_method(image, S("supplyimage"), reinterpret_cast<void *>(0L), S("bad.png"),
+    object_method(image, S("supplyimage"), reinterpret_cast<void *>(0L), const_cast<char *>("bad.png"),
                   reinterpret_cast<void *>(static_cast<long>(path)), &s, &position);
     EXPECT_EQ(s, nullptr);
 
@@ -438,7 +442,7 @@ TEST_F(grid_categoryowner_test, video_thumbnails_are_cached_and_previews_resume)
     ASSERT_EQ(path_frompathname((folder + "/clip.mov").c_str(), &path, name), 0);
     const auto supply = [&] {
         t_jsurface *s = nullptr;
-        object_method(video, S("supplyimage"), reinterpret_cast<void *>(3L), S("clip.mov"),
+        object_method(video, S("supplyimage"), reinterpret_cast<void *>(3L), const_cast<char *>("clip.mov"),
                       reinterpret_cast<void *>(static_cast<long>(path)), &s, nullptr);
         return s;
     };
@@ -457,7 +461,7 @@ TEST_F(grid_categoryowner_test, video_thumbnails_are_cached_and_previews_resume)
     // Preview: read once, sized to the cell, restarted after its end.
     object_method(video, S("imagedimensions"), reinterpret_cast<void *>(100L), reinterpret_cast<void *>(100L));
     const auto play = [&](long on) {
-        object_method(video, S("playpreview"), nullptr, reinterpret_cast<void *>(3L), S("clip.mov"),
+        object_method(video, S("playpreview"), nullptr, reinterpret_cast<void *>(3L), const_cast<char *>("clip.mov"),
                       reinterpret_cast<void *>(static_cast<long>(path)), reinterpret_cast<void *>(on));
     };
     play(1);
@@ -485,6 +489,59 @@ TEST_F(grid_categoryowner_test, video_thumbnails_are_cached_and_previews_resume)
     EXPECT_EQ(m->playing, 0);
 }
 
+}
+
+// The browser makes the video owner the picture supplier of its grid, whose
+// tiles name their files as text: each tile gets its thumbnail, and starting
+// a tile's preview reads that tile's movie.
+TEST_F(grid_categoryowner_test, a_video_grids_tiles_get_their_pictures_and_previews_from_the_owner)
+{
+    start_options();
+    zov_test::editor_views_init();
+    photogrid2_initclass();
+    t_object *box = newobject_sprintf(patcher, "@zovclass photogrid @kind moviefile");
+    ASSERT_NE(box, nullptr);
+    t_atom av[2];
+    atom_setobj(av, patcher);
+    atom_setsym(av + 1, S(""));
+    auto *view = static_cast<t_object *>(object_new_typed(_sym_nobox, S("patcherview"), 2, av));
+    ASSERT_NE(view, nullptr);
+    auto *grid = reinterpret_cast<t_photogrid2 *>(box);
+    ASSERT_NE(grid->component, nullptr);
+    t_object *video = owner("browser_video");
+    object_method(video, S("results_customize"), box);
+    EXPECT_EQ(grid->imagesupplier, video);
+    EXPECT_EQ(object_attr_getlong(box, S("itemsize")), 120);
+    ASSERT_NE(s_movie, nullptr);
+    test_movie *m = s_movie;
+    const std::string folder = home->path() + "/gridmovies";
+    fs::create_directories(folder);
+    short path = 0;
+    char name[MAX_PATH_CHARS];
+    for (const char *file : {"first.mov", "second.mov"}) {
+        std::ofstream(folder + "/" + file) << "movie";
+        ASSERT_EQ(path_frompathname((folder + "/" + file).c_str(), &path, name), 0);
+    }
+    PhotoGrid2ContentComponent &content = grid->component->content;
+    Photo2Component *first = content.addItem("first.mov", path);
+    Photo2Component *second = content.addItem("second.mov", path);
+    struct {
+        Photo2Component *tile;
+        long frames; // frames read from movies so far; a cached thumbnail reads none
+    } thumbnails[] = {{first, 1}, {second, 2}, {first, 2}};
+    for (const auto &c : thumbnails) {
+        EXPECT_TRUE(c.tile->getImage(120, 120, nullptr).isValid()) << c.tile->path;
+        EXPECT_EQ(m->frames, c.frames) << c.tile->path;
+    }
+    const long reads = m->reads;
+    second->playPreview(true);
+    EXPECT_EQ(m->reads, reads + 1);
+    EXPECT_EQ(reinterpret_cast<_grid_categoryowner *>(video)->previewfile, S("second.mov"));
+    EXPECT_EQ(reinterpret_cast<_grid_categoryowner *>(video)->previewrow, 1);
+    second->playPreview(false);
+    EXPECT_EQ(m->playing, 0);
+    object_method(video, S("close"));
+    object_free(view);
 }
 
 TEST_F(grid_categoryowner_test, the_size_row_follows_the_width_and_the_view)

@@ -5,8 +5,15 @@
 
 #include "browsers/categories/categoryowner_tree.h"
 #include "browsers/search/search_run.h"
+#include "database/packages/packages.h"
+#include "graphics/draw/jgraphics_juce.h"
 #include "owner_fixture.h"
+#include "zov/jgraphics.h"
+#include "zov/sysmem.h"
 #include "zov/utils.h"
+
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -228,6 +235,63 @@ TEST_F(modules_categoryowner_test, the_tree_is_filled_with_selection_and_open_it
     EXPECT_EQ(s_tree->added, (texts{"/All", "/Recent", "/Mods", "Mods/Bass", "Mods/Bass Extras", "Mods/Effects",
                                     "/Other", "Other/snippets", "select Other"}));
     object_free(tabs);
+    object_free(o);
+}
+
+// The details picture: a snippet's own, else the icon of the row's package.
+TEST_F(modules_categoryowner_test, details_show_the_snippets_picture_or_the_packages_icon)
+{
+    namespace fs = std::filesystem;
+    const std::string folder = home->path() + "/modpictures";
+    fs::create_directories(folder);
+    short path = 0;
+    char rest[MAX_PATH_CHARS];
+    t_jsurface *icon = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, 3, 2);
+    ASSERT_EQ(path_frompathname(folder.c_str(), &path, rest), 0);
+    ASSERT_EQ(jgraphics_image_surface_writepng(icon, "icon.png", path, 72), ERR_NONE);
+    jgraphics_surface_destroy(icon);
+    // "Mods" has an icon in its folder; "Other" has no package information.
+    t_dictionary *info = dictionary_new();
+    dictionary_appendsym(info, S("name"), S("Mods"));
+    dictionary_appendlong(info, S("vol"), path);
+    packages_append_packageinfo(S("Mods"), info, 0);
+    // A snippet with a picture of its own, 5 wide, and one without.
+    t_jsurface *own = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, 5, 4);
+    char *text = nullptr;
+    long size = 0;
+    jgraphics_write_image_surface_to_base64(own, 0, &text, &size);
+    jgraphics_surface_destroy(own);
+    ASSERT_NE(text, nullptr);
+    std::ofstream(folder + "/pictured.zovsnip") << "{\"patcher\": {\"snippetinfo\": {\"image\": \"" << text << "\"}}}";
+    sysmem_freeptr(text);
+    std::ofstream(folder + "/bare.zovsnip") << R"({"patcher": {"snippetinfo": {"name": "bare"}}})";
+    t_object *o = categoryowner_create(S("browser_module"), S("box"));
+    basepass(o);
+    struct {
+        const char *filename, *kind, *package;
+        long width; // of the picture shown, 0 for none
+    } cases[] = {
+        {"md.delay.zovpat", "clipping", "Mods", 3},
+        {"pictured.zovsnip", "snippetfile", "Mods", 5},
+        {"bare.zovsnip", "snippetfile", "Mods", 3},
+        {"plain.zovsnip", "snippetfile", "Other", 0},
+        {"gone.zovpat", "clipping", "Other", 0},
+    };
+    for (const auto &c : cases) {
+        t_dictionary *result = dictionary_new();
+        dictionary_appendsym(result, S("filename"), S(c.filename));
+        dictionary_appendsym(result, S("kind"), S(c.kind));
+        t_dictionary *meta = dictionary_new();
+        dictionary_appendsym(meta, S("path"), S(folder.c_str()));
+        dictionary_appendsym(meta, S("package"), S(c.package));
+        dictionary_appenddictionary(result, S("metadata"), reinterpret_cast<t_object *>(meta));
+        t_jsurface *shown = nullptr;
+        object_method(o, S("getdetailsimage"), result, &shown);
+        EXPECT_EQ(shown ? jgraphics_image_surface_get_width(shown) : 0, c.width) << c.filename;
+        if (shown)
+            jgraphics_surface_destroy(shown);
+        object_free(result);
+    }
     object_free(o);
 }
 

@@ -1,12 +1,13 @@
-// Revealing objects: each object's patcher is shown.
+// Revealing objects: the first one's patcher view comes forward with the
+// boxes of all of them highlighted.
 #include "ui/inspector/gui/inspector_controller.h"
 
-#include "core/object/messages/dispatch.h"
 #include "zov/atom.h"
-#include "zov/common_symbols.h"
-#include "zov/jbox.h"
+#include "zov/console.h"
 #include "zov/object.h"
 #include "zov/sysmem.h"
+
+#include <vector>
 
 void objectlist_show(t_objectlist *x)
 {
@@ -14,11 +15,11 @@ void objectlist_show(t_objectlist *x)
     t_atom *av = nullptr;
     if (!x || objectlist_toatoms(x, &ac, &av) != ERR_NONE)
         return;
-    for (long i = 0; i < ac; ++i) {
-        auto *o = static_cast<t_object *>(atom_getobj(av + i));
-        t_object *patcher = o && object_namespace(o) == _sym_box ? jbox_get_patcher(o) : nullptr;
-        if (patcher)
-            object_method(patcher, _sym_vis);
-    }
+    std::vector<t_object *> objects;
+    for (long i = 0; i < ac; ++i)
+        if (auto *o = static_cast<t_object *>(atom_getobj(av + i)))
+            objects.push_back(o);
     sysmem_freeptr(av);
+    if (!objects.empty())
+        object_show(static_cast<long>(objects.size()), objects.data(), nullptr);
 }
