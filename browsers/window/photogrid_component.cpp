@@ -76,7 +76,8 @@ void PhotoGrid2ContentComponent::paint(juce::Graphics &g)
 void PhotoGrid2ContentComponent::resized()
 {
     for (size_t i = 0; i < tiles.size(); ++i)
-        tiles[i]->setBounds(rect_of(photogrid_tilebounds(static_cast<int>(i), columns, cellsize)));
+        if (holds(tiles[i]))
+            tiles[i]->setBounds(rect_of(photogrid_tilebounds(static_cast<int>(i), columns, cellsize)));
     if (!tiles.empty() && owner && owner->imagesupplier)
         object_method(owner->imagesupplier, gensym("imagedimensions"), reinterpret_cast<void *>(static_cast<long>(cellsize)),
                       reinterpret_cast<void *>(static_cast<long>(cellsize)));
@@ -103,6 +104,8 @@ Photo2Component *PhotoGrid2ContentComponent::addItem(const std::string &name, sh
 void PhotoGrid2ContentComponent::removeAllTiles()
 {
     for (Photo2Component *tile : tiles) {
+        if (!holds(tile))
+            continue;
         removeChildComponent(tile);
         tile->content = nullptr;
         if (!tile->cached)
@@ -113,8 +116,13 @@ void PhotoGrid2ContentComponent::removeAllTiles()
 
 void PhotoGrid2ContentComponent::repaintTile(int index)
 {
-    if (index >= 0 && index < static_cast<int>(tiles.size()))
+    if (index >= 0 && index < static_cast<int>(tiles.size()) && holds(tiles[static_cast<size_t>(index)]))
         tiles[static_cast<size_t>(index)]->repaint();
+}
+
+bool PhotoGrid2ContentComponent::holds(const Photo2Component *tile) const
+{
+    return tile && tile->content == this;
 }
 
 // ----- the viewport -----
@@ -329,9 +337,11 @@ void Photo2Component::playPreview(bool start)
     if (content->previewindex != index && content->previewindex >= 0 &&
         content->previewindex < static_cast<int>(content->tiles.size())) {
         Photo2Component *other = content->tiles[static_cast<size_t>(content->previewindex)];
-        other->previewactive = false;
-        other->playing = false;
-        other->repaint();
+        if (content->holds(other)) {
+            other->previewactive = false;
+            other->playing = false;
+            other->repaint();
+        }
     }
     content->previewindex = index;
     if (t_photogrid2 *x = content->owner; x && x->imagesupplier)
@@ -427,7 +437,8 @@ void Photo2Component::mouseDrag(const juce::MouseEvent &e)
     {
         juce::Graphics g(image);
         for (int i : content->selection.selected)
-            if (i >= 0 && i < static_cast<int>(content->tiles.size()))
+            if (i >= 0 && i < static_cast<int>(content->tiles.size()) &&
+                content->holds(content->tiles[static_cast<size_t>(i)]))
                 g.drawImageAt(content->tiles[static_cast<size_t>(i)]->getDragImage(), (i % columns - span.firstcolumn) * p,
                               (i / columns - span.firstrow) * p);
     }

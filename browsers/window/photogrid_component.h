@@ -30,6 +30,8 @@ public:
     /** Removes every tile: cached ones stay in the cache, the others go. */
     void removeAllTiles();
     void repaintTile(int index);
+    /** The tile is still this grid's: a cached tile another grid has taken since is left alone. */
+    bool holds(const Photo2Component *tile) const;
 
     t_photogrid2 *owner;
     t_object *view;

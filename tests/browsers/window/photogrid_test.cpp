@@ -168,15 +168,17 @@ protected:
         object_free(controller);
     }
 
-    bool load()
+    bool load() { return load(box); }
+    static bool load(t_object *grid)
     {
         // One result per pass of the main-thread queue, which the driver serves.
+        auto *g = reinterpret_cast<t_photogrid2 *>(grid);
         zov_test::sched_driver driver;
-        object_method(box, gensym("refresh"));
-        for (int pass = 1; pass < 100 && x->nextresult < x->resultcount; ++pass)
+        object_method(grid, gensym("refresh"));
+        for (int pass = 1; pass < 100 && g->nextresult < g->resultcount; ++pass)
             if (!driver.advance(pass))
                 return false;
-        return x->nextresult >= x->resultcount;
+        return g->nextresult >= g->resultcount;
     }
     PhotoGrid2ContentComponent &content() { return x->component->content; }
 
@@ -244,6 +246,40 @@ TEST_F(photogrid_test, selected_keeps_only_existing_tiles_and_clicks_tell_the_co
     EXPECT_EQ(zov_test::attr_numbers(box, "selected"), std::vector<double>{4});
     t->mouseUp(mouse_at(t, 40, 70));
     EXPECT_EQ(s_calls.back(), "enableclickscreen 1");
+}
+
+TEST_F(photogrid_test, a_tile_taken_by_another_grid_is_left_alone_by_the_grid_it_left)
+{
+    t_object *other = newobject_sprintf(patcher, "@zovclass photogrid @controllername __grid_test__ @kind imagefile");
+    ASSERT_NE(other, nullptr);
+    auto *g = reinterpret_cast<t_photogrid2 *>(other);
+    ASSERT_NE(g->component, nullptr);
+    g->component->setBounds(0, 0, 500, 300);
+    {
+        // What the new box queued in the view is dropped, not run.
+        zov_test::sched_driver drop;
+    }
+    s_results.resize(3);
+    make_dicts();
+    ASSERT_TRUE(load());
+    Photo2Component *moved = content().tiles[1];
+    ASSERT_TRUE(load(other));
+    PhotoGrid2ContentComponent &taker = g->component->content;
+    ASSERT_EQ(taker.tiles.size(), 3u);
+    ASSERT_EQ(taker.tiles[1], moved);
+    const juce::Rectangle<int> placed = moved->getBounds();
+    // The first grid lays itself out and reloads; the tile stays the other grid's.
+    object_attr_setlong(box, gensym("itemsize"), 150);
+    EXPECT_EQ(moved->getBounds(), placed);
+    s_results.clear();
+    make_dicts();
+    ASSERT_TRUE(load());
+    EXPECT_EQ(moved->content, &taker);
+    EXPECT_EQ(moved->getParentComponent(), &taker);
+    s_calls.clear();
+    moved->mouseDown(mouse_at(moved, 40, 70));
+    EXPECT_EQ(s_calls, std::vector<std::string>{"itemselected 1"});
+    moved->mouseUp(mouse_at(moved, 40, 70));
 }
 
 TEST_F(photogrid_test, a_grid_without_a_controller_takes_a_dropped_file_as_a_tile)
