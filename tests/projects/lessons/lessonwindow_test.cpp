@@ -803,6 +803,34 @@ TEST_F(lessonwindow_test, the_shipped_colour_table_holds_every_lesson_colour)
         EXPECT_NE(std::find(shipped.begin(), shipped.end(), id), shipped.end()) << id;
 }
 
+// "vis" shows a fresh view in place of the old one: the popup's patcher keeps
+// a single view, and the popup lives on.
+TEST_F(lessonwindow_test, showing_the_step_popup_again_keeps_one_view)
+{
+    t_lessonwindow *w = at_first_step();
+    ASSERT_NE(w, nullptr);
+    t_object *popup = w->steppopup;
+    t_object *view = object_attr_getobj(popup, S("view"));
+    ASSERT_NE(view, nullptr);
+    t_object *patcher = object_attr_getobj(view, S("patcher"));
+    ASSERT_NE(patcher, nullptr);
+    const auto views = [&] {
+        int n = 0;
+        for (t_object *v = jpatcher_get_firstview(patcher); v; v = patcherview_get_nextview(v))
+            ++n;
+        return n;
+    };
+    ASSERT_EQ(views(), 1);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        object_method(popup, S("vis"));
+        pump_low_priority_queue();
+        ASSERT_EQ(w->steppopup, popup) << "the popup is not freed by its old view going";
+        EXPECT_EQ(views(), 1);
+        EXPECT_EQ(reinterpret_cast<t_ptr_int>(object_method(popup, S("isvisible"))), 1);
+    }
+}
+
 TEST_F(lessonwindow_test, a_dragged_card_keeps_its_place_for_the_next_step)
 {
     t_lesson *x = show(k_video);
