@@ -264,8 +264,15 @@ long lessondesc_isvisible(t_lessondesc *x)
     return x->view ? object_attr_getlong(x->view, S("visible")) : 0;
 }
 
+// A fresh view in place of the one shown: the old one goes first, without
+// telling the popup it was hidden (which would free the popup).
 void lessondesc_vis(t_lessondesc *x)
 {
+    if (t_object *old = x->view) {
+        x->view = nullptr;
+        object_attr_setobj(old, S("owner"), nullptr);
+        object_free(old);
+    }
     lessondesc_show(x);
 }
 

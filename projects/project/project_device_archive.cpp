@@ -1,7 +1,6 @@
 // Freezing a device project's device file into a zip archive: the device
-// file's leading blocks are kept, its patcher block is replaced by the
-// patcher frozen with its files, and the copy is zipped from the temporary
-// folder.
+// file's blocks are kept, its patcher block is replaced by the patcher frozen
+// with its files, and the copy is zipped from the temporary folder.
 #include "projects/project/project_record.h"
 
 #include "zov/attr.h"
@@ -57,8 +56,9 @@ long find_patcher_block(const unsigned char *head, size_t count, uint64_t filesi
     return -1;
 }
 
-// The device file's first bytes and its size; false when it cannot be read.
-bool read_head(const char *name, short folder, std::vector<unsigned char> &head, uint64_t &size)
+// The whole device file: the blocks after the patcher block go into the copy
+// too. False when it cannot be read.
+bool read_device(const char *name, short folder, std::vector<unsigned char> &bytes)
 {
     t_filehandle f = nullptr;
     if (path_opensysfile(name, folder, &f, PATH_READ_PERM) != 0 || !f)
@@ -66,10 +66,9 @@ bool read_head(const char *name, short folder, std::vector<unsigned char> &head,
     t_ptr_uint eof = 0;
     bool ok = sysfile_geteof(f, &eof) == ERR_NONE;
     if (ok) {
-        size = eof;
-        head.resize(eof < k_head ? eof : k_head);
-        t_ptr_uint count = head.size();
-        ok = sysfile_read(f, &count, head.data()) == ERR_NONE && count == head.size();
+        bytes.resize(eof);
+        t_ptr_uint count = bytes.size();
+        ok = sysfile_read(f, &count, bytes.data()) == ERR_NONE && count == bytes.size();
     }
     sysfile_close(f);
     return ok;
@@ -95,20 +94,23 @@ bool write_all(t_filehandle f, const void *data, size_t size)
     return sysfile_write(f, &count, data) == ERR_NONE && count == size;
 }
 
-// The leading blocks, then the patcher block holding the frozen patcher.
-bool write_copy(const char *name, short folder, const std::vector<unsigned char> &head, long at, t_handle frozen)
+// The blocks before the patcher block, the patcher block holding the frozen
+// patcher, then the blocks after it as they stand.
+bool write_copy(const char *name, short folder, const std::vector<unsigned char> &device, long at, t_handle frozen)
 {
     const auto size = static_cast<uint64_t>(sysmem_handlesize(frozen));
     if (size > UINT32_MAX)
         return false;
+    const size_t after = static_cast<size_t>(at) + k_header + length_at(device.data() + at + 4);
     t_filehandle f = nullptr;
     if (path_createsysfile(name, folder, path_fourcc("zdev"), &f) != 0 || !f)
         return false;
     unsigned char header[k_header];
-    std::memcpy(header, head.data() + at, 4);
+    std::memcpy(header, device.data() + at, 4);
     put_length(header + 4, static_cast<uint32_t>(size));
-    const bool ok = sysfile_seteof(f, 0) == ERR_NONE && write_all(f, head.data(), static_cast<size_t>(at)) &&
-                    write_all(f, header, k_header) && write_all(f, *frozen, static_cast<size_t>(size));
+    const bool ok = sysfile_seteof(f, 0) == ERR_NONE && write_all(f, device.data(), static_cast<size_t>(at)) &&
+                    write_all(f, header, k_header) && write_all(f, *frozen, static_cast<size_t>(size)) &&
+                    write_all(f, device.data() + after, device.size() - after);
     sysfile_close(f);
     return ok;
 }
@@ -142,18 +144,17 @@ long project_freezedevice_and_ziptofile(t_project *x, const char *inner, short f
     const short vol = static_cast<short>(object_attr_getlong(x->devicepatcher, gensym("vol")));
     if (!vol || !path_exists(vol, x->name->s_name))
         return -1;
-    std::vector<unsigned char> head;
-    uint64_t size = 0;
-    if (!read_head(x->name->s_name, vol, head, size))
+    std::vector<unsigned char> device;
+    if (!read_device(x->name->s_name, vol, device))
         return -1;
-    const long at = find_patcher_block(head.data(), head.size(), size);
+    const long at = find_patcher_block(device.data(), device.size() < k_head ? device.size() : k_head, device.size());
     if (at < 0)
         return -1;
     t_handle frozen = freeze_patcher(x);
     if (!frozen)
         return -1;
     const short temp = path_tempfolder();
-    const bool written = temp && write_copy(inner, temp, head, at, frozen);
+    const bool written = temp && write_copy(inner, temp, device, at, frozen);
     sysmem_freehandle(frozen);
     const bool zipped = written && zip_file(full_path(temp, inner), full_path(folder, zipname));
     if (written)

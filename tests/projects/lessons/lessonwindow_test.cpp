@@ -9,6 +9,7 @@
 #include "tests/projects/calendar/calendar_fixture.h"
 #include "tests/projects/lessons/lesson_window_fixture.h"
 #include "tests/ui/lists/translation_words.h"
+#include "support/interface_colours.h"
 
 #include "graphics/markup/markup.h"
 #include "patcher/record/jpatcher.h"
@@ -752,6 +753,82 @@ TEST_F(lessonwindow_test, the_step_card_draws_its_title_band_over_its_gradient)
     // The card's body below it is another colour.
     const juce::Colour below = image.getPixelAt(20, image.getHeight() / 2 + 10);
     EXPECT_NE(below.getARGB(), at.getARGB());
+}
+
+// The card in its own colours, not a fallback: a flat title band darker than
+// the gradient below it, which runs from a lighter top to a darker bottom.
+TEST_F(lessonwindow_test, the_step_card_paints_its_band_and_gradient_in_theme_colours)
+{
+    asked_colours heard;
+    t_lessonwindow *w = at_first_step();
+    ASSERT_NE(w, nullptr);
+    t_jrgba pill{};
+    const juce::Image image = painted_step_card(w, pill);
+    ASSERT_TRUE(image.isValid());
+    EXPECT_EQ(heard.unset(), std::vector<std::string>{}) << "every colour the card reads is in the shipped table";
+    t_jfont *font = jfont_create(systemfontsym()->s_name, JGRAPHICS_FONT_SLANT_NORMAL, JGRAPHICS_FONT_WEIGHT_BOLD, 12);
+    double tw = 0, th = 0;
+    jfont_text_measure(font, "Step 1", &tw, &th);
+    jfont_destroy(font);
+    const int band = static_cast<int>(th + 8);
+    const int x = image.getWidth() - 30; // clear of the title, the close box and the description
+    const juce::Colour titlebar = image.getPixelAt(x, 4);
+    const juce::Colour top = image.getPixelAt(x, band + 3);
+    const juce::Colour bottom = image.getPixelAt(x, image.getHeight() - 8);
+    const auto colour = [](const char *name) {
+        t_jrgba c{};
+        EXPECT_EQ(jcolor_getcolor(S(name), &c, nullptr), 0) << name;
+        return c;
+    };
+    EXPECT_TRUE(colour_near(titlebar, colour("lesson_step_titlebar"))) << titlebar.toDisplayString(false);
+    EXPECT_TRUE(colour_near(top, colour("lesson_step_topgradient"))) << top.toDisplayString(false);
+    EXPECT_NE(top.getARGB(), bottom.getARGB()) << "the gradient runs down the card";
+    EXPECT_GT(top.getBrightness(), bottom.getBrightness() + 0.05f) << "lighter at the top";
+    EXPECT_LT(titlebar.getBrightness(), top.getBrightness()) << "the band is darker than the card below it";
+}
+
+// The lesson views' colours, each in the shipped colour table: a colour
+// missing there paints in a fallback.
+TEST_F(lessonwindow_test, the_shipped_colour_table_holds_every_lesson_colour)
+{
+    const std::vector<std::string> shipped = shipped_colour_ids();
+    ASSERT_FALSE(shipped.empty());
+    const char *const rows[] = {
+        "lesson_step_titlebar",          "lesson_step_topgradient",      "lesson_step_bottomgradient",
+        "lesson_step_border",            "lesson_step_circle",           "lesson_play",
+        "lesson_button_background",      "lesson_range",                 "lesson_todo",
+        "lesson_inprogress",             "lessonbrowser_row1_background", "lessonbrowser_row2_background",
+    };
+    for (const char *id : rows)
+        EXPECT_NE(std::find(shipped.begin(), shipped.end(), id), shipped.end()) << id;
+}
+
+// "vis" shows a fresh view in place of the old one: the popup's patcher keeps
+// a single view, and the popup lives on.
+TEST_F(lessonwindow_test, showing_the_step_popup_again_keeps_one_view)
+{
+    t_lessonwindow *w = at_first_step();
+    ASSERT_NE(w, nullptr);
+    t_object *popup = w->steppopup;
+    t_object *view = object_attr_getobj(popup, S("view"));
+    ASSERT_NE(view, nullptr);
+    t_object *patcher = object_attr_getobj(view, S("patcher"));
+    ASSERT_NE(patcher, nullptr);
+    const auto views = [&] {
+        int n = 0;
+        for (t_object *v = jpatcher_get_firstview(patcher); v; v = patcherview_get_nextview(v))
+            ++n;
+        return n;
+    };
+    ASSERT_EQ(views(), 1);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        object_method(popup, S("vis"));
+        pump_low_priority_queue();
+        ASSERT_EQ(w->steppopup, popup) << "the popup is not freed by its old view going";
+        EXPECT_EQ(views(), 1);
+        EXPECT_EQ(reinterpret_cast<t_ptr_int>(object_method(popup, S("isvisible"))), 1);
+    }
 }
 
 TEST_F(lessonwindow_test, a_dragged_card_keeps_its_place_for_the_next_step)

@@ -192,6 +192,40 @@ TEST_F(ProjectDeviceArchive, the_frozen_device_file_keeps_its_leading_blocks_and
     EXPECT_FALSE(fs::exists(zip));
 }
 
+// Blocks after the patcher block stay in the frozen copy, in their order and
+// byte for byte; only the patcher block changes.
+TEST_F(ProjectDeviceArchive, blocks_after_the_patcher_block_stay_in_the_frozen_copy)
+{
+    use_fixture_freezing();
+    struct row {
+        const char *what;
+        std::string lead;
+        std::string trail;
+    };
+    const row rows[] = {
+        {"one block after", block("ampf", "aaaa"), block("desc", "a description")},
+        {"several blocks after, one empty", block("ampf", "aaaa") + block("meta", "0123456789"),
+         block("desc", "d") + block("icon", "") + block("prst", std::string(3000, 'p'))},
+        {"the patcher block at byte 120 with a long block after", block("ampf", std::string(112, 'a')),
+         block("desc", std::string(70000, 'q'))},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.what);
+        file("Devices/Bass.zdev", r.lead + block("ptch", k_json) + r.trail);
+        fs::remove(home / "out/a.zip");
+        ASSERT_EQ(project_freezedevice_and_ziptofile(x, "in.zdev", folder("out"), "a.zip"), 0);
+        ASSERT_EQ(members(home / "out/a.zip", home / "inner.zdev"), "in.zdev\n");
+        const std::string copy = read_file(home / "inner.zdev");
+        fs::copy_file(home / "inner.zdev", home / "Devices/copy.zdev", fs::copy_options::overwrite_existing);
+        t_handle h = nullptr;
+        ASSERT_EQ(loader_loadzdev_tohandle("copy.zdev", devices, &h), 0);
+        const std::string frozen(*h, static_cast<size_t>(sysmem_handlesize(h)));
+        sysmem_freehandle(h);
+        EXPECT_EQ(copy, r.lead + block("ptch", frozen) + r.trail);
+        EXPECT_NE(frozen.find("Bass.zovpat"), std::string::npos);
+    }
+}
+
 // Device files the freezing must not trust, and the program's own freezing,
 // which builds nothing.
 TEST_F(ProjectDeviceArchive, untrusted_device_files_and_no_frozen_form_fail_with_the_message)
