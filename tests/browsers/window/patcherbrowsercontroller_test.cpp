@@ -12,6 +12,7 @@
 
 #include "app/object/zov_object.h"
 #include "app/prefs/preferences.h"
+#include "app/interface/jmenu_records.h"
 #include "app/prefs/simple_prefs.h"
 #include "browsers/categories/browsermodel.h"
 #include "browsers/categories/categoryowner.h"
@@ -73,6 +74,9 @@ protected:
         m_obj_init(); // the preferences ("popupbrowserbar")
         categoryowner_addcreator(gensym("browser_ctest"), make_owner);
         categoryowner_addcreator(gensym("browser_ctest2"), make_owner);
+        jmenu_init();
+        jcommand_new(gensym("browser_ctest"), gensym("browser_ctest"), gensym("zov"), nullptr, nullptr, nullptr,
+                     nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr);
     }
     static void TearDownTestSuite() { delete home; }
     void SetUp() override
@@ -225,6 +229,43 @@ TEST_F(patcherbrowsercontroller_test, the_browser_follows_the_active_view_but_no
         EXPECT_EQ(browser_of(&v->ob), nullptr);
         object_attr_setobj(app, gensym("activewindow"), nullptr);
         object_free(other);
+    }
+}
+
+}
+
+namespace {
+
+t_atom_long menu_state(const char *command)
+{
+    t_atom_long state = -1;
+    jmenu_command_getstate(gensym(command), &state);
+    return state;
+}
+
+// The command's menu item is ticked while its window shows, and no longer
+// once the window's view is hidden or its patcher goes.
+TEST_F(patcherbrowsercontroller_test, the_menu_item_is_unticked_when_the_window_hides_or_its_patcher_goes)
+{
+    const struct {
+        const char *name;
+        void (*end)(t_patcherbrowser *);
+    } cases[] = {
+        {"the view hidden", [](t_patcherbrowser *w) { object_attr_setlong(w->windowview, gensym("visible"), 0); }},
+        {"the patcher freed", [](t_patcherbrowser *w) { object_free(w->windowpatcher); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(show("browser_ctest"), 1);
+        t_patcherbrowser *w = browser_of(&v->ob);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(menu_state("browser_ctest"), 1);
+        c.end(w);
+        EXPECT_EQ(menu_state("browser_ctest"), 0);
+        // The same command toggles a hidden window off and replaces one whose patcher went.
+        if (show("browser_ctest") == 1)
+            show("browser_ctest");
+        EXPECT_EQ(browser_of(&v->ob), nullptr);
     }
 }
 
