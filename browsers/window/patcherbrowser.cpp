@@ -19,6 +19,7 @@
 #include "zov/dispatch.h"
 #include "zov/jbox.h"
 #include "zov/jcolor.h"
+#include "zov/jmenu.h"
 #include "zov/object.h"
 #include "zov/registration.h"
 #include "zov/symbol.h"
@@ -113,10 +114,11 @@ bool another_window_active(t_patcherbrowser *x, t_object *app)
     return active != own;
 }
 
+// The browser command's menu item is ticked while its window shows.
 void set_menustate(t_patcherbrowser *x, long on)
 {
-    if (x->targetview && x->command && zgetfn(x->targetview, S("setcommandmenustate")))
-        object_method(x->targetview, S("setcommandmenustate"), x->command, reinterpret_cast<void *>(on));
+    if (x->command)
+        jmenu_command_setstate(x->command, on);
 }
 
 // ----- boxes -----

@@ -215,7 +215,10 @@ void controller_notify(t_patcherbrowsercontroller *x, t_symbol *, t_symbol *msg,
             return;
         auto *assoc = static_cast<t_object *>(object_method(wind, S("getassoc")));
         if (assoc && assoc != x->activeview) {
-            if (x->browser)
+            // The side bar's view takes the window's focus without taking the browser.
+            t_object *drawer = object_attr_getobj(x->activeview, S("drawercontroller"));
+            const bool indrawer = drawer && object_attr_getobj(drawer, S("activeview")) == assoc;
+            if (x->browser && !indrawer)
                 patcherbrowser_updatetargetview(x->browser, assoc);
             follow(x, assoc);
         }

@@ -1,6 +1,7 @@
 // The browser controller of a patcher window with a real frame: a command
-// asked twice toggles its popup, another one replaces it, and with popups
-// off the command opens in the browser bar, which the same command hides.
+// asked twice toggles its popup, another one replaces it, with popups off
+// the command opens in the browser bar, which the same command hides, and
+// the open browser follows the window's active view but not into the side bar.
 #include "browsers/window/patcherbrowser.h"
 #include "browsers/window/patcherbrowsercontroller.h"
 #include "browsers/window/browserbarholder.h"
@@ -11,6 +12,7 @@
 
 #include "app/object/zov_object.h"
 #include "app/prefs/preferences.h"
+#include "app/interface/jmenu_records.h"
 #include "app/prefs/simple_prefs.h"
 #include "browsers/categories/browsermodel.h"
 #include "browsers/categories/categoryowner.h"
@@ -72,6 +74,9 @@ protected:
         m_obj_init(); // the preferences ("popupbrowserbar")
         categoryowner_addcreator(gensym("browser_ctest"), make_owner);
         categoryowner_addcreator(gensym("browser_ctest2"), make_owner);
+        jmenu_init();
+        jcommand_new(gensym("browser_ctest"), gensym("browser_ctest"), gensym("zov"), nullptr, nullptr, nullptr,
+                     nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr);
     }
     static void TearDownTestSuite() { delete home; }
     void SetUp() override
@@ -158,6 +163,110 @@ TEST_F(patcherbrowsercontroller_test, without_popups_the_command_opens_the_bar_a
     EXPECT_EQ(show("browser_ctest"), 0);
     EXPECT_FALSE(frame->isBrowserBarVisible());
     EXPECT_EQ(browser_of(&v->ob), nullptr);
+}
+
+}
+
+namespace {
+
+// Another view of the same window: it answers its window and nothing else.
+struct ctest_view {
+    t_object ob;
+    t_object *wind;
+};
+
+void ctest_view_getwind(ctest_view *x, t_object **out)
+{
+    *out = x->wind;
+}
+
+t_object *new_view_in(t_object *wind)
+{
+    static t_class *c = [] {
+        t_class *k = class_new("ctest_view", nullptr, nullptr, sizeof(ctest_view), nullptr, 0);
+        class_addmethod(k, fn_cast<method>(ctest_view_getwind), "getwind", ATOM_PRIVATE, 0);
+        class_register(_sym_nobox, k);
+        return k;
+    }();
+    auto *x = static_cast<ctest_view *>(object_alloc(c));
+    x->wind = wind;
+    return &x->ob;
+}
+
+// The window's focus moving to another of its views takes the open browser
+// along, unless the view is the one the side bar shows.
+TEST_F(patcherbrowsercontroller_test, the_browser_follows_the_active_view_but_not_into_the_side_bar)
+{
+    auto *app = static_cast<t_object *>(gensym("zov")->s_thing);
+    ASSERT_NE(app, nullptr);
+    t_object *wind = nullptr;
+    object_method(&v->ob, gensym("getwind"), &wind);
+    ASSERT_NE(wind, nullptr);
+    t_object *drawer = object_attr_getobj(&v->ob, gensym("drawercontroller"));
+    ASSERT_NE(drawer, nullptr);
+    const struct {
+        const char *name;
+        bool indrawer;
+    } cases[] = {{"a view of the window", false}, {"the side bar's view", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(show("browser_ctest"), 1);
+        t_patcherbrowser *w = browser_of(&v->ob);
+        ASSERT_NE(w, nullptr);
+        t_object *other = new_view_in(wind);
+        if (c.indrawer)
+            object_attr_setobj(drawer, gensym("activeview"), other);
+        object_attr_setobj(wind, gensym("commandtarget"), other);
+        object_attr_setobj(app, gensym("activewindow"), wind);
+        EXPECT_EQ(browser_of(&v->ob), c.indrawer ? w : nullptr);
+        EXPECT_EQ(browser_of(other), c.indrawer ? nullptr : w);
+        // Back to the window's own view, which the browser follows again; then toggled off.
+        object_attr_setobj(drawer, gensym("activeview"), nullptr);
+        object_attr_setobj(wind, gensym("commandtarget"), &v->ob);
+        object_attr_setobj(app, gensym("activewindow"), wind);
+        EXPECT_EQ(browser_of(&v->ob), w);
+        EXPECT_EQ(show("browser_ctest"), 0);
+        EXPECT_EQ(browser_of(&v->ob), nullptr);
+        object_attr_setobj(app, gensym("activewindow"), nullptr);
+        object_free(other);
+    }
+}
+
+}
+
+namespace {
+
+t_atom_long menu_state(const char *command)
+{
+    t_atom_long state = -1;
+    jmenu_command_getstate(gensym(command), &state);
+    return state;
+}
+
+// The command's menu item is ticked while its window shows, and no longer
+// once the window's view is hidden or its patcher goes.
+TEST_F(patcherbrowsercontroller_test, the_menu_item_is_unticked_when_the_window_hides_or_its_patcher_goes)
+{
+    const struct {
+        const char *name;
+        void (*end)(t_patcherbrowser *);
+    } cases[] = {
+        {"the view hidden", [](t_patcherbrowser *w) { object_attr_setlong(w->windowview, gensym("visible"), 0); }},
+        {"the patcher freed", [](t_patcherbrowser *w) { object_free(w->windowpatcher); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(show("browser_ctest"), 1);
+        t_patcherbrowser *w = browser_of(&v->ob);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(menu_state("browser_ctest"), 1);
+        c.end(w);
+        EXPECT_EQ(menu_state("browser_ctest"), 0);
+        // The same command toggles a hidden window off and replaces one whose patcher went.
+        if (show("browser_ctest") == 1)
+            show("browser_ctest");
+        EXPECT_EQ(browser_of(&v->ob), nullptr);
+    }
 }
 
 }
