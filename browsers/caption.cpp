@@ -1,6 +1,11 @@
 #include "browsers/caption.h"
 
+#include "ui/toolbar/toolbar_caption_component.h"
+
 #include "core/object/messages/dispatch.h"
+#include "zov/atom.h"
+#include "zov/attr.h"
+#include "zov/sysmem.h"
 #include "zov/class.h"
 #include "zov/jcolor.h"
 #include "zov/symbol.h"
@@ -14,33 +19,9 @@
 
 namespace {
 
-class CaptionWindow final : public juce::Component {
-public:
-    CaptionWindow(const std::string &text, juce::Colour textColour, juce::Colour background)
-        : text_(juce::String::fromUTF8(text.c_str())), textColour_(textColour), background_(background)
-    {
-        setOpaque(background.isOpaque());
-        setInterceptsMouseClicks(false, false);
-    }
-
-    void paint(juce::Graphics &g) override
-    {
-        g.fillAll(background_);
-        g.setColour(textColour_);
-        g.setFont(juce::Font(12.0f));
-        g.drawFittedText(text_, getLocalBounds().reduced(4, 0), juce::Justification::centredLeft, 1);
-    }
-
-    const juce::String &text() const noexcept { return text_; }
-
-private:
-    juce::String text_;
-    juce::Colour textColour_, background_;
-};
-
 struct t_caption {
     t_object ob;
-    std::unique_ptr<CaptionWindow> *window;
+    ToolbarCaptionContainer *container;
     std::string *text;
 };
 
@@ -57,45 +38,67 @@ juce::Colour colour_of(const t_jrgba *given, const char *theme)
     return juce::Colour(byte(c.red), byte(c.green), byte(c.blue), byte(c.alpha));
 }
 
+// The window the bubble stays inside: the owner's window, else the screen
+// the rectangle is on.
+juce::Rectangle<int> limit_of(t_object *owner, juce::Rectangle<int> anchor)
+{
+    long ac = 0;
+    t_atom *av = nullptr;
+    juce::Rectangle<int> r;
+    if (owner && object_attr_getvalueof(owner, gensym("windowrect"), &ac, &av) == ERR_NONE && ac >= 4)
+        r = {juce::roundToInt(atom_getfloat(av)), juce::roundToInt(atom_getfloat(av + 1)),
+             juce::roundToInt(atom_getfloat(av + 2)), juce::roundToInt(atom_getfloat(av + 3))};
+    if (av)
+        sysmem_freeptr(av);
+    if (!r.isEmpty())
+        return r;
+    if (const auto *display = juce::Desktop::getInstance().getDisplays().getDisplayForRect(anchor))
+        return display->totalArea;
+    return anchor;
+}
+
 void *caption_new()
 {
     auto *x = static_cast<t_caption *>(object_alloc(s_class));
     if (!x)
         return nullptr;
-    x->window = new std::unique_ptr<CaptionWindow>;
+    x->container = new ToolbarCaptionContainer;
     x->text = new std::string;
     return x;
 }
 
 void caption_hide(t_caption *x)
 {
-    x->window->reset();
-    x->text->clear();
+    x->container->hideCaption();
 }
 
 void caption_free(t_caption *x)
 {
     caption_hide(x);
-    delete x->window;
+    delete x->container;
     delete x->text;
 }
 
-// view, screen rectangle, text, text colour, background (null colours take
-// the toolbar's theme colours), and two flags that shape nothing here.
-void caption_show(t_caption *x, t_object *, const t_rect *r, const char *text, const t_jrgba *textcolor,
-                  const t_jrgba *bgcolor, long, long)
+// Owner (its window bounds the bubble), screen rectangle, text, text and
+// background colours (null takes the toolbar's), the side of the rectangle
+// the bubble faces away from (0 bottom, 1 top, 2 left, 3 right), and white
+// side lines. The bubble shows after a rest and goes once the pointer has
+// left both the rectangle and the bubble.
+void caption_show(t_caption *x, t_object *owner, const t_rect *r, const char *text, const t_jrgba *textcolor,
+                  const t_jrgba *bgcolor, long side, long bordered)
 {
-    caption_hide(x);
-    if (!r || !text || r->width <= 0 || r->height <= 0)
+    if (!r || !text || r->width <= 0 || r->height <= 0) {
+        caption_hide(x);
         return;
+    }
     *x->text = text;
-    auto window = std::make_unique<CaptionWindow>(text, colour_of(textcolor, "toolbar_enabled_off"),
-                                                  colour_of(bgcolor, "toolbar_background_active"));
-    window->setBounds(juce::roundToInt(r->x), juce::roundToInt(r->y), juce::roundToInt(r->width),
-                      juce::roundToInt(r->height));
-    window->addToDesktop(juce::ComponentPeer::windowIsTemporary | juce::ComponentPeer::windowIgnoresMouseClicks);
-    window->setVisible(true);
-    *x->window = std::move(window);
+    const juce::Rectangle<int> anchor(juce::roundToInt(r->x), juce::roundToInt(r->y), juce::roundToInt(r->width),
+                                      juce::roundToInt(r->height));
+    x->container->caption = std::make_unique<ToolbarCaptionComponent>(
+        x->container, juce::String::fromUTF8(text), anchor, static_cast<int>(side), limit_of(owner, anchor),
+        colour_of(textcolor, "toolbar_enabled_off"), colour_of(bgcolor, "toolbar_background_active"),
+        bordered != 0);
+    x->container->caption->show(false);
 }
 
 }
@@ -117,14 +120,15 @@ juce::Component *caption_window(t_object *caption)
 {
     if (!caption || !object_classname_compare(caption, gensym("caption")))
         return nullptr;
-    return reinterpret_cast<t_caption *>(caption)->window->get();
+    return reinterpret_cast<t_caption *>(caption)->container->caption.get();
 }
 
 const char *caption_text(t_object *caption)
 {
     if (!caption || !object_classname_compare(caption, gensym("caption")))
         return "";
-    return reinterpret_cast<t_caption *>(caption)->text->c_str();
+    auto *x = reinterpret_cast<t_caption *>(caption);
+    return x->container->caption ? x->text->c_str() : "";
 }
 
 }

@@ -1,5 +1,5 @@
-// The hover caption ("caption", "nobox"): a small borderless window with
-// one line of text, shown at a rectangle and hidden again.
+// The hover caption ("caption", "nobox"): the caption bubble beside a
+// rectangle, shown after the pointer rests there and hidden again.
 #pragma once
 
 #include "zov/jgraphics.h"
@@ -20,7 +20,8 @@ ZOV_API const char *systemfontname_bold(void);
 
 namespace zov_browsers {
 
-// The caption's window while shown, else null.
+// The caption's bubble while it is there (on the desktop once its delay
+// has passed), else null.
 juce::Component *caption_window(t_object *caption);
 // Its text while shown.
 const char *caption_text(t_object *caption);

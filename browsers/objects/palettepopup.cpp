@@ -5,6 +5,7 @@
 #include "browsers/objects/palettepopup.h"
 #include "browsers/objects/palettepopup_layout.h"
 
+#include "app/interface/key_commands.h"
 #include "core/object/messages/dispatch.h"
 #include "patcher/documents/jpatcher_newobject.h"
 #include "zov/atom.h"
@@ -326,6 +327,16 @@ t_symbol *hovered_class(t_object *icon)
     return S(text.c_str());
 }
 
+// The class name, with the key that inserts it when the interface gives one.
+std::string title_for(t_symbol *cls)
+{
+    std::string title = cls->s_name;
+    t_symbol *key = interface_lookupinsertobj(cls);
+    if (key && key != _sym_nothing)
+        title += std::string("  (\u2009") + key->s_name + "\u2009)";
+    return title;
+}
+
 bool is_icon(t_palettepopup *x, void *sender)
 {
     for (long i = 0; i < x->catcount; ++i)
@@ -343,7 +354,7 @@ t_zov_err palettepopup_notify(t_palettepopup *x, t_symbol *, t_symbol *msg, void
             if (x->catcount == 1)
                 set_hidden((*x->catlabels)[0], 1);
             t_symbol *cls = hovered_class(icon);
-            set_text(x->title, cls->s_name);
+            set_text(x->title, title_for(cls).c_str());
             t_symbol *digest = nullptr;
             if (t_dictionary *info = object_refpage_get_class_info_fromclassname_ex(_sym_box, cls))
                 dictionary_getsym(info, S("digest"), &digest);

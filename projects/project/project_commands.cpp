@@ -54,6 +54,12 @@ long always(t_project *, t_symbol *)
     return 1;
 }
 
+// The side bar's search field asks for it; the project window has nothing to do.
+long command_nothing(t_project *, t_symbol *, long, t_atom *, t_atom *)
+{
+    return 0;
+}
+
 long with_folder(t_project *x, t_symbol *)
 {
     return project_has_path(x);
@@ -353,6 +359,7 @@ void project_commands_install(t_class *c)
         {M(project_add_newfile), M(always), "addnewfile"},
         {M(project_add_existingfile), M(always), "addexistingfile"},
         {M(project_add_newpatcher_fromtemplate), M(always), "addtemplatepatcher"},
+        {M(command_nothing), M(always), "sidebarsearchbarenabler"},
     };
     for (const row &r : rows) {
         class_addcommand(c, r.handler, r.enabler, nullptr, r.name);

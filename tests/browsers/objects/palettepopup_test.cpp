@@ -211,6 +211,32 @@ TEST_F(palettepopup_test, an_icon_click_inserts_its_class_in_the_owner_view)
     EXPECT_GT(made[1].y, made[0].y);
 }
 
+TEST_F(palettepopup_test, hovering_an_icon_titles_it_with_the_key_that_inserts_its_class)
+{
+    // "b1" has an insert key in the interface definition, "b0" none.
+    t_atom def[4];
+    atom_setsym(def, gensym("p"));
+    atom_setsym(def + 1, gensym("k_patcher"));
+    atom_setsym(def + 2, gensym("insertobj"));
+    atom_setsym(def + 3, gensym("b1"));
+    object_method_typed(static_cast<t_object *>(gensym("zov")->s_thing), gensym("definecommand"), 4, def, nullptr);
+    t_palettepopup *p = open(three(), "palette_test");
+    ASSERT_NE(p, nullptr);
+    const struct {
+        size_t icon;
+        const char *title;
+    } cases[] = {
+        {1, "b1  (\u2009p\u2009)"},
+        {0, "b0"},
+    };
+    for (const auto &c : cases) {
+        object_notify((*p->icons[0])[c.icon], gensym("mouseenter"), nullptr);
+        t_symbol *shown = object_attr_getsym(p->title, gensym("text"));
+        EXPECT_STREQ(shown ? shown->s_name : "", c.title);
+        object_notify((*p->icons[0])[c.icon], gensym("mouseleave"), nullptr);
+    }
+}
+
 TEST_F(palettepopup_test, hiding_the_popup_records_the_time_and_frees_the_patcher_later)
 {
     t_palettepopup *p = open(three(), "palette_test");

@@ -14,6 +14,7 @@
 #include "core/object/messages/dispatch.h"
 #include "graphics/draw/jgraphics_juce.h"
 #include "patcher/documents/jpatcher_newobject.h"
+#include "support/message_loop_wait.h"
 #include "support/patcher_fixture.h"
 #include "support/temp_home.h"
 #include "support/x_errors.h"
@@ -390,9 +391,15 @@ TEST_F(colorwell_view_test, the_pointer_over_a_well_shows_its_caption_until_the_
         object_attr_setobj(x, S("captionview"), captionview);
     show();
     mouse(20, 20, false);
-    juce::Component *window = zov_browsers::caption_window(w->caption);
-    ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->getBounds(), juce::Rectangle<int>(410, 310, 20, 90)); // down to the view's bottom
+    // The bubble shows after the pointer rests, below the well's column
+    // down to the view's bottom, moved back inside the view's window.
+    juce::Component *window = nullptr;
+    ASSERT_TRUE(zov_test::pump_until([&] {
+        window = zov_browsers::caption_window(w->caption);
+        return window && window->isOnDesktop();
+    }));
+    EXPECT_TRUE(juce::Rectangle<int>(400, 300, 200, 100).contains(window->getBounds()));
+    EXPECT_EQ(window->getBottom(), 400);
     EXPECT_STREQ(zov_browsers::caption_text(w->caption), "Object Color");
     mouse(20, 20, true);
     EXPECT_EQ(zov_browsers::caption_window(w->caption), nullptr);

@@ -41,7 +41,8 @@ TEST_F(ProjectCommands, folder_commands_are_enabled_only_with_a_valid_folder)
         EXPECT_EQ(object_commandenabled(x, gensym(command)), 1);
         EXPECT_EQ(object_commandenabled(none, gensym(command)), 0);
     }
-    for (const char *command : {"showprojectinspector", "savecoll", "projectviewmode", "dupeproject"})
+    for (const char *command : {"showprojectinspector", "savecoll", "projectviewmode", "dupeproject",
+                                "sidebarsearchbarenabler"})
         EXPECT_EQ(object_commandenabled(x, gensym(command)), 1) << command;
     t_symbol *kept = x->name;
     x->name = gensym("");
