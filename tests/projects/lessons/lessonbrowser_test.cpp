@@ -459,6 +459,25 @@ TEST_F(lessonbrowser_test, searching_for_lessons_opens_the_package_manager_at_it
     EXPECT_EQ(s_browsers.size(), 1u);
 }
 
+TEST_F(lessonbrowser_test, the_side_bar_commands_are_always_enabled_and_others_are_not_the_browsers)
+{
+    lesson("a.zovlesson", "First steps", "intro", 1);
+    open_panel();
+    ASSERT_NE(panel, nullptr);
+    struct row {
+        const char *command;
+        t_ptr_int answer;
+    };
+    for (const row &r : {row{"closesidebar", 1}, row{"searchlessons", 1}, row{"sidebarsearchbarenabler", 1},
+                         row{"titleenabler", 1}, row{"autostop", 0}}) {
+        long out = 0;
+        EXPECT_EQ(reinterpret_cast<t_ptr_int>(object_method(browser, S("updatecommand"), S(r.command), &out)),
+                  r.answer)
+            << r.command;
+        EXPECT_EQ(out, 1) << r.command;
+    }
+}
+
 TEST_F(lessonbrowser_test, a_row_draws_its_cover_stretched_at_its_right_end)
 {
     make_file("pack/pictures/cover.png", "");
