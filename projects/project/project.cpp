@@ -436,7 +436,10 @@ t_zov_err set_devpath(t_project *x, t_object *, long ac, t_atom *av)
 template <size_t Offset>
 t_zov_err set_char(t_project *x, t_object *, long ac, t_atom *av)
 {
-    *reinterpret_cast<char *>(reinterpret_cast<char *>(x) + Offset) = ac > 0 && atom_getlong(av) ? 1 : 0;
+    // No value given keeps the one there is.
+    if (ac < 1 || !av)
+        return ERR_NONE;
+    *reinterpret_cast<char *>(reinterpret_cast<char *>(x) + Offset) = atom_getlong(av) ? 1 : 0;
     project_changed(x);
     return ERR_NONE;
 }
