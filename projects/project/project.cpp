@@ -414,7 +414,9 @@ t_zov_err set_zdevtype(t_project *x, t_object *, long ac, t_atom *av)
 
 t_zov_err set_devpathtype(t_project *x, t_object *, long ac, t_atom *av)
 {
-    project_set_devpathtype(x, ac > 0 ? static_cast<long>(atom_getlong(av)) : 0);
+    if (ac < 1 || !av)
+        return ERR_NONE;
+    project_set_devpathtype(x, static_cast<long>(atom_getlong(av)));
     // The development folder follows its new type at once: its marker file,
     // the project's own search-path entry and cache, and the inspector.
     if (project_is_device(x)) {
