@@ -14,6 +14,7 @@
 #include "zov/atom.h"
 #include "zov/attr.h"
 #include "zov/class.h"
+#include "zov/class_commands.h"
 #include "zov/common_symbols.h"
 #include "patcher/documents/jpatcher_newobject.h"
 #include "ui/patcherview/patcherview.h"
@@ -376,27 +377,38 @@ void *browser_makepatcherview(t_lessonbrowser *x, t_symbol *)
     return x->view;
 }
 
-void browser_updatecommand(t_lessonbrowser *, t_symbol *, long *enabled)
+long browser_updatecommand(t_lessonbrowser *x, t_symbol *command, long *enabled)
 {
     if (enabled)
         *enabled = 1;
+    return object_commandenabled(x, command);
 }
 
-void browser_closesidebar(t_lessonbrowser *x)
+long always(t_lessonbrowser *, t_symbol *)
+{
+    return 1;
+}
+
+long browser_closesidebar(t_lessonbrowser *x, t_symbol *, long, t_atom *, t_atom *)
 {
     if (x->ownerview)
         object_method(x->ownerview, S("closesidebar"));
+    return 1;
 }
 
 // The package manager's search for lessons; the browser window keeps itself.
-void browser_searchlessons(t_lessonbrowser *)
+long browser_searchlessons(t_lessonbrowser *, t_symbol *, long, t_atom *, t_atom *)
 {
     if (class_findbyname(_sym_nobox, S("unibrowser")))
         object_new(_sym_nobox, S("unibrowser"), S("#store/search/categories%3Alessons"), S("pman"));
+    return 1;
 }
 
-// Commands the side bar sends every panel; this one has nothing to do.
-void browser_ignorecommand(t_lessonbrowser *) {}
+// Commands the side bar sends every panel; these have nothing to do.
+long browser_ignorecommand(t_lessonbrowser *, t_symbol *, long, t_atom *, t_atom *)
+{
+    return 0;
+}
 
 void browser_free(t_lessonbrowser *x)
 {
@@ -475,10 +487,10 @@ extern "C" void lessonbrowser_initclass(void)
     class_addmethod(c, fn_cast<method>(browser_updatecommand), "updatecommand", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(browser_getstate), "getstate", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(browser_refresh), "refresh", 0);
-    class_addmethod(c, fn_cast<method>(browser_closesidebar), "closesidebar", 0);
-    class_addmethod(c, fn_cast<method>(browser_searchlessons), "searchlessons", 0);
+    class_addcommand(c, fn_cast<method>(browser_closesidebar), fn_cast<method>(always), nullptr, "closesidebar");
+    class_addcommand(c, fn_cast<method>(browser_searchlessons), fn_cast<method>(always), nullptr, "searchlessons");
     for (const char *command : {"sidebarsearchbarenabler", "titleenabler"})
-        class_addmethod(c, fn_cast<method>(browser_ignorecommand), command, 0);
+        class_addcommand(c, fn_cast<method>(browser_ignorecommand), fn_cast<method>(always), nullptr, command);
     class_addmethod(c, fn_cast<method>(browser_makepatcherview), "makepatcherview", ATOM_PRIVATE, 0);
     class_addattr(c, attr_offset_new("view", _sym_object, 0, nullptr, nullptr,
                                      static_cast<long>(offsetof(t_lessonbrowser, view))));

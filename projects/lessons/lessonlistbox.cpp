@@ -34,12 +34,13 @@ struct t_lessonlistbox {
 
 t_class *s_class = nullptr;
 
-t_lessonrow box_row(t_lessonlistbox *x, int row)
+// The row-th lesson the browser shows; null for none.
+t_lesson *shown_lesson(t_lessonlistbox *x, long row)
 {
     const std::vector<t_lesson *> *shown = x->browser ? lessonbrowser_shown(x->browser) : nullptr;
-    if (!shown || row < 0 || row >= static_cast<int>(shown->size()))
-        return {};
-    return lessonlist_row((*shown)[static_cast<std::size_t>(row)]);
+    if (!shown || row < 0 || row >= static_cast<long>(shown->size()))
+        return nullptr;
+    return (*shown)[static_cast<std::size_t>(row)];
 }
 
 juce::Font system_font(float size, bool bold)
@@ -100,7 +101,7 @@ public:
     {
         g.fillAll(theme_colour(row % 2 == 0 ? "lessonbrowser_row2_background" : "lessonbrowser_row1_background"));
         rowwidth_ = W;
-        const t_lessonrow item = box_row(box_, row);
+        const t_lessonrow item = getItem(row);
         const juce::Colour text = theme_colour("patcherbrowser_results_textcolor");
         const int x0 = item.isnew ? 37 : 17;
         if (item.isnew)
@@ -168,6 +169,25 @@ public:
     }
 
 private:
+    // The row as the box answers "getitem"; empty when it has none.
+    t_lessonrow getItem(int row)
+    {
+        t_lessonrow item{};
+        t_jsurface *picture = nullptr;
+        const char *title = nullptr, *description = nullptr, *status = nullptr, *date = nullptr;
+        long state = 0, isnew = 0;
+        object_method(&box_->box.b_ob, gensym("getitem"), reinterpret_cast<void *>(static_cast<t_atom_long>(row)),
+                      &picture, &title, &description, &status, &date, &state, &isnew);
+        item.title = title ? title : "";
+        item.description = description ? description : "";
+        item.status = status ? status : "";
+        item.date = date ? date : "";
+        item.state = state;
+        item.isnew = isnew != 0;
+        item.picture = picture;
+        return item;
+    }
+
     // The shipped "novel.svg", its black drawn red; nothing when it cannot
     // be found.
     void paint_badge(juce::Graphics &g, int W, int H)
@@ -268,9 +288,33 @@ void listbox_repaintrow(t_lessonlistbox *x, long row)
 
 void listbox_itemclicked(t_lessonlistbox *x, long row, long, long)
 {
-    const std::vector<t_lesson *> *shown = x->browser ? lessonbrowser_shown(x->browser) : nullptr;
-    if (shown && row >= 0 && row < static_cast<long>(shown->size()))
-        lesson_show((*shown)[static_cast<std::size_t>(row)]);
+    if (t_lesson *lesson = shown_lesson(x, row))
+        lesson_show(lesson);
+}
+
+// The row's texts stay valid until the next call.
+void listbox_getitem(t_lessonlistbox *x, long row, t_jsurface **picture, const char **title,
+                     const char **description, const char **status, const char **date, long *state, long *isnew)
+{
+    t_lesson *lesson = shown_lesson(x, row);
+    if (!lesson)
+        return;
+    static t_lessonrow s_row;
+    s_row = lessonlist_row(lesson);
+    if (picture)
+        *picture = s_row.picture;
+    if (title)
+        *title = s_row.title.c_str();
+    if (description)
+        *description = s_row.description.c_str();
+    if (status)
+        *status = s_row.status.c_str();
+    if (date)
+        *date = s_row.date.c_str();
+    if (state)
+        *state = s_row.state;
+    if (isnew)
+        *isnew = s_row.isnew ? 1 : 0;
 }
 
 void listbox_getitemcount(t_lessonlistbox *x, long *count)
@@ -299,6 +343,7 @@ extern "C" void lessonlist_initclass(void)
     class_addmethod(c, fn_cast<method>(listbox_repaintrow), "repaintrow", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(listbox_itemclicked), "itemclicked", ATOM_PRIVATE, 0);
     class_addmethod(c, fn_cast<method>(listbox_getitemcount), "getitemcount", ATOM_PRIVATE, 0);
+    class_addmethod(c, fn_cast<method>(listbox_getitem), "getitem", ATOM_PRIVATE, 0);
     class_addattr(c, attr_offset_new("browser", _sym_object, 0, nullptr, nullptr,
                                      static_cast<long>(offsetof(t_lessonlistbox, browser))));
     class_attr_addattr_parse(c, gensym("patching_rect"), "default", _sym_float64, 0, "0 0 100 100");

@@ -15,6 +15,7 @@
 #include "zov/dictionary_text.h"
 #include "zov/jbox.h"
 #include "zov/jcolor.h"
+#include "zov/jmenu.h"
 #include "zov/loader.h"
 #include "zov/registration.h"
 #include "zov/sched.h"
@@ -281,34 +282,47 @@ t_object *lessonwindow_makepatcherview(t_lessonwindow *x, long flag)
     return v;
 }
 
-long lessonwindow_enabled(t_lessonwindow *x, t_symbol *cmd)
-{
-    if (cmd == S("autostop"))
-        return 1;
-    if (cmd == S("lesson_related"))
-        return 0;
-    if (cmd == S("showanswer"))
-        return x->lesson->endpatcher ? 1 : 0;
-    return object_commandenabled(x, cmd);
-}
-
 long lessonwindow_updatecommand(t_lessonwindow *x, t_symbol *cmd, long *enabled)
 {
     if (enabled)
         *enabled = 1;
-    return lessonwindow_enabled(x, cmd);
+    return object_commandenabled(x, cmd);
 }
 
-void lessonwindow_autostop(t_lessonwindow *x)
+long autostop_command(t_lessonwindow *x, t_symbol *, long, t_atom *, t_atom *)
 {
     x->autostop = !x->autostop;
+    return 1;
 }
 
-void lessonwindow_showanswer(t_lessonwindow *x)
+// The menu item's check mark follows the switch.
+long autostop_enabler(t_lessonwindow *x, t_symbol *)
+{
+    jmenu_command_setstate(S("autostop"), x->autostop ? 1 : 0);
+    return 1;
+}
+
+long related_command(t_lessonwindow *, t_symbol *, long, t_atom *, t_atom *)
+{
+    return 0;
+}
+
+long related_enabler(t_lessonwindow *, t_symbol *)
+{
+    return 0;
+}
+
+long showanswer_command(t_lessonwindow *x, t_symbol *, long, t_atom *, t_atom *)
 {
     if (!x->lesson->endpatcher)
-        return;
+        return 0;
     nameload_unique(x->lesson->endpatcher->s_name, 0, nullptr, 1, 1);
+    return 1;
+}
+
+long showanswer_enabler(t_lessonwindow *x, t_symbol *)
+{
+    return x->lesson->endpatcher ? 1 : 0;
 }
 
 void lessonwindow_caption(t_lessonwindow *, t_symbol *cmd, long shown, t_symbol **out)
@@ -365,8 +379,9 @@ void lessonwindow_initclass(void)
     class_addmethod(c, M(lessonwindow_notify), "notify", ATOM_PRIVATE, 0);
     class_addmethod(c, M(lessonwindow_updatecommand), "updatecommand", ATOM_PRIVATE, 0);
     class_addmethod(c, M(lessonwindow_makepatcherview), "makepatcherview", ATOM_PRIVATE, 0);
-    class_addmethod(c, M(lessonwindow_autostop), "autostop", 0);
-    class_addmethod(c, M(lessonwindow_showanswer), "showanswer", 0);
+    class_addcommand(c, M(autostop_command), M(autostop_enabler), nullptr, "autostop");
+    class_addcommand(c, M(related_command), M(related_enabler), nullptr, "lesson_related");
+    class_addcommand(c, M(showanswer_command), M(showanswer_enabler), nullptr, "showanswer");
     class_addmethod(c, M(lessonwindow_caption), "caption", ATOM_PRIVATE, 0);
     class_addattr(c, attr_offset_new("view", _sym_object, 0, nullptr, nullptr,
                                      static_cast<long>(offsetof(t_lessonwindow, view))));

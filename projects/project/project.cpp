@@ -414,7 +414,9 @@ t_zov_err set_zdevtype(t_project *x, t_object *, long ac, t_atom *av)
 
 t_zov_err set_devpathtype(t_project *x, t_object *, long ac, t_atom *av)
 {
-    project_set_devpathtype(x, ac > 0 ? static_cast<long>(atom_getlong(av)) : 0);
+    if (ac < 1 || !av)
+        return ERR_NONE;
+    project_set_devpathtype(x, static_cast<long>(atom_getlong(av)));
     // The development folder follows its new type at once: its marker file,
     // the project's own search-path entry and cache, and the inspector.
     if (project_is_device(x)) {
@@ -436,7 +438,10 @@ t_zov_err set_devpath(t_project *x, t_object *, long ac, t_atom *av)
 template <size_t Offset>
 t_zov_err set_char(t_project *x, t_object *, long ac, t_atom *av)
 {
-    *reinterpret_cast<char *>(reinterpret_cast<char *>(x) + Offset) = ac > 0 && atom_getlong(av) ? 1 : 0;
+    // No value given keeps the one there is.
+    if (ac < 1 || !av)
+        return ERR_NONE;
+    *reinterpret_cast<char *>(reinterpret_cast<char *>(x) + Offset) = atom_getlong(av) ? 1 : 0;
     project_changed(x);
     return ERR_NONE;
 }

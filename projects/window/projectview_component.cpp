@@ -4,9 +4,11 @@
 #include "projects/window/projectview_component.h"
 #include "projects/window/projectview.h"
 
+#include "app/services/filekind_icons.h"
 #include "app/ui/theme_colour.h"
 #include "app/ui/zov_look_and_feel.h"
 #include "core/object/messages/dispatch.h"
+#include "graphics/draw/jgraphics_juce.h"
 #include "projects/project/project_record.h"
 #include "ui/dragdrop/jdrag.h"
 #include "zov/atom.h"
@@ -210,13 +212,15 @@ public:
         }
         const bool viewmode = model_long(owner.getModel(), "viewmode") != 0;
         const bool isexplicit = (flags & 2) != 0;
+        // An implicit item is drawn faded, icon and text.
+        const float opacity = isexplicit ? 1.0f : 0.7f;
+        drawIcon(g, kind, viewmode || isexplicit ? 26 : 36, opacity);
         juce::Colour colour = theme_colour("zovwindow_posttext");
         if (flags & 8)
             colour = theme_colour("zovwindow_errortext");
         if (flags & 16)
             colour = theme_colour("zovwindow_warningtext");
-        if (!isexplicit && !viewmode)
-            colour = colour.withMultipliedAlpha(0.7f);
+        colour = colour.withMultipliedAlpha(opacity);
         int style = juce::Font::plain;
         if (flags & 1)
             style |= juce::Font::bold;
@@ -296,6 +300,22 @@ public:
     }
 
 private:
+    // The kind's icon, else the one of "file".
+    static void drawIcon(juce::Graphics &g, t_symbol *kind, int x, float opacity)
+    {
+        t_jsurface *icon = kind && kind->s_name[0] ? filekind_nametoicon(kind) : nullptr;
+        if (!icon)
+            icon = filekind_nametoicon(S("file"));
+        if (!icon)
+            return;
+        if (const juce::Image *image = jgraphics_image_from_surface(icon)) {
+            g.setOpacity(opacity);
+            g.drawImageAt(*image, x, 4);
+            g.setOpacity(1.0f);
+        }
+        jgraphics_surface_destroy(icon);
+    }
+
     void showMenu(juce::Point<int> at)
     {
         long count = 0;

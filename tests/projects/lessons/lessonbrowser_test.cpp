@@ -459,6 +459,60 @@ TEST_F(lessonbrowser_test, searching_for_lessons_opens_the_package_manager_at_it
     EXPECT_EQ(s_browsers.size(), 1u);
 }
 
+TEST_F(lessonbrowser_test, the_side_bar_commands_are_always_enabled_and_others_are_not_the_browsers)
+{
+    lesson("a.zovlesson", "First steps", "intro", 1);
+    open_panel();
+    ASSERT_NE(panel, nullptr);
+    struct row {
+        const char *command;
+        t_ptr_int answer;
+    };
+    for (const row &r : {row{"closesidebar", 1}, row{"searchlessons", 1}, row{"sidebarsearchbarenabler", 1},
+                         row{"titleenabler", 1}, row{"autostop", 0}}) {
+        long out = 0;
+        EXPECT_EQ(reinterpret_cast<t_ptr_int>(object_method(browser, S("updatecommand"), S(r.command), &out)),
+                  r.answer)
+            << r.command;
+        EXPECT_EQ(out, 1) << r.command;
+    }
+}
+
+TEST_F(lessonbrowser_test, the_list_box_answers_each_rows_texts_state_and_new_flag)
+{
+    lesson("a.zovlesson", "First steps", "intro", 1);
+    make_file("pack/lessons/b.zovlesson", R"({"metadata": {"title": "Making sound", "description": "Oscillators",
+        "level": "intro", "sequence": 2, "id": "sound-1"}})");
+    open_panel();
+    ASSERT_NE(panel, nullptr);
+    t_object *list = jbox_get_object(boxes("lessonlist")[0]);
+    struct row {
+        long index;
+        const char *title;
+        const char *description;
+        long isnew;
+    };
+    for (const row &r : {row{0, "First steps", "Boxes and cords (10 minutes)", 0}, row{1, "Making sound", "Oscillators", 1}}) {
+        t_jsurface *picture = reinterpret_cast<t_jsurface *>(1);
+        const char *title = nullptr, *description = nullptr, *status = nullptr, *date = nullptr;
+        long state = -1, isnew = -1;
+        object_method(list, S("getitem"), reinterpret_cast<void *>(static_cast<t_atom_long>(r.index)), &picture, &title,
+                      &description, &status, &date, &state, &isnew);
+        ASSERT_TRUE(title && description && status && date) << r.index;
+        EXPECT_STREQ(title, r.title);
+        EXPECT_STREQ(description, r.description);
+        EXPECT_STREQ(status, "Not Started");
+        EXPECT_STREQ(date, "");
+        EXPECT_EQ(state, 0);
+        EXPECT_EQ(isnew, r.isnew) << r.title;
+        EXPECT_EQ(picture, nullptr) << "no cover";
+    }
+    // A row the browser does not show answers nothing.
+    const char *title = "unchanged";
+    object_method(list, S("getitem"), reinterpret_cast<void *>(static_cast<t_atom_long>(2)), nullptr, &title);
+    EXPECT_STREQ(title, "unchanged");
+}
+
 TEST_F(lessonbrowser_test, a_row_draws_its_cover_stretched_at_its_right_end)
 {
     make_file("pack/pictures/cover.png", "");

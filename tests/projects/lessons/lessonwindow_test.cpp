@@ -10,6 +10,7 @@
 #include "tests/projects/lessons/lesson_window_fixture.h"
 #include "tests/ui/lists/translation_words.h"
 #include "support/interface_colours.h"
+#include "app/interface/jmenu_records.h"
 
 #include "graphics/markup/markup.h"
 #include "patcher/record/jpatcher.h"
@@ -25,6 +26,7 @@
 #include "ui/window/patcher_frame_component.h"
 #include "zov/jbox.h"
 #include "zov/jgraphics.h"
+#include "zov/jmenu.h"
 #include "zov/jpatcher_api.h"
 #include "zov/jwind.h"
 #include "zov/registration.h"
@@ -874,4 +876,42 @@ TEST_F(lessonwindow_test, a_dragged_card_keeps_its_place_for_the_next_step)
     EXPECT_EQ(next.x, owner.x + anchor + ox - next.width);
     EXPECT_EQ(next.y, owner.y + oy);
     lessondesc_setuserorigin(20, 10);
+}
+
+TEST_F(lessonwindow_test, the_window_commands_answer_their_enablers_and_auto_stop_ticks_its_menu_item)
+{
+    jcommand_new(S("autostop"), S("Auto Stop"), S("lessonwindow_test_target"), nullptr, nullptr, nullptr, nullptr,
+                 nullptr, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr);
+    t_lesson *x = show(k_video);
+    ASSERT_TRUE(x && x->window);
+    t_lessonwindow *w = window_of(x);
+    const auto update = [&](const char *command) {
+        long out = 0;
+        const auto enabled = reinterpret_cast<t_ptr_int>(object_method(w, S("updatecommand"), S(command), &out));
+        EXPECT_EQ(out, 1) << command;
+        return enabled;
+    };
+    const auto ticked = [] {
+        t_atom_long state = -1;
+        jmenu_command_getstate(S("autostop"), &state);
+        return state;
+    };
+    struct row {
+        const char *command;
+        t_symbol *answer;
+        t_ptr_int enabled;
+    };
+    for (const row &r : {row{"autostop", nullptr, 1}, row{"lesson_related", nullptr, 0},
+                         row{"showanswer", nullptr, 0}, row{"showanswer", S("answer.zovpat"), 1}}) {
+        x->endpatcher = r.answer;
+        EXPECT_EQ(update(r.command), r.enabled) << r.command;
+    }
+    x->endpatcher = nullptr;
+
+    EXPECT_EQ(update("autostop"), 1);
+    EXPECT_EQ(ticked(), 1);
+    object_method(w, S("autostop"));
+    EXPECT_FALSE(w->autostop);
+    update("autostop");
+    EXPECT_EQ(ticked(), 0);
 }

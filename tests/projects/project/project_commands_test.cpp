@@ -118,6 +118,18 @@ TEST_F(ProjectCommands, setters_translate_and_apply_their_values)
     EXPECT_EQ(object_attr_getlong(x, gensym("viewmode")), 1);
 }
 
+TEST_F(ProjectCommands, setters_given_no_value_keep_the_one_they_have)
+{
+    t_project *x = song();
+    for (const char *name : {"autoorganize", "hideprojectwindow", "showdependencies", "autolocalize", "sortmode",
+                             "viewmode", "readonly", "includepackages", "zdevtype"}) {
+        object_attr_setlong(x, gensym(name), 1);
+        ASSERT_EQ(object_attr_getlong(x, gensym(name)), 1) << name;
+        object_attr_setvalueof(x, gensym(name), 0, nullptr);
+        EXPECT_EQ(object_attr_getlong(x, gensym(name)), 1) << name;
+    }
+}
+
 TEST_F(ProjectCommands, reloading_reads_the_project_again_unless_a_document_refuses_to_close)
 {
     t_project *x = song();

@@ -39,6 +39,18 @@ protected:
     t_object *owner = nullptr;
 };
 
+TEST_F(ProjectDevice, the_development_path_type_given_no_value_keeps_its_own)
+{
+    t_project *x = device("Synth.zdev", folder("A/B"));
+    ASSERT_TRUE(project_is_device(x));
+    for (const t_atom_long type : {1, 2}) {
+        object_attr_setlong(x, gensym("devpathtype"), type);
+        ASSERT_EQ(object_attr_getlong(x, gensym("devpathtype")), type);
+        object_attr_setvalueof(x, gensym("devpathtype"), 0, nullptr);
+        EXPECT_EQ(object_attr_getlong(x, gensym("devpathtype")), type);
+    }
+}
+
 TEST_F(ProjectDevice, a_relative_development_path_is_made_from_the_device_folder)
 {
     const short b = folder("A/B");

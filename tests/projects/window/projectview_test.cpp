@@ -15,6 +15,9 @@
 #include "core/object/messages/dispatch.h"
 #include "zov/class.h"
 #include "zov/sysmem.h"
+#include "zov/jgraphics.h"
+#include "zov/path.h"
+#include "support/log_files.h"
 
 #include <filesystem>
 #include <functional>
@@ -33,6 +36,23 @@ protected:
         project_test::SetUpTestSuite();
         sidebar_suite_init();
         projectview_initclass();
+        // Kind icons, found once per program through the search path: a
+        // red patcher and a blue plain file.
+        static temp_folder icons;
+        std::filesystem::create_directories(icons / "interfaces/fileicons");
+        write_icon(icons / "interfaces/fileicons", "patcher_icon.png", t_jrgba{1, 0, 0, 1});
+        write_icon(icons / "interfaces/fileicons", "file_icon.png", t_jrgba{0, 0, 1, 1});
+        path_build(&path_searchlist, folder_id(icons / "interfaces"), 0);
+    }
+    static void write_icon(const std::string &folder, const char *name, t_jrgba colour)
+    {
+        t_jsurface *s = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, 16, 16);
+        ASSERT_NE(s, nullptr);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                jgraphics_image_surface_set_pixel(s, x, y, colour);
+        EXPECT_EQ(jgraphics_image_surface_writepng(s, name, folder_id(folder), 72), ERR_NONE);
+        jgraphics_surface_destroy(s);
     }
     void SetUp() override
     {
@@ -297,6 +317,40 @@ TEST_F(ProjectView, the_model_takes_an_object_or_an_address_and_refuses_other_at
     atom_setsym(&a, gensym("nonsense"));
     EXPECT_NE(object_attr_setvalueof(box, gensym("model"), 1, &a), ERR_NONE);
     EXPECT_EQ(object_attr_getobj(box, gensym("model")), &x->ob);
+}
+
+TEST_F(ProjectView, item_rows_draw_their_kinds_icon_placed_and_faded_by_membership)
+{
+    item("main.zovpat");
+    t_dataspec *dep = item("abc.txt", 0);
+    dep->dependents = new std::set<t_symbol *>{gensym("main.zovpat")};
+    ProjectViewComponent &c = show();
+    ASSERT_EQ(rows(c), (std::vector<std::string>{"Patchers", " main.zovpat", "  abc.txt"}));
+    juce::TreeViewItem *mainrow = c.getRoot()->getSubItem(0)->getSubItem(0);
+    struct row {
+        juce::TreeViewItem *item;
+        int iconx;      // where the icon starts
+        bool red;       // the patcher's icon, else the plain file's
+        int alpha;      // implicit items are faded
+    };
+    for (const row &r : {row{mainrow, 26, true, 255}, row{mainrow->getSubItem(0), 36, false, 178}}) {
+        juce::Image picture(juce::Image::ARGB, 260, 24, true);
+        {
+            juce::Graphics g(picture);
+            r.item->paintItem(g, 260, 24);
+        }
+        const juce::Colour background = picture.getPixelAt(2, 12);
+        const juce::Colour at = picture.getPixelAt(r.iconx + 8, 12);
+        // The icon's colour over the row at the row's opacity.
+        const juce::Colour expected =
+            background.interpolatedWith(r.red ? juce::Colours::red : juce::Colours::blue, r.alpha / 255.0f);
+        EXPECT_NEAR(at.getRed(), expected.getRed(), 3) << r.iconx;
+        EXPECT_NEAR(at.getGreen(), expected.getGreen(), 3) << r.iconx;
+        EXPECT_NEAR(at.getBlue(), expected.getBlue(), 3) << r.iconx;
+        EXPECT_EQ(picture.getPixelAt(r.iconx - 1, 12), background) << "nothing left of the icon";
+        EXPECT_EQ(picture.getPixelAt(r.iconx + 16, 12), background) << "the icon is 16 across";
+        EXPECT_NE(picture.getPixelAt(r.iconx + 15, 12), background);
+    }
 }
 
 }
