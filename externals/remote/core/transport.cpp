@@ -10,6 +10,8 @@
 #include "zov/scheduler.h"
 #include "zov/symbol.h"
 
+#include <cmath>
+
 void Remote::message(long argc, t_atom *argv)
 {
     if (argc < 1) {
@@ -105,6 +107,9 @@ void Remote::handle_transport_sync(bool on)
 
 void Remote::handle_transport_bpm(double bpm)
 {
+    // A NaN would be shown and then differ from every later tempo.
+    if (std::isnan(bpm))
+        return;
     if (gettime_forobject(owner_) > bpm_local_time_ + fdbkdel_ms_ && bpm != bpm_) {
         bpm_ = bpm;
         notify_attr(bpm_attr_);

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <sstream>
 
 namespace {
@@ -261,6 +262,25 @@ TEST_F(CommandsBox, transport_reports_inside_the_feedback_delay_are_dropped)
     core(box).handle_transport_sync(false);
     EXPECT_EQ(object_attr_getfloat(box, gensym("transport/bpm")), 80);
     EXPECT_EQ(object_attr_getlong(box, gensym("transport/sync")), 0);
+}
+
+// A NaN tempo is no tempo: shown, it would also differ from every later
+// report and every local set.
+TEST_F(CommandsBox, a_nan_tempo_from_the_device_changes_nothing)
+{
+    zov_test::sched_driver driver;
+    t_object *box = make();
+    auto *listener = zov_test::notify_listener_new();
+    object_attach_byptr_register(listener, box, gensym("box"));
+    ASSERT_TRUE(driver.advance(100));
+    core(box).handle_transport_bpm(std::numeric_limits<double>::quiet_NaN());
+    EXPECT_EQ(object_attr_getfloat(box, gensym("transport/bpm")), 100);
+    EXPECT_EQ(zov_test::notify_count(listener, "attr_modified"), 0);
+    core(box).handle_transport_bpm(90);
+    EXPECT_EQ(object_attr_getfloat(box, gensym("transport/bpm")), 90);
+    EXPECT_EQ(zov_test::notify_count(listener, "attr_modified"), 1);
+    object_detach_byptr(listener, box);
+    object_free(listener);
 }
 
 TEST_F(CommandsBox, device_reports_of_presets_and_sets_update_the_attributes)
