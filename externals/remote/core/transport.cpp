@@ -55,7 +55,7 @@ void Remote::handle_inport(const InportMessage &m)
         atom_setsym(&atoms[0], gensym("bang"));
     for (std::size_t i = 0; i < m.values.size(); ++i)
         atom_setfloat(&atoms[i], m.values[i]);
-    outlet_anything(outport_outlet_, gensym(m.tag.c_str()), static_cast<short>(atoms.size()), atoms.data());
+    send_message(outport_outlet_, gensym(m.tag.c_str()), atoms.size(), atoms.data());
 }
 
 void Remote::handle_midi(const MIDIMessage &m)

@@ -264,6 +264,28 @@ TEST_F(CommandsBox, transport_reports_inside_the_feedback_delay_are_dropped)
     EXPECT_EQ(object_attr_getlong(box, gensym("transport/sync")), 0);
 }
 
+// A message carries at most 32,767 atoms: a device's longer list is cut
+// there, never wrapped round to a count that loses every value.
+TEST_F(CommandsBox, a_device_list_longer_than_a_message_is_cut_to_its_first_atoms)
+{
+    struct {
+        const char *what;
+        std::size_t n;
+        std::size_t shown;
+    } cases[] = {{"3", 3, 3}, {"40,000", 40000, 32767}, {"65,536", 65536, 32767}};
+    t_object *box = make();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        g_port_log.clear();
+        core(box).handle_inport(InportMessage{"level", std::vector<double>(c.n, 1.0)});
+        std::vector<std::string> names(c.n, "p");
+        core(box).update_presets(names);
+        ASSERT_EQ(g_port_log.size(), 2u);
+        for (const auto &row : g_port_log)
+            EXPECT_EQ(static_cast<std::size_t>(std::count(row.begin(), row.end(), ' ')), c.shown + 1);
+    }
+}
+
 // A NaN tempo is no tempo: shown, it would also differ from every later
 // report and every local set.
 TEST_F(CommandsBox, a_nan_tempo_from_the_device_changes_nothing)
