@@ -29,6 +29,18 @@ std::string attr_name(t_object *attr)
     return name ? name->s_name : "";
 }
 
+// The device names its parameters and data references: one named like an
+// attribute the box already has would replace it, and the engine frees the
+// attribute replaced while the box's own record still points at it.
+bool adds_attr(t_object *owner, const std::string &name, t_object *attr)
+{
+    if (object_attr_get(owner, gensym(name.c_str())) || object_addattr(owner, attr) != ERR_NONE) {
+        object_free(attr);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 extern "C" {
@@ -83,10 +95,8 @@ void Remote::update_params(const ParamTable &params)
 
 void Remote::insert_param(const std::string &name, t_object *attr, ParamRecord record)
 {
-    if (object_addattr(owner_, attr) != ERR_NONE) {
-        object_free(attr);
+    if (!adds_attr(owner_, name, attr))
         return;
-    }
     std::visit([attr](auto &r) { r.attr = attr; }, record);
     std::lock_guard<std::mutex> lock(param_mutex_);
     params_.emplace(name, std::move(record));
@@ -204,10 +214,8 @@ void Remote::update_data_refs(const DataRefMap &refs)
                                        as_method(remote_setattr_data_ref_tramp));
         if (!attr)
             continue;
-        if (object_addattr(owner_, attr) != ERR_NONE) {
-            object_free(attr);
+        if (!adds_attr(owner_, attr_name, attr))
             continue;
-        }
         std::lock_guard<std::mutex> lock(param_mutex_);
         data_refs_.emplace(attr_name, DataRefAttr{attr, entry.first, entry.second});
     }

@@ -148,7 +148,15 @@ void Remote::send(const std::string &address, const std::vector<protocol::OscOut
 
 void Remote::send_status(t_symbol *selector, long argc, t_atom *argv)
 {
-    outlet_anything(status_outlet_, selector, static_cast<short>(argc), argv);
+    send_message(status_outlet_, selector, static_cast<std::size_t>(argc), argv);
+}
+
+// The device sets the length: cast as it stands, a longer list would wrap
+// round to a count that loses every atom.
+void Remote::send_message(void *outlet, t_symbol *selector, std::size_t argc, t_atom *argv)
+{
+    const std::size_t most = std::numeric_limits<short>::max();
+    outlet_anything(outlet, selector, static_cast<short>(argc < most ? argc : most), argv);
 }
 
 void Remote::notify_attr(t_object *attr)

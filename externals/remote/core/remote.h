@@ -136,6 +136,8 @@ private:
     void send(const std::string &address, const std::vector<protocol::OscOut> &args);
     void send_set_command(const char *command, t_symbol *name);
     void send_status(t_symbol *selector, long argc, t_atom *argv);
+    /// A message on an outlet, cut to the 32,767 atoms a message can carry.
+    static void send_message(void *outlet, t_symbol *selector, std::size_t argc, t_atom *argv);
     void set_enum_menu(t_object *attr, const std::vector<std::string> &names);
     void notify_attr(t_object *attr);
     // Adds the attribute to the box and the record under `param_mutex_`; the caller holds `attr_mutex_`.

@@ -10,6 +10,8 @@
 #include "zov/scheduler.h"
 #include "zov/symbol.h"
 
+#include <cmath>
+
 void Remote::message(long argc, t_atom *argv)
 {
     if (argc < 1) {
@@ -53,7 +55,7 @@ void Remote::handle_inport(const InportMessage &m)
         atom_setsym(&atoms[0], gensym("bang"));
     for (std::size_t i = 0; i < m.values.size(); ++i)
         atom_setfloat(&atoms[i], m.values[i]);
-    outlet_anything(outport_outlet_, gensym(m.tag.c_str()), static_cast<short>(atoms.size()), atoms.data());
+    send_message(outport_outlet_, gensym(m.tag.c_str()), atoms.size(), atoms.data());
 }
 
 void Remote::handle_midi(const MIDIMessage &m)
@@ -105,6 +107,9 @@ void Remote::handle_transport_sync(bool on)
 
 void Remote::handle_transport_bpm(double bpm)
 {
+    // A NaN would be shown and then differ from every later tempo.
+    if (std::isnan(bpm))
+        return;
     if (gettime_forobject(owner_) > bpm_local_time_ + fdbkdel_ms_ && bpm != bpm_) {
         bpm_ = bpm;
         notify_attr(bpm_attr_);

@@ -42,7 +42,9 @@ void notify_modified(t_object *owner, t_object *attr)
 bool param_remote_update_visitor::operator()(ParamNum &p) const
 {
     const double *d = std::get_if<double>(&value);
-    if (!d)
+    // A NaN is refused like a value of the wrong kind: it never equals
+    // itself, so once held the feedback timer would show it for ever.
+    if (!d || std::isnan(*d))
         return p.value != p.remote;
     double b = param_clamp(*d, p.lower, p.upper);
     if (b == p.remote)

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <sstream>
 
 namespace {
@@ -261,6 +262,47 @@ TEST_F(CommandsBox, transport_reports_inside_the_feedback_delay_are_dropped)
     core(box).handle_transport_sync(false);
     EXPECT_EQ(object_attr_getfloat(box, gensym("transport/bpm")), 80);
     EXPECT_EQ(object_attr_getlong(box, gensym("transport/sync")), 0);
+}
+
+// A message carries at most 32,767 atoms: a device's longer list is cut
+// there, never wrapped round to a count that loses every value.
+TEST_F(CommandsBox, a_device_list_longer_than_a_message_is_cut_to_its_first_atoms)
+{
+    struct {
+        const char *what;
+        std::size_t n;
+        std::size_t shown;
+    } cases[] = {{"3", 3, 3}, {"40,000", 40000, 32767}, {"65,536", 65536, 32767}};
+    t_object *box = make();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        g_port_log.clear();
+        core(box).handle_inport(InportMessage{"level", std::vector<double>(c.n, 1.0)});
+        std::vector<std::string> names(c.n, "p");
+        core(box).update_presets(names);
+        ASSERT_EQ(g_port_log.size(), 2u);
+        for (const auto &row : g_port_log)
+            EXPECT_EQ(static_cast<std::size_t>(std::count(row.begin(), row.end(), ' ')), c.shown + 1);
+    }
+}
+
+// A NaN tempo is no tempo: shown, it would also differ from every later
+// report and every local set.
+TEST_F(CommandsBox, a_nan_tempo_from_the_device_changes_nothing)
+{
+    zov_test::sched_driver driver;
+    t_object *box = make();
+    auto *listener = zov_test::notify_listener_new();
+    object_attach_byptr_register(listener, box, gensym("box"));
+    ASSERT_TRUE(driver.advance(100));
+    core(box).handle_transport_bpm(std::numeric_limits<double>::quiet_NaN());
+    EXPECT_EQ(object_attr_getfloat(box, gensym("transport/bpm")), 100);
+    EXPECT_EQ(zov_test::notify_count(listener, "attr_modified"), 0);
+    core(box).handle_transport_bpm(90);
+    EXPECT_EQ(object_attr_getfloat(box, gensym("transport/bpm")), 90);
+    EXPECT_EQ(zov_test::notify_count(listener, "attr_modified"), 1);
+    object_detach_byptr(listener, box);
+    object_free(listener);
 }
 
 TEST_F(CommandsBox, device_reports_of_presets_and_sets_update_the_attributes)

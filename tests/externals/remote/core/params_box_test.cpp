@@ -133,6 +133,45 @@ TEST_F(ParamsBox, an_enumerated_parameter_offers_its_values)
     EXPECT_EQ(object_attr_get(box, gensym("data_ref/sample")), nullptr);
 }
 
+// The device names its parameters: one named like an attribute the box
+// already has would replace it (and free the other's record's attribute).
+TEST_F(ParamsBox, a_device_name_the_box_already_answers_to_is_refused)
+{
+    struct {
+        const char *what;
+        const char *param; // the parameter the device names
+        const char *attr;  // the box's attribute it must not replace
+        const char *value; // set afterwards, read back from the box
+    } cases[] = {
+        {"a static attribute", "addr", "addr", "10.0.0.7"},
+        {"a data reference", "data_ref/sample", "data_ref/sample", "snare.wav"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        t_object *box = make();
+        core(box).update_data_refs(DataRefMap{{{"sample", "kick.wav"}}});
+        t_object *before = object_attr_get(box, gensym(c.attr));
+        core(box).update_params(ParamTable{{c.param, ParamNum{0, 1, 0.5, 0.5}}, {"gain", ParamNum{0, 1, 0.5, 0.5}}});
+        EXPECT_EQ(object_attr_get(box, gensym(c.attr)), before);
+        EXPECT_EQ(object_attr_getfloat(box, gensym("gain")), 0.5);
+        // A later description without it must not take the box's own away.
+        core(box).update_params(ParamTable{});
+        EXPECT_EQ(object_attr_get(box, gensym(c.attr)), before);
+        if (std::string(c.attr) == "addr")
+            set(box, c.attr, c.value);
+        else
+            core(box).update_data_ref("sample", c.value);
+        EXPECT_EQ(object_attr_getsym(box, gensym(c.attr)), gensym(c.value));
+    }
+    // And the other way: a data reference whose attribute a parameter holds.
+    t_object *box = make();
+    core(box).update_params(ParamTable{{"data_ref/loop", ParamNum{0, 1, 0.5, 0.5}}});
+    core(box).update_data_refs(DataRefMap{{{"loop", "a.wav"}}});
+    EXPECT_EQ(object_attr_getfloat(box, gensym("data_ref/loop")), 0.5);
+    core(box).update_data_refs(DataRefMap{});
+    EXPECT_EQ(object_attr_getfloat(box, gensym("data_ref/loop")), 0.5);
+}
+
 TEST_F(ParamsBox, device_values_wait_for_the_feedback_delay_after_a_local_set)
 {
     zov_test::sched_driver driver;

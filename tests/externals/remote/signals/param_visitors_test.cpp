@@ -192,6 +192,31 @@ TEST_F(ParamVisitors, device_values_of_the_wrong_kind_change_nothing)
     EXPECT_EQ(modified(), 1);
 }
 
+// A NaN never equals what the record holds: taken in, every run of the
+// feedback timer would show it again and notify, every 5 ms for ever.
+TEST_F(ParamVisitors, a_nan_from_the_device_changes_nothing)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct {
+        const char *what;
+        double last_local; // inside or outside the window at 1000
+    } cases[] = {{"outside the window", 0}, {"inside the window", 995}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const long before = modified();
+        ParamNum p = unit_range(attr);
+        p.value = p.remote = 0.5;
+        p.last_local = c.last_local;
+        EXPECT_FALSE((param_remote_update_visitor{owner, nan, 1000, 10}(p)));
+        EXPECT_EQ(p.value, 0.5);
+        EXPECT_EQ(p.remote, 0.5);
+        for (double t : {1020.0, 1025.0})
+            param_pending_update_visitor{owner, t, 10}(p);
+        EXPECT_EQ(p.value, 0.5);
+        EXPECT_EQ(modified(), before);
+    }
+}
+
 TEST_F(ParamVisitors, a_record_without_an_attribute_notifies_nobody)
 {
     ParamNum p = unit_range(nullptr);
