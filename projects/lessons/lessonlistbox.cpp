@@ -100,7 +100,6 @@ public:
     void paintListBoxItem(int row, juce::Graphics &g, int W, int H, bool) override
     {
         g.fillAll(theme_colour(row % 2 == 0 ? "lessonbrowser_row2_background" : "lessonbrowser_row1_background"));
-        rowwidth_ = W;
         const t_lessonrow item = getItem(row);
         const juce::Colour text = theme_colour("patcherbrowser_results_textcolor");
         const int x0 = item.isnew ? 37 : 17;
@@ -154,7 +153,9 @@ public:
         }
         const juce::Rectangle<int> rr = list_.getRowPosition(r, true);
         const int dx = p.x - rr.getX(), dy = p.y - rr.getY();
-        const int W = rowwidth_;
+        // The row's width as the list lays it out now, which the last paint
+        // may not have seen yet.
+        const int W = rr.getWidth();
         const bool over = dy > 24 && dy < 70 && dx >= W - 87 && dx < W - 42;
         const bool changed = r != hoverrow_;
         hoverrow_ = r;
@@ -229,7 +230,6 @@ private:
     int hoverrow_ = -1;
     bool pressed_ = false;
     bool overbutton_ = false;
-    int rowwidth_ = 0;
     t_jsvg *badge_ = nullptr; // the red badge, owned
 };
 

@@ -133,30 +133,6 @@ inline std::vector<Window> x_top_windows(Display *d, int min_w = 1, int min_h = 
     return out;
 }
 
-// A top window not in before, at least min_w by min_h, once it has shown for
-// half a second (0 when none comes within 30 seconds): the toolkit's shadows
-// and other short-lived windows come and go around a window that opens, most
-// of all on a busy machine.
-inline Window x_next_window(Display *d, const std::vector<Window> &before, int min_w = 1, int min_h = 1)
-{
-    using namespace std::chrono_literals;
-    const auto until = std::chrono::steady_clock::now() + 30s;
-    while (std::chrono::steady_clock::now() < until) {
-        Window found = 0;
-        for (Window w : x_top_windows(d, min_w, min_h))
-            if (std::find(before.begin(), before.end(), w) == before.end())
-                found = w;
-        if (found) {
-            std::this_thread::sleep_for(500ms);
-            const std::vector<Window> now = x_top_windows(d, min_w, min_h);
-            if (std::find(now.begin(), now.end(), found) != now.end())
-                return found;
-        }
-        std::this_thread::sleep_for(20ms);
-    }
-    return 0;
-}
-
 // The window's place on the root window and its size; empty when it is gone.
 inline juce::Rectangle<int> x_window_bounds(Display *d, Window w)
 {
@@ -167,6 +143,101 @@ inline juce::Rectangle<int> x_window_bounds(Display *d, Window w)
         !XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x, &y, &child))
         return {};
     return {x, y, a.width, a.height};
+}
+
+// True when a client asked for the window's button presses: the toolkit's
+// shadows and other windows that let clicks through to the one below do not.
+inline bool x_window_takes_clicks(Display *d, Window w)
+{
+    XWindowAttributes a{};
+    return d && XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable && (a.all_event_masks & ButtonPressMask);
+}
+
+// The window just below the root that holds the window w, or 0.
+inline Window x_top_window_of(Display *d, Window w)
+{
+    const Window root_window = DefaultRootWindow(d);
+    while (w && w != PointerRoot && w != root_window) {
+        Window root = 0, parent = 0, *list = nullptr;
+        unsigned int n = 0;
+        if (!XQueryTree(d, w, &root, &parent, &list, &n))
+            return 0;
+        if (list)
+            XFree(list);
+        if (parent == root_window)
+            return w;
+        w = parent;
+    }
+    return 0;
+}
+
+// A top window not in before, at least min_w by min_h, once it takes input
+// as a user's would be taken (0 when none does within 30 seconds): it asks
+// for clicks (the toolkit's shadows come and go around it and take none),
+// its bounds hold still, and the keyboard focus is in it; a menu (a window
+// the window manager never handles) leaves the focus in its program's
+// window, where the menu closes itself should the program lose it, and
+// takes a click only once the menu's own guard has passed.
+inline Window x_next_window(Display *d, const std::vector<Window> &before, int min_w = 1, int min_h = 1)
+{
+    using clock = std::chrono::steady_clock;
+    // The toolkit's popup menu ignores a button released less than 250 ms
+    // after the menu was made (a press that opened it must not choose an
+    // item); the menu is made before it is mapped, so that long after it
+    // was first seen mapped is past its guard.
+    constexpr auto k_menu_release_guard = std::chrono::milliseconds(250);
+    // The bounds are still when three readings in a row agree.
+    constexpr int k_still_readings = 3;
+    Window w = 0;
+    clock::time_point seen{};
+    juce::Rectangle<int> last;
+    int same = 0;
+    const bool ready = wait_until(
+        [&] {
+            Window top = 0;
+            for (Window c : x_top_windows(d, min_w, min_h))
+                if (std::find(before.begin(), before.end(), c) == before.end() && x_window_takes_clicks(d, c))
+                    top = c;
+            if (top != w) {
+                w = top;
+                seen = clock::now();
+                same = 0;
+            }
+            if (!w)
+                return false;
+            const juce::Rectangle<int> now = x_window_bounds(d, w);
+            same = !now.isEmpty() && now == last ? same + 1 : 0;
+            last = now;
+            if (same < k_still_readings)
+                return false;
+            XWindowAttributes a{};
+            if (!XGetWindowAttributes(d, w, &a))
+                return false;
+            Window focus = 0;
+            int revert = 0;
+            XGetInputFocus(d, &focus, &revert);
+            const Window focused_top = x_top_window_of(d, focus);
+            if (!a.override_redirect)
+                return focused_top == w;
+            const long pid = x_window_pid(d, w);
+            return focused_top && (!pid || x_window_pid(d, focused_top) == pid) &&
+                   clock::now() - seen >= k_menu_release_guard;
+        },
+        30000, 20);
+    return ready ? w : 0;
+}
+
+// Once the window is no longer on the screen: a menu closes when it has taken
+// its click, and input sent before that is the menu's, whatever it was aimed
+// at. False when it still shows after the limit.
+inline bool x_window_closes(Display *d, Window w, int timeout_ms = 30000)
+{
+    return wait_until(
+        [&] {
+            const std::vector<Window> now = x_top_windows(d);
+            return std::find(now.begin(), now.end(), w) == now.end();
+        },
+        timeout_ms, 20);
 }
 
 // The window's bounds once they hold still: a window just mapped may still

@@ -160,6 +160,9 @@ void choose_from_tree_menu(Display *d, Window project, long entry_y, const std::
     ASSERT_NE(menu, 0u) << "the add-item menu opens";
     editor_window(d, menu).save(picture);
     editor_window(d, menu).click(k_entry_x, entry_y);
+    // Until the menu has taken the click: a pointer move or a click that
+    // reaches the program first closes the menu without running its entry.
+    EXPECT_TRUE(zov_test::x_window_closes(d, menu)) << "the menu takes the click on its entry";
 }
 
 void add_existing_file(Display *d, Window project, long row_y, const std::string &picture)

@@ -219,22 +219,34 @@ TEST_F(lessonbrowser_test, the_panel_draws_its_rows_with_a_start_button_on_the_h
     ASSERT_NE(c, nullptr);
     auto *inner = dynamic_cast<juce::ListBox *>(c->getChildComponent(0));
     ASSERT_NE(inner, nullptr);
-    c->repaint();
-    pump_for(100);
-    const int W = inner->getVisibleRowWidth();
-    ASSERT_GT(W, 150);
-    // The start button answers only in its band.
-    const struct {
-        int x, y;
-        bool over;
-    } cases[] = {{W - 87, 25, true}, {W - 43, 69, true}, {W - 88, 40, false}, {W - 42, 40, false},
-                 {W - 60, 24, false}, {W - 60, 70, false}, {W - 60, 100 + 40, true}};
-    for (const auto &k : cases) {
-        const juce::Point<float> p(static_cast<float>(k.x), static_cast<float>(k.y));
-        c->mouseMove(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), p, juce::ModifierKeys(), 0,
-                                      0, 0, 0, 0, c, c, juce::Time(), p, juce::Time(), 1, false));
-        EXPECT_EQ(lessonlist_overbutton(list), k.over) << k.x << "," << k.y;
+    // Once the drawer has slid out whole (the rows' right end is on the
+    // screen, where the pointer can be over it) and the list holds its rows.
+    ASSERT_TRUE(zov_test::pump_until([&] {
+        const juce::Point<int> right_end(inner->getVisibleRowWidth() - 1, 100 + 40);
+        return inner->contains(right_end) && inner->getRowContainingPosition(right_end.x, right_end.y) == 1;
+    }));
+    ASSERT_GT(inner->getVisibleRowWidth(), 150);
+    // The start button answers only in its band, at the row's width as the
+    // list lays it out now: a pointer that moves after the list is narrowed
+    // and before its rows are painted again finds the band moved with them.
+    const int full = c->getWidth();
+    for (const int narrower : {0, 40}) {
+        c->setSize(full - narrower, c->getHeight());
+        const int W = inner->getVisibleRowWidth();
+        SCOPED_TRACE(W);
+        const struct {
+            int x, y;
+            bool over;
+        } cases[] = {{W - 87, 25, true}, {W - 43, 69, true}, {W - 88, 40, false}, {W - 42, 40, false},
+                     {W - 60, 24, false}, {W - 60, 70, false}, {W - 60, 100 + 40, true}};
+        for (const auto &k : cases) {
+            const juce::Point<float> p(static_cast<float>(k.x), static_cast<float>(k.y));
+            c->mouseMove(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), p, juce::ModifierKeys(),
+                                          0, 0, 0, 0, 0, c, c, juce::Time(), p, juce::Time(), 1, false));
+            EXPECT_EQ(lessonlist_overbutton(list), k.over) << k.x << "," << k.y;
+        }
     }
+    c->setSize(full, c->getHeight());
     EXPECT_EQ(lessonlist_hoverrow(list), 1);
     pump_for(200);
     save_picture("lessonbrowser.png");

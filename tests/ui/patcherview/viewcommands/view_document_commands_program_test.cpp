@@ -223,13 +223,7 @@ protected:
         const Window menu = next_window(before);
         ASSERT_NE(menu, 0u) << "the menu opens";
         key("Escape");
-        EXPECT_TRUE(zov_test::wait_until(
-            [&] {
-                const std::vector<Window> now = top_windows();
-                return std::find(now.begin(), now.end(), menu) == now.end();
-            },
-            20000, 20))
-            << "the menu closes";
+        EXPECT_TRUE(zov_test::x_window_closes(display.get(), menu)) << "the menu closes";
     }
     // The first item of the menu under (x, y) of the menu bar, by the keys once the menu shows.
     void choose_first_item(Window w, long x, long y)
