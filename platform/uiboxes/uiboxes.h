@@ -29,6 +29,8 @@ void tab_initclass();
 void line_initclass();
 void searchentry_initclass();
 void flonum_initclass();
+// The text a "flonum" box shows for its number.
+std::string flonum_text(double value);
 void panel_initclass();
 void radiogroup_initclass();
 void rslider_initclass();
