@@ -329,13 +329,17 @@ void ced_settext(t_ced_web_editor *x, const char *text, t_symbol *)
     set_text(x, text ? text : "");
 }
 
-// A copy the caller frees: one zero byte when there is no text.
-char *ced_gettext(t_ced_web_editor *x)
+// A copy the caller frees: one zero byte when there is no text. The text
+// editor window asks as it asks its code editor, with an out pointer; the
+// copy is also the answer, for callers that take that instead.
+char *ced_gettext(t_ced_web_editor *x, char **out)
 {
     const std::string text = current_text(x);
     auto *copy = static_cast<char *>(sysmem_newptrclear(static_cast<t_ptr_size>(text.size() + 1)));
     if (copy && !text.empty())
         std::memcpy(copy, text.data(), text.size());
+    if (out)
+        *out = copy;
     return copy;
 }
 

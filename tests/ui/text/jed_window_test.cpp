@@ -489,4 +489,26 @@ TEST_F(jed_window_test, the_web_editor_preference_picks_the_back_end)
     g_prefs.usewebeditor = kept;
 }
 
+// Saving and closing fetch the text through "gettext" with an out pointer:
+// each back end hands back the text it was given.
+TEST_F(jed_window_test, each_back_end_hands_its_text_to_the_window)
+{
+    ced_web_editor_initclass();
+    cedproxy_initclass();
+    const char kept = g_prefs.usewebeditor;
+    for (const auto &[web, text] : {std::pair{1, "web text\n"}, std::pair{0, "code text\n"}, std::pair{1, ""}}) {
+        g_prefs.usewebeditor = static_cast<char>(web);
+        t_object *j = jed_new(nullptr, 1);
+        ASSERT_NE(j, nullptr);
+        object_method(j, gensym("settext"), const_cast<char *>(text), gensym("utf-8"));
+        char *got = nullptr;
+        EXPECT_EQ(object_method(j, gensym("gettext"), &got), nullptr) << web;
+        ASSERT_NE(got, nullptr) << "back end " << web << " gave no text";
+        EXPECT_STREQ(got, text);
+        sysmem_freeptr(got);
+        object_free(j);
+    }
+    g_prefs.usewebeditor = kept;
+}
+
 }
