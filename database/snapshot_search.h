@@ -1,5 +1,5 @@
-// The file database's least form: it knows the snapshot files of the
-// snapshot folder and nothing else.
+// The search where the file index does not run (the development program
+// has none): it knows the snapshot files of the snapshot folder.
 #pragma once
 
 #include "zov/dictionary.h"

@@ -1,4 +1,5 @@
-// The package database's least form: one table of things held in memory.
+// The in-memory table of things, searched where the file index does not
+// run and after the index's rows where it does.
 // Its rows are the box classes (kind "object"), the names entered by
 // definitions (kind "fakeobject") and rows added by hand; searching it is
 // what the object box's completion needs.
