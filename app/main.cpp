@@ -112,7 +112,7 @@ bool load_files(const std::vector<std::string> &files)
         const bool found = path_frompathname(name.c_str(), &path, leaf) == 0 && leaf[0];
         // A project loads its own top-level patchers and keeps them open.
         if (found && is_project_file(leaf, path)) {
-            if (!dropload_document(leaf, path)) {
+            if (!dropload_document(leaf, path, nullptr)) {
                 error("zov: can't load %s", file.c_str());
                 all = false;
             }

@@ -13,6 +13,7 @@
 #include "zov/symbol.h"
 #include "zov/xpcoll.h"
 
+#include "patcher/documents/loader_globals.h"
 #include "patcher/documents/opened.h"
 #include "projects/lessons/lesson.h"
 #include "projects/project/project.h"
@@ -136,17 +137,27 @@ void menuload(void)
 
 namespace {
 
-long open_dropped(const char *name, short path, t_object **opened)
+// What a dropped file gave: whether the dispatch handled it, and whether
+// it opened (a document, a project, or the file in a text window).
+struct drop_result {
+    long handled = 0;
+    bool shown = false;
+    t_object *opened = nullptr;
+};
+
+drop_result open_dropped(const char *name, short path)
 {
+    drop_result r;
     t_fileinfo info = {};
     if (!name || !fileinfo(name, path, 79, &info))
-        return 0;
+        return r;
     const uint32_t type = info.type;
     if (is_collective(type)) {
         path_setdefault(path, 0);
         open_collective(name, path, type, true);
         recent_add(name, path, type);
-        return 1;
+        r.handled = 1;
+        return r;
     }
     if (in_list(type, 2)) {
         char classname[MAX_PATH_CHARS];
@@ -154,30 +165,34 @@ long open_dropped(const char *name, short path, t_object **opened)
         classname[sizeof classname - 1] = 0;
         fileformat_stripsuffix(classname, &type, 1);
         zovcore_external_load(name, path, gensym(classname));
-        return 1;
+        r.handled = 1;
+        return r;
     }
     if (is_document(type)) {
-        if (auto *loaded = static_cast<t_object *>(fileload_unique(name, path, type, 1))) {
-            object_method(loaded, gensym("vis"));
-            if (opened)
-                *opened = loaded;
+        // A text file gives no object: the loader shows it in a text window.
+        const long texts = loader_textopens();
+        r.opened = static_cast<t_object *>(fileload_unique(name, path, type, 1));
+        r.shown = r.opened || loader_textopens() != texts;
+        if (r.opened) {
+            object_method(r.opened, gensym("vis"));
             recent_add(name, path, type);
         } else {
             opened_load(name, path, type);
         }
-        return 1;
+        r.handled = 1;
+        return r;
     }
     if (type == tag("zPrj")) {
-        t_object *project = open_project(name, path);
-        if (opened)
-            *opened = project;
+        r.opened = open_project(name, path);
+        r.shown = r.opened != nullptr;
         recent_add(name, path, type);
-        return 1;
+        r.handled = 1;
+        return r;
     }
     if (type == tag("zLsn"))
         open_lesson(name, path);
     opened_load(name, path, type);
-    return 0;
+    return r;
 }
 
 }
@@ -186,21 +201,22 @@ extern "C" {
 
 long dropload_do(const char *name, short path)
 {
-    return open_dropped(name, path, nullptr);
+    return open_dropped(name, path).handled;
 }
 
 void dropload(const char *name, short path)
 {
-    dropload_document(name, path);
+    dropload_document(name, path, nullptr);
 }
 
-t_object *dropload_document(const char *name, short path)
+long dropload_document(const char *name, short path, t_object **opened)
 {
-    t_object *opened = nullptr;
     ++s_loader_in_dropload;
-    open_dropped(name, path, &opened);
+    const drop_result r = open_dropped(name, path);
     --s_loader_in_dropload;
-    return opened;
+    if (opened)
+        *opened = r.opened;
+    return r.shown ? 1 : 0;
 }
 
 long loader_in_dropload(void)

@@ -101,11 +101,12 @@ bool open_file(const juce::String &arg)
         zovlogger_log(nullptr, ZOVLOG_LEVEL_ERROR, "Zov: unable to open %s", arg.toRawUTF8());
         return not_loaded(arg);
     }
-    // Shown in a window; freed at quit unless a window's close frees it first.
-    t_object *opened = dropload_document(leaf, path);
-    if (!opened)
+    // A text file opens in a text window and gives no document.
+    t_object *opened = nullptr;
+    if (!dropload_document(leaf, path, &opened))
         return not_loaded(arg);
-    if (ispatcher(opened))
+    // Shown in a window; freed at quit unless a window's close frees it first.
+    if (opened && ispatcher(opened))
         zovapplication_keeppatcher(opened);
     return true;
 }

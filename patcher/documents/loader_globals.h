@@ -17,6 +17,10 @@ ZOV_API extern char g_zov_no_unlock;
 // again): for the load benchmark's stages and tests.
 long loader_jsonparses();
 
+// Files shown in a text window in place of a patcher since start-up: a
+// load that gives no object may still have opened its file.
+long loader_textopens();
+
 // Loads a document of an open collective's volume (its load-at-open step).
 t_object *loader_collective_document(const char *name, short vol, uint32_t type);
 

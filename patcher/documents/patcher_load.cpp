@@ -58,6 +58,7 @@ hashtab *s_jsoncache = nullptr;
 char s_bulk_load_cache = 0;
 long s_disablesetoldreadatom = 0;
 long s_jsonparses = 0;
+long s_textopens = 0;
 // The load depth whose call made the document cache (it frees the cache
 // when it returns), 0 when no load owns it.
 long s_cacheowner = 0;
@@ -208,13 +209,16 @@ bool starts_with_table(t_binbuf *b)
 // text, unless the file is protected, or the file itself in the editor.
 void open_as_text(t_binbuf *b, const char *name, short path, uint32_t type)
 {
+    bool shown = false;
     if (type != kzovb) {
-        interface_jed_openfile(name, path);
+        shown = interface_jed_openfile(name, path) == 0;
     } else if (g_zov_no_unlock) {
         error("%s: file is protected", name);
     } else {
-        interface_jed_binbuf(b);
+        shown = interface_jed_binbuf(b) != nullptr;
     }
+    if (shown)
+        ++s_textopens;
 }
 
 // The old message-text and binary formats; kind receives the load's kind.
@@ -381,6 +385,11 @@ void loader_send(void *o, const char *msg)
 long loader_jsonparses()
 {
     return s_jsonparses;
+}
+
+long loader_textopens()
+{
+    return s_textopens;
 }
 
 extern "C" {

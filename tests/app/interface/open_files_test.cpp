@@ -4,6 +4,7 @@
 #include "app/object/startup_folders.h"
 #include "app/object/zov_config.h"
 #include "app/object/zov_object.h"
+#include "core/object/interfaces/jed_interface.h"
 
 #include "database/packages/startup_doload.h"
 #include "objects/control/common/internals.h"
@@ -53,10 +54,13 @@ protected:
         zov_patcher_init();
         zov_internals_init();
         loadbang_initclass();
-        // Start-up message files are text by their suffix.
+        // Start-up message files are text by their suffix, projects by theirs.
         t_atom format[2];
         atom_setsym(format, gensym(".txt"));
         atom_setsym(format + 1, gensym("TEXT"));
+        object_method_typed(gensym("zov")->s_thing, gensym("fileformat"), 2, format, nullptr);
+        atom_setsym(format, gensym(".zovproj"));
+        atom_setsym(format + 1, gensym("zPrj"));
         object_method_typed(gensym("zov")->s_thing, gensym("fileformat"), 2, format, nullptr);
     }
     short folder(const std::string &child) const
@@ -106,6 +110,56 @@ TEST_F(open_files_test, a_dropped_external_bundle_loads_its_class)
     EXPECT_EQ(class_getifloaded(gensym("box"), gensym("zovtest_abs")), nullptr);
     EXPECT_EQ(dropload_do("zovtest_abs.zvo", fixtures), 1);
     EXPECT_NE(class_getifloaded(gensym("box"), gensym("zovtest_abs")), nullptr);
+}
+
+// Stands in for the application's text editor: records the files it shows.
+class text_windows final : public interface_jed {
+public:
+    long jed_openfile(const char *name, short) override
+    {
+        shown.push_back(name);
+        return 0;
+    }
+    void *jed_binbuf(binbuf *) override { return nullptr; }
+    std::vector<std::string> shown;
+};
+
+// What the program reports of a file named at start-up stands on this
+// answer: a text file shown in a text window opened though no document
+// came of it; a file that failed to load did not, handled or not.
+TEST_F(open_files_test, a_dropped_file_counts_as_opened_only_when_something_shows_it)
+{
+    const std::string project = R"({"name": "Song", "version": 1, "contents": {"patchers": {}}})";
+    zov_test::write_file(home / "drop/notes.txt", "first line\nsecond line\n");
+    zov_test::write_file(home / "drop/p.zovpat", kPatcher);
+    zov_test::write_file(home / "drop/broken.zovpat", "{ \"patcher\" : ]");
+    // Outside a folder of its own name: refused.
+    zov_test::write_file(home / "drop/Song.zovproj", project);
+    struct row {
+        const char *name;
+        const char *file;
+        long opened;
+        bool as_text;
+    };
+    const row rows[] = {
+        {"a text file opens in a text window", "notes.txt", 1, true},
+        {"a patcher loads", "p.zovpat", 1, false},
+        {"a missing file", "missing.txt", 0, false},
+        {"a patcher that does not parse", "broken.zovpat", 0, false},
+        {"a project that fails", "Song.zovproj", 0, false},
+    };
+    text_windows editor;
+    set_jed_interface(&editor);
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.name);
+        editor.shown.clear();
+        t_object *opened = nullptr;
+        EXPECT_EQ(dropload_document(r.file, folder("drop"), &opened), r.opened);
+        EXPECT_EQ(opened != nullptr, r.opened && !r.as_text);
+        EXPECT_EQ(editor.shown, r.as_text ? std::vector<std::string>{r.file} : std::vector<std::string>{});
+        EXPECT_EQ(loader_in_dropload(), 0);
+    }
+    set_jed_interface(nullptr);
 }
 
 TEST_F(open_files_test, drop_depth_counts_only_while_a_drop_runs)

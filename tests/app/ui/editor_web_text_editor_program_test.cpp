@@ -63,9 +63,9 @@ TEST(editor_web_text_editor_program, typed_text_is_shown_marked_modified_and_sav
     EXPECT_TRUE(window.click_until(k_file_x, k_file_y, [&] { return window.click_until(k_save_x, k_save_y, saved); }))
         << zov_test::read_file(notes) << run.log();
     EXPECT_TRUE(zov_test::wait_until([&] { return window.title() == "notes.txt"; }, 60000, 50)) << window.title();
-    // The program reports the text file, which it opened as text, as not
-    // loaded, and so ends with status 1: only a clean end is asked here.
-    EXPECT_GE(run.quit(), 0) << run.log();
+    // Both files it was given opened, the text file in its text window.
+    EXPECT_EQ(run.log().find("can't load"), std::string::npos) << run.log();
+    EXPECT_EQ(run.quit(), 0) << run.log();
 }
 
 }
