@@ -4,6 +4,7 @@
 
 #include "app/plugin/plugin_build.h"
 #include "core/object/messages/dispatch.h"
+#include "web/view/cef_component.h"
 #include "web/view/cef_render_handler.h"
 #include "web/zov_cef_client.h"
 #include "zov/dispatch.h"
@@ -73,9 +74,15 @@ int on_pre_key(void *user, int, const cef_key_event *event)
     return event && client_of(user)->OnPreKeyEvent(key_of(event), &shortcut) ? 1 : 0;
 }
 
+// Outside a host a key the page leaves is the program's, as any key its
+// window did not take.
 int on_key(void *user, int, const cef_key_event *event)
 {
-    return event && client_of(user)->OnKeyEvent(key_of(event)) ? 1 : 0;
+    if (!event)
+        return 0;
+    ZovCefClient *client = client_of(user);
+    const CefKeyEvent key = key_of(event);
+    return client->OnKeyEvent(key) || CefComponent::keyLeftByPage(client, key) ? 1 : 0;
 }
 
 void on_drag_enter(void *user, int, const char *const *files, int count)

@@ -241,10 +241,14 @@ void zovwebkit_extras_attach(int browser, GtkWidget *window, WebKitWebView *view
     g_signal_connect(view, "query-tooltip", G_CALLBACK(on_query_tooltip), r);
     g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), r);
     g_signal_connect(view, "focus-in-event", G_CALLBACK(on_focus_in), r);
-    // A native view takes its keys from the display, never through us.
     if (r->offscreen) {
         g_signal_connect(window, "key-press-event", G_CALLBACK(on_key), r);
         g_signal_connect(window, "key-release-event", G_CALLBACK(on_key), r);
+    } else {
+        // A native view takes its keys from the display: after the window's
+        // own handling only the keys the page gave back are left.
+        g_signal_connect_after(window, "key-press-event", G_CALLBACK(on_key), r);
+        g_signal_connect_after(window, "key-release-event", G_CALLBACK(on_key), r);
     }
 }
 

@@ -3,6 +3,32 @@
 #include "web/view/cef_component_offscreen.h"
 #include "zov/logging.h"
 
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// Every component alive, so that a client's leftover key finds its view.
+std::vector<CefComponent *> &components()
+{
+    static std::vector<CefComponent *> all;
+    return all;
+}
+
+juce::ModifierKeys key_modifiers(uint32_t flags)
+{
+    int mods = 0;
+    if (flags & EVENTFLAG_SHIFT_DOWN)
+        mods |= juce::ModifierKeys::shiftModifier;
+    if (flags & EVENTFLAG_CONTROL_DOWN)
+        mods |= juce::ModifierKeys::ctrlModifier;
+    if (flags & EVENTFLAG_ALT_DOWN)
+        mods |= juce::ModifierKeys::altModifier;
+    return juce::ModifierKeys(mods);
+}
+
+}
+
 CefComponentMovementWatcher::CefComponentMovementWatcher(CefComponent *component)
     : juce::ComponentMovementWatcher(component), m_component(component)
 {
@@ -42,11 +68,13 @@ CefComponent::CefComponent(CefRefPtr<ZovCefClient> client, CefRefPtr<CefJuceImag
     zovlogger_log(nullptr, ZOVLOG_LEVEL_TRACE, "CefComponent::CefComponent: this=%p", static_cast<void *>(this));
     setWantsKeyboardFocus(true);
     createParentWindow();
+    components().push_back(this);
 }
 
 CefComponent::~CefComponent()
 {
     zovlogger_log(nullptr, ZOVLOG_LEVEL_TRACE, "CefComponent::~CefComponent: this=%p", static_cast<void *>(this));
+    components().erase(std::remove(components().begin(), components().end(), this), components().end());
     destroyParentWindow();
     m_movementWatcher.reset();
     m_cefComponent.reset();
@@ -163,4 +191,26 @@ void CefComponent::updateEmbeddedBounds()
     // (the box in a canvas laid out under a menu bar) would leave it behind.
     if (auto *host = dynamic_cast<juce::XEmbedComponent *>(m_cefComponent.get()))
         host->updateEmbeddedBounds();
+}
+
+bool CefComponent::keyLeftByPage(const ZovCefClient *client, const CefKeyEvent &key)
+{
+    // Only a press carries a shortcut; a key without a character has no
+    // key code of the toolkit's to go by.
+    if (key.type != KEYEVENT_RAWKEYDOWN || key.character == 0)
+        return false;
+    // An off-screen view's keys came from its window, which had them first.
+    const auto &all = components();
+    const auto it = std::find_if(all.begin(), all.end(), [client](const CefComponent *c) {
+        return c->m_client.get() == client && !c->m_renderOffscreen && c->isShowing();
+    });
+    juce::ComponentPeer *peer = it == all.end() ? nullptr : (*it)->getPeer();
+    if (!peer)
+        return false;
+    // The keys go to the window's focused component, which must be this window's.
+    const juce::Component *focused = juce::Component::getCurrentlyFocusedComponent();
+    if (focused && focused->getPeer() != peer)
+        return false;
+    const juce::KeyPress press(static_cast<int>(key.character), key_modifiers(key.modifiers), key.character);
+    return peer->handleKeyPress(press.withNativeDetails(false, key.native_key_code));
 }

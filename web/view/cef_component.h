@@ -46,6 +46,10 @@ public:
     bool hasMovementWatcher() const noexcept { return m_movementWatcher != nullptr; }
     const juce::String &getPendingUrl() const noexcept { return m_pendingURL; }
 
+    /** A key the native page of the client's view left goes to the window
+        showing that view, as a key press: true when the window took it. */
+    static bool keyLeftByPage(const ZovCefClient *client, const CefKeyEvent &key);
+
     /** Filled in by the owner; the off-screen child shows it until an image comes. */
     juce::Colour m_backgroundColour{0xffffffff};
 
