@@ -36,6 +36,7 @@ protected:
     static void SetUpTestSuite()
     {
         static bool started = [] {
+            copy_interface_icons();
             kernel_init(0x20);
             toolbar_suite_init();
             ignore_x_errors();
@@ -233,6 +234,37 @@ TEST_F(calendarwindow_show_test, the_popup_shows_the_grid_under_its_header)
     EXPECT_NEAR(at.getFloatRed(), band.red, 0.02);
     EXPECT_NEAR(at.getFloatGreen(), band.green, 0.02);
     EXPECT_NEAR(at.getFloatBlue(), band.blue, 0.02);
+}
+
+TEST_F(calendarwindow_show_test, the_header_icons_are_drawn_in_the_colour_of_the_chosen_view)
+{
+    ASSERT_EQ(calendarwindow_show(view), 1);
+    t_object *w = calendarwindow_of(view);
+    // A filled pixel of the grid icon (four squares at 7, 10) and of the
+    // stream icon's middle bar (at 127, 10).
+    const struct {
+        bool stream;
+        int x, y;
+        const char *colour;
+    } rows[] = {
+        {false, 9, 12, "toolbar_active_unique"},
+        {false, 133, 16, "zovwindow_posttext"},
+        {true, 9, 12, "zovwindow_posttext"},
+        {true, 133, 16, "toolbar_active_unique"},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(std::to_string(r.x) + (r.stream ? " stream" : " grid"));
+        press_half(w, r.stream);
+        const juce::Image image = popup_picture(w, r.stream ? "calendarwindow_stream_icons.png" : "calendarwindow_icons.png");
+        ASSERT_TRUE(image.isValid());
+        t_jrgba want{};
+        ASSERT_EQ(jcolor_getcolor(S(r.colour), &want, nullptr), 0);
+        const juce::Colour at = image.getPixelAt(r.x, r.y);
+        EXPECT_NEAR(at.getFloatRed(), want.red, 0.06);
+        EXPECT_NEAR(at.getFloatGreen(), want.green, 0.06);
+        EXPECT_NEAR(at.getFloatBlue(), want.blue, 0.06);
+    }
+    press_half(w, false);
 }
 
 TEST_F(calendarwindow_show_test, the_stream_view_draws_its_headers_and_rows)
