@@ -66,9 +66,12 @@ public:
         if (!name)
             return;
         g.fillAll(theme(isSelected() ? "inspector_selectedrow" : index_ % 2 ? "refbar_stripe2" : "inspector_background"));
-        if (t_jsurface *icon = filekind_nametoicon(kind && kind->s_name[0] ? kind : S("file")))
+        // The icon comes with a reference of ours.
+        if (t_jsurface *icon = filekind_nametoicon(kind && kind->s_name[0] ? kind : S("file"))) {
             if (const juce::Image *image = jgraphics_image_from_surface(icon))
                 g.drawImageAt(*image, 12, 4);
+            jgraphics_surface_destroy(icon);
+        }
         g.setColour(theme("zovwindow_posttext"));
         g.setFont(juce::Font(font_name(), 13.0f, juce::Font::plain));
         g.drawText(juce::String::fromUTF8(name->s_name), 32, 0, width - 32, height, juce::Justification::centredLeft,

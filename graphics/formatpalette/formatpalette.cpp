@@ -619,7 +619,9 @@ void show_caption(t_formatpalette *x)
     r.x += view.x;
     r.y += view.y;
     const char *text = str_tr(s_showpatcherstyle ? "Hide Patcher-Level Format" : "Show Patcher-Level Format");
-    object_method(x->caption, sym("show"), x->view, &r, text, nullptr, nullptr, reinterpret_cast<void *>(1));
+    // Facing away from the top, with white side lines.
+    object_method(x->caption, sym("show"), x->view, &r, text, nullptr, nullptr, reinterpret_cast<void *>(1),
+                  reinterpret_cast<void *>(1));
 }
 
 void hide_caption(t_formatpalette *x)

@@ -509,3 +509,33 @@ TEST_F(formatpalette_test, the_palette_greys_with_its_window_and_follows_the_win
 }
 
 }
+
+#include "browsers/caption.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace {
+
+TEST_F(formatpalette_test, the_patcher_style_buttons_caption_has_white_side_lines)
+{
+    caption_initclass();
+    t_formatpalette *x = open();
+    ASSERT_NE(x, nullptr);
+    ASSERT_NE(x->caption, nullptr);
+    object_method(x, gensym("boxmouseenter"), x->patcherstylebutton, &view->ob);
+    juce::Component *bubble = zov_browsers::caption_window(x->caption);
+    ASSERT_NE(bubble, nullptr);
+    EXPECT_STREQ(zov_browsers::caption_text(x->caption), "Show Patcher-Level Format");
+    const juce::Image image = bubble->createComponentSnapshot(bubble->getLocalBounds(), true, 1.0f);
+    ASSERT_GT(image.getWidth(), 2);
+    const int y = image.getHeight() / 2;
+    for (int col : {0, image.getWidth() - 1}) {
+        SCOPED_TRACE(col);
+        EXPECT_EQ(image.getPixelAt(col, y).getARGB(), juce::Colours::white.getARGB());
+    }
+    EXPECT_NE(image.getPixelAt(3, y).getARGB(), juce::Colours::white.getARGB()) << "only the edges";
+    object_method(x, gensym("boxmouseleave"), x->patcherstylebutton, &view->ob);
+    EXPECT_EQ(zov_browsers::caption_window(x->caption), nullptr);
+}
+
+}

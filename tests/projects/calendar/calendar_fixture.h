@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace zov_test {
@@ -30,11 +32,32 @@ inline uint64_t noon(uint32_t year, uint32_t month, uint32_t day)
     return systime_datetoseconds(&d);
 }
 
+// The program finds its interface icons (the window's view icons among
+// them) in the "interfaces" folder beside it, where the build copies them.
+// A test program gets the same folder; the search list takes it in when
+// the kernel starts, so this comes first.
+inline void copy_interface_icons()
+{
+    namespace fs = std::filesystem;
+    const char *source = std::getenv("ZOV_TEST_SOURCE_DIR");
+    if (!source)
+        return;
+    const fs::path to = fs::read_symlink("/proc/self/exe").parent_path() / "interfaces";
+    fs::create_directories(to);
+    for (const auto &entry : fs::directory_iterator(fs::path(source) / "app/data/icons"))
+        if (entry.path().extension() == ".svg")
+            fs::copy_file(entry.path(), to / entry.path().filename(), fs::copy_options::overwrite_existing);
+}
+
 class calendar_test : public testing::Test {
 protected:
     // The recent items are not set up: as in a program whose recent menus
     // were never built, events are recorded all the same.
-    static void SetUpTestSuite() { kernel_init(); }
+    static void SetUpTestSuite()
+    {
+        copy_interface_icons();
+        kernel_init();
+    }
     void SetUp() override
     {
         calendar_close();

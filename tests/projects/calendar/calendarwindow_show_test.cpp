@@ -22,6 +22,15 @@
 #include "zov/jpatcher_api.h"
 #include "zov/jwind.h"
 
+#include "app/object/zov_handlers.h"
+#include "app/services/filekind_icons.h"
+#include "graphics/draw/draw_records.h"
+#include "support/path_helpers.h"
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+
 namespace {
 
 using namespace zov_test;
@@ -36,6 +45,7 @@ protected:
     static void SetUpTestSuite()
     {
         static bool started = [] {
+            copy_interface_icons();
             kernel_init(0x20);
             toolbar_suite_init();
             ignore_x_errors();
@@ -49,10 +59,35 @@ protected:
             clickscreen_initclass();
             calendargrid_initclass();
             calendarstream_initclass();
+            add_icon_kind();
             return true;
         }();
         (void)started;
     }
+    // A file kind whose icon, a 16 pixel square of `icon_colour`, is in the
+    // program's "fileicons" folder before any icon is looked up.
+    static constexpr t_jrgba icon_colour{0.9, 0.1, 0.6, 1};
+    static void add_icon_kind()
+    {
+        const std::filesystem::path folder =
+            std::filesystem::read_symlink("/proc/self/exe").parent_path() / "interfaces/fileicons";
+        std::filesystem::create_directories(folder);
+        t_atom format[5];
+        atom_setsym(format, S(".ztk"));
+        atom_setsym(format + 1, S("ZTKX"));
+        atom_setlong(format + 2, 0);
+        atom_setsym(format + 3, S("Test file"));
+        atom_setsym(format + 4, S("zovtestkind"));
+        zov_fileformat(nullptr, nullptr, 5, format);
+        t_jsurface *s = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, 16, 16);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                jgraphics_image_surface_set_pixel(s, x, y, icon_colour);
+        EXPECT_EQ(jgraphics_image_surface_writepng(s, "zovtestkind_icon.png", folder_id(folder.string()), 72),
+                  ERR_NONE);
+        jgraphics_surface_destroy(s);
+    }
+
     void SetUp() override
     {
         calendar_test::SetUp();
@@ -189,6 +224,39 @@ TEST_F(calendarwindow_show_test, the_stream_lists_the_ranges_that_have_events)
     object_method_float(jbox_get_object(stream), S("size"), 24, nullptr);
 }
 
+TEST_F(calendarwindow_show_test, painting_the_stream_keeps_no_reference_to_the_icons)
+{
+    const std::string file = make_file("a.ztk");
+    calendar_addevent(file.c_str(), "Kept", S("lesson"), S("lesson"));
+    ASSERT_EQ(calendarwindow_show(view), 1);
+    t_object *w = calendarwindow_of(view);
+    press_half(w, true);
+    t_object *stream = jbox_get_object(box_of(w, "calendarstream"));
+    object_method(stream, S("refresh"));
+    juce::TreeView *tree = calendarstream_tree(stream);
+    ASSERT_NE(tree, nullptr);
+    // The tree lays its rows out later: until the row spans the stream.
+    ASSERT_TRUE(pump_until([&] {
+        juce::TreeViewItem *header = tree->getRootItem()->getSubItem(0);
+        juce::TreeViewItem *row = header ? header->getSubItem(0) : nullptr;
+        return row && row->getItemPosition(true).getY() == 24 && row->getItemPosition(true).getWidth() >= 200;
+    }));
+    t_jsurface *icon = filekind_nametoicon(S("zovtestkind"));
+    ASSERT_NE(icon, nullptr);
+    const int before = icon->refcount;
+    for (int paint = 0; paint < 3; ++paint) {
+        SCOPED_TRACE(paint);
+        const juce::Image image = tree->createComponentSnapshot(tree->getLocalBounds(), true, 1.0f);
+        // The row under the header, its icon at (12, 4).
+        const juce::Colour at = image.getPixelAt(18, 24 + 10);
+        EXPECT_NEAR(at.getFloatRed(), icon_colour.red, 0.02) << "the icon is drawn";
+        EXPECT_NEAR(at.getFloatBlue(), icon_colour.blue, 0.02);
+        EXPECT_EQ(icon->refcount, before);
+    }
+    jgraphics_surface_destroy(icon);
+    press_half(w, false);
+}
+
 #include "support/x_window_image.h"
 
 namespace {
@@ -233,6 +301,42 @@ TEST_F(calendarwindow_show_test, the_popup_shows_the_grid_under_its_header)
     EXPECT_NEAR(at.getFloatRed(), band.red, 0.02);
     EXPECT_NEAR(at.getFloatGreen(), band.green, 0.02);
     EXPECT_NEAR(at.getFloatBlue(), band.blue, 0.02);
+}
+
+TEST_F(calendarwindow_show_test, the_header_icons_are_drawn_in_the_colour_of_the_chosen_view)
+{
+    ASSERT_EQ(calendarwindow_show(view), 1);
+    t_object *w = calendarwindow_of(view);
+    // A filled pixel of the grid icon (four squares at 7, 10) and of the
+    // stream icon's middle bar (at 127, 10).
+    const struct {
+        bool stream;
+        int x, y;
+        const char *colour;
+    } rows[] = {
+        {false, 9, 12, "toolbar_active_unique"},
+        {false, 133, 16, "zovwindow_posttext"},
+        {true, 9, 12, "zovwindow_posttext"},
+        {true, 133, 16, "toolbar_active_unique"},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(std::to_string(r.x) + (r.stream ? " stream" : " grid"));
+        press_half(w, r.stream);
+        t_jrgba want{};
+        ASSERT_EQ(jcolor_getcolor(S(r.colour), &want, nullptr), 0);
+        // Until the window has drawn the switch.
+        juce::Colour at;
+        pump_until([&] {
+            const juce::Image image =
+                popup_picture(w, r.stream ? "calendarwindow_stream_icons.png" : "calendarwindow_icons.png");
+            at = image.isValid() ? image.getPixelAt(r.x, r.y) : juce::Colour();
+            return std::abs(at.getFloatRed() - want.red) < 0.06 && std::abs(at.getFloatBlue() - want.blue) < 0.06;
+        });
+        EXPECT_NEAR(at.getFloatRed(), want.red, 0.06);
+        EXPECT_NEAR(at.getFloatGreen(), want.green, 0.06);
+        EXPECT_NEAR(at.getFloatBlue(), want.blue, 0.06);
+    }
+    press_half(w, false);
 }
 
 TEST_F(calendarwindow_show_test, the_stream_view_draws_its_headers_and_rows)
